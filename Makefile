@@ -1,0 +1,32 @@
+# setup / build / demo / test / bench. Python always runs through scripts/python.
+VENV ?= $(or $(TESSAN_VENV),$(HOME)/.cache/tessan_ts_libs/venv)
+export TESSAN_VENV := $(VENV)
+PY := scripts/python
+BUILD := build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build demo test test-cpp test-py bench clean
+
+setup:
+	scripts/setup-deps
+
+build: setup
+	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_MAKE_PROGRAM=$(VENV)/bin/ninja \
+		-DPython_EXECUTABLE=$(VENV)/bin/python \
+		-Dpybind11_DIR=$$($(PY) -m pybind11 --cmakedir) > /dev/null
+	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	$(PY) examples/forecast_demo.py
+
+test: build
+	cd $(BUILD) && $(VENV)/bin/ctest --output-on-failure -j $(JOBS)
+	$(PY) -m pytest -q -n $(JOBS) tests
+
+bench: build
+	@for b in benchmarks/*.py; do echo "== $$b"; $(PY) $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD)
+	find tessan_ts_libs -name '*.so' -delete

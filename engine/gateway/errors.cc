@@ -1,0 +1,47 @@
+// engine/gateway/errors.cc
+#include "errors.h"
+
+#include <new>
+#include <string>
+
+#include "tse/core/error.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+namespace {
+
+void raise_engine_error(ErrorKind kind, const std::string &message) {
+    // Looked up at the first translation, so importing the module imports no Python package.
+    py::module_ exceptions = py::module_::import("tessan_ts_libs.deps.chronel.exceptions");
+    const char *kind_name = error_kind_name(kind);
+    py::object type = exceptions.attr(kind == ErrorKind::EndOfStream ? "EndOfStream" : "EngineError");
+    py::object error = type(std::string(kind_name) + ": " + message);
+    error.attr("kind") = kind_name;
+    error.attr("engine_message") = message;
+    PyErr_SetObject(type.ptr(), error.ptr());
+}
+
+}  // namespace
+
+void register_error_translator() {
+    py::register_exception_translator([](std::exception_ptr pending) {
+        if (!pending) return;
+        try {
+            std::rethrow_exception(pending);
+        } catch (const py::error_already_set &) {
+            throw;  // a Python exception from a callback goes back unchanged
+        } catch (const py::builtin_exception &) {
+            throw;  // pybind11's own (TypeError, IndexError, ...) keep their Python type
+        } catch (const EngineException &e) {
+            raise_engine_error(e.kind(), e.message());
+        } catch (const std::bad_alloc &) {
+            raise_engine_error(ErrorKind::OutOfMemory, "the engine ran out of memory");
+        } catch (const std::exception &e) {
+            raise_engine_error(ErrorKind::IllegalState, e.what());
+        }
+    });
+}
+
+}  // namespace tse::gateway

@@ -1,0 +1,14 @@
+// engine/gateway/module.cc
+#include <pybind11/pybind11.h>
+
+#include "errors.h"
+#include "registry.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(_engine, m) {
+    m.doc() = "Gateway to the time-series engine: its classes under Java-style dotted names.";
+    tse::gateway::register_error_translator();
+    m.def("registry", [] { return tse::gateway::registry().as_dict(); },
+          "A new dict from dotted engine name to bound class.");
+}

@@ -1,0 +1,18 @@
+// engine/include/tse/core/format.h
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tse {
+
+// Shortest text that reads back as the same double, bit for bit ("nan", "inf", "-inf" for
+// the non-finite values).
+std::string format_double(double value);
+
+// Reads a whole text as one double (surrounding blanks allowed; "nan", "inf", "-inf",
+// "Infinity", "-Infinity" and "NaN" accepted). Anything else throws a Format error that
+// names the text.
+double parse_double(std::string_view text);
+
+}  // namespace tse

@@ -1,0 +1,47 @@
+// engine/src/core/format.cc
+#include "tse/core/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "tse/core/error.h"
+
+namespace tse {
+
+std::string format_double(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const char *blanks = " \t\r\n";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+double parse_double(std::string_view text) {
+    std::string_view body = trim(text);
+    if (body == "nan" || body == "NaN" || body == "-nan") return std::numeric_limits<double>::quiet_NaN();
+    if (body == "inf" || body == "Infinity" || body == "+inf") return std::numeric_limits<double>::infinity();
+    if (body == "-inf" || body == "-Infinity") return -std::numeric_limits<double>::infinity();
+    std::string_view digits = body;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    double value = 0.0;
+    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        fail(ErrorKind::Format, "not a number: '", std::string(text), "'");
+    }
+    return value;
+}
+
+}  // namespace tse

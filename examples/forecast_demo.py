@@ -1,0 +1,14 @@
+"""The project's main job, end to end on a series that ships with a dependency."""
+
+from tessan_ts_libs.deps.chronel import _engine
+from tessan_ts_libs.utils.messages.messages import MESSAGE_DICT, Messages
+
+
+def main():
+    print(f"message catalogue: {len(MESSAGE_DICT)} texts")
+    print("  e.g.", Messages.get_message(24, 12, 30, message_id="TESSANTSLIBS0029E"))
+    print(f"engine gateway loaded: {len(_engine.registry())} engine names registered")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,9 @@
+// kernels/src/module.cc
+#include <pybind11/pybind11.h>
+
+namespace py = pybind11;
+
+// Each kernel family adds a bind_<family>(m) call here.
+PYBIND11_MODULE(_kernels, m) {
+    m.doc() = "C++ kernels of the toolkit's hot loops; each has a Python reference implementation.";
+}
