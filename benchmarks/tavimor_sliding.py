@@ -1,4 +1,4 @@
-"""Sliding-window predictions of Tavimor: all positions at once against one predict call per position.
+"""Tavimor sliding windows: all positions at once against one predict call per position.
 
 A 5,000-point seasonal series: the forecaster is fitted on the first 1,000 points and
 predicts every one of the other 4,000, one step ahead and 12 steps ahead.
@@ -49,8 +49,9 @@ def main():
         difference = np.max(np.abs(fast.reshape(slow.shape) - slow))
         ratio = slow_time / fast_time
         worst_ratio = min(worst_ratio, ratio)
-        print(f"{name}: vectorised {fast_time * 1e3:.1f} ms, predict per position {slow_time:.2f} s, "
-              f"ratio {ratio:.0f}x, max abs difference {difference:.1e}")
+        print(f"{name}: vectorised {fast_time * 1e3:.1f} ms, "
+              f"predict per position {slow_time:.2f} s, ratio {ratio:.0f}x, "
+              f"max abs difference {difference:.1e}")
         if difference > 1e-9:
             raise SystemExit(f"{name} disagrees with predict by {difference:.3e}")
     print(f"slowest ratio {worst_ratio:.0f}x (target: at least 50x)")

@@ -1,4 +1,4 @@
-"""Demo step: a Tavimor forecast of the monthly Mauna Loa CO2 series that ships with statsmodels."""
+"""Demo step: a Tavimor forecast of statsmodels' bundled Mauna Loa CO2 series, by month."""
 
 import numpy as np
 from statsmodels.datasets import co2
@@ -27,7 +27,8 @@ def run():
     print("  month     actual  forecast   95% interval")
     for month, actual, value, (low, high) in zip(hold_out.index, hold_out, forecast, interval):
         print(f"  {month:%Y-%m}  {actual:7.2f}  {value:8.2f}   [{low:7.2f}, {high:7.2f}]")
-    print(f"  hold-out MAE {np.mean(np.abs(errors)):.3f} ppm, RMSE {np.sqrt(np.mean(errors ** 2)):.3f} ppm")
+    mae, rmse = np.mean(np.abs(errors)), np.sqrt(np.mean(errors ** 2))
+    print(f"  hold-out MAE {mae:.3f} ppm, RMSE {rmse:.3f} ppm")
     return model
 
 

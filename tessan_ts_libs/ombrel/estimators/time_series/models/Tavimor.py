@@ -167,17 +167,25 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         self.deltaT = 1
 
     def _lookback_for(self, values):
-        if self.lookback_win == "auto":
+        lookback = self.lookback_win
+        if lookback == "auto":
             # Imported here: period detection is only needed on this road.
             from tessan_ts_libs.ombrel.estimators.time_series.models.cyclomera import guess_period
 
-            return guess_period(values.flatten()) or 5
-        if isinstance(self.lookback_win, bool) or not isinstance(self.lookback_win, numbers.Integral):
-            raise TypeError(f"lookback_win must be an integer or 'auto', got {self.lookback_win!r}")
-        return int(self.lookback_win)
+            return guess_period(values) or 5
+        if isinstance(lookback, bool) or not isinstance(lookback, numbers.Integral):
+            raise TypeError(f"lookback_win must be an integer or 'auto', got {lookback!r}")
+        return int(lookback)
 
     def fit(self, X, y=None):
+        """Fits the trend on the time index and the residual regressor on lagged residuals.
+
+        X is the univariate history, shape (n,) or (n, 1); y is not used.
+        """
         values = _as_series(X)
+        if len(values) <= _MIN_TRAINING_ROWS:
+            raise ValueError(f"a history of {len(values)} values is too short: the residual "
+                             f"regression needs at least {_MIN_TRAINING_ROWS + 1}")
         # Settings come from the current parameters, so set_params takes effect on refit.
         trend_model = _make_trend_model(self.trend)
         residual_model = _make_residual_model(self.residual)
@@ -185,7 +193,8 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         width = max(lookback, 1)
         n = len(values)
 
-        self.trend_model, self.residual_model, self.i_lookback_win = trend_model, residual_model, lookback
+        self.trend_model, self.residual_model = trend_model, residual_model
+        self.i_lookback_win = lookback
         self.X = pd.DataFrame({_SIGNAL: values})
         self.data_shape = self.X.shape
         self._add_artifical_time_column()
@@ -200,8 +209,8 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         if len(table) < _MIN_TRAINING_ROWS:
             raise ValueError(
                 f"the residual training table has {len(table)} rows but needs at least "
-                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} needs at "
-                f"least {width + _MIN_TRAINING_ROWS} values without gaps")
+                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} "
+                f"needs at least {width + _MIN_TRAINING_ROWS} values without gaps")
         table = _guard_near_zero(table)
         features, target = table[:, :width], table[:, width]
         self.residual_model.fit(features, pd.Series(target, name="Trend_Res_y"))
@@ -236,9 +245,11 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         return forecasts[:, 0] if horizon == 1 else forecasts
 
     def update_single_observation(self, newX):
+        """Appends one observation to the history, so later operations continue after it."""
         check_is_fitted(self, "predict_lookup")
-        observation = np.asarray(
-            newX.to_numpy() if isinstance(newX, (pd.DataFrame, pd.Series)) else newX, dtype=np.float64)
+        if isinstance(newX, (pd.DataFrame, pd.Series)):
+            newX = newX.to_numpy()
+        observation = np.asarray(newX, dtype=np.float64)
         columns = observation.shape[1] if observation.ndim == 2 else 1
         if observation.ndim > 2 or columns != self.data_shape[1]:
             raise Exception(Messages.get_message(message_id="TESSANTSLIBS0040E"))
@@ -264,20 +275,23 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
     def _recursion(self, X, prediction_win):
         """Residual estimates and trend values of each forecast step."""
         check_is_fitted(self, "predict_lookup")
-        horizon = _check_horizon(self.prediction_win if prediction_win is None else prediction_win,
-                                 "prediction_win")
+        if prediction_win is None:
+            prediction_win = self.prediction_win
+        horizon = _check_horizon(prediction_win, "prediction_win")
         if X is None:
             lookup, start = list(self.predict_lookup), self.maxT
         else:
             start, lookup = self._prepare_predict_X(X)
         residual_steps, trend_steps = [], []
         for k in range(1, horizon + 1):
-            estimate = np.asarray(self.residual_model.predict(np.array([lookup], dtype=np.float64)))
+            row = np.array([lookup], dtype=np.float64)
+            estimate = np.asarray(self.residual_model.predict(row))
             trend = np.asarray(self.trend_model.predict(np.array([[start + k]])))[0]
             residual_steps.append(estimate.reshape(-1)[0])
             trend_steps.append(trend)
             lookup = [residual_steps[-1]] + lookup[:-1]
-        return np.array(residual_steps, dtype=np.float64), np.array(trend_steps, dtype=np.float64)
+        return (np.array(residual_steps, dtype=np.float64),
+                np.array(trend_steps, dtype=np.float64))
 
     def predict(self, X=None, prediction_win=None):
         """This method  is used for predicting future.
@@ -296,9 +310,11 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         return residuals + trend
 
     def predict_sliding_window(self, X):
+        """One-step forecast of every new observation in X, from the observations before it."""
         return self.update_multiple_observations(X, pred_horizon=1)
 
     def predict_multi_step_sliding_window(self, X, prediction_win):
+        """Forecasts of `prediction_win` consecutive new observations from every position of X."""
         return self.update_multiple_observations(X, pred_horizon=prediction_win)
 
     def predict_interval(self, X=None, prediction_win=None, percentile=95):

@@ -163,10 +163,18 @@ def test_difference_residual_needs_two_lags():
         Tavimor(residual="Difference", lookback_win=1).fit(_seasonal(n=60))
 
 
-@pytest.mark.parametrize("lookback, n", [(1, 2), (1, 3), (3, 5), (5, 7), (3, 1)])
-def test_too_short_history_is_refused(lookback, n):
-    with pytest.raises(ValueError, match=r"needs at least 3"):
-        Tavimor(trend="Mean", lookback_win=lookback).fit(np.arange(float(n)))
+@pytest.mark.parametrize("lookback, n, message", [
+    (1, 3, "history of 3 values is too short"),
+    ("auto", 1, "history of 1 values is too short"),
+    ("auto", 2, "history of 2 values is too short"),
+    (2, 4, "table has 2 rows but needs at least 3"),
+    (3, 5, "table has 2 rows but needs at least 3"),
+    (5, 7, "table has 2 rows but needs at least 3"),
+    ("auto", 7, "look-back 5 needs at least 8 values"),
+])
+def test_too_short_history_is_refused(lookback, n, message):
+    with pytest.raises(ValueError, match=message):
+        Tavimor(trend="Mean", lookback_win=lookback).fit(np.sin(np.arange(float(n))))
 
 
 def test_missing_values_leave_rows_out_of_the_training_table():
