@@ -5,6 +5,8 @@ import pickle
 import numpy as np
 import pytest
 from sklearn.base import clone
+from sklearn.pipeline import make_pipeline
+from sklearn.preprocessing import FunctionTransformer
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     FourierTermEstimator,
@@ -22,12 +24,15 @@ _TIME = _T.reshape(-1, 1)
 _LAGS = np.column_stack([_SERIES[2:-1], _SERIES[1:-2], _SERIES[:-3]])
 
 
+_NEXT = np.array([15.0, 14.5])  # observations that follow the history
+
+
 def _tavimor():
-    return Tavimor(), (_SERIES,), ()
+    return Tavimor(), (_SERIES,), (_NEXT,)
 
 
 def _tavimor_difference():
-    return Tavimor("Poly", "Difference", 4), (_SERIES,), ()
+    return Tavimor("Poly", "Difference", 4), (_SERIES,), (_NEXT,)
 
 
 def _mean():
@@ -43,7 +48,7 @@ def _trend():
 
 
 def _fourier():
-    return FourierTermEstimator(period=6, terms=2), (), (_T[:5],)
+    return FourierTermEstimator(period=6, terms=2), (_T,), (_T[:5],)
 
 
 def _difference():
@@ -91,13 +96,19 @@ def check_clones_share_no_model(make):
     for name, value in vars(copy).items():
         if hasattr(value, "fit"):
             assert value is not getattr(estimator, name, None), name
-    if fit_args:
-        copy.fit(*[arg[::-1] for arg in fit_args])
+    copy.fit(*[arg[::-1] for arg in fit_args])
     np.testing.assert_array_equal(estimator.predict(*predict_args), before)
 
 
+def check_works_as_last_pipeline_step(make):
+    estimator, fit_args, predict_args = make()
+    pipeline = make_pipeline(FunctionTransformer(), clone(estimator)).fit(*fit_args)
+    expected = estimator.fit(*fit_args).predict(*predict_args)
+    np.testing.assert_allclose(pipeline.predict(*predict_args), expected, rtol=1e-12)
+
+
 CHECKS = [check_clone_keeps_parameters, check_fit_returns_self, check_predict_before_fit_fails,
-          check_pickle_round_trip, check_clones_share_no_model]
+          check_pickle_round_trip, check_clones_share_no_model, check_works_as_last_pipeline_step]
 
 
 @pytest.mark.parametrize("check", CHECKS, ids=lambda c: c.__name__)

@@ -1,3 +1,4 @@
+import copy
 import re
 
 import numpy as np
@@ -70,17 +71,14 @@ def test_predict_with_an_empty_extension_equals_predict_without(fitted):
     np.testing.assert_allclose(fitted.predict(X=np.array([])), fitted.predict(), rtol=1e-12)
 
 
-def test_predict_with_an_extension_forecasts_after_it(fitted, series):
-    # A forecaster fitted on more data with the same models forecasts the same continuation.
-    extended = fitted.predict(X=series[150:170], prediction_win=5)
-    lookup = list((series[150:170] - fitted.trend_model.predict(np.arange(150, 170).reshape(-1, 1)))[::-1])
-    lookup = lookup[:len(fitted.X_col)]
-    expected = []
-    for k in range(1, 6):
-        estimate = fitted.residual_model.predict(np.array([lookup]))[0]
-        expected.append(estimate + fitted.trend_model.predict(np.array([[169 + k]]))[0])
-        lookup = [estimate] + lookup[:-1]
-    np.testing.assert_allclose(extended, expected, rtol=1e-12)
+def test_predict_with_an_extension_equals_predict_after_appending_it(fitted, series):
+    new = series[150:170]
+    extended = fitted.predict(X=new, prediction_win=5)
+    appended = copy.deepcopy(fitted)
+    for value in new:
+        appended.update_single_observation([value])
+    np.testing.assert_allclose(extended, appended.predict(prediction_win=5), rtol=1e-12)
+    assert len(fitted.X) == 150
 
 
 @pytest.mark.parametrize("convert", [
