@@ -35,7 +35,10 @@ double parse_double(std::string_view text) {
     if (body == "inf" || body == "Infinity" || body == "+inf") return std::numeric_limits<double>::infinity();
     if (body == "-inf" || body == "-Infinity") return -std::numeric_limits<double>::infinity();
     std::string_view digits = body;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    // from_chars takes no '+', so drop one, but only in front of a digit or a point.
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') {
+        digits.remove_prefix(1);
+    }
     double value = 0.0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
