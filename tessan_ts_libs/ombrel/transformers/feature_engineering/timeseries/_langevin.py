@@ -19,6 +19,13 @@ def _estimate_friedrich_coefficients(x, m, r):
     the fit fails."""
     if not m > 0:
         raise AssertionError("Order of polynomial need to be positive integer, found {}".format(m))
+    if len(x) < 2:  # no level has a change to bin
+        return [np.nan] * (m + 1)
+    with quiet():
+        return _fit_binned_drift(x, m, r)
+
+
+def _fit_binned_drift(x, m, r):
     df = pd.DataFrame({"signal": x[:-1], "delta": np.diff(x)})
     try:
         df["quantiles"] = pd.qcut(df.signal, r)
@@ -28,8 +35,7 @@ def _estimate_friedrich_coefficients(x, m, r):
     result = pd.DataFrame({"x_mean": quantiles.signal.mean(), "y_mean": quantiles.delta.mean()})
     result.dropna(inplace=True)
     try:
-        with quiet():
-            return np.polyfit(result.x_mean, result.y_mean, deg=m)
+        return np.polyfit(result.x_mean, result.y_mean, deg=m)
     except (np.linalg.LinAlgError, ValueError):
         return [np.nan] * (m + 1)
 
