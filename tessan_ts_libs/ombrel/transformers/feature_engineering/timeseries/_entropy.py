@@ -179,10 +179,10 @@ def _approximate_entropy_reference(x, m, r):
     def _phi(k):
         runs = [[x[j] for j in range(i, i + k)] for i in range(n - k + 1)]
         fractions = [len([1 for y_j in runs if _maxdist(y_i, y_j) <= r]) / (n - k + 1.0) for y_i in runs]
-        with np.errstate(divide="ignore"):
-            return (n - k + 1.0) ** (-1) * sum(np.log(fractions))
+        return (n - k + 1.0) ** (-1) * sum(np.log(fractions))
 
-    return abs(_phi(m + 1) - _phi(m))
+    with np.errstate(all="ignore"):
+        return abs(_phi(m + 1) - _phi(m))
 
 
 def approximate_entropy(x, m=1, r=0.2, ignore_nan=True):
