@@ -74,6 +74,26 @@ def auto_covariance(x, ignore_nan=True):
         return stattools.acovf(x)
 
 
+def _levinson_durbin_pacf(acov, nlags):
+    """Partial autocorrelations at lags 0 to ``nlags`` from the autocovariances ``acov``.
+
+    The Levinson-Durbin recursion as statsmodels runs it, with each order's coefficient update
+    done as one array operation instead of a loop over the coefficients.
+    """
+    pacf = np.ones(nlags + 1)
+    if nlags == 0:
+        return pacf
+    phi = np.array([acov[1] / acov[0]])
+    sigma = acov[0] - phi[0] * acov[1]
+    pacf[1] = phi[0]
+    for k in range(2, nlags + 1):
+        reflection = (acov[k] - np.dot(phi, acov[1:k][::-1])) / sigma
+        phi = np.append(phi - reflection * phi[::-1], reflection)
+        sigma = sigma * (1 - reflection**2)
+        pacf[k] = reflection
+    return pacf
+
+
 def partial_auto_correlation(x, lag=None, ignore_nan=True):
     """Computes the value of the partial autocorrelation function at the given lag.
 
@@ -99,7 +119,7 @@ def partial_auto_correlation(x, lag=None, ignore_nan=True):
         max_lag = min(lag, n - 1)
         with quiet():
             covariances = stattools.acovf(x, adjusted=True, fft=False)
-            pacf_coeffs = list(stattools.levinson_durbin(covariances, nlags=max_lag, isacov=True)[2])
+            pacf_coeffs = list(_levinson_durbin_pacf(covariances, max_lag))
         pacf_coeffs += [np.nan] * max(0, lag - max_lag)
     return pacf_coeffs[lag]
 

@@ -10,6 +10,9 @@ from statsmodels.tsa.stattools import adfuller
 from ._convention import prepare
 from ._quiet import quiet
 
+# numpy's pinv default: singular values below this share of the largest count as zero
+_PINV_CUTOFF = 1e-15
+
 __all__ = [
     "ar_coefficient",
     "augmented_dickey_fuller_teststat",
@@ -32,13 +35,14 @@ def _fit_autoregression(x, k):
     """Conditional least-squares fit of x[t] on 1, x[t - 1], ..., x[t - k].
 
     Returns the constant, then the coefficients of lags 1 to k: the minimum-norm solution
-    through the pseudo-inverse, so a rank-deficient design still gives one answer.
+    that the pseudo-inverse gives (same singular-value cutoff), so a rank-deficient design
+    still has one answer.
     """
     n = len(x)
     if k >= n:
         raise ValueError(f"an autoregression of order k={k} needs more than {k} values, got {n}")
     design = np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
-    return np.linalg.pinv(design) @ x[k:]
+    return np.linalg.lstsq(design, x[k:], rcond=_PINV_CUTOFF)[0]
 
 
 def ar_coefficient(x, coeff=1, k=None, ignore_nan=True):

@@ -67,6 +67,10 @@ def test_partial_auto_correlation_beyond_half_the_length_is_levinson_durbin(lag)
     assert functions.partial_auto_correlation(NOISE, lag) == pytest.approx(expected, rel=1e-10)
 
 
+def test_partial_auto_correlation_at_lag_zero_is_one():
+    assert functions.partial_auto_correlation(NOISE, 0) == 1.0
+
+
 @pytest.mark.parametrize(
     "x, lag",
     [([3.0], 0), ([3.0], 2), ([1.0, 5.0, 2.0], 3), ([1.0, 5.0, 2.0], 10)],
