@@ -6,11 +6,20 @@ timed through the C++ kernel and through the pure-Python definition, and their r
 Run: scripts/python benchmarks/features_dependence.py
 """
 
+import os
 import time
 
-import numpy as np
+# One thread per process: the per-call cost a windowed transformer pays, on a shared machine.
+for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ.setdefault(_variable, "1")
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _dependence, _entropy, functions
+import numpy as np  # noqa: E402
+
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (  # noqa: E402
+    _dependence,
+    _entropy,
+    functions,
+)
 
 N_SERIES, LENGTH, APEN_LENGTH, APEN_TARGET = 200, 1_000, 2_000, 100.0
 
