@@ -14,9 +14,12 @@ __all__ = [
 
 
 def _estimate_friedrich_coefficients(x, m, r):
-    """Fits a polynomial of order ``m`` to the mean change against the mean level of ``r``
-    quantile bins of the levels; highest power first, or m + 1 NaN values when the binning or
-    the fit fails."""
+    """Fits the drift: a polynomial of order ``m`` through the mean change against the mean level.
+
+    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first,
+    or m + 1 NaN values when the binning or the fit fails (a series too short or too flat).
+    """
+    # an explicit raise, so that the check also holds when assertions are disabled
     if not m > 0:
         raise AssertionError("Order of polynomial need to be positive integer, found {}".format(m))
     if len(x) < 2:  # no level has a change to bin
@@ -26,6 +29,7 @@ def _estimate_friedrich_coefficients(x, m, r):
 
 
 def _fit_binned_drift(x, m, r):
+    # pandas refuses repeated bin edges (too few distinct levels) with a ValueError
     df = pd.DataFrame({"signal": x[:-1], "delta": np.diff(x)})
     try:
         df["quantiles"] = pd.qcut(df.signal, r)
