@@ -33,7 +33,9 @@ def mean_seconds(call, inputs):
 
 def main():
     rng = np.random.default_rng(0)
-    series = [np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)]
+    series = [
+        np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)
+    ]
     names = [name for name in _dependence.__all__ if not name.startswith("_")]
     print(f"{'feature':<36}{'mean ms/call':>14}   ({N_SERIES} series of {LENGTH} values)")
     total = 0.0

@@ -43,7 +43,8 @@ def test_default_lag_comes_from_the_cleaned_length():
     clean = x[~np.isnan(x)]
     assert functions.auto_correlation(x) == pytest.approx(brute_auto_correlation(clean, 3))
     assert functions.partial_auto_correlation(x) == pytest.approx(pacf(clean, nlags=3, method="ld")[3])
-    assert functions.agg_auto_correlation_mean(x) == pytest.approx(np.mean(acf(clean, adjusted=True, nlags=3)[1:]))
+    expected_mean = np.mean(acf(clean, adjusted=True, nlags=3)[1:])
+    assert functions.agg_auto_correlation_mean(x) == pytest.approx(expected_mean)
 
 
 @pytest.mark.parametrize("x", [NOISE, WALK[:17], np.array([4.0])], ids=["noise", "walk", "single"])
@@ -57,7 +58,8 @@ def test_auto_covariance_matches_direct_sums(x):
 
 @pytest.mark.parametrize("x, lag", [(NOISE, 1), (NOISE, 5), (NOISE, 30), (WALK, 12), (WALK, 150)])
 def test_partial_auto_correlation_matches_statsmodels_pacf(x, lag):
-    assert functions.partial_auto_correlation(x, lag) == pytest.approx(pacf(x, nlags=lag, method="ld")[lag], rel=1e-10)
+    expected = pacf(x, nlags=lag, method="ld")[lag]
+    assert functions.partial_auto_correlation(x, lag) == pytest.approx(expected, rel=1e-10)
 
 
 @pytest.mark.parametrize("lag", [31, 45, 59])
@@ -82,7 +84,11 @@ def test_partial_auto_correlation_without_enough_values_is_nan(x, lag):
 
 @pytest.mark.parametrize(
     "feature",
-    [functions.auto_correlation, functions.partial_auto_correlation, functions.agg_auto_correlation_mean],
+    [
+        functions.auto_correlation,
+        functions.partial_auto_correlation,
+        functions.agg_auto_correlation_mean,
+    ],
 )
 def test_negative_lag_is_refused(feature):
     with pytest.raises(ValueError, match="lag=-1 must be >= 0"):
@@ -98,7 +104,9 @@ AGGREGATES = [
 
 
 @pytest.mark.parametrize("feature, statistic", AGGREGATES, ids=lambda f: getattr(f, "__name__", ""))
-@pytest.mark.parametrize("x, lag", [(NOISE, None), (NOISE, 4), (WALK, 20), (NOISE, 100), (np.arange(1300.0) % 17, 40)])
+@pytest.mark.parametrize(
+    "x, lag", [(NOISE, None), (NOISE, 4), (WALK, 20), (NOISE, 100), (np.arange(1300.0) % 17, 40)]
+)
 def test_aggregated_auto_correlation_matches_statsmodels_acf(feature, statistic, x, lag):
     nlags = len(x) // 2 if lag is None else lag
     expected = statistic(acf(x, adjusted=True, nlags=nlags, fft=False)[1:])
@@ -116,12 +124,16 @@ def test_aggregated_auto_correlation_matches_statsmodels_acf(feature, statistic,
         pytest.param([0.1, 0.1, 0.1], 1, 0.0, 0.0, id="constant-is-all-zero"),
     ],
 )
-def test_aggregated_auto_correlation_edge_cases(feature, statistic, x, lag, expected_mean_or_median, expected_spread):
+def test_aggregated_auto_correlation_edge_cases(
+    feature, statistic, x, lag, expected_mean_or_median, expected_spread
+):
     expected = expected_spread if statistic in (np.std, np.var) else expected_mean_or_median
     np.testing.assert_allclose(feature(np.array(x), lag), expected, atol=1e-12)
 
 
-@pytest.mark.parametrize("n, threshold, expected_fft", [(1250, 1250, False), (1251, 1250, True), (30, 10, True)])
+@pytest.mark.parametrize(
+    "n, threshold, expected_fft", [(1250, 1250, False), (1251, 1250, True), (30, 10, True)]
+)
 def test_fft_switch_reads_the_module_threshold_at_call_time(monkeypatch, n, threshold, expected_fft):
     seen = []
 

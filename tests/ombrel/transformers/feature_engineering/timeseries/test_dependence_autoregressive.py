@@ -23,7 +23,9 @@ def lstsq_parameters(x, k):
 
 
 @pytest.mark.parametrize(
-    "x, k", [(AR2, 2), (AR2, 5), (NOISE, 1), (NOISE[:20], 10), (NOISE[:12], 9)], ids=["ar2", "ar5", "ar1", "half", "wide"]
+    "x, k",
+    [(AR2, 2), (AR2, 5), (NOISE, 1), (NOISE[:20], 10), (NOISE[:12], 9)],
+    ids=["ar2", "ar5", "ar1", "half", "wide"],
 )
 def test_ar_coefficient_matches_least_squares(x, k):
     expected = lstsq_parameters(x, k)
@@ -75,7 +77,9 @@ ADF = [
 ]
 
 
-@pytest.mark.parametrize("x", [NOISE, np.cumsum(NOISE), AR2, NOISE[:12]], ids=["noise", "walk", "ar2", "short"])
+@pytest.mark.parametrize(
+    "x", [NOISE, np.cumsum(NOISE), AR2, NOISE[:12]], ids=["noise", "walk", "ar2", "short"]
+)
 def test_adf_features_match_statsmodels(x):
     expected = adfuller(x)[:3]
     assert [feature(x) for feature in ADF] == pytest.approx(list(expected), rel=1e-12)
@@ -104,7 +108,8 @@ EXPONENTIAL = np.array([0, 1, 3, 7, 15, 31, 63, 127, 255], dtype=float)
 @pytest.mark.parametrize("coeff, expected", [(0, 0.0), (1, 1.0), (2, 1.0), (3, NAN), (-1, NAN)])
 def test_friedrich_coefficients_of_a_drift_linear_in_the_level(coeff, expected):
     # bin means (0.5, 1.5), (5, 6), (23, 24), (95, 96) lie on change = 1 + level
-    np.testing.assert_allclose(functions.friedrich_coefficients(EXPONENTIAL, coeff=coeff), expected, atol=1e-9)
+    result = functions.friedrich_coefficients(EXPONENTIAL, coeff=coeff)
+    np.testing.assert_allclose(result, expected, atol=1e-9)
 
 
 def test_friedrich_coefficients_match_binned_polyfit():
@@ -118,13 +123,17 @@ def test_friedrich_coefficients_match_binned_polyfit():
     np.testing.assert_allclose(result, expected, rtol=1e-8)
 
 
-@pytest.mark.parametrize("x", [np.full(10, 3.0), np.array([2.0]), np.array([1.0, 2.0])], ids=["constant", "one", "two"])
+@pytest.mark.parametrize(
+    "x", [np.full(10, 3.0), np.array([2.0]), np.array([1.0, 2.0])], ids=["constant", "one", "two"]
+)
 def test_friedrich_and_langevin_without_bins_are_nan(x):
     assert all(np.isnan(functions.friedrich_coefficients(x, coeff=c)) for c in range(3))
     assert np.isnan(functions.max_langevin_fixed_point(x))
 
 
-@pytest.mark.parametrize("feature", [functions.friedrich_coefficients, functions.max_langevin_fixed_point])
+@pytest.mark.parametrize(
+    "feature", [functions.friedrich_coefficients, functions.max_langevin_fixed_point]
+)
 def test_non_positive_order_is_an_assertion_error(feature):
     message = "Order of polynomial need to be positive integer, found 0"
     with pytest.raises(AssertionError, match=re.escape(message)):

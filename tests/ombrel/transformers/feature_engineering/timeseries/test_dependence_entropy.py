@@ -66,7 +66,8 @@ def brute_perm_entropy(x, order, delay):
     [(NOISE, 3, 1), (NOISE, 4, 2), (TIES, 3, 1), (TIES, 5, 1), (NOISE[:60], 17, 1), (TIES, 16, 2)],
 )
 def test_perm_entropy_matches_pattern_counting(x, order, delay):
-    assert functions.perm_entropy(x, order, delay) == pytest.approx(brute_perm_entropy(x, order, delay), rel=1e-12)
+    expected = brute_perm_entropy(x, order, delay)
+    assert functions.perm_entropy(x, order, delay) == pytest.approx(expected, rel=1e-12)
     assert functions.perm_entropy(x, order, delay, normalize=True) == pytest.approx(
         brute_perm_entropy(x, order, delay) / log2(factorial(order)), rel=1e-12
     )
@@ -87,15 +88,19 @@ def test_perm_entropy_examples(x, normalize, expected):
 
 
 def test_perm_entropy_of_equally_frequent_patterns_normalizes_to_one():
-    assert functions.perm_entropy(np.array([1.0, 2.0, 1.0, 2.0, 1.0]), order=2, normalize=True) == pytest.approx(1.0)
+    up_down = np.array([1.0, 2.0, 1.0, 2.0, 1.0])
+    assert functions.perm_entropy(up_down, order=2, normalize=True) == pytest.approx(1.0)
 
 
 def test_perm_entropy_ranks_nan_after_numbers_when_kept():
     x = np.array([1.0, NAN, 2.0, 0.5, NAN, 3.0, 1.0, 2.0])
-    assert functions.perm_entropy(x, ignore_nan=False) == pytest.approx(brute_perm_entropy(x, 3, 1), rel=1e-12)
+    expected = brute_perm_entropy(x, 3, 1)
+    assert functions.perm_entropy(x, ignore_nan=False) == pytest.approx(expected, rel=1e-12)
 
 
-@pytest.mark.parametrize("x, order, delay", [(NOISE, 3, 1), (NOISE, 5, 3), (TIES, 4, 1), (np.arange(4.0), 3, 1)])
+@pytest.mark.parametrize(
+    "x, order, delay", [(NOISE, 3, 1), (NOISE, 5, 3), (TIES, 4, 1), (np.arange(4.0), 3, 1)]
+)
 def test_svd_entropy_matches_scipy(x, order, delay):
     singular = svdvals(functions._time_delay_embed(x, order=order, delay=delay))
     assert functions.svd_entropy(x, order, delay) == pytest.approx(entropy(singular, base=2), rel=1e-10)
@@ -122,7 +127,9 @@ def spectrum_entropy(psd, normalize):
 
 
 @pytest.mark.parametrize("normalize", [False, True])
-@pytest.mark.parametrize("x", [NOISE, TIES, np.array([1.0, 2.0, 3.0, 4.0])], ids=["noise", "ties", "small-integers"])
+@pytest.mark.parametrize(
+    "x", [NOISE, TIES, np.array([1.0, 2.0, 3.0, 4.0])], ids=["noise", "ties", "small-integers"]
+)
 def test_fft_spectral_entropy_matches_periodogram(x, normalize):
     expected = spectrum_entropy(periodogram(x, 2.0)[1], normalize)
     assert functions.fft_spectral_entropy(x, normalize=normalize) == pytest.approx(expected, rel=1e-12)
@@ -135,7 +142,8 @@ def test_fft_spectral_entropy_matches_periodogram(x, normalize):
 def test_welch_spectral_entropy_matches_welch_and_ignores_fs(x, nperseg, normalize):
     expected = spectrum_entropy(welch(x, nperseg=min(nperseg or 256, len(x)))[1], normalize)
     for fs in (1.0, -3.0, "not read"):
-        assert functions.welch_spectral_entropy(x, fs, nperseg, normalize) == pytest.approx(expected, rel=1e-12)
+        result = functions.welch_spectral_entropy(x, fs, nperseg, normalize)
+        assert result == pytest.approx(expected, rel=1e-12)
 
 
 @pytest.mark.parametrize("feature", [functions.fft_spectral_entropy, functions.welch_spectral_entropy])
@@ -149,7 +157,8 @@ def test_spectral_entropy_of_degenerate_spectrum_is_nan(feature, x, ignore_nan):
 
 
 def test_normalized_welch_entropy_of_a_one_bin_spectrum_is_nan():
-    assert np.isnan(functions.welch_spectral_entropy(np.array([1.0, 2.0, 4.0]), nperseg=1, normalize=True))
+    x = np.array([1.0, 2.0, 4.0])
+    assert np.isnan(functions.welch_spectral_entropy(x, nperseg=1, normalize=True))
 
 
 def series_with_ties(seed, n):
@@ -198,11 +207,15 @@ def test_approximate_entropy_examples(x, m, r, expected):
 
 def test_approximate_entropy_depends_on_scale_through_absolute_r():
     x = series_with_ties(4, 30)
-    assert functions.approximate_entropy(x, 1, 0.25) == pytest.approx(functions.approximate_entropy(4 * x, 1, 1.0))
-    assert functions.approximate_entropy(x, 1, 0.25) != pytest.approx(functions.approximate_entropy(4 * x, 1, 0.25))
+    apen = functions.approximate_entropy
+    assert apen(x, 1, 0.25) == pytest.approx(apen(4 * x, 1, 1.0))
+    assert apen(x, 1, 0.25) != pytest.approx(apen(4 * x, 1, 0.25))
 
 
-@pytest.mark.parametrize("m, error, message", [(0, ValueError, "m=0 must be >= 1"), (1.5, TypeError, "m must be an integer")])
+@pytest.mark.parametrize(
+    "m, error, message",
+    [(0, ValueError, "m=0 must be >= 1"), (1.5, TypeError, "m must be an integer")],
+)
 def test_approximate_entropy_refuses_bad_run_length(m, error, message):
     with pytest.raises(error, match=re.escape(message)):
         functions.approximate_entropy(NOISE, m)

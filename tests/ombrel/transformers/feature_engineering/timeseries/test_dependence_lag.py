@@ -28,7 +28,8 @@ def brute_c3(x, lag):
 @pytest.mark.parametrize("lag", [None, 0, 1, 5, 20])
 def test_lag_statistics_match_brute_force(lag):
     used = len(NOISE) // 2 if lag is None else lag
-    assert functions.time_reversal_asymmetry_statistic(NOISE, lag) == pytest.approx(brute_tras(NOISE, used))
+    tras = functions.time_reversal_asymmetry_statistic(NOISE, lag)
+    assert tras == pytest.approx(brute_tras(NOISE, used))
     assert functions.c3(NOISE, lag) == pytest.approx(brute_c3(NOISE, used))
 
 

@@ -85,7 +85,8 @@ ONE_TO_TEN = np.arange(1, 11)
     ],
 )
 def test_energy_ratio_by_chunks(x, num_segments, segment_focus, expected):
-    np.testing.assert_allclose(functions.energy_ratio_by_chunks(x, num_segments, segment_focus), expected, rtol=1e-12)
+    result = functions.energy_ratio_by_chunks(x, num_segments, segment_focus)
+    np.testing.assert_allclose(result, expected, rtol=1e-12)
 
 
 def test_energy_ratios_of_all_chunks_sum_to_one():
