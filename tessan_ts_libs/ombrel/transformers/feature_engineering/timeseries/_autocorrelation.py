@@ -126,7 +126,8 @@ def partial_auto_correlation(x, lag=None, ignore_nan=True):
 
 def _zero_variance(x, var):
     """Tells whether the variance is no more than the rounding residue of the values' mean."""
-    return np.abs(var) <= (len(x) * np.finfo(float).eps * np.max(np.abs(x))) ** 2
+    # compared as a standard deviation, so that the bound cannot overflow for huge values
+    return np.sqrt(np.abs(var)) <= len(x) * np.finfo(float).eps * np.max(np.abs(x))
 
 
 def _autocorrelations(x, lag):

@@ -105,7 +105,8 @@ AGGREGATES = [
 
 @pytest.mark.parametrize("feature, statistic", AGGREGATES, ids=lambda f: getattr(f, "__name__", ""))
 @pytest.mark.parametrize(
-    "x, lag", [(NOISE, None), (NOISE, 4), (WALK, 20), (NOISE, 100), (np.arange(1300.0) % 17, 40)]
+    "x, lag",
+    [(NOISE, None), (NOISE, 4), (1e-7 * NOISE, 4), (WALK, 20), (NOISE, 100), (np.arange(1300.0) % 17, 40)],
 )
 def test_aggregated_auto_correlation_matches_statsmodels_acf(feature, statistic, x, lag):
     nlags = len(x) // 2 if lag is None else lag
