@@ -251,3 +251,33 @@ def test_prepare_and_face():
     assert _convention.prepare(np.array([1.0, np.nan]), False).shape == (2,)
     assert _convention.prepare(np.array(5.0), True).shape == (1,)
     assert _convention.face() is F
+
+
+@pytest.mark.parametrize("name", CORE + ["identity"])
+def test_documentation_layout(name):
+    lines = [line.strip() for line in getattr(F, name).__doc__.splitlines()]
+    assert lines[0].startswith("Computes")
+    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
+    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
+    assert documented == list(inspect.signature(getattr(F, name)).parameters)
+    assert lines[returns + 1]
+
+
+@pytest.mark.parametrize("name, first_line, returns", [
+    ("rate_of_change", "Computes rate of change.", "float."),
+    ("sum_of_change", "Computes sum of change.", "number."),
+    ("absoluate_sum_of_changes", "Computes absolute sum of changes.", "number."),
+    ("trend_slop", "Computes trend slope.", "float."),
+    ("abs_energy", "Computes absolute energy.", "number."),
+    ("mean_abs_change", "Computes mean absolute change.", "number."),
+    ("mean_change", "Computes mean change.", "number."),
+    ("mean_second_derivative_central", "Computes mean second derivate central.", "number."),
+    ("corr_coefficient", "Computes coefficient.", "float."),
+    ("delta_diff", "Computes the difference.", "number."),
+    ("past_value", "Computes the head, i.e., oldest value in the window", "number."),
+])
+def test_change_feature_documentation(name, first_line, returns):
+    lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
+    assert [line for line in lines if line] == [
+        first_line, "Parameters:", "x (numpy array, required): array of numbers.",
+        "ignore_nan (boolean, optional): if True, then NaN are ignored.", "Return:", returns]
