@@ -101,3 +101,15 @@ def test_all_nan_band():
 @pytest.mark.parametrize("m", [1, 2, 5])
 def test_entropy_of_distinct_values(m):
     assert calculate_brisquor_for_band(np.arange(float(m)))[0] == pytest.approx(math.log(m))
+
+
+def nan_aware_statistics(band):
+    """Statistics 4 to 12 by the NaN-aware numpy routines, one call each."""
+    return [np.nanpercentile(band, p) for p in (5, 25, 75, 95, 50)] + [
+        np.nanmean(band), np.nanstd(band), np.nanvar(band), np.nanmean(np.sqrt(np.square(band)))]
+
+
+@pytest.mark.parametrize("seed", range(5))
+def test_bands_without_nan_match_the_nan_aware_routines_exactly(seed):
+    band = np.random.default_rng(seed).normal(size=37) * 10.0 ** seed
+    assert calculate_brisquor_for_band(band)[3:] == nan_aware_statistics(band)
