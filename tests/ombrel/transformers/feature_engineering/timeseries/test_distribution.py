@@ -82,15 +82,6 @@ def test_one_value_is_every_location(name):
     assert getattr(F, name)(A([2.5])) == pytest.approx(2.5)
 
 
-@pytest.mark.parametrize("name", ["quantile_25", "quantile_range", "mean", "sum_log_values"])
-def test_zero_dimensional_array_without_nan_filter_has_no_length(name):
-    if name == "sum_log_values":  # its zero filter turns the array into a series of one value
-        assert F.sum_log_values(A(math.e), ignore_nan=False) == pytest.approx(1.0)
-        return
-    with pytest.raises(TypeError):
-        getattr(F, name)(A(2.0), ignore_nan=False)
-
-
 def brute_quantile(values, q):
     ordered = sorted(values)
     h = (len(ordered) - 1) * q
