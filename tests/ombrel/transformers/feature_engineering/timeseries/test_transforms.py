@@ -157,8 +157,9 @@ def test_spectral_coefficients_against_the_definitions():
 
 def test_z_score_against_the_definition():
     x = np.random.default_rng(10).normal(size=40)
-    np.testing.assert_allclose(F.z_score(x), (x - x.mean()) / math.sqrt(np.mean((x - x.mean()) ** 2)),
-                               rtol=1e-12)
+    m = math.fsum(x) / len(x)
+    s = math.sqrt(math.fsum((v - m) ** 2 for v in x) / len(x))
+    np.testing.assert_allclose(F.z_score(x), [(v - m) / s for v in x], rtol=1e-12)
 
 
 def test_cumsum_sums_in_the_input_type():
