@@ -133,3 +133,9 @@ def test_kurtosis_is_excess_kurtosis():
 def test_geometric_mean_agrees_with_scipy():
     x = np.random.default_rng(4).uniform(0.1, 10, size=100)
     assert F.geometric_mean(x) == pytest.approx(scipy.stats.mstats.gmean(x), rel=1e-14)
+
+
+@pytest.mark.parametrize("name", ["mean", "sum_values", "minimum", "maximum", "median", "std",
+                                  "variance", "skew", "kurtosis", "quantile", "geometric_mean"])
+def test_a_nan_left_in_gives_nan(name):
+    assert math.isnan(getattr(F, name)(A([2.0, NAN, 1.0, 4.0]), ignore_nan=False))
