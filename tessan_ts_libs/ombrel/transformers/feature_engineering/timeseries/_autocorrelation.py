@@ -131,7 +131,7 @@ def _zero_variance(x, var):
 
 
 def _autocorrelations(x, lag):
-    """Returns the series after the prologue, the lag and the autocorrelations at lags 1.."""
+    """Returns the autocorrelations at lags 1, 2, ... (all 0 for a flat series) and the lag."""
     n = len(x)
     with np.errstate(all="ignore"):
         var = np.var(x)
