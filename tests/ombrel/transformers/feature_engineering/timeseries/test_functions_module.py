@@ -13,7 +13,11 @@ import scipy.stats
 import statsmodels.tsa.stattools
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _convention
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
+    _convention,
+    _dependence,
+    _variability,
+)
 from tessan_ts_libs.ombrel.transformers.utils import artisel, brisquor
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -297,3 +301,10 @@ def test_change_feature_documentation(name, first_line, returns):
     assert [line for line in lines if line] == [
         first_line, "Parameters:", "x (numpy array, required): array of numbers.",
         "ignore_nan (boolean, optional): if True, then NaN are ignored.", "Return:", returns]
+
+
+def test_star_imported_families_shadow_no_other_name():
+    variability, dependence = set(_variability.__all__), set(_dependence.__all__)
+    assert not variability & dependence
+    assert not (variability | dependence) & set(CORE + ["identity"])
+    assert variability | dependence == set(NAMES) - set(CORE + ["identity"])
