@@ -1,0 +1,326 @@
+"""The trend-to-residual forecaster and its component estimators.
+
+A `Tavimor` models a series as a trend of an artificial time index plus a
+residual, and learns the next trend residual from the last few residuals.
+"""
+
+import numbers
+
+import numpy as np
+import pandas as pd
+import scipy.stats as st
+from sklearn.base import BaseEstimator
+from sklearn.linear_model import LinearRegression
+from sklearn.utils.validation import check_is_fitted
+
+from tessan_ts_libs.ombrel.estimators.time_series.models._residual_regressors import (
+    GeneralizedDifferenceRegressor,
+    GeneralizedMeanRegressor,
+)
+from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
+    FourierTermEstimator,
+    MeanEstimator,
+    PolyEstimator,
+    TrendEstimator,
+)
+from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
+from tessan_ts_libs.utils.messages.messages import Messages
+
+__all__ = [
+    "FourierTermEstimator",
+    "GeneralizedDifferenceRegressor",
+    "GeneralizedMeanRegressor",
+    "MeanEstimator",
+    "PolyEstimator",
+    "Tavimor",
+    "TrendEstimator",
+]
+
+_SIGNAL = "Singal"
+_NEAR_ZERO = 1e-10
+_MIN_TRAINING_ROWS = 3
+
+
+def _make_trend_model(trend):
+    if trend == "Linear":
+        return TrendEstimator(base_model=LinearRegression())
+    if trend == "Poly":
+        return PolyEstimator(degree=2)
+    if trend == "Mean":
+        return MeanEstimator()
+    raise Exception(Messages.get_message(message_id="TESSANTSLIBS0038E"))
+
+
+def _make_residual_model(residual):
+    if residual == "Linear":
+        return LinearRegression()
+    if residual == "Difference":
+        return GeneralizedDifferenceRegressor()
+    if residual == "GeneralizedMean":
+        return GeneralizedMeanRegressor()
+    raise Exception(Messages.get_message(message_id="TESSANTSLIBS0039E"))
+
+
+def _as_series(X, name="X"):
+    """One-dimensional float64 values of a univariate input (array, list, Series or frame)."""
+    values = np.asarray(X.to_numpy() if isinstance(X, (pd.DataFrame, pd.Series)) else X,
+                        dtype=np.float64)
+    if values.ndim == 2 and values.shape[1] == 1:
+        return values[:, 0]
+    if values.ndim != 1:
+        raise ValueError(f"{name} must be one value per row (shape (n,) or (n, 1)), "
+                         f"got shape {values.shape}")
+    return values
+
+
+def _check_horizon(value, name):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} must be an integer, got {value!r}")
+    return int(value)
+
+
+def _spread(errors):
+    """Standard deviation of the observed errors with two degrees of freedom taken."""
+    observed = errors[~np.isnan(errors)]
+    return float(np.sqrt((1 / (len(observed) - 2)) * np.sum(observed ** 2)))
+
+
+def _residual_windows(residuals, width):
+    """Row j holds the residuals of rows j, j-1, ..., j-width+1 (NaN before the start)."""
+    padded = np.concatenate([np.full(width - 1, np.nan), residuals])
+    return np.lib.stride_tricks.sliding_window_view(padded, width)[:, ::-1]
+
+
+def _guard_near_zero(table):
+    """Keeps an all-zero or all-negligible training table away from a degenerate fit."""
+    if np.sum(table) == 0.0:
+        table[table == 0.0] = _NEAR_ZERO
+    tiny = np.abs(table) < _NEAR_ZERO
+    if np.count_nonzero(tiny) == table.size:
+        table[tiny] = _NEAR_ZERO
+    return table
+
+
+def _sliding_forecasts(residuals, trend, first, horizon, width, predict_residual):
+    """Forecasts of `horizon` steps from every position from `first` on, all at once.
+
+    Row j starts at position first + j from the residual window just before it
+    and stays inside the series; a window touching a missing residual gives NaN.
+    """
+    rows = max(len(residuals) - first - horizon + 1, 0)
+    starts = first + np.arange(rows)
+    windows = np.lib.stride_tricks.sliding_window_view(residuals, width)
+    features = windows[first - width:first - width + rows, ::-1]
+    valid = ~np.isnan(features).any(axis=1)
+    starts, features = starts[valid], np.ascontiguousarray(features[valid])
+    forecasts = np.full((rows, horizon), np.nan)
+    for step in range(horizon):
+        if len(features) == 0:
+            break
+        estimate = np.asarray(predict_residual(features), dtype=np.float64).reshape(-1)
+        forecasts[valid, step] = estimate + trend[starts + step]
+        # The residual estimate enters the window in front; the oldest residual leaves.
+        features = np.column_stack([estimate, features[:, :-1]])
+    return forecasts
+
+
+class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
+    """Trend-to-residual forecaster of a univariate series.
+
+    Parameters
+    ----------
+    trend : {"Linear", "Poly", "Mean"}, default="Linear"
+        Trend model fitted on the time index 0, 1, ..., n-1.
+    residual : {"Linear", "Difference", "GeneralizedMean"}, default="Linear"
+        Regressor of the next trend residual on the last residuals.
+    lookback_win : int or "auto", default="auto"
+        Number of lagged residuals; "auto" takes the detected period (5 when none).
+    prediction_win : int, default=12
+        Default forecast horizon.
+
+    Attributes
+    ----------
+    i_lookback_win : int
+        The look-back in use after a fit.
+    X : pandas.DataFrame
+        The stored history, one column "Singal".
+    predict_lookup : list of float
+        The last trend residuals of the history, newest first.
+    trend_res_stdev, res_res_stdev : float
+        Spreads of the trend residuals and of the residual regressor's errors.
+    """
+
+    def __init__(self, trend="Linear", residual="Linear", lookback_win="auto", prediction_win=12):
+        self.trend = trend
+        self.residual = residual
+        self.lookback_win = lookback_win
+        self.prediction_win = prediction_win
+        self.i_lookback_win = "auto" if lookback_win == "auto" else lookback_win
+        self.trend_model = _make_trend_model(trend)
+        self.residual_model = _make_residual_model(residual)
+
+    def _add_artifical_time_column(self):
+        self.X["row_number"] = np.arange(0, self.X.shape[0])
+        self.X["time"] = self.X["row_number"]
+        self.maxT = self.X["time"].max()
+        self.minT = self.X["time"].min()
+        self.deltaT = 1
+
+    def _lookback_for(self, values):
+        if self.lookback_win == "auto":
+            # Imported here: period detection is only needed on this road.
+            from tessan_ts_libs.ombrel.estimators.time_series.models.cyclomera import guess_period
+
+            return guess_period(values.flatten()) or 5
+        if isinstance(self.lookback_win, bool) or not isinstance(self.lookback_win, numbers.Integral):
+            raise TypeError(f"lookback_win must be an integer or 'auto', got {self.lookback_win!r}")
+        return int(self.lookback_win)
+
+    def fit(self, X, y=None):
+        values = _as_series(X)
+        # Settings come from the current parameters, so set_params takes effect on refit.
+        trend_model = _make_trend_model(self.trend)
+        residual_model = _make_residual_model(self.residual)
+        lookback = self._lookback_for(values)
+        width = max(lookback, 1)
+        n = len(values)
+
+        self.trend_model, self.residual_model, self.i_lookback_win = trend_model, residual_model, lookback
+        self.X = pd.DataFrame({_SIGNAL: values})
+        self.data_shape = self.X.shape
+        self._add_artifical_time_column()
+        time = self.X["time"].to_numpy().reshape(-1, 1)
+        self.trend_model.fit(time, self.X[_SIGNAL])
+        residuals = values - np.asarray(self.trend_model.predict(time), dtype=np.float64)
+
+        self.X_col = ["Trend_Res"] + [f"Trend_Res_{lag}" for lag in range(1, lookback)]
+        windows = _residual_windows(residuals, width)
+        table = np.column_stack([windows[:-1], residuals[1:]])
+        table = table[~np.isnan(table).any(axis=1)]
+        if len(table) < _MIN_TRAINING_ROWS:
+            raise ValueError(
+                f"the residual training table has {len(table)} rows but needs at least "
+                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} needs at "
+                f"least {width + _MIN_TRAINING_ROWS} values without gaps")
+        table = _guard_near_zero(table)
+        features, target = table[:, :width], table[:, width]
+        self.residual_model.fit(features, pd.Series(target, name="Trend_Res_y"))
+
+        fitted = np.asarray(self.residual_model.predict(features), dtype=np.float64).reshape(-1)
+        self.trend_res_stdev = _spread(residuals)
+        self.res_res_stdev = _spread(target - fitted)
+        self.predict_lookup = [float(value) for value in windows[-1]]
+        self.X = self.X[[_SIGNAL]].copy()
+        return self
+
+    def _history_with(self, newX):
+        """Stored history followed by the new observations, as float64 values."""
+        return np.concatenate([self.X[_SIGNAL].to_numpy(dtype=np.float64), _as_series(newX)])
+
+    def update_multiple_observations(self, newX, pred_horizon=1):
+        """Forecasts made for every new observation from the observations before it.
+
+        With `pred_horizon` H above 1, row j holds the forecasts of new observations
+        j .. j+H-1 made just before observation j. A forecast whose residual window
+        touches a missing value is NaN.
+        """
+        check_is_fitted(self, "predict_lookup")
+        horizon = _check_horizon(pred_horizon, "pred_horizon")
+        if horizon < 1:
+            raise ValueError(f"pred_horizon={horizon} must be >= 1")
+        values = self._history_with(newX)
+        trend = np.asarray(self.trend_model.predict(np.arange(len(values)).reshape(-1, 1)),
+                           dtype=np.float64)
+        forecasts = _sliding_forecasts(values - trend, trend, len(self.X), horizon,
+                                       len(self.X_col), self.residual_model.predict)
+        return forecasts[:, 0] if horizon == 1 else forecasts
+
+    def update_single_observation(self, newX):
+        check_is_fitted(self, "predict_lookup")
+        observation = np.asarray(
+            newX.to_numpy() if isinstance(newX, (pd.DataFrame, pd.Series)) else newX, dtype=np.float64)
+        columns = observation.shape[1] if observation.ndim == 2 else 1
+        if observation.ndim > 2 or columns != self.data_shape[1]:
+            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0040E"))
+        if observation.size != 1:
+            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0041E"))
+        value = float(observation.reshape(-1)[0])
+        t = len(self.X)
+        residual = value - float(np.asarray(self.trend_model.predict(np.array([[t]])))[0])
+        self.X = pd.concat([self.X, pd.DataFrame({_SIGNAL: [value]})], ignore_index=True)
+        self.maxT = t
+        self.predict_lookup = [residual] + self.predict_lookup[:len(self.predict_lookup) - 1]
+
+    def _prepare_predict_X(self, newX):
+        """This is the internal method for predict."""
+        values = self._history_with(newX)
+        width = len(self.X_col)
+        # Only the last residuals are needed; the trend is evaluated where they lie.
+        times = np.arange(max(len(values) - width, 0), len(values))
+        trend = np.asarray(self.trend_model.predict(times.reshape(-1, 1)), dtype=np.float64)
+        residuals = values[times] - trend
+        return np.int64(len(values) - 1), list(residuals[::-1])
+
+    def _recursion(self, X, prediction_win):
+        """Residual estimates and trend values of each forecast step."""
+        check_is_fitted(self, "predict_lookup")
+        horizon = _check_horizon(self.prediction_win if prediction_win is None else prediction_win,
+                                 "prediction_win")
+        if X is None:
+            lookup, start = list(self.predict_lookup), self.maxT
+        else:
+            start, lookup = self._prepare_predict_X(X)
+        residual_steps, trend_steps = [], []
+        for k in range(1, horizon + 1):
+            estimate = np.asarray(self.residual_model.predict(np.array([lookup], dtype=np.float64)))
+            trend = np.asarray(self.trend_model.predict(np.array([[start + k]])))[0]
+            residual_steps.append(estimate.reshape(-1)[0])
+            trend_steps.append(trend)
+            lookup = [residual_steps[-1]] + lookup[:-1]
+        return np.array(residual_steps, dtype=np.float64), np.array(trend_steps, dtype=np.float64)
+
+    def predict(self, X=None, prediction_win=None):
+        """This method  is used for predicting future.
+
+        Parameters
+        ----------
+        X : None.
+            Or observations that follow the history; the forecast starts after them.
+        prediction_win : (int, default=12) look ahead to be used for prediction.
+
+        Returns
+        -------
+        numpy array.
+        """
+        residuals, trend = self._recursion(X, prediction_win)
+        return residuals + trend
+
+    def predict_sliding_window(self, X):
+        return self.update_multiple_observations(X, pred_horizon=1)
+
+    def predict_multi_step_sliding_window(self, X, prediction_win):
+        return self.update_multiple_observations(X, pred_horizon=prediction_win)
+
+    def predict_interval(self, X=None, prediction_win=None, percentile=95):
+        """This method  is used for getting predict_interval.
+
+        Parameters
+        ----------
+        X : None.
+            Or observations that follow the history; the forecast starts after them.
+        prediction_win : (int, default=12) look ahead to be used for prediction.
+        percentile : (int default=95)
+
+        Returns
+        -------
+        numpy array.
+        """
+        residuals, trend = self._recursion(X, prediction_win)
+        z = st.norm.ppf(1 - ((100 - percentile) * 0.01) / 2)
+        residual_half = z * self.res_res_stdev
+        trend_half = z * self.trend_res_stdev
+        if len(residuals) == 0:
+            return np.array([], dtype=np.float64)
+        lower = (residuals - residual_half) + (trend - trend_half)
+        upper = (residuals + residual_half) + (trend + trend_half)
+        return np.column_stack([lower, upper])
