@@ -111,8 +111,7 @@ class Score:
 
 def prepare_ground_truth(a, stepsize=1, prediction_horizon=1):
     """Overlapping windows of ``prediction_horizon`` rows of ``a``, one flattened window per row."""
-    n = a.shape[0] if hasattr(a, "shape") else len(a)
-    last = n - prediction_horizon + 1
+    last = len(a) - prediction_horizon + 1
     pieces = [a[i:last + i:stepsize] for i in range(prediction_horizon)]
     return np.hstack(pieces)
 

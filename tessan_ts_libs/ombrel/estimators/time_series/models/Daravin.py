@@ -175,7 +175,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         return self._parallel_predict_sliding_window(X).reshape(-1, len(self.trained_models))
 
     def _predict_single_multi_step_model(self, X, idx, i, prediction_win):
-        return self.trained_models[idx].predict_multi_step_sliding_window(X[:, i].reshape(-1, 1), prediction_win)
+        column = X[:, i].reshape(-1, 1)
+        return self.trained_models[idx].predict_multi_step_sliding_window(column, prediction_win)
 
     def _parallel_predict_multi_step_sliding_window(self, X, prediction_win):
         ret_ans = Parallel(n_jobs=self.n_jobs)(
