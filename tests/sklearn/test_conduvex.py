@@ -3,7 +3,9 @@ import pytest
 from sklearn.base import BaseEstimator, clone
 from sklearn.preprocessing import StandardScaler
 
+from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
+from tessan_ts_libs.utils.score import Score
 
 
 class RecordingForecaster(BaseEstimator):
@@ -58,3 +60,13 @@ def test_params_and_clone_see_steps_only():
 def test_extra_positional_arguments_are_rejected(call):
     with pytest.raises(TypeError):
         call()
+
+
+def test_pipeline_of_a_tavimor_forecasts_and_reports_its_look_back():
+    t = np.arange(80.0)
+    history = (0.3 * t + np.sin(t)).reshape(-1, 1)
+    pipe = TessanTSPipeline([("f", Tavimor(lookback_win=3, prediction_win=5))]).fit(history)
+    np.testing.assert_allclose(pipe.predict(), Tavimor(lookback_win=3, prediction_win=5).fit(history).predict())
+    assert pipe.predict().shape == (5,)
+    assert Score.get_lookback_win(pipe) == 3
+    assert Score.get_estimator(pipe) is pipe
