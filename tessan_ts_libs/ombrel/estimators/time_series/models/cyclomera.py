@@ -5,7 +5,7 @@ spline), looks for the strongest Welch periodogram peaks and scores every whole
 period inside their brackets with a leave-one-out seasonal-mean error.
 """
 
-import operator
+import numbers
 
 import numpy as np
 from scipy import stats
@@ -15,9 +15,9 @@ from scipy.interpolate import LSQUnivariateSpline
 
 def generalized_cross_validation_error(data, period):
     """Given a candidate period, we evaluate the fitness of it"""
-    if isinstance(period, bool):
+    if isinstance(period, bool) or not isinstance(period, numbers.Integral):
         raise TypeError(f"period must be an integer, got {period!r}")
-    period = operator.index(period)
+    period = int(period)
     if period < 1:
         raise ValueError(f"period={period} must be >= 1")
     values = np.asarray(data, dtype=np.float64)
