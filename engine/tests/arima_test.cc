@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "tse/core/json_io.h"
 
 #include "tse/forecasting/arima.h"
 
@@ -148,8 +148,7 @@ TEST(ArimaFilter, JsonRoundTripIsBitIdentical) {
     const auto fit = fit_arima_order(y, 1, 1, 1);
     ASSERT_TRUE(fit);
     ArimaFilter filter(*fit, y);
-    nlohmann::json j;
-    filter.to_json(j);
+    tse::Json j = filter.to_json();
     ArimaFilter back = ArimaFilter::from_json(nlohmann::json::parse(j.dump()));
     for (double v : {1.5, std::nan(""), -2.0}) {
         filter.update(v);

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "tse/core/json_io.h"
 
 #include "tse/core/error.h"
 #include "tse/forecasting/bats.h"
@@ -86,8 +86,7 @@ TEST(Bats, JsonRoundTripIsBitIdentical) {
     const auto y = seasonal_series(100, 1.0, 3);
     auto model = fit_bats(y, {12, 4}, false);
     ASSERT_TRUE(model);
-    nlohmann::json j;
-    model->to_json(j);
+    tse::Json j = model->to_json();
     BatsModel back = BatsModel::from_json(nlohmann::json::parse(j.dump()));
     for (double v : {60.0, std::nan(""), 61.5}) {
         model->update(v);

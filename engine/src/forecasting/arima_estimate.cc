@@ -11,7 +11,7 @@
 #include "arma_kalman.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/arima.h"
-#include "tse/numeric/bfgs.h"
+#include "tse/numeric/optimize.h"
 #include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
 
@@ -218,7 +218,10 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
         for (std::size_t t = 0; t < w.size(); ++t) shifted[t] = w[t] - mean;
         return -arma_likelihood(shifted, phi, theta).loglik / nw;
     };
-    const numeric::BfgsResult best = numeric::minimize_bfgs(objective, x0, 200, 1e-7);
+    numeric::BfgsOptions options;
+    options.gradient_tolerance = 1e-7;
+    const numeric::OptimizeResult best =
+        numeric::bfgs(numeric::with_numeric_gradient(objective), x0, options);
     if (!std::isfinite(best.value)) return std::nullopt;
 
     ArimaFit fit;

@@ -1,16 +1,16 @@
 // engine/src/forecasting/arima_filter.cc
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "arma_kalman.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/arima.h"
-#include "tse/forecasting/json_doubles.h"
+#include "tse/core/json_io.h"
 
 namespace tse::forecasting {
 
 namespace {
+
+constexpr const char *kWhat = "ARIMA state";
 
 // Binomial weights of (1 - B)^d: w_t = sum_i c_i y_{t-i}.
 std::vector<double> difference_weights(int d) {
@@ -78,45 +78,45 @@ double ArimaFilter::forecast(long h) const {
     return y;
 }
 
-void ArimaFilter::to_json(nlohmann::json &out) const {
-    out = {{"p", fit_.p},
+Json ArimaFilter::to_json() const {
+    return {{"p", fit_.p},
            {"d", fit_.d},
            {"q", fit_.q},
            {"has_mean", fit_.has_mean},
-           {"mean", doubles_to_json(fit_.mean)},
+           {"mean", double_to_json(fit_.mean)},
            {"phi", doubles_to_json(fit_.phi)},
            {"theta", doubles_to_json(fit_.theta)},
-           {"sigma2", doubles_to_json(fit_.sigma2)},
-           {"loglik", doubles_to_json(fit_.loglik)},
-           {"aicc", doubles_to_json(fit_.aicc)},
+           {"sigma2", double_to_json(fit_.sigma2)},
+           {"loglik", double_to_json(fit_.loglik)},
+           {"aicc", double_to_json(fit_.aicc)},
            {"state", doubles_to_json(state_)},
            {"covariance", doubles_to_json(covariance_)},
            {"steady", steady_},
            {"recent", doubles_to_json(recent_)}};
 }
 
-ArimaFilter ArimaFilter::from_json(const nlohmann::json &in) {
+ArimaFilter ArimaFilter::from_json(const Json &in) {
     ArimaFilter f;
-    f.fit_.p = in.at("p").get<int>();
-    f.fit_.d = in.at("d").get<int>();
-    f.fit_.q = in.at("q").get<int>();
-    f.fit_.has_mean = in.at("has_mean").get<bool>();
-    f.fit_.mean = double_from_json(in.at("mean"));
-    f.fit_.phi = doubles_from_json(in.at("phi"));
-    f.fit_.theta = doubles_from_json(in.at("theta"));
-    f.fit_.sigma2 = double_from_json(in.at("sigma2"));
-    f.fit_.loglik = double_from_json(in.at("loglik"));
-    f.fit_.aicc = double_from_json(in.at("aicc"));
-    f.state_ = doubles_from_json(in.at("state"));
-    f.covariance_ = doubles_from_json(in.at("covariance"));
-    f.steady_ = in.at("steady").get<bool>();
-    f.recent_ = doubles_from_json(in.at("recent"));
+    f.fit_.p = static_cast<int>(json_long(in, "p", kWhat));
+    f.fit_.d = static_cast<int>(json_long(in, "d", kWhat));
+    f.fit_.q = static_cast<int>(json_long(in, "q", kWhat));
+    f.fit_.has_mean = json_bool(in, "has_mean", kWhat);
+    f.fit_.mean = json_double(in, "mean", kWhat);
+    f.fit_.phi = json_to_doubles(json_member(in, "phi", kWhat), kWhat);
+    f.fit_.theta = json_to_doubles(json_member(in, "theta", kWhat), kWhat);
+    f.fit_.sigma2 = json_double(in, "sigma2", kWhat);
+    f.fit_.loglik = json_double(in, "loglik", kWhat);
+    f.fit_.aicc = json_double(in, "aicc", kWhat);
+    f.state_ = json_to_doubles(json_member(in, "state", kWhat), kWhat);
+    f.covariance_ = json_to_doubles(json_member(in, "covariance", kWhat), kWhat);
+    f.steady_ = json_bool(in, "steady", kWhat);
+    f.recent_ = json_to_doubles(json_member(in, "recent", kWhat), kWhat);
     const std::size_t r = std::max<std::size_t>(f.fit_.phi.size(), f.fit_.theta.size() + 1);
     if (f.fit_.p < 0 || f.fit_.d < 0 || f.fit_.q < 0 ||
         f.fit_.phi.size() != static_cast<std::size_t>(f.fit_.p) ||
         f.fit_.theta.size() != static_cast<std::size_t>(f.fit_.q) || f.state_.size() != r ||
         f.covariance_.size() != r * r || f.recent_.size() > static_cast<std::size_t>(f.fit_.d)) {
-        fail(ErrorKind::Format, "ARIMA state: inconsistent orders and state sizes");
+        fail(ErrorKind::Format, kWhat, ": orders and state sizes do not agree");
     }
     return f;
 }

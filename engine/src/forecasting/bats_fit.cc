@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "tse/forecasting/bats.h"
-#include "tse/numeric/bfgs.h"
+#include "tse/numeric/optimize.h"
 
 namespace tse::forecasting {
 
@@ -174,7 +174,7 @@ std::optional<BatsModel> fit_bats(const std::vector<double> &y, const std::vecto
                 layout.apply(u, p);
                 return criterion(p);
             };
-            const auto result = numeric::minimize_bfgs(objective, layout.start(), 200, 1e-6);
+            const auto result = numeric::nelder_mead(objective, layout.start());
             long states = 1 + (trend != BatsTrend::None);
             for (long m : periods) states += m - 1;
             const double aic = result.value + 2.0 * (layout.size() + states);

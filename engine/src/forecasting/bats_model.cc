@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "tse/core/error.h"
 #include "tse/forecasting/bats.h"
-#include "tse/forecasting/json_doubles.h"
+#include "tse/core/json_io.h"
 
 namespace tse::forecasting {
 
 namespace {
+
+constexpr const char *kWhat = "BATS state";
 
 const char *trend_name(BatsTrend t) {
     switch (t) {
@@ -27,7 +27,7 @@ BatsTrend trend_from_name(const std::string &name) {
     if (name == "none") return BatsTrend::None;
     if (name == "linear") return BatsTrend::Linear;
     if (name == "damped") return BatsTrend::Damped;
-    fail(ErrorKind::Format, "BATS state: unknown trend '", name, "'");
+    fail(ErrorKind::Format, kWhat, ": unknown trend '", name, "'");
 }
 
 std::size_t slot(long time, long period) { return static_cast<std::size_t>(time % period); }
@@ -133,59 +133,66 @@ double BatsModel::variance_factor(long h) const {
     return v;
 }
 
-void BatsModel::to_json(nlohmann::json &out) const {
-    nlohmann::json seasonal = nlohmann::json::array();
+Json BatsModel::to_json() const {
+    Json seasonal = Json::array();
     for (const auto &s : states_.seasonal) seasonal.push_back(doubles_to_json(s));
-    out = {{"box_cox", params_.box_cox},
+    return {{"box_cox", params_.box_cox},
            {"box_cox_refused", params_.box_cox_refused},
-           {"lambda", doubles_to_json(params_.lambda)},
+           {"lambda", double_to_json(params_.lambda)},
            {"trend", trend_name(params_.trend)},
-           {"alpha", doubles_to_json(params_.alpha)},
-           {"beta", doubles_to_json(params_.beta)},
-           {"phi", doubles_to_json(params_.phi)},
+           {"alpha", double_to_json(params_.alpha)},
+           {"beta", double_to_json(params_.beta)},
+           {"phi", double_to_json(params_.phi)},
            {"periods", params_.periods},
            {"gamma", doubles_to_json(params_.gamma)},
            {"ar", doubles_to_json(params_.ar)},
            {"ma", doubles_to_json(params_.ma)},
-           {"level", doubles_to_json(states_.level)},
-           {"slope", doubles_to_json(states_.trend)},
+           {"level", double_to_json(states_.level)},
+           {"slope", double_to_json(states_.trend)},
            {"seasonal", seasonal},
            {"time", states_.time},
-           {"last_d", doubles_to_json(states_.last_d)},
-           {"last_e", doubles_to_json(states_.last_e)},
-           {"sigma2", doubles_to_json(sigma2_)},
-           {"aic", doubles_to_json(aic_)}};
+           {"last_d", double_to_json(states_.last_d)},
+           {"last_e", double_to_json(states_.last_e)},
+           {"sigma2", double_to_json(sigma2_)},
+           {"aic", double_to_json(aic_)}};
 }
 
-BatsModel BatsModel::from_json(const nlohmann::json &in) {
+BatsModel BatsModel::from_json(const Json &in) {
     BatsModel m;
     BatsParameters &p = m.params_;
-    p.box_cox = in.at("box_cox").get<bool>();
-    p.box_cox_refused = in.at("box_cox_refused").get<bool>();
-    p.lambda = double_from_json(in.at("lambda"));
-    p.trend = trend_from_name(in.at("trend").get<std::string>());
-    p.alpha = double_from_json(in.at("alpha"));
-    p.beta = double_from_json(in.at("beta"));
-    p.phi = double_from_json(in.at("phi"));
-    p.periods = in.at("periods").get<std::vector<long>>();
-    p.gamma = doubles_from_json(in.at("gamma"));
-    p.ar = doubles_from_json(in.at("ar"));
-    p.ma = doubles_from_json(in.at("ma"));
+    p.box_cox = json_bool(in, "box_cox", kWhat);
+    p.box_cox_refused = json_bool(in, "box_cox_refused", kWhat);
+    p.lambda = json_double(in, "lambda", kWhat);
+    p.trend = trend_from_name(json_text(in, "trend", kWhat));
+    p.alpha = json_double(in, "alpha", kWhat);
+    p.beta = json_double(in, "beta", kWhat);
+    p.phi = json_double(in, "phi", kWhat);
+    for (double m : json_to_doubles(json_member(in, "periods", kWhat), kWhat)) {
+        if (!(m >= 1.0 && m <= 1e9 && m == std::floor(m))) {
+            fail(ErrorKind::Format, kWhat, ": a seasonal period is not a positive integer");
+        }
+        p.periods.push_back(static_cast<long>(m));
+    }
+    p.gamma = json_to_doubles(json_member(in, "gamma", kWhat), kWhat);
+    p.ar = json_to_doubles(json_member(in, "ar", kWhat), kWhat);
+    p.ma = json_to_doubles(json_member(in, "ma", kWhat), kWhat);
     BatsStates &s = m.states_;
-    s.level = double_from_json(in.at("level"));
-    s.trend = double_from_json(in.at("slope"));
-    for (const auto &v : in.at("seasonal")) s.seasonal.push_back(doubles_from_json(v));
-    s.time = in.at("time").get<long>();
-    s.last_d = double_from_json(in.at("last_d"));
-    s.last_e = double_from_json(in.at("last_e"));
-    m.sigma2_ = double_from_json(in.at("sigma2"));
-    m.aic_ = double_from_json(in.at("aic"));
+    s.level = json_double(in, "level", kWhat);
+    s.trend = json_double(in, "slope", kWhat);
+    const Json &seasonal = json_member(in, "seasonal", kWhat);
+    if (!seasonal.is_array()) fail(ErrorKind::Format, kWhat, ": seasonal states are not a list");
+    for (const auto &v : seasonal) s.seasonal.push_back(json_to_doubles(v, kWhat));
+    s.time = json_long(in, "time", kWhat);
+    s.last_d = json_double(in, "last_d", kWhat);
+    s.last_e = json_double(in, "last_e", kWhat);
+    m.sigma2_ = json_double(in, "sigma2", kWhat);
+    m.aic_ = json_double(in, "aic", kWhat);
     bool consistent = p.gamma.size() == p.periods.size() && s.seasonal.size() == p.periods.size() &&
                       p.ar.size() <= 1 && p.ma.size() <= 1 && s.time >= 0;
     for (std::size_t i = 0; consistent && i < p.periods.size(); ++i) {
         consistent = p.periods[i] >= 1 && s.seasonal[i].size() == static_cast<std::size_t>(p.periods[i]);
     }
-    if (!consistent) fail(ErrorKind::Format, "BATS state: inconsistent periods and states");
+    if (!consistent) fail(ErrorKind::Format, kWhat, ": periods and seasonal states do not agree");
     return m;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "tse/core/json_io.h"
 
 namespace tse::forecasting {
 
@@ -73,8 +73,8 @@ public:
 
     const ArimaFit &fit() const { return fit_; }
 
-    void to_json(nlohmann::json &out) const;
-    static ArimaFilter from_json(const nlohmann::json &in);
+    Json to_json() const;
+    static ArimaFilter from_json(const Json &in);
 
 private:
     void step(double w);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "tse/core/json_io.h"
 
 namespace tse::forecasting {
 
@@ -57,8 +57,8 @@ public:
     // 1 + sum_{j<h} c_j^2, c_j the effect of a unit innovation on the j-step forecast.
     double variance_factor(long h) const;
 
-    void to_json(nlohmann::json &out) const;
-    static BatsModel from_json(const nlohmann::json &in);
+    Json to_json() const;
+    static BatsModel from_json(const Json &in);
 
 private:
     friend std::optional<BatsModel> fit_bats(const std::vector<double> &, const std::vector<long> &,
