@@ -151,6 +151,11 @@ OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0, cons
         }
         double sy = dot(s, y);
         if (sy > 1e-12 * std::sqrt(dot(s, s) * dot(y, y))) {
+            if (result.iterations == 0) {
+                // Scale the first inverse Hessian to the observed curvature.
+                double gamma = sy / dot(y, y);
+                for (size_t i = 0; i < n; ++i) h[i * n + i] = gamma;
+            }
             for (size_t i = 0; i < n; ++i) {
                 double v = 0.0;
                 for (size_t j = 0; j < n; ++j) v += h[i * n + j] * y[j];
