@@ -127,7 +127,8 @@ def test_season_periodicity_failures_warn_and_answer_minus_one(answer, expected_
 
 
 def test_season_periodicity_without_the_package(monkeypatch, caplog):
-    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel", None)
+    for name in ("tessan_ts_libs.deps.chronel", "tessan_ts_libs.deps.chronel.forecasters"):
+        monkeypatch.setitem(sys.modules, name, None)  # as if neither could be imported
     with caplog.at_level(logging.WARNING, logger=LOGGER):
         assert ZephcastUtils.get_regular_season_periodicity([1.0, 2.0]) == (-1, None)
     assert "Cannot find seasons" in caplog.text
