@@ -35,9 +35,9 @@ double parse_double(std::string_view text) {
     if (body == "inf" || body == "Infinity" || body == "+inf") return std::numeric_limits<double>::infinity();
     if (body == "-inf" || body == "-Infinity") return -std::numeric_limits<double>::infinity();
     std::string_view digits = body;
-    // from_chars takes no '+', so drop one, but only in front of a digit or a point.
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') {
+    if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') digits = {};  // "+-1" is no number
     }
     double value = 0.0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
