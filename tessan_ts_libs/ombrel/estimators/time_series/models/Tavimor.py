@@ -185,7 +185,8 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         values = _as_series(X)
         if len(values) <= _MIN_TRAINING_ROWS:
             raise ValueError(f"a history of {len(values)} values is too short: the residual "
-                             f"regression needs at least {_MIN_TRAINING_ROWS + 1}")
+                             f"training table needs at least {_MIN_TRAINING_ROWS} rows, "
+                             f"which takes at least {_MIN_TRAINING_ROWS + 1} values")
         # Settings come from the current parameters, so set_params takes effect on refit.
         trend_model = _make_trend_model(self.trend)
         residual_model = _make_residual_model(self.residual)
