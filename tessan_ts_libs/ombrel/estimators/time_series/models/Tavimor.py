@@ -251,6 +251,9 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         if isinstance(newX, (pd.DataFrame, pd.Series)):
             newX = newX.to_numpy()
         observation = np.asarray(newX, dtype=np.float64)
+        if observation.ndim == 0:
+            # A bare number is no table: predict refuses it too.
+            raise ValueError(f"newX must be one row or a one-element list, got {newX!r}")
         columns = observation.shape[1] if observation.ndim == 2 else 1
         if observation.ndim > 2 or columns != self.data_shape[1]:
             raise Exception(Messages.get_message(message_id="TESSANTSLIBS0040E"))
