@@ -185,7 +185,8 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         values = _as_series(X)
         if len(values) <= _MIN_TRAINING_ROWS:
             raise ValueError(f"a history of {len(values)} values is too short: the residual "
-                             f"regression needs at least {_MIN_TRAINING_ROWS + 1}")
+                             f"training table needs at least {_MIN_TRAINING_ROWS} rows, "
+                             f"which takes at least {_MIN_TRAINING_ROWS + 1} values")
         # Settings come from the current parameters, so set_params takes effect on refit.
         trend_model = _make_trend_model(self.trend)
         residual_model = _make_residual_model(self.residual)
@@ -250,6 +251,9 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         if isinstance(newX, (pd.DataFrame, pd.Series)):
             newX = newX.to_numpy()
         observation = np.asarray(newX, dtype=np.float64)
+        if observation.ndim == 0:
+            # A bare number is no table: predict refuses it too.
+            raise ValueError(f"newX must be one row or a one-element list, got {newX!r}")
         columns = observation.shape[1] if observation.ndim == 2 else 1
         if observation.ndim > 2 or columns != self.data_shape[1]:
             raise Exception(Messages.get_message(message_id="TESSANTSLIBS0040E"))

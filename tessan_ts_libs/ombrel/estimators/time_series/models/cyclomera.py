@@ -18,10 +18,13 @@ def generalized_cross_validation_error(data, period):
     if isinstance(period, bool) or not isinstance(period, numbers.Integral):
         raise TypeError(f"period must be an integer, got {period!r}")
     period = int(period)
-    if period < 1:
+    if period < 0:
         raise ValueError(f"period={period} must be >= 1")
     values = np.asarray(data, dtype=np.float64)
     n = len(values)
+    if period == 0 and n:
+        # The first sample has no position to go to among zero accumulators.
+        raise IndexError(f"period={period} must be >= 1")
     position = np.arange(n) % period
     # bincount adds in sample order, as a running accumulation would
     cycles = np.bincount(position, minlength=period).astype(np.float64)

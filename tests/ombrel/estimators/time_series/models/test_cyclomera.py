@@ -57,7 +57,7 @@ def test_cv_error_is_nan_when_a_position_has_one_sample():
     assert np.isnan(cyclomera.generalized_cross_validation_error([1.0, 2.0, 3.0, 4.0, 5.0], 3)[0])
 
 
-@pytest.mark.parametrize("period, error", [(0, ValueError), (-2, ValueError), (2.5, TypeError)])
+@pytest.mark.parametrize("period, error", [(0, IndexError), (-2, ValueError), (2.5, TypeError)])
 def test_cv_error_rejects_bad_period(period, error):
     with pytest.raises(error, match="period"):
         cyclomera.generalized_cross_validation_error([1.0, 2.0, 3.0], period)

@@ -164,9 +164,9 @@ def test_difference_residual_needs_two_lags():
 
 
 @pytest.mark.parametrize("lookback, n, message", [
-    (1, 3, "history of 3 values is too short"),
-    ("auto", 1, "history of 1 values is too short"),
-    ("auto", 2, "history of 2 values is too short"),
+    (1, 3, "history of 3 values is too short.*needs at least 3 rows"),
+    ("auto", 1, "history of 1 values is too short.*needs at least 3 rows"),
+    ("auto", 2, "history of 2 values is too short.*needs at least 3 rows"),
     (2, 4, "table has 2 rows but needs at least 3"),
     (3, 5, "table has 2 rows but needs at least 3"),
     (5, 7, "table has 2 rows but needs at least 3"),

@@ -251,6 +251,14 @@ def test_single_update_refuses_and_leaves_state(fitted, bad, message_id):
     assert (len(fitted.X), fitted.maxT, list(fitted.predict_lookup)) == state
 
 
+@pytest.mark.parametrize("bare", [5.0, np.float64(5.0), np.array(5.0)])
+def test_single_update_refuses_a_bare_number(fitted, bare):
+    state = (len(fitted.X), fitted.maxT, list(fitted.predict_lookup))
+    with pytest.raises(ValueError, match="one row or a one-element list"):
+        fitted.update_single_observation(bare)
+    assert (len(fitted.X), fitted.maxT, list(fitted.predict_lookup)) == state
+
+
 @pytest.mark.parametrize("wrap", [
     pytest.param(lambda v: np.array([[v]]), id="one-by-one"),
     pytest.param(lambda v: [v], id="list"),
