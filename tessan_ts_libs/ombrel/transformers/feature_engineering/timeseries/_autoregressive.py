@@ -7,8 +7,7 @@ from numpy.linalg import LinAlgError
 from statsmodels.tools.sm_exceptions import MissingDataError
 from statsmodels.tsa.stattools import adfuller
 
-from ._convention import prepare
-from ._quiet import quiet
+from ._convention import prepare, quiet
 
 # numpy's pinv default: singular values below this share of the largest count as zero
 _PINV_CUTOFF = 1e-15

@@ -9,8 +9,7 @@ from scipy.signal import periodogram, welch
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.utils.messages.messages import Messages
 
-from ._convention import face, prepare
-from ._quiet import quiet
+from ._convention import face, prepare, quiet
 
 __all__ = [
     "approximate_entropy",

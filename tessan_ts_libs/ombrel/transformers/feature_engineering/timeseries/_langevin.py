@@ -3,8 +3,7 @@
 import numpy as np
 import pandas as pd
 
-from ._convention import face, prepare
-from ._quiet import quiet
+from ._convention import face, prepare, quiet
 
 __all__ = [
     "friedrich_coefficients",
