@@ -40,6 +40,9 @@ def _fit_autoregression(x, k):
     n = len(x)
     if k >= n:
         raise ValueError(f"an autoregression of order k={k} needs more than {k} values, got {n}")
+    if not np.isfinite(x).all():
+        # refused before LAPACK, which would print a complaint about the values on the way
+        raise LinAlgError("the series holds values that are not finite")
     design = np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
     return np.linalg.lstsq(design, x[k:], rcond=_PINV_CUTOFF)[0]
 

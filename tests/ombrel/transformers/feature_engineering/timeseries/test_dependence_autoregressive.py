@@ -60,8 +60,9 @@ def test_ar_coefficient_default_order_comes_from_the_cleaned_length():
         pytest.param(np.array([4.0]), 1, None, True, id="single-value-default"),
     ],
 )
-def test_ar_coefficient_without_a_fit_is_nan_for_every_index(x, coeff, k, ignore_nan):
+def test_ar_coefficient_without_a_fit_is_nan_for_every_index(capfd, x, coeff, k, ignore_nan):
     assert np.isnan(functions.ar_coefficient(x, coeff, k, ignore_nan))
+    assert capfd.readouterr() == ("", "")  # no complaint of the linear algebra printed
 
 
 @pytest.mark.parametrize("k, error", [(-1, ValueError), (1.5, TypeError)])
