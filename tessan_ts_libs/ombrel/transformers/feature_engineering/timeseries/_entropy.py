@@ -99,7 +99,8 @@ def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
         return float(np.nan)
     w = np.linalg.svd(face()._time_delay_embed(x, order=order, delay=delay), compute_uv=False)
     with np.errstate(all="ignore"):
-        svd_e = _shannon_bits(w / w.sum())
+        # the built-in sum adds from the first value on; numpy's pairwise sum rounds otherwise
+        svd_e = _shannon_bits(w / sum(w))
         if normalize:
             svd_e = svd_e / np.log2(order)
     return svd_e

@@ -109,6 +109,15 @@ def test_svd_entropy_matches_scipy(x, order, delay):
     )
 
 
+@pytest.mark.parametrize("seed", [5, 7, 8, 11])
+def test_svd_entropy_divides_by_the_running_sum_of_the_singular_values(seed):
+    # with nine singular values numpy's pairwise sum can round differently from the running one
+    x = np.random.default_rng(seed).normal(size=40)
+    singular = np.linalg.svd(functions._time_delay_embed(x, order=9, delay=1), compute_uv=False)
+    shares = singular / sum(singular)
+    assert functions.svd_entropy(x, order=9) == -np.multiply(shares, np.log2(shares)).sum()
+
+
 @pytest.mark.parametrize(
     "x, expected",
     [
