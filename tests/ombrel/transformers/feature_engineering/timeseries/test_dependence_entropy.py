@@ -39,9 +39,29 @@ def test_embedding_refuses_impossible_order_delay_and_length(n, order, delay, me
 
 
 @pytest.mark.parametrize("feature", [functions.perm_entropy, functions.svd_entropy])
-def test_entropies_refuse_series_shorter_than_the_embedding(feature):
-    with pytest.raises(ValueError, match=catalogue("TESSANTSLIBS0021E")):
-        feature(np.array([1.0, 2.0]))
+@pytest.mark.parametrize(
+    "x, order, delay, ignore_nan",
+    [
+        ([1.0, 2.0], 3, 1, True),
+        ([4.0], 3, 1, True),
+        ([1.0, NAN, 2.0], 3, 1, True),
+        ([1.0, 2.0, 3.0, 4.0, 5.0], 3, 2, True),
+        ([1.0, 2.0, 3.0, 4.0, 5.0], 2, 3, False),
+    ],
+)
+def test_entropies_of_series_shorter_than_the_embedding_are_nan(feature, x, order, delay, ignore_nan):
+    result = feature(np.array(x), order, delay, ignore_nan=ignore_nan)
+    assert type(result) is float and np.isnan(result)
+
+
+@pytest.mark.parametrize("feature", [functions.perm_entropy, functions.svd_entropy])
+@pytest.mark.parametrize(
+    "order, delay, message_id",
+    [(1, 5, "TESSANTSLIBS0021E"), (1, 1, "TESSANTSLIBS0023E"), (3, 0, "TESSANTSLIBS0022E")],
+)
+def test_entropies_refuse_an_impossible_order_or_delay(feature, order, delay, message_id):
+    with pytest.raises(ValueError, match=catalogue(message_id)):
+        feature(np.array([1.0, 2.0, 3.0]), order, delay)
 
 
 @pytest.mark.parametrize("order, delay", [(2, 1), (3, 2), (4, 3)])
