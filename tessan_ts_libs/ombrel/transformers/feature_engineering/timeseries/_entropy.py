@@ -94,7 +94,8 @@ def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     """Computes Singular Value Decomposition entropy.
 
     A singular value of 0 adds nothing (0 * log 0 is taken as 0); a series of zeros gives NaN,
-    and so does a series of fewer than order * delay values.
+    and so do a series of fewer than order * delay values and one that holds NaN (kept) or an
+    infinity.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -108,7 +109,11 @@ def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1 or _too_short(x, order, delay):
         return float(np.nan)
-    w = np.linalg.svd(face()._time_delay_embed(x, order=order, delay=delay), compute_uv=False)
+    mat = face()._time_delay_embed(x, order=order, delay=delay)
+    if not np.isfinite(mat).all():
+        # LAPACK would fail to converge, or print a complaint and answer NaN
+        return np.float64(np.nan)
+    w = np.linalg.svd(mat, compute_uv=False)
     with np.errstate(all="ignore"):
         # the built-in sum adds from the first value on; numpy's pairwise sum rounds otherwise
         svd_e = _shannon_bits(w / sum(w))

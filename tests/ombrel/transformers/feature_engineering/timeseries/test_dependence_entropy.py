@@ -139,15 +139,19 @@ def test_svd_entropy_divides_by_the_running_sum_of_the_singular_values(seed):
 
 
 @pytest.mark.parametrize(
-    "x, expected",
+    "x, ignore_nan, expected",
     [
-        pytest.param([0.0, 0.0, 0.0, 1.0], 0.0, id="zero-singular-value-adds-nothing"),
-        pytest.param([0.0] * 6, NAN, id="all-zero"),
-        pytest.param([3.0, 1.0, 2.0], 0.0, id="single-vector"),
+        pytest.param([0.0, 0.0, 0.0, 1.0], True, 0.0, id="zero-singular-value-adds-nothing"),
+        pytest.param([0.0] * 6, True, NAN, id="all-zero"),
+        pytest.param([3.0, 1.0, 2.0], True, 0.0, id="single-vector"),
+        pytest.param([1.0, NAN, 2.0, 3.0, 4.0], False, NAN, id="kept-nan"),
+        pytest.param([1.0, np.inf, 2.0, 3.0], True, NAN, id="infinite"),
+        pytest.param([np.inf] * 5, True, NAN, id="all-infinite"),
     ],
 )
-def test_svd_entropy_edge_cases(x, expected):
-    np.testing.assert_allclose(functions.svd_entropy(np.array(x)), expected, atol=1e-12)
+def test_svd_entropy_edge_cases(capfd, x, ignore_nan, expected):
+    np.testing.assert_allclose(functions.svd_entropy(np.array(x), ignore_nan=ignore_nan), expected, atol=1e-12)
+    assert capfd.readouterr() == ("", "")  # no complaint of the linear algebra printed
 
 
 def spectrum_entropy(psd, normalize):
