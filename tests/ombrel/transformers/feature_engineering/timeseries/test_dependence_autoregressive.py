@@ -125,11 +125,18 @@ def test_friedrich_coefficients_match_binned_polyfit():
 
 
 @pytest.mark.parametrize(
-    "x", [np.full(10, 3.0), np.array([2.0]), np.array([1.0, 2.0])], ids=["constant", "one", "two"]
+    "x, ignore_nan",
+    [
+        pytest.param(np.full(10, 3.0), True, id="constant"),
+        pytest.param(np.array([2.0]), True, id="one"),
+        pytest.param(np.array([1.0, 2.0]), True, id="two"),
+        pytest.param(np.array([NAN, NAN, NAN]), False, id="kept-nan-levels"),
+        pytest.param(np.array([1.0, NAN, 2.0, NAN, 3.0, NAN, 4.0, NAN]), False, id="kept-nan-changes"),
+    ],
 )
-def test_friedrich_and_langevin_without_bins_are_nan(x):
-    assert all(np.isnan(functions.friedrich_coefficients(x, coeff=c)) for c in range(3))
-    assert np.isnan(functions.max_langevin_fixed_point(x))
+def test_friedrich_and_langevin_without_bins_are_nan(x, ignore_nan):
+    assert all(np.isnan(functions.friedrich_coefficients(x, 2, 4, c, ignore_nan)) for c in range(3))
+    assert np.isnan(functions.max_langevin_fixed_point(x, ignore_nan=ignore_nan))
 
 
 @pytest.mark.parametrize(
