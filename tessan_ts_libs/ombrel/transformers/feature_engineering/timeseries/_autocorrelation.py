@@ -6,8 +6,7 @@ import numpy as np
 from statsmodels.tsa import stattools
 from statsmodels.tsa.stattools import acf
 
-from ._convention import face, prepare
-from ._quiet import quiet
+from ._convention import face, prepare, quiet
 
 __all__ = [
     "auto_correlation",

@@ -7,8 +7,7 @@ from numpy.linalg import LinAlgError
 from statsmodels.tools.sm_exceptions import MissingDataError
 from statsmodels.tsa.stattools import adfuller
 
-from ._convention import prepare
-from ._quiet import quiet
+from ._convention import prepare, quiet
 
 # numpy's pinv default: singular values below this share of the largest count as zero
 _PINV_CUTOFF = 1e-15
@@ -41,6 +40,9 @@ def _fit_autoregression(x, k):
     n = len(x)
     if k >= n:
         raise ValueError(f"an autoregression of order k={k} needs more than {k} values, got {n}")
+    if not np.isfinite(x).all():
+        # refused before LAPACK, which would print a complaint about the values on the way
+        raise LinAlgError("the series holds values that are not finite")
     design = np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
     return np.linalg.lstsq(design, x[k:], rcond=_PINV_CUTOFF)[0]
 

@@ -5,6 +5,10 @@ from scipy.stats import linregress, mode
 
 from ._convention import prepare, quiet
 
+# What numpy's mean of no value gives: the answer of the mean features for a series too short
+# to have a change (or an inner value), as opposed to the plain NaN of an empty series.
+_NO_MEAN = np.float64(np.nan)
+
 
 def rate_of_change(x, ignore_nan=True):
     """Computes rate of change.
@@ -104,8 +108,10 @@ def mean_abs_change(x, ignore_nan=True):
         number.
     """
     x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
     if len(x) < 2:
-        return np.nan  # the mean of no change
+        return _NO_MEAN
     return np.mean(np.abs(np.diff(x)))
 
 
@@ -119,8 +125,10 @@ def mean_change(x, ignore_nan=True):
         number.
     """
     x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
     if len(x) < 2:
-        return np.nan  # the mean of no change
+        return _NO_MEAN
     return np.mean(np.diff(x))
 
 
@@ -134,8 +142,10 @@ def mean_second_derivative_central(x, ignore_nan=True):
         number.
     """
     x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
     if len(x) < 3:
-        return np.nan  # no inner value
+        return _NO_MEAN  # no inner value
     # (previous - 2 * value + next) / 2 over the inner values
     return np.mean(((x[:-2] - 2 * x[1:-1]) + x[2:]) / 2.0)
 

@@ -9,8 +9,7 @@ from scipy.signal import periodogram, welch
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.utils.messages.messages import Messages
 
-from ._convention import face, prepare
-from ._quiet import quiet
+from ._convention import face, prepare, quiet
 
 __all__ = [
     "approximate_entropy",
@@ -47,6 +46,15 @@ def _time_delay_embed(x, order=3, delay=1):
     return y.T
 
 
+def _too_short(x, order, delay):
+    """Whether a valid order and delay ask for more values than the series has.
+
+    Such a series is too short for the feature, which answers NaN; an order or delay that is
+    out of range is left to ``_time_delay_embed``, whose errors stand.
+    """
+    return order >= 2 and delay >= 1 and order * delay > len(x)
+
+
 def _pattern_counts(sorted_idx, order):
     """Counts the delay vectors per ordinal pattern, in ascending order of the pattern code."""
     if order <= _LARGEST_HASHED_ORDER:
@@ -59,7 +67,8 @@ def _pattern_counts(sorted_idx, order):
 def perm_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     """Computes permutation Entropy.
 
-    Equal values of a delay vector are ranked in position order, NaN after every number.
+    Equal values of a delay vector are ranked in position order, NaN after every number. A
+    series of fewer than order * delay values gives NaN.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -71,7 +80,7 @@ def perm_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if len(x) < 1 or _too_short(x, order, delay):
         return float(np.nan)
     sorted_idx = face()._time_delay_embed(x, order=order, delay=delay).argsort(kind="stable")
     counts = _pattern_counts(sorted_idx, order)
@@ -84,7 +93,9 @@ def perm_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
 def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     """Computes Singular Value Decomposition entropy.
 
-    A singular value of 0 adds nothing (0 * log 0 is taken as 0); a series of zeros gives NaN.
+    A singular value of 0 adds nothing (0 * log 0 is taken as 0); a series of zeros gives NaN,
+    and so do a series of fewer than order * delay values and one that holds NaN (kept) or an
+    infinity.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -96,11 +107,16 @@ def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if len(x) < 1 or _too_short(x, order, delay):
         return float(np.nan)
-    w = np.linalg.svd(face()._time_delay_embed(x, order=order, delay=delay), compute_uv=False)
+    mat = face()._time_delay_embed(x, order=order, delay=delay)
+    if not np.isfinite(mat).all():
+        # LAPACK would fail to converge, or print a complaint and answer NaN
+        return np.float64(np.nan)
+    w = np.linalg.svd(mat, compute_uv=False)
     with np.errstate(all="ignore"):
-        svd_e = _shannon_bits(w / w.sum())
+        # the built-in sum adds from the first value on; numpy's pairwise sum rounds otherwise
+        svd_e = _shannon_bits(w / sum(w))
         if normalize:
             svd_e = svd_e / np.log2(order)
     return svd_e

@@ -23,8 +23,8 @@ def petrosian_fd(x, ignore_nan=True):
     n = len(x)
     if n < 1:
         return float(np.nan)
-    diff = np.ediff1d(x)
-    with np.errstate(all="ignore"):
+    with np.errstate(all="ignore"):  # huge values overflow the differences
+        diff = np.ediff1d(x)
         n_delta = (diff[1:-1] * diff[0:-2] < 0).sum()
         return np.log10(n) / (np.log10(n) + np.log10(n / (n + 0.4 * n_delta)))
 

@@ -3,8 +3,7 @@
 import numpy as np
 import pandas as pd
 
-from ._convention import face, prepare
-from ._quiet import quiet
+from ._convention import face, prepare, quiet
 
 __all__ = [
     "friedrich_coefficients",
@@ -22,7 +21,7 @@ def _estimate_friedrich_coefficients(x, m, r):
     # an explicit raise, so that the check also holds when assertions are disabled
     if not m > 0:
         raise AssertionError("Order of polynomial need to be positive integer, found {}".format(m))
-    if len(x) < 2:  # no level has a change to bin
+    if np.isnan(x[:-1]).all():  # no level with a change to bin: one value, or NaN levels only
         return [np.nan] * (m + 1)
     with quiet():
         return _fit_binned_drift(x, m, r)
@@ -38,6 +37,8 @@ def _fit_binned_drift(x, m, r):
     quantiles = df.groupby("quantiles")
     result = pd.DataFrame({"x_mean": quantiles.signal.mean(), "y_mean": quantiles.delta.mean()})
     result.dropna(inplace=True)
+    if result.empty:  # no bin has a mean change (the changes are NaN kept in)
+        return [np.nan] * (m + 1)
     try:
         return np.polyfit(result.x_mean, result.y_mean, deg=m)
     except (np.linalg.LinAlgError, ValueError):

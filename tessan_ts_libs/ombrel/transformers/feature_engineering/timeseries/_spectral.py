@@ -149,11 +149,11 @@ def index_mass_quantile(x, q=0.5, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return float(np.nan)
-    running = np.cumsum(np.abs(x))
-    # the running total's last entry is the left-to-right sum, so a share of 1 is reached exactly
-    s = running[-1]
-    if s == 0:
-        return float(np.nan)
-    with np.errstate(all="ignore"):
+    with np.errstate(all="ignore"):  # huge values overflow the running total
+        running = np.cumsum(np.abs(x))
+        # its last entry is the left-to-right sum, so a share of 1 is reached exactly
+        s = running[-1]
+        if s == 0:
+            return float(np.nan)
         mass_centralized = running / s
         return (np.argmax(mass_centralized >= q) + 1) / len(x)

@@ -60,8 +60,9 @@ def test_ar_coefficient_default_order_comes_from_the_cleaned_length():
         pytest.param(np.array([4.0]), 1, None, True, id="single-value-default"),
     ],
 )
-def test_ar_coefficient_without_a_fit_is_nan_for_every_index(x, coeff, k, ignore_nan):
+def test_ar_coefficient_without_a_fit_is_nan_for_every_index(capfd, x, coeff, k, ignore_nan):
     assert np.isnan(functions.ar_coefficient(x, coeff, k, ignore_nan))
+    assert capfd.readouterr() == ("", "")  # no complaint of the linear algebra printed
 
 
 @pytest.mark.parametrize("k, error", [(-1, ValueError), (1.5, TypeError)])
@@ -124,11 +125,18 @@ def test_friedrich_coefficients_match_binned_polyfit():
 
 
 @pytest.mark.parametrize(
-    "x", [np.full(10, 3.0), np.array([2.0]), np.array([1.0, 2.0])], ids=["constant", "one", "two"]
+    "x, ignore_nan",
+    [
+        pytest.param(np.full(10, 3.0), True, id="constant"),
+        pytest.param(np.array([2.0]), True, id="one"),
+        pytest.param(np.array([1.0, 2.0]), True, id="two"),
+        pytest.param(np.array([NAN, NAN, NAN]), False, id="kept-nan-levels"),
+        pytest.param(np.array([1.0, NAN, 2.0, NAN, 3.0, NAN, 4.0, NAN]), False, id="kept-nan-changes"),
+    ],
 )
-def test_friedrich_and_langevin_without_bins_are_nan(x):
-    assert all(np.isnan(functions.friedrich_coefficients(x, coeff=c)) for c in range(3))
-    assert np.isnan(functions.max_langevin_fixed_point(x))
+def test_friedrich_and_langevin_without_bins_are_nan(x, ignore_nan):
+    assert all(np.isnan(functions.friedrich_coefficients(x, 2, 4, c, ignore_nan)) for c in range(3))
+    assert np.isnan(functions.max_langevin_fixed_point(x, ignore_nan=ignore_nan))
 
 
 @pytest.mark.parametrize(

@@ -39,9 +39,29 @@ def test_embedding_refuses_impossible_order_delay_and_length(n, order, delay, me
 
 
 @pytest.mark.parametrize("feature", [functions.perm_entropy, functions.svd_entropy])
-def test_entropies_refuse_series_shorter_than_the_embedding(feature):
-    with pytest.raises(ValueError, match=catalogue("TESSANTSLIBS0021E")):
-        feature(np.array([1.0, 2.0]))
+@pytest.mark.parametrize(
+    "x, order, delay, ignore_nan",
+    [
+        ([1.0, 2.0], 3, 1, True),
+        ([4.0], 3, 1, True),
+        ([1.0, NAN, 2.0], 3, 1, True),
+        ([1.0, 2.0, 3.0, 4.0, 5.0], 3, 2, True),
+        ([1.0, 2.0, 3.0, 4.0, 5.0], 2, 3, False),
+    ],
+)
+def test_entropies_of_series_shorter_than_the_embedding_are_nan(feature, x, order, delay, ignore_nan):
+    result = feature(np.array(x), order, delay, ignore_nan=ignore_nan)
+    assert type(result) is float and np.isnan(result)
+
+
+@pytest.mark.parametrize("feature", [functions.perm_entropy, functions.svd_entropy])
+@pytest.mark.parametrize(
+    "order, delay, message_id",
+    [(1, 5, "TESSANTSLIBS0021E"), (1, 1, "TESSANTSLIBS0023E"), (3, 0, "TESSANTSLIBS0022E")],
+)
+def test_entropies_refuse_an_impossible_order_or_delay(feature, order, delay, message_id):
+    with pytest.raises(ValueError, match=catalogue(message_id)):
+        feature(np.array([1.0, 2.0, 3.0]), order, delay)
 
 
 @pytest.mark.parametrize("order, delay", [(2, 1), (3, 2), (4, 3)])
@@ -109,16 +129,29 @@ def test_svd_entropy_matches_scipy(x, order, delay):
     )
 
 
+@pytest.mark.parametrize("seed", [5, 7, 8, 11])
+def test_svd_entropy_divides_by_the_running_sum_of_the_singular_values(seed):
+    # with nine singular values numpy's pairwise sum can round differently from the running one
+    x = np.random.default_rng(seed).normal(size=40)
+    singular = np.linalg.svd(functions._time_delay_embed(x, order=9, delay=1), compute_uv=False)
+    shares = singular / sum(singular)
+    assert functions.svd_entropy(x, order=9) == -np.multiply(shares, np.log2(shares)).sum()
+
+
 @pytest.mark.parametrize(
-    "x, expected",
+    "x, ignore_nan, expected",
     [
-        pytest.param([0.0, 0.0, 0.0, 1.0], 0.0, id="zero-singular-value-adds-nothing"),
-        pytest.param([0.0] * 6, NAN, id="all-zero"),
-        pytest.param([3.0, 1.0, 2.0], 0.0, id="single-vector"),
+        pytest.param([0.0, 0.0, 0.0, 1.0], True, 0.0, id="zero-singular-value-adds-nothing"),
+        pytest.param([0.0] * 6, True, NAN, id="all-zero"),
+        pytest.param([3.0, 1.0, 2.0], True, 0.0, id="single-vector"),
+        pytest.param([1.0, NAN, 2.0, 3.0, 4.0], False, NAN, id="kept-nan"),
+        pytest.param([1.0, np.inf, 2.0, 3.0], True, NAN, id="infinite"),
+        pytest.param([np.inf] * 5, True, NAN, id="all-infinite"),
     ],
 )
-def test_svd_entropy_edge_cases(x, expected):
-    np.testing.assert_allclose(functions.svd_entropy(np.array(x)), expected, atol=1e-12)
+def test_svd_entropy_edge_cases(capfd, x, ignore_nan, expected):
+    np.testing.assert_allclose(functions.svd_entropy(np.array(x), ignore_nan=ignore_nan), expected, atol=1e-12)
+    assert capfd.readouterr() == ("", "")  # no complaint of the linear algebra printed
 
 
 def spectrum_entropy(psd, normalize):

@@ -29,6 +29,13 @@ def test_petrosian_fd_examples(x, expected):
     np.testing.assert_allclose(functions.petrosian_fd(np.array(x)), expected, atol=5e-6)
 
 
+@pytest.mark.filterwarnings("error")
+def test_petrosian_fd_of_overflowing_differences():
+    # the differences -inf, inf, -inf make two sign changes, as finite ones would
+    x = np.array([1e308, -1e308, 1e308, -1e308, 0.0])
+    assert functions.petrosian_fd(x) == pytest.approx(brute_petrosian([1.0, -1.0, 1.0, -1.0, 0.0]))
+
+
 def test_petrosian_fd_matches_sign_change_count():
     x = np.random.default_rng(2).normal(size=50)
     assert functions.petrosian_fd(x) == pytest.approx(brute_petrosian(list(x)))

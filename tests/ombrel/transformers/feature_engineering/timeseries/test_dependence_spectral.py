@@ -111,5 +111,11 @@ def test_index_mass_quantile(x, q, expected):
     np.testing.assert_allclose(functions.index_mass_quantile(np.array(x), q), expected)
 
 
+@pytest.mark.filterwarnings("error")
+def test_index_mass_quantile_of_an_overflowing_running_total():
+    # the running total is 1e308, then infinite: every later share is NaN and none reaches q
+    assert functions.index_mass_quantile(np.array([1e308, 1e308, 1e308])) == pytest.approx(1 / 3)
+
+
 def test_index_mass_quantile_with_kept_nan_is_one_over_length():
     assert functions.index_mass_quantile(np.array([1.0, NAN, 2.0, 3.0]), ignore_nan=False) == 0.25

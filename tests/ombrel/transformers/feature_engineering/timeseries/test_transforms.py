@@ -96,9 +96,9 @@ def test_relative_differencing_floors_nan_left_in():
 def literal_quantize(x, quantiles):
     """Level tables from pandas and a minimum search over the levels in order."""
     series = pd.Series(x)
-    with np.errstate(invalid="ignore"):
+    with np.errstate(all="ignore"):
         curve = {k: series.quantile(k / quantiles) for k in range(quantiles)}
-    return [min(curve, key=lambda k: abs(float(curve[k]) - z)) for z in series]
+        return [min(curve, key=lambda k: abs(float(curve[k]) - z)) for z in series]
 
 
 @pytest.mark.parametrize("seed, quantiles", [(0, 50), (1, 7), (2, 3), (3, 200)])
@@ -116,8 +116,9 @@ def test_quantize_in_chunks(monkeypatch):
 
 
 @pytest.mark.parametrize("x", [A([-INF, 1.0, 2.0, INF, INF]), A([1.0, 2.0, INF, INF]),
-                               A([3.0, -INF, 0.5, 2.0, 7.0, INF, 1.0])])
-def test_quantize_with_infinities(x):  # they make NaN edges and NaN distances
+                               A([3.0, -INF, 0.5, 2.0, 7.0, INF, 1.0]),
+                               A([1e308, -1e308, 1e308, 0.0, -1e308])])
+def test_quantize_with_infinities(x):  # they (or overflow) make NaN edges and NaN distances
     for quantiles in (3, 4, 9):
         np.testing.assert_array_equal(F.quantize(x, quantiles), literal_quantize(x, quantiles))
 
