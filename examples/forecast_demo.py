@@ -1,6 +1,7 @@
 """The project's main job, end to end on a series that ships with a dependency."""
 
 # Run as a script, this file's folder is on sys.path, so the demo steps import by name.
+import demo_daravin
 import demo_tavimor
 
 from tessan_ts_libs.deps.chronel import _engine
@@ -12,6 +13,7 @@ def main():
     print("  e.g.", Messages.get_message(24, 12, 30, message_id="TESSANTSLIBS0029E"))
     print(f"engine gateway loaded: {len(_engine.registry())} engine names registered")
     demo_tavimor.run()
+    demo_daravin.run()
 
 
 if __name__ == "__main__":
