@@ -1,6 +1,8 @@
 // engine/gateway/module.cc
 #include <pybind11/pybind11.h>
 
+#include "bindings.h"
+#include "convert.h"
 #include "errors.h"
 #include "registry.h"
 
@@ -9,6 +11,8 @@ namespace py = pybind11;
 PYBIND11_MODULE(_engine, m) {
     m.doc() = "Gateway to the time-series engine: its classes under Java-style dotted names.";
     tse::gateway::register_error_translator();
+    tse::gateway::bind_values(m);
+    tse::gateway::bind_forecasting(m);
     m.def("registry", [] { return tse::gateway::registry().as_dict(); },
           "A new dict from dotted engine name to bound class.");
 }

@@ -1,0 +1,11 @@
+// engine/gateway/bindings.h
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace tse::gateway {
+
+// One binder per engine area; module.cc calls them in order.
+void bind_forecasting(pybind11::module_ &m);
+
+}  // namespace tse::gateway

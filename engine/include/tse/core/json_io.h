@@ -1,0 +1,39 @@
+// engine/include/tse/core/json_io.h
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tse {
+
+using Json = nlohmann::json;
+
+// Doubles in model texts: finite values as JSON numbers (shortest round-trip form), the
+// non-finite ones as the strings "NaN", "Infinity" and "-Infinity", so texts stay strict JSON.
+Json double_to_json(double value);
+double json_to_double(const Json &value, std::string_view what);
+Json doubles_to_json(const std::vector<double> &values);
+std::vector<double> json_to_doubles(const Json &value, std::string_view what);
+
+// Member access that names the missing or mistyped member instead of crashing.
+const Json &json_member(const Json &object, std::string_view key, std::string_view what);
+long long json_long(const Json &object, std::string_view key, std::string_view what);
+bool json_bool(const Json &object, std::string_view key, std::string_view what);
+std::string json_text(const Json &object, std::string_view key, std::string_view what);
+double json_double(const Json &object, std::string_view key, std::string_view what);
+
+// Parses a whole text as JSON; a malformed one throws a Format error naming `what`.
+Json parse_json(std::string_view text, std::string_view what);
+
+// Checks {"format": tag, "version": v} with 1 <= v <= max_version; returns v.
+int check_format(const Json &document, std::string_view tag, int max_version);
+
+// Writes `text` to a temporary file in the folder of `path`, then renames it over `path`,
+// so the target never holds a partial file.
+void write_file_atomically(const std::string &path, std::string_view text);
+std::string read_file(const std::string &path);
+
+}  // namespace tse

@@ -1,0 +1,131 @@
+// engine/src/core/json_io.cc
+#include "tse/core/json_io.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "tse/core/error.h"
+
+namespace tse {
+
+Json double_to_json(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    return value;
+}
+
+double json_to_double(const Json &value, std::string_view what) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        const auto &text = value.get_ref<const std::string &>();
+        if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+        if (text == "Infinity") return std::numeric_limits<double>::infinity();
+        if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    }
+    fail(ErrorKind::Format, what, ": expected a number, got ", value.dump());
+}
+
+Json doubles_to_json(const std::vector<double> &values) {
+    Json out = Json::array();
+    for (double v : values) out.push_back(double_to_json(v));
+    return out;
+}
+
+std::vector<double> json_to_doubles(const Json &value, std::string_view what) {
+    if (!value.is_array()) fail(ErrorKind::Format, what, ": expected an array");
+    std::vector<double> out;
+    out.reserve(value.size());
+    for (const auto &item : value) out.push_back(json_to_double(item, what));
+    return out;
+}
+
+const Json &json_member(const Json &object, std::string_view key, std::string_view what) {
+    if (!object.is_object()) fail(ErrorKind::Format, what, ": expected an object");
+    auto found = object.find(std::string(key));
+    if (found == object.end()) fail(ErrorKind::Format, what, ": missing member '", key, "'");
+    return *found;
+}
+
+long long json_long(const Json &object, std::string_view key, std::string_view what) {
+    const Json &v = json_member(object, key, what);
+    if (!v.is_number_integer()) fail(ErrorKind::Format, what, ": member '", key, "' is not an integer");
+    return v.get<long long>();
+}
+
+bool json_bool(const Json &object, std::string_view key, std::string_view what) {
+    const Json &v = json_member(object, key, what);
+    if (!v.is_boolean()) fail(ErrorKind::Format, what, ": member '", key, "' is not a boolean");
+    return v.get<bool>();
+}
+
+std::string json_text(const Json &object, std::string_view key, std::string_view what) {
+    const Json &v = json_member(object, key, what);
+    if (!v.is_string()) fail(ErrorKind::Format, what, ": member '", key, "' is not a text");
+    return v.get<std::string>();
+}
+
+double json_double(const Json &object, std::string_view key, std::string_view what) {
+    return json_to_double(json_member(object, key, what), what);
+}
+
+Json parse_json(std::string_view text, std::string_view what) {
+    Json out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (out.is_discarded()) fail(ErrorKind::Format, what, ": not a valid JSON text");
+    return out;
+}
+
+int check_format(const Json &document, std::string_view tag, int max_version) {
+    if (!document.is_object()) fail(ErrorKind::Format, "expected a '", tag, "' document");
+    auto format = document.find("format");
+    if (format == document.end() || !format->is_string() || format->get<std::string>() != tag) {
+        fail(ErrorKind::Format, "not a '", tag, "' document (format tag ",
+             format == document.end() ? std::string("missing") : format->dump(), ")");
+    }
+    auto version = document.find("version");
+    if (version == document.end() || !version->is_number_integer()) {
+        fail(ErrorKind::Format, "'", tag, "' document without an integer version");
+    }
+    long long v = version->get<long long>();
+    if (v < 1 || v > max_version) {
+        fail(ErrorKind::Format, "'", tag, "' version ", v, " is not supported (this engine reads 1 to ",
+             max_version, ")");
+    }
+    return static_cast<int>(v);
+}
+
+void write_file_atomically(const std::string &path, std::string_view text) {
+    std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) fail(ErrorKind::IO, "cannot write '", path, "': ", std::strerror(errno));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            fail(ErrorKind::IO, "cannot write '", path, "'");
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        std::remove(temporary.c_str());
+        fail(ErrorKind::IO, "cannot write '", path, "': ", std::strerror(code));
+    }
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(ErrorKind::IO, "cannot read '", path, "': ", std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) fail(ErrorKind::IO, "cannot read '", path, "'");
+    return content.str();
+}
+
+}  // namespace tse

@@ -1,0 +1,28 @@
+// engine/src/forecasting/holt_winters_fit.h
+#pragma once
+
+#include <vector>
+
+namespace tse::forecasting::hw {
+
+// Smoothing parameters and states of a Holt-Winters model. `seasonal[i]` is the index of
+// position i of the season, the position of the first observation being 0.
+struct Fit {
+    double alpha = 0.3, beta = 0.1, gamma = 0.1;
+    double level = 0.0, trend = 0.0;
+    std::vector<double> seasonal;
+    double sse = 0.0;   // sum of squared one-step errors over the window
+};
+
+// Classical initial states from the first `seasons` seasons of `y` (season length `s`).
+Fit classical_states(const std::vector<double> &y, long long s, long long seasons, bool multiplicative);
+
+// Jointly estimates the smoothing parameters and initial states by minimising the one-step
+// squared error over `y` (finite values, length s * seasons). Returns the initial states
+// (before the first observation) with the estimated parameters.
+Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool multiplicative);
+
+// One error-correction step with `y` at season position `j`; returns the one-step error.
+double step(Fit &fit, long long s, long long j, double y, bool multiplicative);
+
+}  // namespace tse::forecasting::hw

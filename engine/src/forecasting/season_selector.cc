@@ -1,0 +1,143 @@
+// engine/src/forecasting/season_selector.cc
+#include "tse/forecasting/season_selector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "tse/core/error.h"
+#include "tse/core/format.h"
+#include "tse/numeric/fft.h"
+
+namespace tse::forecasting {
+
+namespace {
+
+struct Candidate {
+    long long period;
+    double strength;
+};
+
+// Non-finite entries interpolated between finite neighbours, nearest finite value at the ends.
+// Empty when fewer than 6 values are finite.
+std::vector<double> finite_series(const std::vector<double> &values) {
+    std::vector<size_t> finite;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (std::isfinite(values[i])) finite.push_back(i);
+    }
+    if (finite.size() < 6) return {};
+    std::vector<double> y = values;
+    for (size_t i = 0; i < finite.front(); ++i) y[i] = y[finite.front()];
+    for (size_t i = finite.back() + 1; i < y.size(); ++i) y[i] = y[finite.back()];
+    for (size_t k = 0; k + 1 < finite.size(); ++k) {
+        size_t a = finite[k], b = finite[k + 1];
+        for (size_t i = a + 1; i < b; ++i) {
+            y[i] = y[a] + (y[b] - y[a]) * static_cast<double>(i - a) / static_cast<double>(b - a);
+        }
+    }
+    return y;
+}
+
+void remove_line(std::vector<double> &y) {
+    const double n = static_cast<double>(y.size());
+    const double t_mean = (n - 1.0) / 2.0;
+    double y_mean = 0.0;
+    for (double v : y) y_mean += v;
+    y_mean /= n;
+    double sxy = 0.0, sxx = 0.0;
+    for (size_t t = 0; t < y.size(); ++t) {
+        double dt = static_cast<double>(t) - t_mean;
+        sxy += dt * (y[t] - y_mean);
+        sxx += dt * dt;
+    }
+    double slope = sxx > 0 ? sxy / sxx : 0.0;
+    for (size_t t = 0; t < y.size(); ++t) y[t] -= y_mean + slope * (static_cast<double>(t) - t_mean);
+}
+
+double autocorrelation(const std::vector<double> &y, long long lag) {
+    const size_t n = y.size();
+    if (lag <= 0 || static_cast<size_t>(lag) >= n) return -std::numeric_limits<double>::infinity();
+    double mean = 0.0;
+    for (double v : y) mean += v;
+    mean /= static_cast<double>(n);
+    double denominator = 0.0, numerator = 0.0;
+    for (size_t t = 0; t < n; ++t) denominator += (y[t] - mean) * (y[t] - mean);
+    for (size_t t = 0; t + lag < n; ++t) numerator += (y[t] - mean) * (y[t + lag] - mean);
+    return denominator > 0 ? numerator / denominator : -std::numeric_limits<double>::infinity();
+}
+
+bool suppressed(long long p, long long q, double delta) {
+    if (std::fabs(static_cast<double>(p - q)) <= std::max(1.0, delta * static_cast<double>(q))) return true;
+    for (long long j = 2; j <= q; ++j) {
+        double sub = static_cast<double>(q) / static_cast<double>(j);
+        if (std::fabs(static_cast<double>(p) - sub) <= delta * sub) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SeasonSelector::SeasonSelector(double sub_season_percent_delta, std::optional<long long> max_season_length)
+    : delta_(sub_season_percent_delta), max_length_(max_season_length) {
+    if (!(delta_ >= 0.0) || !std::isfinite(delta_)) {
+        fail(ErrorKind::IllegalArgument, "SeasonSelector: sub_season_percent_delta=", format_double(delta_),
+             " must be a finite number >= 0");
+    }
+}
+
+std::vector<long long> SeasonSelector::multi_season_length(long long count, const std::vector<double> &values) const {
+    if (count < 0) fail(ErrorKind::IllegalArgument, "getMultiSeasonLength: count=", count, " must be >= 0");
+    std::vector<double> y = finite_series(values);
+    std::vector<long long> kept;
+    if (y.empty() || count == 0) return kept;
+    remove_line(y);
+    const size_t n = y.size();
+    const long long longest = std::min<long long>(max_length_.value_or(static_cast<long long>(n / 2)),
+                                                  static_cast<long long>(n / 2));
+
+    std::vector<std::complex<double>> signal(y.begin(), y.end());
+    auto spectrum = numeric::dft(signal);
+    const size_t half = n / 2;
+    std::vector<double> power(half + 1);
+    double mean = 0.0;
+    for (size_t k = 0; k <= half; ++k) {
+        power[k] = std::norm(spectrum[k]) / static_cast<double>(n);
+        if (k >= 1) mean += power[k];
+    }
+    mean /= static_cast<double>(half);
+
+    std::vector<Candidate> candidates;
+    for (size_t k = 1; k <= half; ++k) {
+        bool peak = power[k] > power[k - 1] && (k == half || power[k] >= power[k + 1]);
+        if (!peak || !(power[k] >= 6.0 * mean) || !(power[k] > 0.0)) continue;
+        double ratio = static_cast<double>(n) / static_cast<double>(k);
+        long long best = -1;
+        double best_acf = -std::numeric_limits<double>::infinity();
+        for (long long p = static_cast<long long>(std::floor(ratio)) - 1;
+             p <= static_cast<long long>(std::ceil(ratio)) + 1; ++p) {
+            double r = autocorrelation(y, p);
+            if (r > best_acf) {
+                best_acf = r;
+                best = p;
+            }
+        }
+        if (best >= 2 && best <= longest && best_acf >= 0.1) candidates.push_back({best, power[k]});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.strength > b.strength; });
+    for (const auto &c : candidates) {
+        bool drop = false;
+        for (long long q : kept) drop = drop || suppressed(c.period, q, delta_);
+        if (!drop) kept.push_back(c.period);
+        if (static_cast<long long>(kept.size()) == count) break;
+    }
+    return kept;
+}
+
+long long SeasonSelector::season_length(const std::vector<double> &values) const {
+    auto periods = multi_season_length(1, values);
+    return periods.empty() ? -1 : periods.front();
+}
+
+}  // namespace tse::forecasting

@@ -1,0 +1,227 @@
+// engine/src/forecasting/vosterin.cc
+#include "tse/forecasting/vosterin.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "tse/core/bulk_text.h"
+#include "tse/core/error.h"
+#include "tse/core/format.h"
+#include "tse/numeric/normal.h"
+
+namespace tse::forecasting {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr const char *kFormat = "tse.vosterin";
+constexpr const char *kWhat = "Vosterin model text";
+
+long long tick_of(const BulkItem &item, size_t position) {
+    switch (item.kind) {
+        case BulkItem::Kind::Int:
+            if (item.fits_long) return item.integer;
+            break;
+        case BulkItem::Kind::Bool:
+            return item.integer;
+        case BulkItem::Kind::Float:
+            if (std::isfinite(item.number) && item.number == std::floor(item.number) &&
+                std::fabs(item.number) < 9.2e18) {
+                return static_cast<long long>(item.number);
+            }
+            break;
+        case BulkItem::Kind::None:
+            break;
+    }
+    fail(ErrorKind::IllegalArgument, "bulkTrain: tick at position ", position, " (",
+         item.kind == BulkItem::Kind::None ? std::string("None") : format_double(item.number),
+         ") is not an integral time tick");
+}
+
+}  // namespace
+
+Vosterin::Vosterin(const Algorithm &algorithm) : Vosterin(algorithm.make_model()) {}
+
+Vosterin::Vosterin(std::unique_ptr<ForecastModel> model)
+    : model_(std::move(model)),
+      tracker_(model_->error_horizon_length(), model_->use_full_error_history()) {}
+
+Vosterin::Vosterin(const Vosterin &other)
+    : model_(other.model_->clone()),
+      tracker_(other.tracker_),
+      first_tick_(other.first_tick_),
+      last_tick_(other.last_tick_),
+      count_(other.count_),
+      missing_(other.missing_) {}
+
+Vosterin &Vosterin::operator=(const Vosterin &other) {
+    if (this != &other) {
+        Vosterin copy(other);
+        std::swap(model_, copy.model_);
+        tracker_ = std::move(copy.tracker_);
+        first_tick_ = copy.first_tick_;
+        last_tick_ = copy.last_tick_;
+        count_ = copy.count_;
+        missing_ = copy.missing_;
+    }
+    return *this;
+}
+
+void Vosterin::update(long long tick, double value) {
+    if (count_ > 0 && tick <= last_tick_) {
+        fail(ErrorKind::IllegalArgument, "updateModel: tick ", tick, " is not after the last accepted tick ",
+             last_tick_);
+    }
+    model_->validate(value);
+    apply(tick, value);
+}
+
+void Vosterin::apply(long long tick, double value) {
+    bool was_initialized = model_->initialized();
+    if (was_initialized) tracker_.observe(value);
+    model_->update(value);
+    if (model_->initialized()) {
+        tracker_.remember(*model_);
+    } else {
+        tracker_.skip();
+    }
+    if (count_ == 0) first_tick_ = tick;
+    last_tick_ = tick;
+    ++count_;
+    if (!std::isfinite(value)) ++missing_;
+}
+
+void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_text) {
+    auto tick_items = parse_bulk_list(ticks_text, "bulkTrain ticks");
+    auto value_items = parse_bulk_list(values_text, "bulkTrain values");
+    if (tick_items.size() != value_items.size()) {
+        fail(ErrorKind::IllegalArgument, "bulkTrain: ", tick_items.size(), " ticks but ", value_items.size(),
+             " values");
+    }
+    std::vector<long long> ticks(tick_items.size());
+    long long previous = last_tick_;
+    bool have_previous = count_ > 0;
+    for (size_t i = 0; i < tick_items.size(); ++i) {
+        ticks[i] = tick_of(tick_items[i], i);
+        if (have_previous && ticks[i] <= previous) {
+            fail(ErrorKind::IllegalArgument, "bulkTrain: tick ", ticks[i], " at position ", i,
+                 " is not after the previous tick ", previous);
+        }
+        previous = ticks[i];
+        have_previous = true;
+        model_->validate(value_items[i].number);
+    }
+    if (ticks.empty()) return;
+    Vosterin trained(*this);
+    for (size_t i = 0; i < ticks.size(); ++i) trained.apply(ticks[i], value_items[i].number);
+    *this = std::move(trained);
+}
+
+long long Vosterin::horizon_of(double tick) const {
+    if (std::isnan(tick)) fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
+    double last = static_cast<double>(last_tick_);
+    if (count_ == 0 || tick <= last) return 1;
+    double interval = average_interval();
+    if (interval <= 0) interval = 1.0;
+    double steps = std::ceil((tick - last) / interval - 1e-6);
+    if (!(steps <= static_cast<double>(kMaxHorizon))) {
+        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick), " is more than ", kMaxHorizon,
+             " steps after the last update ", last_tick_);
+    }
+    return steps < 1 ? 1 : static_cast<long long>(steps);
+}
+
+double Vosterin::forecast_at(double tick) const {
+    long long h = horizon_of(tick);
+    return model_->initialized() ? model_->forecast(h) : kNaN;
+}
+
+double Vosterin::error_at(double tick) const {
+    long long h = horizon_of(tick);
+    return model_->initialized() ? tracker_.sigma(h, *model_) : kNaN;
+}
+
+std::pair<double, double> Vosterin::bounds_at(double tick, double confidence) const {
+    if (!(confidence > 0.0 && confidence < 1.0)) {
+        fail(ErrorKind::IllegalArgument, "boundsAt: confidence ", format_double(confidence),
+             " must lie strictly between 0 and 1");
+    }
+    long long h = horizon_of(tick);
+    if (!model_->initialized()) return {-kInf, kInf};
+    double sigma = tracker_.sigma(h, *model_);
+    double centre = model_->forecast(h);
+    if (!std::isfinite(sigma) || !std::isfinite(centre)) return {-kInf, kInf};
+    double z = numeric::normal_quantile((1.0 + confidence) / 2.0);
+    return {centre - z * sigma, centre + z * sigma};
+}
+
+void Vosterin::reset() {
+    auto fresh = model_->clone();
+    fresh->reset();
+    model_ = std::move(fresh);
+    tracker_.reset();
+    first_tick_ = last_tick_ = kNoTick;
+    count_ = missing_ = 0;
+}
+
+double Vosterin::average_interval() const {
+    if (count_ <= 1) return -1.0;
+    return (static_cast<double>(last_tick_) - static_cast<double>(first_tick_)) / static_cast<double>(count_ - 1);
+}
+
+std::string Vosterin::to_string() const {
+    return "Vosterin[" + model_->describe() + " initialised=" + (model_->initialized() ? "true" : "false") +
+           " n=" + std::to_string(count_) + " missing=" + std::to_string(missing_) +
+           " H=" + std::to_string(model_->error_horizon_length()) + "]";
+}
+
+std::string Vosterin::serialize() const {
+    Json document = {
+        {"format", kFormat},
+        {"version", 1},
+        {"algorithm", {{"kind", model_->kind()}, {"config", model_->config()}}},
+        {"state",
+         {{"first", first_tick_},
+          {"last", last_tick_},
+          {"count", count_},
+          {"missing", missing_},
+          {"tracker", tracker_.state()},
+          {"model", model_->state()}}},
+    };
+    return document.dump();
+}
+
+Vosterin Vosterin::deserialize(std::string_view text) {
+    Json document = parse_json(text, kWhat);
+    check_format(document, kFormat, 1);
+    try {
+        const Json &algorithm = json_member(document, "algorithm", kWhat);
+        Vosterin out(make_model(json_text(algorithm, "kind", kWhat), json_member(algorithm, "config", kWhat)));
+        const Json &state = json_member(document, "state", kWhat);
+        out.first_tick_ = json_long(state, "first", kWhat);
+        out.last_tick_ = json_long(state, "last", kWhat);
+        out.count_ = json_long(state, "count", kWhat);
+        out.missing_ = json_long(state, "missing", kWhat);
+        bool counters_ok = out.count_ >= 0 && out.missing_ >= 0 && out.missing_ <= out.count_ &&
+                           (out.count_ == 0 ? out.first_tick_ == kNoTick && out.last_tick_ == kNoTick
+                                            : out.first_tick_ <= out.last_tick_ &&
+                                                  (out.count_ == 1) == (out.first_tick_ == out.last_tick_));
+        if (!counters_ok) fail(ErrorKind::Format, kWhat, ": inconsistent tick counters");
+        out.tracker_.load_state(json_member(state, "tracker", kWhat));
+        out.model_->load_state(json_member(state, "model", kWhat));
+        return out;
+    } catch (const EngineException &e) {
+        if (e.kind() == ErrorKind::Format) throw;
+        fail(ErrorKind::Format, kWhat, ": ", e.message());
+    } catch (const Json::exception &e) {
+        fail(ErrorKind::Format, kWhat, ": ", e.what());
+    }
+}
+
+void Vosterin::save(const std::string &path) const { write_file_atomically(path, serialize() + "\n"); }
+
+Vosterin Vosterin::load(const std::string &path) { return deserialize(read_file(path)); }
+
+}  // namespace tse::forecasting

@@ -1,0 +1,69 @@
+// engine/src/numeric/fft.cc
+#include "tse/numeric/fft.h"
+
+#include <cmath>
+
+namespace tse::numeric {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+bool is_power_of_two(size_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// In-place iterative radix-2 transform; `sign` -1 forward, +1 inverse (unscaled).
+void radix2(std::vector<Complex> &a, int sign) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        double angle = sign * 2.0 * M_PI / static_cast<double>(len);
+        for (size_t i = 0; i < n; i += len) {
+            for (size_t k = 0; k < len / 2; ++k) {
+                Complex w(std::cos(angle * static_cast<double>(k)), std::sin(angle * static_cast<double>(k)));
+                Complex u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Complex> dft(const std::vector<Complex> &x) {
+    const size_t n = x.size();
+    if (n <= 1) return x;
+    if (is_power_of_two(n)) {
+        std::vector<Complex> out = x;
+        radix2(out, -1);
+        return out;
+    }
+    // Bluestein: X_k = conj(w_k) * sum_t (x_t conj(w_t)) w_{k-t}, with w_t = exp(i pi t^2 / n).
+    size_t m = 1;
+    while (m < 2 * n - 1) m <<= 1;
+    std::vector<Complex> chirp(n);
+    for (size_t t = 0; t < n; ++t) {
+        // t^2 mod 2n keeps the angle accurate for large t.
+        unsigned long long t2 = (static_cast<unsigned long long>(t) * t) % (2ULL * n);
+        double angle = M_PI * static_cast<double>(t2) / static_cast<double>(n);
+        chirp[t] = Complex(std::cos(angle), std::sin(angle));
+    }
+    std::vector<Complex> a(m), b(m);
+    for (size_t t = 0; t < n; ++t) a[t] = x[t] * std::conj(chirp[t]);
+    b[0] = chirp[0];
+    for (size_t t = 1; t < n; ++t) b[t] = b[m - t] = chirp[t];
+    radix2(a, -1);
+    radix2(b, -1);
+    for (size_t i = 0; i < m; ++i) a[i] *= b[i];
+    radix2(a, +1);
+    std::vector<Complex> out(n);
+    for (size_t k = 0; k < n; ++k) out[k] = a[k] * std::conj(chirp[k]) / static_cast<double>(m);
+    return out;
+}
+
+}  // namespace tse::numeric
