@@ -1,0 +1,43 @@
+// engine/src/forecasting/training_window.h
+// The observations a model gathers before its first successful fit, and when it tries.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "tse/core/json_io.h"
+
+namespace tse::forecasting::detail {
+
+class TrainingWindow {
+public:
+    // The first attempt comes at `first_attempt` values; after a failed one the next comes
+    // `retry_every` values later. At most `capacity` values are kept, the oldest dropped.
+    TrainingWindow(long long first_attempt, long long retry_every, long long capacity);
+
+    // Adds one value (non-finite: missing); true when a fit attempt is due now.
+    bool add(double value);
+    // Schedules the next attempt after a failed one.
+    void postpone() { next_attempt_ += retry_every_; }
+    void clear();
+
+    // The kept values with missing ones filled by linear interpolation between finite
+    // neighbours (nearest finite value at the ends); empty when fewer than two are finite.
+    std::optional<std::vector<double>> filled() const;
+    const std::deque<double> &values() const { return values_; }
+
+    Json to_json() const;
+    // Restores a state written by to_json into a window of the same configuration.
+    void load(const Json &state, const char *what);
+
+private:
+    long long first_attempt_;
+    long long retry_every_;
+    long long capacity_;
+    long long count_ = 0;
+    long long next_attempt_;
+    std::deque<double> values_;
+};
+
+}  // namespace tse::forecasting::detail

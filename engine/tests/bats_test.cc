@@ -1,0 +1,103 @@
+// engine/tests/bats_test.cc
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "tse/core/json_io.h"
+
+#include "tse/core/error.h"
+#include "tse/forecasting/bats.h"
+
+namespace {
+
+using namespace tse::forecasting;
+
+std::vector<double> seasonal_series(std::size_t n, double noise_sd, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> noise(0.0, noise_sd);
+    std::vector<double> y(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        y[t] = 50.0 + 0.2 * t + 8.0 * std::sin(2 * M_PI * t / 12.0) + noise(rng);
+    }
+    return y;
+}
+
+TEST(Bats, ForecastsTrendAndSeasonOfAlmostNoiselessSeries) {
+    const auto y = seasonal_series(144, 0.01, 1);
+    const auto model = fit_bats(std::vector<double>(y.begin(), y.begin() + 120), {12}, false);
+    ASSERT_TRUE(model);
+    EXPECT_NE(model->parameters().trend, BatsTrend::None);
+    for (long h = 1; h <= 24; ++h) EXPECT_NEAR(model->forecast(h), y[119 + h], 0.3) << h;
+}
+
+TEST(Bats, BoxCoxIsEstimatedOrRefusedOnNonPositiveData) {
+    auto y = seasonal_series(96, 0.5, 2);
+    for (double &v : y) v = std::exp(v / 20.0);
+    const auto transformed = fit_bats(y, {12}, true);
+    ASSERT_TRUE(transformed);
+    EXPECT_TRUE(transformed->parameters().box_cox);
+    EXPECT_GE(transformed->parameters().lambda, 0.0);
+    EXPECT_LE(transformed->parameters().lambda, 1.0);
+    // A non-positive update is refused and changes nothing.
+    BatsModel copy = *transformed;
+    EXPECT_THROW(copy.update(-1.0), tse::EngineException);
+    EXPECT_EQ(copy.forecast(3), transformed->forecast(3));
+
+    y[10] = 0.0;
+    const auto refused = fit_bats(y, {12}, true);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->parameters().box_cox);
+    EXPECT_TRUE(refused->parameters().box_cox_refused);
+}
+
+TEST(Bats, VarianceFactorOfSimpleSmoothingAndDampedTrend) {
+    BatsParameters p;
+    p.alpha = 0.3;
+    BatsStates s;
+    s.level = 4.0;
+    const BatsModel level_only(p, s);
+    // Simple exponential smoothing: v_h = 1 + (h - 1) alpha^2.
+    EXPECT_NEAR(level_only.variance_factor(1), 1.0, 1e-15);
+    EXPECT_NEAR(level_only.variance_factor(4), 1.0 + 3 * 0.09, 1e-14);
+    EXPECT_EQ(level_only.forecast(7), 4.0);
+
+    p.trend = BatsTrend::Damped;
+    p.beta = 0.1;
+    p.phi = 0.9;
+    s.trend = 1.0;
+    const BatsModel damped(p, s);
+    // Level + phi + phi^2 for h = 2; c_j = alpha + beta (phi + ... + phi^j).
+    EXPECT_NEAR(damped.forecast(2), 4.0 + 0.9 + 0.81, 1e-12);
+    const double c1 = 0.3 + 0.1 * 0.9, c2 = 0.3 + 0.1 * (0.9 + 0.81);
+    EXPECT_NEAR(damped.variance_factor(3), 1.0 + c1 * c1 + c2 * c2, 1e-12);
+}
+
+TEST(Bats, ConstantSeriesForecastsTheConstant) {
+    const auto model = fit_bats(std::vector<double>(40, 3.5), {}, false);
+    ASSERT_TRUE(model);
+    EXPECT_NEAR(model->forecast(5), 3.5, 1e-12);
+    EXPECT_NEAR(model->sigma2(), 0.0, 1e-20);
+    EXPECT_FALSE(fit_bats({1.0, 2.0}, {}, false));
+}
+
+TEST(Bats, JsonRoundTripIsBitIdentical) {
+    const auto y = seasonal_series(100, 1.0, 3);
+    auto model = fit_bats(y, {12, 4}, false);
+    ASSERT_TRUE(model);
+    tse::Json j = model->to_json();
+    BatsModel back = BatsModel::from_json(nlohmann::json::parse(j.dump()));
+    for (double v : {60.0, std::nan(""), 61.5}) {
+        model->update(v);
+        back.update(v);
+    }
+    for (long h : {1L, 5L, 13L}) {
+        EXPECT_EQ(model->forecast(h), back.forecast(h));
+        EXPECT_EQ(model->variance_factor(h), back.variance_factor(h));
+    }
+    j["seasonal"][0] = {1.0};
+    EXPECT_THROW(BatsModel::from_json(j), tse::EngineException);
+}
+
+}  // namespace
