@@ -251,9 +251,10 @@ class ZephcastForecaster(BaseEstimator):
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
-        X = np.asarray(X)
-        if X.ndim == 0:
+        rows = np.asarray(X)
+        if rows.ndim == 0:
             raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
+        X = rows
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
         self.model_update_predict = self.get_models_copy()

@@ -103,12 +103,15 @@ def fake_engine(monkeypatch):
 @pytest.fixture
 def make_fitted(fake_engine):
     """Fits a forecaster on ``rows`` rows of ``columns`` series valued 1, 2, 3, ... (column c
-    adds 1000 c), untransformed unless ``log_transform`` is given."""
+    adds 1000 c), untransformed unless ``log_transform`` is given; with ``ts_icol_loc`` [0]
+    a first column holds the ticks 0, 1, 2, ..."""
 
     def make(rows=100, columns=1, **kwargs):
         kwargs.setdefault("log_transform", False)
         forecaster = prevolan.ZephcastForecaster(**kwargs)
         table = [[float(r + 1 + 1000 * c) for c in range(columns)] for r in range(rows)]
+        if kwargs.get("ts_icol_loc", -1) == [0]:
+            table = [[r] + row for r, row in enumerate(table)]
         return forecaster.fit(table, None, _reset_model=True)
 
     return make
