@@ -7,15 +7,15 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
+from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
+from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.score import Score
+from tessan_ts_libs.zephcast import _engine_settings
+from tessan_ts_libs.zephcast._zephcast_input import (
+    dense, is_unset, target_columns, training_timestamps, ts_column_of)
+
 logger = logging.getLogger(__name__)
 logger.setLevel("WARNING")
-
-from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils  # noqa: E402
-from tessan_ts_libs.utils.messages.messages import Messages  # noqa: E402
-from tessan_ts_libs.utils.score import Score  # noqa: E402
-from tessan_ts_libs.zephcast import _engine_settings  # noqa: E402
-from tessan_ts_libs.zephcast._zephcast_input import (  # noqa: E402
-    dense, is_unset, target_columns, training_timestamps, ts_column_of)
 
 try:
     import tessan_ts_libs.deps.chronel  # noqa: F401  (binds the package for the model builds)
@@ -248,6 +248,8 @@ class ZephcastForecaster(BaseEstimator):
 
     def predict_multi_step_sliding_window(self, X, prediction_horizon=1, ts_col_loc=-1):
         """A ``prediction_horizon``-step forecast at every window position inside X."""
+        if prediction_horizon < 1:
+            raise ValueError(f"prediction_horizon={prediction_horizon} must be >= 1 for multi-step windows")
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
@@ -300,10 +302,9 @@ class ZephcastForecaster(BaseEstimator):
             logger.warning(self._description() + " Model not Fitted!!")
             raise Exception(str(e)) from e
 
-    def _forecast_steps(self, models, horizon):
+    def _forecast_steps(self, models, prev_ts, horizon):
         # Step k forecasts for the last update plus k average intervals of the fitted models.
         forecasts = []
-        prev_ts = self.get_last_updated(models)
         for _ in range(1, horizon + 1):
             prev_ts = prev_ts + self.get_train_interval()
             forecasts.append([m.forecast_at(prev_ts) for m in models])
@@ -312,15 +313,17 @@ class ZephcastForecaster(BaseEstimator):
         return np.asarray(forecasts, dtype=np.float64)
 
     def _forecast_from_fitted(self, horizon):
+        prev_ts = self.get_last_updated()
         try:
-            return self._forecast_steps(self.model, horizon)
+            return self._forecast_steps(self.model, prev_ts, horizon)
         except Exception as e:
             logger.warning(self._description() + " Model not Fitted or Gateway not connected!!")
             raise Exception(str(e)) from e
 
     def _forecast_from_copies(self, horizon):
+        prev_ts = self.get_last_updated(self.model_update_predict)
         try:
-            return self._forecast_steps(self.model_update_predict, horizon)
+            return self._forecast_steps(self.model_update_predict, prev_ts, horizon)
         except Exception:
             logger.warning(self._description() + "Predict Fail:Model not Fitted or Gateway not connected!!")
             raise

@@ -80,3 +80,5 @@ def test_window_without_rows_dimension_is_refused(make_fitted):
     f = make_fitted(rows=10)
     with pytest.raises(TypeError, match="X=None has no rows"):
         f.predict_sliding_window(None)
+    with pytest.raises(ValueError, match="prediction_horizon=-1 must be >= 1"):
+        f.predict_multi_step_sliding_window(NEW_ROWS, prediction_horizon=-1)
