@@ -11,6 +11,7 @@ namespace tse::forecasting::hw {
 
 namespace {
 
+constexpr size_t kFullBfgsSize = 40;
 constexpr double kLow = 1e-4, kHigh = 1.0 - 1e-4;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -216,7 +217,9 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
     numeric::BfgsOptions options;
     options.max_iterations = 200;
     options.gradient_tolerance = 1e-10;
-    auto best = numeric::bfgs(objective, x0, options);
+    // Full BFGS converges in fewer steps; its O(p^2) steps only pay off for short seasons.
+    auto best = x0.size() <= kFullBfgsSize ? numeric::bfgs(objective, x0, options)
+                                           : numeric::lbfgs(objective, x0, options);
 
     natural(best.x, nat);
     Fit fit;
@@ -234,7 +237,6 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
         }
         fit.seasonal[s - 1] = (multiplicative ? static_cast<double>(s) : 0.0) - total;
     }
-    fit.sse = best.value / norm;
     return fit;
 }
 

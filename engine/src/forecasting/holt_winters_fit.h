@@ -12,7 +12,6 @@ struct Fit {
     double alpha = 0.3, beta = 0.1, gamma = 0.1;
     double level = 0.0, trend = 0.0;
     std::vector<double> seasonal;
-    double sse = 0.0;   // sum of squared one-step errors over the window
 };
 
 // Classical initial states from the first `seasons` seasons of `y` (season length `s`).
