@@ -126,9 +126,69 @@ TEST(Fuzz, BulkTrainTexts) {
     });
 }
 
-TEST(Fuzz, ModelTexts) {
-    std::string text = trained_model().serialize();
-    fuzz(text, [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
+TEST(Fuzz, ModelTextsOfEveryAlgorithm) {
+    const std::vector<std::pair<std::string, tse::Json>> algorithms = {
+        {"holt-winters", {{"samples_per_season", 4}, {"initial_training_seasons", 3}, {"error_history_length", 2}}},
+        {"arima", {{"error_horizon_length", 2}, {"use_full_error_history", false}, {"force_model", true},
+                   {"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"d", -1}, {"q_min", 0}, {"q_max", 1}}},
+        {"arma", {{"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"q_min", 0}, {"q_max", 1}}},
+        {"bats", {{"training_sample_size", 30}, {"box_cox_transform", true}}},
+        {"auto", {{"min_training_data", 30}, {"error_history_length", 1}}},
+    };
+    for (const auto &[kind, settings] : algorithms) {
+        SCOPED_TRACE(kind);
+        for (size_t n : {10u, 60u}) {  // before and after initialisation
+            tse::forecasting::Vosterin model{tse::forecasting::Algorithm(kind, settings)};
+            for (size_t t = 0; t < n; ++t) model.update(static_cast<long long>(t), 5.0 + std::sin(0.7 * double(t)) + 0.01 * double(t % 5));
+            fuzz(model.serialize(), [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
+        }
+    }
+}
+
+// Replaces each leaf of a model text in turn by hostile values: the text must either be refused
+// with an engine error or give a model that answers and updates without failing otherwise.
+TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
+    const std::vector<std::pair<std::string, tse::Json>> algorithms = {
+        {"holt-winters", {{"samples_per_season", 4}, {"initial_training_seasons", 3}, {"error_history_length", 2},
+                          {"use_full_error_history", false}}},
+        {"arima", {{"error_horizon_length", 2}, {"use_full_error_history", true}, {"force_model", true},
+                   {"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"d", -1}, {"q_min", 0}, {"q_max", 1}}},
+        {"bats", {{"training_sample_size", 30}, {"box_cox_transform", true}}},
+        {"auto", {{"min_training_data", 30}, {"error_history_length", 1}}},
+    };
+    const std::vector<tse::Json> hostile = {-1, 0, 1000000000000000000LL, 1.5, "x", nullptr, tse::Json::array(),
+                                            tse::Json::object(), "NaN", true};
+    for (const auto &[kind, settings] : algorithms) {
+        for (size_t n : {10u, 60u}) {
+            tse::forecasting::Vosterin model{tse::forecasting::Algorithm(kind, settings)};
+            for (size_t t = 0; t < n; ++t) model.update(static_cast<long long>(t), 5.0 + std::sin(0.7 * double(t)));
+            tse::Json document = tse::Json::parse(model.serialize());
+            tse::Json flat = document.flatten();
+            for (const auto &leaf : flat.items()) {
+                const std::string pointer = leaf.key();
+                for (const auto &value : hostile) {
+                    tse::Json changed = document;
+                    changed[tse::Json::json_pointer(pointer)] = value;
+                    std::string text = changed.dump();
+                    SCOPED_TRACE(kind + " " + pointer + " = " + value.dump());
+                    try {
+                        auto loaded = tse::forecasting::Vosterin::deserialize(text);
+                        for (double tick : {double(n), n + 3.5}) {
+                            loaded.forecast_at(tick);
+                            loaded.error_at(tick);
+                            loaded.bounds_at(tick, 0.9);
+                        }
+                        loaded.serialize();
+                        loaded.to_string();
+                        loaded.update(loaded.last_time_updated() == tse::forecasting::Vosterin::kNoTick ? 0 : loaded.last_time_updated() + 1, 1.0);
+                    } catch (const EngineException &) {
+                    } catch (const std::exception &e) {
+                        ADD_FAILURE() << "non-engine exception " << e.what();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ModelText, RefusesForeignAndNewerDocuments) {
