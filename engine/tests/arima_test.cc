@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "tse/core/error.h"
+#include "tse/core/format.h"
 #include "tse/core/json_io.h"
-
+#include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/arima.h"
+#include "tse/forecasting/vosterin.h"
 
 namespace {
 
@@ -157,6 +162,124 @@ TEST(ArimaFilter, JsonRoundTripIsBitIdentical) {
     for (long h : {1L, 2L, 7L}) EXPECT_EQ(filter.forecast(h), back.forecast(h));
     j["phi"] = {0.1, 0.2};
     EXPECT_ANY_THROW(ArimaFilter::from_json(j));
+}
+
+Vosterin arima(const tse::Json &config) { return Vosterin(Algorithm("arima", config)); }
+
+void feed(Vosterin &model, const std::vector<double> &y, std::size_t from = 0) {
+    for (std::size_t t = from; t < y.size(); ++t) model.update(static_cast<long long>(t), y[t]);
+}
+
+std::string list_text(const std::vector<double> &xs) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < xs.size(); ++i) out += (i ? ", " : "") + tse::format_double(xs[i]);
+    return out + "]";
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(ArimaModel, InitialisesAtTheTrainingSizeSoSmallerSizesInitialiseSooner) {
+    const auto y = simulate_arma({0.5}, {}, 60, 31);
+    Vosterin large = arima({{"min_training_data", 80}, {"p_max", 2}, {"q_max", 1}});
+    feed(large, y);
+    EXPECT_FALSE(large.is_initialized());
+    EXPECT_TRUE(std::isnan(large.forecast_at(61)));
+    EXPECT_TRUE(std::isinf(large.bounds_at(61, 0.9).first));
+
+    Vosterin small = arima({{"min_training_data", 40}, {"p_max", 2}, {"q_max", 1}});
+    feed(small, std::vector<double>(y.begin(), y.begin() + 39));
+    EXPECT_FALSE(small.is_initialized());
+    small.update(39, y[39]);
+    EXPECT_TRUE(small.is_initialized());
+    EXPECT_TRUE(std::isfinite(small.forecast_at(45)));
+}
+
+TEST(ArimaModel, FailedFitsRetryEveryQuarterAndForceFallsBack) {
+    // Constant for the first window: no order can be fitted there.
+    std::vector<double> y(20, 3.0);
+    const auto noise = simulate_arma({}, {}, 10, 32);
+    y.insert(y.end(), noise.begin(), noise.end());
+    Vosterin model = arima({{"min_training_data", 20}, {"p_max", 1}, {"q_max", 1}, {"d", 0}});
+    feed(model, std::vector<double>(y.begin(), y.begin() + 24));
+    EXPECT_FALSE(model.is_initialized());
+    model.update(24, y[24]);  // the retry comes ceil(20 / 4) = 5 values later
+    EXPECT_TRUE(model.is_initialized());
+
+    Vosterin forced = arima({{"min_training_data", 20}, {"force_model", true}, {"d", 0}});
+    feed(forced, std::vector<double>(20, 3.0));
+    ASSERT_TRUE(forced.is_initialized());
+    EXPECT_EQ(forced.forecast_at(40), 3.0);
+}
+
+TEST(ArimaModel, RefusesBadSettingsNamingThem) {
+    struct Case {
+        const char *kind;
+        tse::Json config;
+        const char *names;
+    };
+    const std::vector<Case> cases = {
+        {"arima", {{"p_min", 3}, {"p_max", 2}}, "p_min=3"},
+        {"arima", {{"q_min", -2}}, "q_min=-2"},
+        {"arima", {{"p_max", 11}}, "p_max=11"},
+        {"arima", {{"d", 12}}, "d=12"},
+        {"arima", {{"min_training_data", 0}}, "min_training_data=0"},
+        {"arima", {{"error_horizon_length", -3}}, "error_horizon_length=-3"},
+        {"arima", {{"p_max", 1.5}}, "p_max"},
+        {"arma", {{"q_min", 4}, {"q_max", 2}}, "q_min=4"},
+        {"arma", {{"d", 1}}, "d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.config.dump());
+        try {
+            Algorithm(c.kind, c.config);
+            ADD_FAILURE() << "accepted";
+        } catch (const tse::EngineException &e) {
+            EXPECT_EQ(e.kind(), tse::ErrorKind::IllegalArgument);
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ArimaModel, BulkTrainingEqualsOneByOneAndTextRoundTripsBitForBit) {
+    auto y = simulate_arma({0.6, -0.3}, {0.2}, 120, 33, 10.0);
+    y[50] = std::nan("");
+    y[100] = std::nan("");
+    std::vector<double> ticks(y.size());
+    for (std::size_t t = 0; t < y.size(); ++t) ticks[t] = static_cast<double>(t);
+    const tse::Json config = {{"min_training_data", 60}, {"p_max", 2}, {"q_max", 1},
+                              {"error_horizon_length", 3}};
+    Vosterin bulk = arima(config), single = arima(config);
+    bulk.bulk_train(list_text(ticks), list_text(y));
+    feed(single, y);
+    EXPECT_EQ(bulk.serialize(), single.serialize());
+
+    Vosterin back = Vosterin::deserialize(bulk.serialize());
+    for (double t : {120.0, 121.5, 130.0}) {
+        EXPECT_TRUE(same_bits(back.forecast_at(t), bulk.forecast_at(t)));
+        EXPECT_TRUE(same_bits(back.error_at(t), bulk.error_at(t)));
+        EXPECT_TRUE(same_bits(back.bounds_at(t, 0.8).second, bulk.bounds_at(t, 0.8).second));
+    }
+    // An uninitialised model keeps its buffer through the text too.
+    Vosterin fresh = arima(config);
+    feed(fresh, std::vector<double>(y.begin(), y.begin() + 59));
+    Vosterin fresh_back = Vosterin::deserialize(fresh.serialize());
+    fresh.update(59, y[59]);
+    fresh_back.update(59, y[59]);
+    EXPECT_TRUE(fresh_back.is_initialized());
+    EXPECT_EQ(fresh.serialize(), fresh_back.serialize());
+}
+
+TEST(ArimaModel, NinetyFivePercentBoundsCoverAboutNinetyFivePercent) {
+    const auto y = simulate_arma({0.5}, {}, 3300, 34, 2.0);
+    Vosterin model = arima({{"min_training_data", 300}, {"p_max", 2}, {"q_max", 0}, {"d", 0}});
+    feed(model, std::vector<double>(y.begin(), y.begin() + 300));
+    int inside = 0;
+    for (std::size_t t = 300; t < y.size(); ++t) {
+        const auto b = model.bounds_at(static_cast<double>(t), 0.95);
+        inside += b.first <= y[t] && y[t] <= b.second;
+        model.update(static_cast<long long>(t), y[t]);
+    }
+    EXPECT_NEAR(inside / 3000.0, 0.95, 0.015);
 }
 
 }  // namespace

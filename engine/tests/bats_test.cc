@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "tse/core/json_io.h"
 
 #include "tse/core/error.h"
+#include "tse/core/format.h"
+#include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/bats.h"
+#include "tse/forecasting/vosterin.h"
 
 namespace {
 
@@ -98,6 +102,68 @@ TEST(Bats, JsonRoundTripIsBitIdentical) {
     }
     j["seasonal"][0] = {1.0};
     EXPECT_THROW(BatsModel::from_json(j), tse::EngineException);
+}
+
+Vosterin bats(long long n, bool box_cox) {
+    return Vosterin(Algorithm("bats", {{"training_sample_size", n}, {"box_cox_transform", box_cox}}));
+}
+
+TEST(BatsModel, InitialisesAtTheTrainingSizeWithTheSelectedSeason) {
+    const auto y = seasonal_series(150, 1.0, 4);
+    Vosterin model = bats(120, false);
+    for (long long t = 0; t < 119; ++t) model.update(t, y[t]);
+    EXPECT_FALSE(model.is_initialized());
+    model.update(119, y[119]);
+    ASSERT_TRUE(model.is_initialized());
+    EXPECT_NE(model.to_string().find("periods=[12"), std::string::npos) << model.to_string();
+    EXPECT_EQ(model.error_horizon_length(), 0);
+    // Sizes 1 to 7 are raised to 8.
+    Vosterin tiny = bats(3, false);
+    for (long long t = 0; t < 8; ++t) {
+        EXPECT_FALSE(tiny.is_initialized());
+        tiny.update(t, y[t]);
+    }
+    EXPECT_TRUE(tiny.is_initialized());
+}
+
+TEST(BatsModel, RefusesNonPositiveSizesAndUpdatesTheTransformCannotTake) {
+    for (long long n : {0LL, -5LL}) EXPECT_THROW(bats(n, false), tse::EngineException);
+    EXPECT_THROW(Vosterin(Algorithm("bats", {{"box_cox_transform", true}})), tse::EngineException);
+
+    auto y = seasonal_series(60, 0.5, 5);
+    Vosterin model = bats(48, true);
+    for (long long t = 0; t < 48; ++t) model.update(t, y[t]);
+    ASSERT_TRUE(model.is_initialized());
+    const std::string before = model.serialize();
+    EXPECT_THROW(model.update(48, -1.0), tse::EngineException);
+    EXPECT_EQ(model.serialize(), before);
+
+    y[3] = -2.0;
+    Vosterin refused = bats(48, true);
+    for (long long t = 0; t < 48; ++t) refused.update(t, y[t]);
+    EXPECT_NE(refused.to_string().find("boxcox=off(non-positive)"), std::string::npos);
+    refused.update(48, -1.0);  // no transform in use: any value is fine
+}
+
+TEST(BatsModel, BulkTrainingEqualsOneByOneAndTheTextRoundTrips) {
+    auto y = seasonal_series(90, 1.0, 6);
+    y[20] = std::nan("");
+    y[70] = std::nan("");
+    std::string ticks = "[", values = "[";
+    Vosterin single = bats(60, false);
+    for (std::size_t t = 0; t < y.size(); ++t) {
+        ticks += (t ? ", " : "") + std::to_string(t);
+        values += (t ? ", " : "") + tse::format_double(y[t]);
+        single.update(static_cast<long long>(t), y[t]);
+    }
+    Vosterin bulk = bats(60, false);
+    bulk.bulk_train(ticks + "]", values + "]");
+    EXPECT_EQ(bulk.serialize(), single.serialize());
+    const Vosterin back = Vosterin::deserialize(bulk.serialize());
+    for (double t : {90.0, 95.0, 120.0}) {
+        EXPECT_EQ(back.forecast_at(t), bulk.forecast_at(t));
+        EXPECT_EQ(back.error_at(t), bulk.error_at(t));
+    }
 }
 
 }  // namespace

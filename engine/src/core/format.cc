@@ -35,7 +35,10 @@ double parse_double(std::string_view text) {
     if (body == "inf" || body == "Infinity" || body == "+inf") return std::numeric_limits<double>::infinity();
     if (body == "-inf" || body == "-Infinity") return -std::numeric_limits<double>::infinity();
     std::string_view digits = body;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') digits = {};  // "+-1" is no number
+    }
     double value = 0.0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {

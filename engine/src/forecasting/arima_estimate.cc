@@ -219,7 +219,8 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
         return -arma_likelihood(shifted, phi, theta).loglik / nw;
     };
     numeric::BfgsOptions options;
-    options.gradient_tolerance = 1e-7;
+    options.gradient_tolerance = 1e-5;
+    options.value_tolerance = 1e-10;
     const numeric::OptimizeResult best =
         numeric::bfgs(numeric::with_numeric_gradient(objective), x0, options);
     if (!std::isfinite(best.value)) return std::nullopt;

@@ -91,10 +91,10 @@ Json ErrorTracker::state() const {
 }
 
 void ErrorTracker::load_state(const Json &state) {
-    ErrorTracker loaded(json_long(state, "horizon", kWhat), json_bool(state, "full", kWhat));
-    if (loaded.horizon_ != horizon_ || loaded.full_history_ != full_history_) {
+    if (json_long(state, "horizon", kWhat) != horizon_ || json_bool(state, "full", kWhat) != full_history_) {
         fail(ErrorKind::Format, kWhat, ": horizon or history mode differs from the algorithm's");
     }
+    ErrorTracker loaded(horizon_, full_history_);
     const Json &pending = json_member(state, "pending", kWhat);
     if (!pending.is_array() || static_cast<long long>(pending.size()) > horizon_) {
         fail(ErrorKind::Format, kWhat, ": 'pending' must be an array of at most ", horizon_, " entries");

@@ -67,6 +67,16 @@ double autocorrelation(const std::vector<double> &y, long long lag) {
     return denominator > 0 ? numerator / denominator : -std::numeric_limits<double>::infinity();
 }
 
+double power_at(const std::vector<double> &y, long long period) {
+    std::complex<double> total = 0.0;
+    const double step = 2.0 * M_PI / static_cast<double>(period);
+    for (size_t t = 0; t < y.size(); ++t) {
+        double angle = step * static_cast<double>(static_cast<long long>(t) % period);
+        total += y[t] * std::complex<double>(std::cos(angle), -std::sin(angle));
+    }
+    return std::norm(total);
+}
+
 bool suppressed(long long p, long long q, double delta) {
     if (std::fabs(static_cast<double>(p - q)) <= std::max(1.0, delta * static_cast<double>(q))) return true;
     for (long long j = 2; j <= q; ++j) {
@@ -111,18 +121,21 @@ std::vector<long long> SeasonSelector::multi_season_length(long long count, cons
     for (size_t k = 1; k <= half; ++k) {
         bool peak = power[k] > power[k - 1] && (k == half || power[k] >= power[k + 1]);
         if (!peak || !(power[k] >= 6.0 * mean) || !(power[k] > 0.0)) continue;
+        // The Fourier grid is coarse for long periods: refine to the integer period with the
+        // most power at its own frequency (the autocorrelation would be pulled off by other
+        // seasons), then require the autocorrelation to confirm it.
         double ratio = static_cast<double>(n) / static_cast<double>(k);
         long long best = -1;
-        double best_acf = -std::numeric_limits<double>::infinity();
-        for (long long p = static_cast<long long>(std::floor(ratio)) - 1;
+        double best_power = -1.0;
+        for (long long p = std::max<long long>(2, static_cast<long long>(std::floor(ratio)) - 1);
              p <= static_cast<long long>(std::ceil(ratio)) + 1; ++p) {
-            double r = autocorrelation(y, p);
-            if (r > best_acf) {
-                best_acf = r;
+            double r = power_at(y, p);
+            if (r > best_power) {
+                best_power = r;
                 best = p;
             }
         }
-        if (best >= 2 && best <= longest && best_acf >= 0.1) candidates.push_back({best, power[k]});
+        if (best >= 2 && best <= longest && autocorrelation(y, best) >= 0.1) candidates.push_back({best, power[k]});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate &a, const Candidate &b) { return a.strength > b.strength; });

@@ -32,28 +32,21 @@ Eigen::MatrixXd solve_discrete_lyapunov(const Eigen::MatrixXd &a, const Eigen::M
     if (a.cols() != n || q.rows() != n || q.cols() != n) {
         fail(ErrorKind::IllegalArgument, "solve_discrete_lyapunov: shapes do not match");
     }
-    // vec(X) = (I - A kron A)^-1 vec(Q); the state dimensions met here are small.
-    const Eigen::Index m = n * n;
-    Eigen::MatrixXd system = Eigen::MatrixXd::Identity(m, m);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        for (Eigen::Index j = 0; j < n; ++j) {
-            for (Eigen::Index k = 0; k < n; ++k) {
-                for (Eigen::Index l = 0; l < n; ++l) {
-                    // Column-major vec: X(k, l) sits at k + l*n.
-                    system(i + j * n, k + l * n) -= a(i, k) * a(j, l);
-                }
-            }
+    // Doubling: X = sum_k A^k Q A'^k, summed in blocks of 2^j terms. Converges when the
+    // spectral radius of A is below 1; otherwise the powers of A never vanish.
+    Eigen::MatrixXd result = q;
+    Eigen::MatrixXd power = a;
+    for (int j = 0; j < 100; ++j) {
+        result += power * result * power.transpose();
+        power = power * power;
+        const double size = power.cwiseAbs().maxCoeff();
+        if (!std::isfinite(size) || size > 1e100) break;
+        if (size < 1e-30) {
+            if (!result.allFinite()) break;
+            return 0.5 * (result + result.transpose());
         }
     }
-    const Eigen::Map<const Eigen::VectorXd> rhs(q.data(), m);
-    Eigen::VectorXd x = system.partialPivLu().solve(Eigen::VectorXd(rhs));
-    Eigen::MatrixXd result = Eigen::Map<Eigen::MatrixXd>(x.data(), n, n);
-    for (Eigen::Index i = 0; i < result.size(); ++i) {
-        if (!std::isfinite(result.data()[i])) {
-            fail(ErrorKind::Numeric, "solve_discrete_lyapunov: A is not stable");
-        }
-    }
-    return 0.5 * (result + result.transpose());
+    fail(ErrorKind::Numeric, "solve_discrete_lyapunov: A is not stable");
 }
 
 }  // namespace tse::numeric

@@ -1,0 +1,60 @@
+from unittest import mock
+
+import numpy as np
+import pytest
+
+from tessan_ts_libs.deps.chronel import forecasters
+from tessan_ts_libs.deps.chronel.data_structures.forecasting.Hiemvald import Hiemvald
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
+
+@pytest.fixture
+def fake():
+    tsc = mock.MagicMock(name="context")
+    array = mock.MagicMock(name="array")
+    tsc._gateway.new_array.return_value = array
+    return tsc, mock.MagicMock(name="selector"), array
+
+
+@pytest.mark.parametrize("y", [[1.0, 2, 3.5], (1.0, 2, 3.5), np.array([1.0, 2, 3.5])])
+def test_series_is_copied_element_by_element_into_a_new_double_array(fake, y):
+    tsc, selector, array = fake
+    selector.getSeasonLength.return_value = np.int64(7)
+    answer = Hiemvald(tsc, selector).get_season_length(y)
+    assert answer == 7 and type(answer) is int
+    tsc._gateway.new_array.assert_called_once_with(tsc._jvm.double, 3)
+    assert array.__setitem__.call_args_list == [mock.call(i, y[i]) for i in range(3)]
+    selector.getSeasonLength.assert_called_once_with(array)
+
+
+def test_multi_season_answer_becomes_a_new_list(fake):
+    tsc, selector, array = fake
+    selector.getMultiSeasonLength.return_value = (24, 7)
+    answer = Hiemvald(tsc, selector).get_multi_season_length(3, [1.0])
+    assert answer == [24, 7] and type(answer) is list
+    selector.getMultiSeasonLength.assert_called_once_with(3, array)
+
+
+def _waves(n, periods, seed=0):
+    rng = np.random.default_rng(seed)
+    t = np.arange(n)
+    return 0.01 * t + sum(a * np.sin(2 * np.pi * t / p) for p, a in periods) + rng.normal(0, 0.3, n)
+
+
+def test_engine_selector_finds_the_seasons():
+    selector = forecasters.season_selector()
+    assert selector.get_season_length(_waves(240, [(12, 3.0)]).tolist()) == 12
+    seasons = selector.get_multi_season_length(3, _waves(672, [(24, 3.0), (7, 2.0)]))
+    assert seasons == [24, 7]
+    seasons.sort()  # a plain mutable list
+    assert selector.get_season_length([]) == -1
+    assert selector.get_season_length([1.0, 2.0, 3.0]) == -1
+    assert selector.get_multi_season_length(0, _waves(240, [(12, 3.0)])) == []
+
+
+def test_engine_selector_respects_its_bounds():
+    assert forecasters.season_selector(0.0, 10).get_season_length(_waves(240, [(12, 3.0)])) == -1
+    with pytest.raises(EngineError, match="sub_season_percent_delta=-1"):
+        forecasters.season_selector(-1.0)
+    with pytest.raises(TypeError):
+        forecasters.season_selector().get_season_length(["a", "b"])

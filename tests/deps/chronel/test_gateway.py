@@ -1,0 +1,122 @@
+import math
+import pickle
+
+import numpy as np
+import pytest
+
+from tessan_ts_libs.deps.chronel import _engine
+from tessan_ts_libs.deps.chronel.data_structures import context
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
+
+ROOT = "com.qelmar.dovrane.time_series"
+
+
+@pytest.fixture
+def ctx():
+    return context.get_or_create()
+
+
+def test_context_is_one_per_process_and_is_not_pickled(ctx):
+    assert context.get_or_create() is ctx
+    with pytest.raises(TypeError):
+        pickle.dumps(ctx)
+
+
+def test_registry_holds_both_spellings_of_every_engine_name():
+    registry = _engine.registry()
+    for name, bound in registry.items():
+        if name.startswith(ROOT):
+            assert registry["com.qelmar.dovrane.tidelane" + name[len(ROOT):]] is bound
+
+
+def test_jvm_view_resolves_alias_spellings_to_one_node(ctx):
+    jvm = ctx._jvm
+    assert jvm.com.qelmar.dovrane.time_series is jvm.com.qelmar.dovrane.tidelane
+    assert (jvm.com.qelmar.dovrane.tidelane.forecasting.models.Vosterin
+            is jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin
+            is _engine.Vosterin)
+    assert jvm.double == jvm.double and repr(jvm.double) == "JavaPrimitive('double')"
+    with pytest.raises(AttributeError, match=f"no engine package or class '{ROOT}.nowhere'"):
+        jvm.com.qelmar.dovrane.tidelane.nowhere
+
+
+def test_new_array_makes_zeroed_double_arrays(ctx):
+    array = ctx._gateway.new_array(ctx._jvm.double, 4)
+    assert len(array) == 4 and list(array) == [0.0] * 4
+    for i, value in enumerate([1, 2.5, True, np.float32(0.5)]):
+        array[i] = value
+    array[0] = np.int64(7)
+    assert list(array) == [7.0, 2.5, 1.0, 0.5]
+    assert len(ctx._gateway.new_array(ctx._jvm.double, 0)) == 0
+
+
+@pytest.mark.parametrize("index, value, error", [
+    (0, "1.0", TypeError),
+    (0, None, TypeError),
+    (0, [1.0], TypeError),
+    (4, 1.0, IndexError),
+    (-1, 1.0, IndexError),
+    ("0", 1.0, TypeError),
+])
+def test_double_array_refuses_bad_elements_and_indices(ctx, index, value, error):
+    array = ctx._gateway.new_array(ctx._jvm.double, 4)
+    with pytest.raises(error):
+        array[index] = value
+
+
+def test_new_array_knows_only_the_double_type(ctx):
+    with pytest.raises(TypeError):
+        ctx._gateway.new_array("double", 3)
+    with pytest.raises(EngineError, match="DoubleArray size -1"):
+        ctx._gateway.new_array(ctx._jvm.double, -1)
+
+
+def test_catch_all_overload_names_the_method_and_argument_types(ctx):
+    model = ctx.forecasters.hws(samples_per_season=4)._j_fm
+    with pytest.raises(EngineError) as caught:
+        model.forecastAt(1.0, 2)
+    assert str(caught.value) == "IllegalArgument: no overload of Vosterin.forecastAt accepts (float, int)"
+    assert caught.value.kind == "IllegalArgument"
+    assert caught.value.engine_message.startswith("no overload of Vosterin.forecastAt")
+    with pytest.raises(EngineError, match=r"Vosterin\.<init> accepts \(NoneType\)"):
+        ctx._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(None)
+
+
+@pytest.mark.parametrize("tick, accepted", [
+    (3, True), (np.int64(3), True), (3.0, True), (True, True),
+    (3.5, False), (float("nan"), False), ("3", False), (None, False), (2 ** 70, False),
+])
+def test_long_parameters_accept_integral_numbers_only(ctx, tick, accepted):
+    units = ctx._jvm.com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits.Undefined
+    model = ctx.forecasters.hws(samples_per_season=4)._j_fm
+    if accepted:
+        model.updateModel(units, tick, 1.0)
+        assert model.getLastTimeUpdated() == int(tick)
+    else:
+        with pytest.raises(EngineError, match="IllegalArgument: Vosterin.updateModel tick"):
+            model.updateModel(units, tick, 1.0)
+
+
+def test_converters_build_engine_lists_and_maps(ctx):
+    client = ctx._gateway._gateway_client
+    values = ListConverter().convert((x for x in [1, "a", None, 2.5]), client)
+    assert isinstance(values, JavaList)
+    assert len(values) == values.size() == 4
+    assert values[1] == "a" and values.get(2) is None and values[-1] == 2.5
+    assert list(values) == [1, "a", None, 2.5] and values == [1, "a", None, 2.5]
+    with pytest.raises(EngineError, match="NoSuchElement"):
+        values.get(4)
+    mapping = MapConverter().convert({"b": 1, "a": [2]}, client)
+    assert isinstance(mapping, JavaMap)
+    assert list(mapping.keys()) == ["b", "a"] and mapping["a"] == [2] and mapping.get("z") is None
+    with pytest.raises(TypeError):
+        ListConverter().convert([1], object())
+    with pytest.raises(TypeError):
+        MapConverter().convert({}, None)
+
+
+def test_engine_nan_and_infinities_cross_as_floats(ctx):
+    model = ctx.forecasters.hws(samples_per_season=4)
+    assert math.isnan(model.forecast_at(1))
+    assert list(model.bounds_at(1, 0.9)) == [-math.inf, math.inf]
