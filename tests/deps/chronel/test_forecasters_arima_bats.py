@@ -134,3 +134,19 @@ def test_box_cox_model_refuses_non_positive_updates_and_stays_unchanged():
     with pytest.raises(EngineError, match="must be > 0"):
         model.update_model(100, -1.0)
     assert model.forecast_at(105) == before and model.last_time_updated == 99
+
+
+@pytest.mark.parametrize("make", [
+    lambda: forecasters.arima(min_training_data=200, p_max=1, q_max=1),
+    lambda: forecasters.bats(200),
+    lambda: forecasters.auto(200),
+], ids=["arima", "bats", "auto"])
+def test_ninety_five_percent_bounds_cover_gaussian_noise(make):
+    y = np.random.default_rng(21).normal(10.0, 2.0, size=2200)
+    model = train(make(), y[:200])
+    inside = 0
+    for t in range(200, len(y)):
+        lower, upper = model.bounds_at(t, 0.95)
+        inside += lower <= y[t] <= upper
+        model.update_model(t, float(y[t]))
+    assert abs(inside / 2000 - 0.95) < 0.02
