@@ -11,6 +11,7 @@ namespace tse::forecasting::hw {
 
 namespace {
 
+constexpr size_t kFullBfgsSize = 40;
 constexpr double kLow = 1e-4, kHigh = 1.0 - 1e-4;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -27,96 +28,86 @@ struct Layout {
     }
 };
 
-// Sum of squared one-step errors and its gradient with respect to the natural parameters
-// (alpha, beta, gamma, level0, trend0, f_0..f_{s-2}), by forward sensitivities of the recursion.
-class Recursion {
-public:
-    Recursion(const std::vector<double> &y, long long s, bool multiplicative)
-        : y_(y), s_(s), mult_(multiplicative), p_(5 + (s > 1 ? s - 1 : 0)) {}
-
-    size_t size() const { return p_; }
-
-    // Natural parameters in `nat`; writes d(sse)/d(nat) into `grad` (size p_).
-    double run(const std::vector<double> &nat, std::vector<double> &grad) {
-        const size_t p = p_;
-        const long long s = s_;
-        const double alpha = nat[0], beta = nat[1], gamma = s > 1 ? nat[2] : 0.0;
-        double level = nat[3], trend = nat[4];
-        seasonal_.assign(s, mult_ ? 1.0 : 0.0);
-        dl_.assign(p, 0.0);
-        db_.assign(p, 0.0);
-        ds_.assign(static_cast<size_t>(s) * p, 0.0);
-        dl_[3] = 1.0;
-        db_[4] = 1.0;
-        if (s > 1) {
-            double total = 0.0;
-            for (long long i = 0; i + 1 < s; ++i) {
-                seasonal_[i] = nat[5 + i];
-                total += nat[5 + i];
-                ds_[i * p + 5 + i] = 1.0;
-                ds_[(s - 1) * p + 5 + i] = -1.0;
-            }
-            seasonal_[s - 1] = (mult_ ? static_cast<double>(s) : 0.0) - total;
-        }
-        grad.assign(p, 0.0);
-        de_.assign(p, 0.0);
-        double sse = 0.0;
-        for (size_t t = 0; t < y_.size(); ++t) {
-            const long long j = static_cast<long long>(t % static_cast<size_t>(s));
-            double *dsj = &ds_[j * p];
-            const double sj = seasonal_[j];
-            if (!mult_) {
-                double e = y_[t] - (level + trend + sj);
-                for (size_t i = 0; i < p; ++i) de_[i] = -(dl_[i] + db_[i] + dsj[i]);
-                sse += e * e;
-                for (size_t i = 0; i < p; ++i) {
-                    grad[i] += 2.0 * e * de_[i];
-                    double dl = dl_[i] + db_[i] + alpha * de_[i];
-                    db_[i] += beta * de_[i];
-                    dl_[i] = dl;
-                    dsj[i] += gamma * de_[i];
-                }
-                dl_[0] += e;
-                db_[1] += e;
-                if (s > 1) dsj[2] += e;
-                level += trend + alpha * e;
-                trend += beta * e;
-                seasonal_[j] = sj + gamma * e;
-            } else {
-                double u = level + trend;
-                if (!(u > 0.0) || !(sj > 0.0)) return kInf;
-                double e = y_[t] - u * sj;
-                for (size_t i = 0; i < p; ++i) de_[i] = -((dl_[i] + db_[i]) * sj + u * dsj[i]);
-                sse += e * e;
-                const double inv_s = 1.0 / sj, inv_u = 1.0 / u;
-                for (size_t i = 0; i < p; ++i) {
-                    grad[i] += 2.0 * e * de_[i];
-                    double du = dl_[i] + db_[i];
-                    double dl = du + alpha * (de_[i] - e * dsj[i] * inv_s) * inv_s;
-                    db_[i] += beta * (de_[i] - e * dsj[i] * inv_s) * inv_s;
-                    dl_[i] = dl;
-                    dsj[i] += gamma * (de_[i] - e * du * inv_u) * inv_u;
-                }
-                dl_[0] += e * inv_s;
-                db_[1] += e * inv_s;
-                if (s > 1) dsj[2] += e * inv_u;
-                level = u + alpha * e * inv_s;
-                trend += beta * e * inv_s;
-                seasonal_[j] = sj + gamma * e * inv_u;
-            }
-        }
-        return std::isfinite(sse) ? sse : kInf;
-    }
-
-private:
-    const std::vector<double> &y_;
-    long long s_;
-    bool mult_;
-    size_t p_;
-    std::vector<double> seasonal_, dl_, db_, ds_, de_;
-};
-
 }  // namespace
+
+double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative, const std::vector<double> &nat,
+                    std::vector<double> &grad) {
+    const size_t n = y.size();
+    const size_t p = natural_size(s);
+    const double alpha = nat[0], beta = nat[1], gamma = s > 1 ? nat[2] : 0.0;
+    std::vector<double> seasonal(s, multiplicative ? 1.0 : 0.0);
+    if (s > 1) {
+        double total = 0.0;
+        for (long long i = 0; i + 1 < s; ++i) {
+            seasonal[i] = nat[5 + i];
+            total += nat[5 + i];
+        }
+        seasonal[s - 1] = (multiplicative ? static_cast<double>(s) : 0.0) - total;
+    }
+    // Forward pass, keeping what the reverse pass needs: the errors, and for the
+    // multiplicative form the level-plus-trend and seasonal factor of each step.
+    std::vector<double> errors(n), bases(multiplicative ? n : 0), factors(multiplicative ? n : 0);
+    double level = nat[3], trend = nat[4], sse = 0.0;
+    for (size_t t = 0; t < n; ++t) {
+        const size_t j = t % static_cast<size_t>(s);
+        const double sj = seasonal[j];
+        double e;
+        if (!multiplicative) {
+            e = y[t] - (level + trend + sj);
+            level += trend + alpha * e;
+            trend += beta * e;
+            seasonal[j] = sj + gamma * e;
+        } else {
+            const double u = level + trend;
+            if (!(u > 0.0) || !(sj > 0.0)) return kInf;
+            e = y[t] - u * sj;
+            bases[t] = u;
+            factors[t] = sj;
+            level = u + alpha * e / sj;
+            trend += beta * e / sj;
+            seasonal[j] = sj + gamma * e / u;
+        }
+        errors[t] = e;
+        sse += e * e;
+    }
+    if (!std::isfinite(sse)) return kInf;
+
+    // Reverse pass (adjoints of the states after each step), O(n + s) for the whole gradient.
+    grad.assign(p, 0.0);
+    double adj_level = 0.0, adj_trend = 0.0;
+    std::vector<double> adj_seasonal(s, 0.0);
+    for (size_t t = n; t-- > 0;) {
+        const size_t j = t % static_cast<size_t>(s);
+        const double e = errors[t];
+        const double a_l = adj_level, a_b = adj_trend, a_s = adj_seasonal[j];
+        if (!multiplicative) {
+            const double adj_e = 2.0 * e + alpha * a_l + beta * a_b + gamma * a_s;
+            grad[0] += e * a_l;
+            grad[1] += e * a_b;
+            grad[2] += e * a_s;
+            adj_level = a_l - adj_e;
+            adj_trend = a_l + a_b - adj_e;
+            adj_seasonal[j] = a_s - adj_e;
+        } else {
+            const double u = bases[t], sj = factors[t];
+            const double adj_e = 2.0 * e + (alpha * a_l + beta * a_b) / sj + gamma * a_s / u;
+            grad[0] += a_l * e / sj;
+            grad[1] += a_b * e / sj;
+            grad[2] += a_s * e / u;
+            const double adj_u = a_l - a_s * gamma * e / (u * u) - adj_e * sj;
+            adj_seasonal[j] = a_s - (alpha * a_l + beta * a_b) * e / (sj * sj) - adj_e * u;
+            adj_level = adj_u;
+            adj_trend = a_b + adj_u;
+        }
+    }
+    if (s == 1) grad[2] = 0.0;
+    grad[3] = adj_level;
+    grad[4] = adj_trend;
+    for (long long i = 0; i + 1 < s; ++i) grad[5 + i] = adj_seasonal[i] - adj_seasonal[s - 1];
+    return sse;
+}
+
+size_t natural_size(long long s) { return 5 + static_cast<size_t>(s > 1 ? s - 1 : 0); }
 
 double step(Fit &fit, long long s, long long j, double y, bool multiplicative) {
     double sj = fit.seasonal[j];
@@ -167,8 +158,7 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
     const size_t n = y.size();
     Layout layout{s > 1, false, s};
     layout.free_states = layout.size() + 2 + (s > 1 ? s - 1 : 0) < n;  // enough data for the states too
-    Recursion recursion(y, s, multiplicative);
-    const size_t p = recursion.size();
+    const size_t p = natural_size(s);
 
     double mean = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);
     double spread = 0.0;
@@ -199,7 +189,7 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
     std::vector<double> nat, grad_nat;
     auto objective = [&](const std::vector<double> &x, std::vector<double> &grad) {
         natural(x, nat);
-        double sse = recursion.run(nat, grad_nat);
+        double sse = one_step_sse(y, s, multiplicative, nat, grad_nat);
         if (!std::isfinite(sse)) return kInf;
         double sa = sigmoid(x[0]), sb = sigmoid(x[1]);
         double dalpha = (kHigh - kLow) * sa * (1.0 - sa);
@@ -227,7 +217,9 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
     numeric::BfgsOptions options;
     options.max_iterations = 200;
     options.gradient_tolerance = 1e-10;
-    auto best = numeric::bfgs(objective, x0, options);
+    // Full BFGS converges in fewer steps; its O(p^2) steps only pay off for short seasons.
+    auto best = x0.size() <= kFullBfgsSize ? numeric::bfgs(objective, x0, options)
+                                           : numeric::lbfgs(objective, x0, options);
 
     natural(best.x, nat);
     Fit fit;
@@ -245,7 +237,6 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
         }
         fit.seasonal[s - 1] = (multiplicative ? static_cast<double>(s) : 0.0) - total;
     }
-    fit.sse = best.value / norm;
     return fit;
 }
 

@@ -1,6 +1,7 @@
 // engine/src/forecasting/holt_winters_fit.h
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tse::forecasting::hw {
@@ -11,7 +12,6 @@ struct Fit {
     double alpha = 0.3, beta = 0.1, gamma = 0.1;
     double level = 0.0, trend = 0.0;
     std::vector<double> seasonal;
-    double sse = 0.0;   // sum of squared one-step errors over the window
 };
 
 // Classical initial states from the first `seasons` seasons of `y` (season length `s`).
@@ -21,6 +21,15 @@ Fit classical_states(const std::vector<double> &y, long long s, long long season
 // squared error over `y` (finite values, length s * seasons). Returns the initial states
 // (before the first observation) with the estimated parameters.
 Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool multiplicative);
+
+// Number of natural parameters: alpha, beta, gamma, level0, trend0 and s - 1 free seasonal
+// indices (the last one makes them sum to 0, or average 1 when multiplicative).
+size_t natural_size(long long s);
+
+// Sum of squared one-step errors over `y` for the natural parameters `nat`, and its gradient
+// with respect to them (reverse mode); +inf where a multiplicative model leaves its domain.
+double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative, const std::vector<double> &nat,
+                    std::vector<double> &grad);
 
 // One error-correction step with `y` at season position `j`; returns the one-step error.
 double step(Fit &fit, long long s, long long j, double y, bool multiplicative);

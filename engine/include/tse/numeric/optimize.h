@@ -43,6 +43,11 @@ struct BfgsOptions {
 OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
                     const BfgsOptions &options = {});
 
+// Limited-memory BFGS (the last `memory` steps) with the same line search: O(memory * n) per
+// iteration instead of O(n^2), for problems with many parameters.
+OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0, const BfgsOptions &options = {},
+                     int memory = 10);
+
 // Wraps a plain objective with a central-difference gradient (step h = 1e-6 * max(1, |x_i|)).
 ObjectiveWithGradient with_numeric_gradient(Objective f);
 
