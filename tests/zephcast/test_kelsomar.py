@@ -127,7 +127,8 @@ def test_season_periodicity_failures_warn_and_answer_minus_one(answer, expected_
 
 
 def test_season_periodicity_without_the_package(monkeypatch, caplog):
-    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel", None)
+    for name in ("tessan_ts_libs.deps.chronel", "tessan_ts_libs.deps.chronel.forecasters"):
+        monkeypatch.setitem(sys.modules, name, None)  # as if neither could be imported
     with caplog.at_level(logging.WARNING, logger=LOGGER):
         assert ZephcastUtils.get_regular_season_periodicity([1.0, 2.0]) == (-1, None)
     assert "Cannot find seasons" in caplog.text
@@ -330,3 +331,14 @@ def test_folds_debug_report(monkeypatch, capsys):
     assert capsys.readouterr().out == (
         "TRAIN: [0 1 2] TEST: [3 4 5]\nTRAIN: [0 1 2 3 4 5] TEST: [6 7 8]\n"
     )
+
+
+def test_season_periodicity_through_the_engine():
+    t = np.arange(600)
+    series = (np.sin(2 * np.pi * t / 12) + 0.5 * np.sin(2 * np.pi * t / 50)
+              + np.random.default_rng(0).normal(scale=0.1, size=600)).tolist()
+    assert ZephcastUtils.get_regular_season_periodicity(series) == (50, [12, 50])
+    assert ZephcastUtils.get_regular_season_periodicity(series, max_num_seasons=1) == (12, [12])
+    window, half, bats, period = ZephcastUtils.get_init_samples(series)
+    assert (window, half, period) == (100, 50, 50)
+    assert bats == ZephcastUtils.get_bats_init_samples(600, [12, 50])
