@@ -17,7 +17,10 @@ from statsmodels.tsa.holtwinters import ExponentialSmoothing
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 
-ALGORITHMS = ["hw", "arima", "arma", "bats", "autoforecaster"]
+# label, algorithm, log transform; statsmodels models the untransformed values, so
+# Holt-Winters runs both ways.
+CASES = [("hw", "hw", True), ("hw, no log", "hw", False), ("arima", "arima", True), ("arma", "arma", True),
+         ("bats", "bats", True), ("autoforecaster", "autoforecaster", True)]
 ROW_TARGET_MS = 1.0
 
 
@@ -48,10 +51,10 @@ def _statsmodels(history, season, steps):
     return fitted.forecast(steps), seconds
 
 
-def _zephcast(algorithm, season, history, hold_out):
+def _zephcast(algorithm, log_transform, season, history, hold_out):
     # Holt-Winters is told the season, as statsmodels is; the other algorithms find their own.
     settings = {"samples_per_season": season} if algorithm == "hw" else {}
-    forecaster = ZephcastForecaster(algorithm=algorithm, **settings)
+    forecaster = ZephcastForecaster(algorithm=algorithm, log_transform=log_transform, **settings)
     _, fit_seconds = _timed(lambda: forecaster.fit(history.reshape(-1, 1), None, _reset_model=True))
     forecast = forecaster.predict(prediction_horizon=len(hold_out)).ravel()
     window, window_seconds = _timed(lambda: forecaster.predict_sliding_window(hold_out.reshape(-1, 1)))
@@ -68,11 +71,12 @@ def main():
         history, hold_out = values[:-held], values[-held:]
         peer_forecast, peer_seconds = _statsmodels(history, season, held)
         peer_smape = ZephcastUtils.adjusted_smape(hold_out, peer_forecast)
-        for algorithm in ALGORITHMS:
-            forecast, window, fit_seconds, row_seconds = _zephcast(algorithm, season, history, hold_out)
+        for label, algorithm, log_transform in CASES:
+            forecast, window, fit_seconds, row_seconds = _zephcast(algorithm, log_transform, season, history,
+                                                                   hold_out)
             smape = ZephcastUtils.adjusted_smape(hold_out, forecast)
             window_smape = ZephcastUtils.adjusted_smape(hold_out, window)
-            print(f"{name:<16} {algorithm:<15} {smape:14.2f} {peer_smape:11.2f} {smape / peer_smape:6.2f} "
+            print(f"{name:<16} {label:<15} {smape:14.2f} {peer_smape:11.2f} {smape / peer_smape:6.2f} "
                   f"{window_smape:12.2f} {fit_seconds:7.3f} {peer_seconds:8.3f} {row_seconds * 1e3:7.3f}")
             if algorithm == "hw":
                 slowest_hw_row = max(slowest_hw_row, row_seconds * 1e3)
