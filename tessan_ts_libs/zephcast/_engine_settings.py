@@ -12,7 +12,7 @@ _SEASON_FALLBACK = 2
 _MAX_SAMPLES = 1000000
 _AUTO_MINIMUM = 8
 _BATS_FALLBACK = 8
-_ERROR_HORIZON_FALLBACK = 2
+_COUNT_FALLBACK = 2
 _ENGINE_DECIDES = -1
 
 _HW_VISITED = ("samples_per_season", "initial_training_seasons", "algorithm_type",
@@ -49,14 +49,14 @@ def _given(kw, key):
     return kw.get(key) is not None
 
 
-def _at_least(value, floor):
-    return floor if value <= 0 else value
+def _positive_or(value, fallback):
+    return fallback if value <= 0 else value
 
 
 def _season_count(value, n):
     # A fractional season is capped at half the history; nothing left means the fallback.
     if value < 1 and n is not None:
-        return _at_least(resolve(min(value, _SEASON_CAP), n), _SEASON_FALLBACK)
+        return _positive_or(resolve(min(value, _SEASON_CAP), n), _SEASON_FALLBACK)
     return value
 
 
@@ -113,9 +113,9 @@ def _arima_like_plan(kw, n, function, visited):
         if _given(kw, key):
             value = kw[key]
             if key == "min_training_data":
-                value = _at_least(resolve(value, n), _ENGINE_DECIDES)
+                value = _positive_or(resolve(value, n), _ENGINE_DECIDES)
             elif key == "error_horizon_length":
-                value = _at_least(resolve(value, n), _ERROR_HORIZON_FALLBACK)
+                value = _positive_or(resolve(value, n), _COUNT_FALLBACK)
             settings[key] = value
     return ModelPlan(function, settings, dict(settings))
 
@@ -139,7 +139,7 @@ def _auto_plan(kw, n):
     settings, write_back = {}, {}
     for key in ("min_training_data", "error_history_length"):
         if _given(kw, key):
-            settings[key] = _at_least(resolve(kw[key], n), _ERROR_HORIZON_FALLBACK)
+            settings[key] = _positive_or(resolve(kw[key], n), _COUNT_FALLBACK)
     if "min_training_data" not in settings:
         settings["min_training_data"] = write_back["min_training_data"] = _AUTO_MINIMUM
     elif settings["min_training_data"] < _AUTO_MINIMUM:

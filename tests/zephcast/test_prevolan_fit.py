@@ -115,7 +115,7 @@ def test_arima_and_arma_retry_smaller_minimum_sizes(fake_engine, monkeypatch, al
     f = ZephcastForecaster(algorithm=algorithm, log_transform=False).fit(_series(rows), None, _reset_model=True)
     assert sizes == trials
     built = [kwargs.get("min_training_data") for _, kwargs in fake_engine.calls]
-    assert built[0] == rows - 1 and built[1:] == [s for s in trials]
+    assert built == [rows - 1] + trials
     trained = [m for m in f.model if m.bulk]
     assert len(f.model) == 1 and len(trained) == 1
     assert hasattr(f, "is_fitted_") is (ready_at is not None)
