@@ -230,3 +230,11 @@ def test_sparse_table_is_fitted_as_dense(fake_engine):
     sparse = pytest.importorskip("scipy.sparse")
     f = ZephcastForecaster(log_transform=False).fit(sparse.csr_matrix(TABLE), None, _reset_model=True)
     assert f.model[1].bulk[0][1] == [10.0, 20.0, 30.0, 40.0]
+
+
+def test_debug_fit_prints_the_table_before_and_after_the_check(fake_engine, capsys):
+    ZephcastForecaster(debug=True).fit([[1, 2], [3, 4]], "target", _reset_model=True)
+    out = capsys.readouterr().out
+    head = str(ZephcastForecaster) + " fit \n X=="
+    assert out == (head + "[[1, 2], [3, 4]]\nY=target\n"
+                   + head + str(np.array([[1, 2], [3, 4]])) + "\n y=target\n")
