@@ -37,7 +37,7 @@ TEST(NelderMead, StepsBackFromInfeasiblePoints) {
     EXPECT_NEAR(result.x[0], 2.0, 1e-4);
 }
 
-TEST(Bfgs, MinimisesWithAnalyticAndNumericGradients) {
+TEST(Bfgs, BothFormsMinimiseWithAnalyticAndNumericGradients) {
     auto analytic = [](const std::vector<double> &x, std::vector<double> &g) {
         g[0] = -400.0 * x[0] * (x[1] - x[0] * x[0]) - 2.0 * (1.0 - x[0]);
         g[1] = 200.0 * (x[1] - x[0] * x[0]);
@@ -47,9 +47,11 @@ TEST(Bfgs, MinimisesWithAnalyticAndNumericGradients) {
     options.max_iterations = 500;
     for (const auto &f : {tse::numeric::ObjectiveWithGradient(analytic),
                           tse::numeric::with_numeric_gradient(rosenbrock)}) {
-        auto result = tse::numeric::bfgs(f, {-1.2, 1.0}, options);
-        EXPECT_NEAR(result.x[0], 1.0, 1e-5);
-        EXPECT_NEAR(result.x[1], 1.0, 1e-5);
+        for (const auto &result : {tse::numeric::bfgs(f, {-1.2, 1.0}, options),
+                                   tse::numeric::lbfgs(f, {-1.2, 1.0}, options, 5)}) {
+            EXPECT_NEAR(result.x[0], 1.0, 1e-5);
+            EXPECT_NEAR(result.x[1], 1.0, 1e-5);
+        }
     }
 }
 
@@ -73,8 +75,10 @@ TEST(Dft, MatchesTheDefinitionForEveryLength) {
         ASSERT_EQ(fast.size(), n);
         for (size_t k = 0; k < n; ++k) {
             std::complex<double> direct = 0;
-            for (size_t t = 0; t < n; ++t) direct += x[t] * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
-            EXPECT_NEAR(std::abs(fast[k] - direct), 0.0, 1e-9 * double(n)) << "n=" << n << " k=" << k;
+            for (size_t t = 0; t < n; ++t)
+                direct += x[t] * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
+            EXPECT_NEAR(std::abs(fast[k] - direct), 0.0, 1e-9 * double(n))
+                << "n=" << n << " k=" << k;
         }
     }
 }

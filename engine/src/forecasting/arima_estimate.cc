@@ -3,8 +3,12 @@
 // Gaussian likelihood by the Kalman filter, BFGS on a stationary/invertible
 // reparametrisation, and the AICc order search.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
+#include <utility>
 
 #include <Eigen/Dense>
 
@@ -249,16 +253,39 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
 
 std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range) {
     const int d = range.d >= 0 ? range.d : choose_differencing(y);
-    std::optional<ArimaFit> best;
+    std::vector<std::pair<int, int>> orders;
     for (int p = range.p_min; p <= range.p_max; ++p) {
-        for (int q = range.q_min; q <= range.q_max; ++q) {
-            const auto fit = fit_arima_order(y, p, d, q);
-            if (!fit) continue;
-            const bool better =
-                !best || fit->aicc < best->aicc ||
-                (fit->aicc == best->aicc && fit->p + fit->q < best->p + best->q);
-            if (better) best = fit;
+        for (int q = range.q_min; q <= range.q_max; ++q) orders.emplace_back(p, q);
+    }
+    // The orders are fitted independently, so they share out over threads; the choice below
+    // runs in grid order, so the answer does not depend on the thread count.
+    std::vector<std::optional<ArimaFit>> fits(orders.size());
+    std::vector<std::exception_ptr> errors(orders.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < orders.size(); i = next++) {
+            try {
+                fits[i] = fit_arima_order(y, orders[i].first, d, orders[i].second);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
         }
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(orders.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (auto &thread : threads) thread.join();
+
+    std::optional<ArimaFit> best;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (errors[i]) std::rethrow_exception(errors[i]);
+        const auto &fit = fits[i];
+        if (!fit) continue;
+        const bool better = !best || fit->aicc < best->aicc ||
+                            (fit->aicc == best->aicc && fit->p + fit->q < best->p + best->q);
+        if (better) best = fit;
     }
     return best;
 }

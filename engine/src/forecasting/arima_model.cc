@@ -106,7 +106,7 @@ public:
     ArimaModel(Json config, Settings settings)
         : config_(std::move(config)),
           settings_(settings),
-          window_(settings.first_attempt(), (settings.first_attempt() + 3) / 4, kBufferCapacity) {}
+          window_(settings.first_attempt(), detail::quarter_of(settings.first_attempt()), kBufferCapacity) {}
 
     std::unique_ptr<ForecastModel> clone() const override {
         return std::make_unique<ArimaModel>(*this);

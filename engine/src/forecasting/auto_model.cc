@@ -118,7 +118,7 @@ public:
     AutoModel(Json config, Settings settings)
         : config_(std::move(config)),
           settings_(settings),
-          window_(settings.min_training, (settings.min_training + 3) / 4, kBufferCapacity) {}
+          window_(settings.min_training, detail::quarter_of(settings.min_training), kBufferCapacity) {}
 
     AutoModel(const AutoModel &other)
         : config_(other.config_),

@@ -10,6 +10,9 @@
 
 namespace tse::forecasting::detail {
 
+// ceil(m / 4) for m >= 1: the retry interval of models that refit after a failed attempt.
+inline long long quarter_of(long long m) { return m / 4 + (m % 4 != 0); }
+
 class TrainingWindow {
 public:
     // The first attempt comes at `first_attempt` values; after a failed one the next comes

@@ -87,11 +87,7 @@ def test_real_factory_builds_engine_objects():
     lambda: forecasters.arma(),
     lambda: forecasters.auto(50),
 ])
-def test_other_algorithms_reach_the_engine(call):
-    # Each either builds a model or reports that the engine lacks the algorithm.
-    try:
-        model = call()
-    except EngineError as error:
-        assert error.kind == "Unsupported" and "not available" in str(error)
-    else:
-        assert isinstance(model, Vosterin) and not model.is_initialized()
+def test_other_algorithms_build_untrained_engine_models(call):
+    model = call()
+    assert isinstance(model, Vosterin) and not model.is_initialized()
+    assert model.last_time_updated < 0

@@ -1,0 +1,63 @@
+"""Checks and conversions of the tables the engine-backed forecaster is fitted on."""
+
+import numbers
+
+import numpy as np
+from scipy import sparse
+
+from tessan_ts_libs.utils.messages.messages import Messages
+
+
+def is_unset(value):
+    """Whether a column setting holds -1, the "none given" marker."""
+    return np.isscalar(value) and value == -1
+
+
+def dense(X):
+    """The engine takes plain columns: a sparse table becomes a dense one."""
+    return X.toarray() if sparse.issparse(X) else X
+
+
+def ts_column_of(ts_icol_loc, width):
+    """The timestamp column named by ``ts_icol_loc`` in a table of ``width`` columns, or -1."""
+    if is_unset(ts_icol_loc):
+        return -1
+    try:
+        column = ts_icol_loc[0]
+    except (TypeError, IndexError, KeyError) as e:
+        raise TypeError(f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first "
+                        "element is the timestamp column") from e
+    if column < 0 or column >= width:
+        raise RuntimeError(Messages.get_message(str(column), message_id="TESSANTSLIBS0005E"))
+    return column
+
+
+def training_timestamps(X, ts_col):
+    """One integer tick per row: the row position, or the timestamp truncated toward zero."""
+    if ts_col == -1:
+        return list(range(X.shape[0]))
+    ticks = X[:, ts_col]
+    bad = np.flatnonzero(~np.isfinite(ticks))
+    if bad.size:
+        raise ValueError(f"timestamp column {ts_col} holds {ticks[bad[0]]} at row {bad[0]}: "
+                         "time ticks must be finite")
+    return [int(tick) for tick in ticks]
+
+
+def target_columns(target_column_indices, width, ts_col):
+    """The target columns in ascending order: every column but the timestamp column, or the
+    columns ``target_column_indices`` names (the timestamp column included when named)."""
+    if is_unset(target_column_indices):
+        return [c for c in range(width) if c != ts_col]
+    try:
+        named = list(target_column_indices)
+    except TypeError as e:
+        raise TypeError(f"target_column_indices={target_column_indices!r} must be -1 or a "
+                        "sequence of column indices") from e
+    for c in named:
+        if isinstance(c, bool) or not isinstance(c, numbers.Integral) or not 0 <= c < width:
+            raise ValueError(f"target_column_indices={target_column_indices!r} names {c!r}, "
+                             f"not a column of a table with {width} columns")
+    if len(set(named)) != len(named):
+        raise ValueError(f"target_column_indices={target_column_indices!r} names a column twice")
+    return sorted(named)
