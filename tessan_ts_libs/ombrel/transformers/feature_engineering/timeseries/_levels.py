@@ -1,0 +1,199 @@
+"""Level features: lumpiness and stability over tiles, median and mean crossings, flat spots,
+the ratio of the spreads above and below the mean, and piecewise aggregates."""
+
+import numpy as np
+import pandas as pd
+
+from ._convention import prepare
+from ._guards import NAN, quiet, require_integer
+
+__all__ = [
+    "lumpiness",
+    "stability",
+    "median_crossing_points",
+    "mean_crossing_points",
+    "flat_spots",
+    "high_low_mu",
+    "piecewise_aggregate_mean",
+    "piecewise_aggregate_median",
+]
+
+
+def _tiles(x, width, function):
+    """The non-overlapping tiles of ``width`` values, one per row; None when fewer than two fit.
+
+    The values after the last whole tile belong to no tile.
+    """
+    n = len(x)
+    if n < 2 * width or width <= 0:
+        return None
+    require_integer(width, "width", function)
+    return x[: n - n % width].reshape(-1, width)
+
+
+def lumpiness(x, width=2, ignore_nan=True):
+    """Computes the lumpiness of an array: the sample variance of the sample variances of its
+    tiles of ``width`` values.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        width (integer, optional): number of values per tile.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float; the integer 0 when fewer than two tiles fit.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return NAN
+    tiles = _tiles(x, width, "lumpiness")
+    if tiles is None:
+        return 0
+    with np.errstate(all="ignore"):
+        # a one-value tile has no sample variance (divisor 0): NaN
+        deviations = tiles - tiles.mean(axis=1, keepdims=True)
+        variances = (deviations * deviations).sum(axis=1) / (width - 1)
+    return np.var(variances, ddof=1)
+
+
+def stability(x, width=1, ignore_nan=True):
+    """Computes the stability of an array: the sample variance of the means of its tiles of
+    ``width`` values.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        width (integer, optional): number of values per tile.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float; the integer 0 when fewer than two tiles fit.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return NAN
+    tiles = _tiles(x, width, "stability")
+    if tiles is None:
+        return 0
+    return np.var(tiles.mean(axis=1), ddof=1)
+
+
+def _crossings(x, midline):
+    """Number of neighbouring pairs with one value above the midline and one at or below it."""
+    at_or_below = x <= midline
+    return np.sum(at_or_below[:-1] != at_or_below[1:])
+
+
+def median_crossing_points(x, ignore_nan=True):
+    """Computes the number of times an array crosses its median.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        int.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return 0
+    return _crossings(x, np.median(x))
+
+
+def mean_crossing_points(x, ignore_nan=True):
+    """Computes the number of times an array crosses its mean.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        int.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return 0
+    return _crossings(x, np.mean(x))
+
+
+def flat_spots(x, ignore_nan=True):
+    """Computes the longest run of neighbouring values that fall into the same of ten
+    equal-width bins of the range of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        int; NaN when the values cannot be binned (an infinite value).
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return NAN
+    try:
+        with quiet():
+            bins = pd.cut(x, 10, include_lowest=True, labels=False)
+    except Exception:
+        return NAN
+    # a run ends wherever the bin changes; NaN bins equal nothing, so each is a run of its own
+    ends = np.flatnonzero(bins[1:] != bins[:-1]) + 1
+    return int(np.max(np.diff(np.concatenate(([0], ends, [len(bins)])))))
+
+
+def high_low_mu(x, ignore_nan=True):
+    """Computes the ratio of the mean distance above the mean to the mean distance below it.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float; NaN when no value lies on one side of the mean.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return NAN
+    mu = np.mean(x)
+    above = x[x > mu]
+    below = x[x < mu]
+    if above.size == 0 or below.size == 0:
+        return np.float64(np.nan)
+    with np.errstate(all="ignore"):
+        return (np.mean(above) - mu) / (mu - np.mean(below))
+
+
+def _piecewise(x, n_segments, ignore_nan, statistic, function):
+    """``statistic`` of each of ``n_segments`` consecutive pieces of nearly equal length (as
+    numpy's array_split cuts them), or of the whole series when it is shorter than that."""
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return NAN
+    if len(x) < n_segments:
+        return statistic(x)
+    require_integer(n_segments, "n_segments", function)
+    if n_segments <= 0:
+        return np.array([], dtype=np.float64)
+    return np.array([statistic(piece) for piece in np.array_split(x, n_segments)], dtype=np.float64)
+
+
+def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
+    """Computes the means of ``n_segments`` consecutive pieces of nearly equal length that
+    together cover the array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        n_segments (integer, optional): number of pieces.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        numpy array of ``n_segments`` floats; the mean of the whole array when it holds fewer
+        than ``n_segments`` values.
+    """
+    return _piecewise(x, n_segments, ignore_nan, np.mean, "piecewise_aggregate_mean")
+
+
+def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
+    """Computes the medians of ``n_segments`` consecutive pieces of nearly equal length that
+    together cover the array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        n_segments (integer, optional): number of pieces.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        numpy array of ``n_segments`` floats; the median of the whole array when it holds
+        fewer than ``n_segments`` values.
+    """
+    return _piecewise(x, n_segments, ignore_nan, np.median, "piecewise_aggregate_median")
