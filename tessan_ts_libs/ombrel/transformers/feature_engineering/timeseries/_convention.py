@@ -5,8 +5,10 @@ constants or its private helpers through the face ``functions`` at call time, so
 stays the one place where those names are bound.
 """
 
+import contextlib
 import importlib
 import sys
+import warnings
 
 import numpy as np
 
@@ -40,3 +42,15 @@ def face():
     if module is None:
         module = importlib.import_module(_FACE)
     return module
+
+
+@contextlib.contextmanager
+def quiet():
+    """Silences numpy's floating-point warnings and every Python warning inside the block.
+
+    The face installs a process-wide ignore filter when it loads, but a caller may reset the
+    filters (a test runner does), and a feature's result must not depend on that.
+    """
+    with warnings.catch_warnings(), np.errstate(all="ignore"):
+        warnings.simplefilter("ignore")
+        yield

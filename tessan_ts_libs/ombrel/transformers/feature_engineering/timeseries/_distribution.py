@@ -1,0 +1,241 @@
+"""Features that summarise the distribution of the values of a series."""
+
+import numpy as np
+import scipy.stats
+
+from tessan_ts_libs.ombrel.transformers.utils.artisel import remove_zero_single_dimensional_array
+
+from ._convention import face, prepare, quiet
+
+
+def mean(x, ignore_nan=True):
+    """Computes mean of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.mean(x)
+
+
+def sum_values(x, ignore_nan=True):
+    """Computes sum of the values of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        number: zero for an empty array.
+    """
+    return np.sum(prepare(x, ignore_nan))
+
+
+def minimum(x, ignore_nan=True):
+    """Computes minimum of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        number
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.min(x)
+
+
+def maximum(x, ignore_nan=True):
+    """Computes maximum of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        number
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.max(x)
+
+
+def median(x, ignore_nan=True):
+    """Computes median of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.median(x)
+
+
+def std(x, ignore_nan=True):
+    """Computes population standard deviation (divisor n) of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.std(x)
+
+
+def variance(x, ignore_nan=True):
+    """Computes population variance (divisor n) of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.var(x)
+
+
+def count(x, ignore_nan=True):
+    """Computes number of values of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are not counted.
+    Return:
+        int
+    """
+    return len(prepare(x, ignore_nan))
+
+
+def skew(x, ignore_nan=True):
+    """Computes biased sample skewness of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    with quiet():
+        return scipy.stats.skew(x)
+
+
+def kurtosis(x, ignore_nan=True):
+    """Computes biased excess kurtosis (Fisher's definition) of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    with quiet():
+        return scipy.stats.kurtosis(x)
+
+
+def quantile(x, q=0.5, ignore_nan=True):
+    """Computes quantile of an array by linear interpolation.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        q (float or sequence of floats, optional): level(s) in [0, 1].
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float, or numpy array for a sequence of levels
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    return np.quantile(x, q)
+
+
+def quantile_25(x, ignore_nan=True):
+    """Computes first quartile of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    return face().quantile(x, 0.25, ignore_nan)
+
+
+def quantile_75(x, ignore_nan=True):
+    """Computes third quartile of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    return face().quantile(x, 0.75, ignore_nan)
+
+
+def quantile_range(x, ignore_nan=True):
+    """Computes interquartile range of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    functions = face()
+    return functions.quantile(x, 0.75, ignore_nan) - functions.quantile(x, 0.25, ignore_nan)
+
+
+def geometric_mean(x, ignore_nan=True):
+    """Computes geometric mean of an array.
+
+    A zero among the values gives 0.0 and a negative value NaN.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float
+    """
+    x = prepare(x, ignore_nan)
+    if not len(x):
+        return np.nan
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return np.exp(np.mean(np.log(x)))
+
+
+def sum_log_values(x, ignore_nan=True):
+    """Computes sum of the natural logarithms of the non-zero values of an array.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float: NaN when a value is negative; the integer 0 when no non-zero value is left.
+    """
+    x = remove_zero_single_dimensional_array(prepare(x, ignore_nan))
+    if not len(x):
+        return 0
+    with np.errstate(invalid="ignore"):
+        return np.sum(np.log(x))
