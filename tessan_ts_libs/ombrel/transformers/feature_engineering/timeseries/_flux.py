@@ -4,7 +4,7 @@ values relative to their median."""
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN
+from ._guards import NAN, float_errors_ignored
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -25,10 +25,10 @@ def _flux_ratio(x, ignore_nan, lower, upper):
         return NAN
     # one call sorts once; each rank gives what its own call would
     p_lower, p_upper, p_95, p_5 = np.percentile(x, (lower, upper, 95, 5), method="nearest")
-    with np.errstate(all="ignore"):
-        return (p_upper - p_lower) / (p_95 - p_5)
+    return (p_upper - p_lower) / (p_95 - p_5)
 
 
+@float_errors_ignored
 def flux_percentile_ratio_mid20(x, ignore_nan=True):
     """Computes flux percentile ratio of mid 20.
 
@@ -41,6 +41,7 @@ def flux_percentile_ratio_mid20(x, ignore_nan=True):
     return _flux_ratio(x, ignore_nan, 40, 60)
 
 
+@float_errors_ignored
 def flux_percentile_ratio_mid35(x, ignore_nan=True):
     """Computes flux percentile ratio of mid 35.
 
@@ -53,6 +54,7 @@ def flux_percentile_ratio_mid35(x, ignore_nan=True):
     return _flux_ratio(x, ignore_nan, 32.5, 67.5)
 
 
+@float_errors_ignored
 def flux_percentile_ratio_mid50(x, ignore_nan=True):
     """Computes flux percentile ratio of mid 50.
 
@@ -65,6 +67,7 @@ def flux_percentile_ratio_mid50(x, ignore_nan=True):
     return _flux_ratio(x, ignore_nan, 25, 75)
 
 
+@float_errors_ignored
 def flux_percentile_ratio_mid65(x, ignore_nan=True):
     """Computes flux percentile ratio of mid 65.
 
@@ -77,6 +80,7 @@ def flux_percentile_ratio_mid65(x, ignore_nan=True):
     return _flux_ratio(x, ignore_nan, 17.5, 82.5)
 
 
+@float_errors_ignored
 def flux_percentile_ratio_mid80(x, ignore_nan=True):
     """Computes flux percentile ratio of mid 80.
 
@@ -89,6 +93,7 @@ def flux_percentile_ratio_mid80(x, ignore_nan=True):
     return _flux_ratio(x, ignore_nan, 10, 90)
 
 
+@float_errors_ignored
 def percent_difference_flux_percentile(x, ignore_nan=True):
     """Computes percentile ratio against median.
 
@@ -106,10 +111,10 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
         return NAN
     median = np.median(x)
     p_95, p_5 = np.percentile(x, (95, 5), method="nearest")
-    with np.errstate(all="ignore"):
-        return (p_95 - p_5) / median
+    return (p_95 - p_5) / median
 
 
+@float_errors_ignored
 def percent_amplitude(x, ignore_nan=True):
     """Computes percent amplitude of an array.
 
@@ -125,10 +130,10 @@ def percent_amplitude(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     median = np.median(x)
-    with np.errstate(all="ignore"):
-        return np.max(np.abs(x - median)) / median
+    return np.max(np.abs(x - median)) / median
 
 
+@float_errors_ignored
 def median_buffer_range_percentage(x, ignore_nan=True):
     """Computes median buffer range percentage.
 
@@ -145,7 +150,6 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     if n < 1:
         return NAN
     median = np.median(x)
-    with np.errstate(all="ignore"):
-        amp = (np.max(x) - np.min(x)) / 10
-        inside = np.count_nonzero((x < median + amp) & (x > median - amp))
+    amp = (np.max(x) - np.min(x)) / 10
+    inside = np.count_nonzero((x < median + amp) & (x > median - amp))
     return float(inside) / n

@@ -1,8 +1,7 @@
 """Small guards shared by the variability and shape families."""
 
-import contextlib
+import functools
 import numbers
-import warnings
 
 import numpy as np
 
@@ -10,17 +9,20 @@ import numpy as np
 NAN = float("nan")
 
 
-@contextlib.contextmanager
-def quiet():
-    """Silences numpy's floating-point errors and every warning raised inside the block.
+def float_errors_ignored(function):
+    """Runs ``function`` with numpy's floating-point errors ignored.
 
-    The face installs a process-wide "ignore" filter, but a caller (or a test runner) may put
-    its own filter in front of it; the features must give the same result either way.
+    Zero spreads, zero means and infinite values give infinities and NaN by design; the
+    result must not depend on the warning filters of the caller. A fresh errstate per call
+    keeps concurrent calls from restoring each other's state.
     """
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
+
+    @functools.wraps(function)
+    def run(*args, **kwargs):
         with np.errstate(all="ignore"):
-            yield
+            return function(*args, **kwargs)
+
+    return run
 
 
 def require_integer(value, name, function):

@@ -4,8 +4,8 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 import numpy as np
 import pandas as pd
 
-from ._convention import prepare
-from ._guards import NAN, quiet, require_integer
+from ._convention import prepare, quiet
+from ._guards import NAN, float_errors_ignored, require_integer
 
 __all__ = [
     "lumpiness",
@@ -31,6 +31,7 @@ def _tiles(x, width, function):
     return x[: n - n % width].reshape(-1, width)
 
 
+@float_errors_ignored
 def lumpiness(x, width=2, ignore_nan=True):
     """Computes the lumpiness of an array: the sample variance of the sample variances of its
     tiles of ``width`` values.
@@ -48,13 +49,13 @@ def lumpiness(x, width=2, ignore_nan=True):
     tiles = _tiles(x, width, "lumpiness")
     if tiles is None:
         return 0
-    with np.errstate(all="ignore"):
-        # a one-value tile has no sample variance (divisor 0): NaN
-        deviations = tiles - tiles.mean(axis=1, keepdims=True)
-        variances = (deviations * deviations).sum(axis=1) / (width - 1)
+    # a one-value tile has no sample variance (divisor 0): NaN
+    deviations = tiles - tiles.mean(axis=1, keepdims=True)
+    variances = (deviations * deviations).sum(axis=1) / (width - 1)
     return np.var(variances, ddof=1)
 
 
+@float_errors_ignored
 def stability(x, width=1, ignore_nan=True):
     """Computes the stability of an array: the sample variance of the means of its tiles of
     ``width`` values.
@@ -81,6 +82,7 @@ def _crossings(x, midline):
     return np.sum(at_or_below[:-1] != at_or_below[1:])
 
 
+@float_errors_ignored
 def median_crossing_points(x, ignore_nan=True):
     """Computes the number of times an array crosses its median.
 
@@ -96,6 +98,7 @@ def median_crossing_points(x, ignore_nan=True):
     return _crossings(x, np.median(x))
 
 
+@float_errors_ignored
 def mean_crossing_points(x, ignore_nan=True):
     """Computes the number of times an array crosses its mean.
 
@@ -111,6 +114,7 @@ def mean_crossing_points(x, ignore_nan=True):
     return _crossings(x, np.mean(x))
 
 
+@float_errors_ignored
 def flat_spots(x, ignore_nan=True):
     """Computes the longest run of neighbouring values that fall into the same of ten
     equal-width bins of the range of an array.
@@ -134,6 +138,7 @@ def flat_spots(x, ignore_nan=True):
     return int(np.max(np.diff(np.concatenate(([0], ends, [len(bins)])))))
 
 
+@float_errors_ignored
 def high_low_mu(x, ignore_nan=True):
     """Computes the ratio of the mean distance above the mean to the mean distance below it.
 
@@ -151,8 +156,7 @@ def high_low_mu(x, ignore_nan=True):
     below = x[x < mu]
     if above.size == 0 or below.size == 0:
         return np.float64(np.nan)
-    with np.errstate(all="ignore"):
-        return (np.mean(above) - mu) / (mu - np.mean(below))
+    return (np.mean(above) - mu) / (mu - np.mean(below))
 
 
 def _piecewise(x, n_segments, ignore_nan, statistic, function):
@@ -169,6 +173,7 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
     return np.array([statistic(piece) for piece in np.array_split(x, n_segments)], dtype=np.float64)
 
 
+@float_errors_ignored
 def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
     """Computes the means of ``n_segments`` consecutive pieces of nearly equal length that
     together cover the array.
@@ -184,6 +189,7 @@ def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
     return _piecewise(x, n_segments, ignore_nan, np.mean, "piecewise_aggregate_mean")
 
 
+@float_errors_ignored
 def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
     """Computes the medians of ``n_segments`` consecutive pieces of nearly equal length that
     together cover the array.

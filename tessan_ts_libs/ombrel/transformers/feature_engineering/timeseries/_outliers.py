@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._guards import NAN, require_integer
+from ._guards import NAN, float_errors_ignored, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -15,6 +15,7 @@ __all__ = [
 ]
 
 
+@float_errors_ignored
 def mean_abs_dev(x, ignore_nan=True):
     """Computes mean absolute deviation of an array.
 
@@ -30,6 +31,7 @@ def mean_abs_dev(x, ignore_nan=True):
     return np.mean(np.abs(x - np.mean(x)))
 
 
+@float_errors_ignored
 def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     """Computes the count of given number of consecutive measurements that are out of 2sigma range, and normalized by N-2.
 
@@ -67,6 +69,7 @@ def _between_percentiles(x, per):
     return x[(x > lower) & (x < upper)]
 
 
+@float_errors_ignored
 def mean_outlier_test(x, per=2, ignore_nan=True):
     """Computes the mean of the values strictly between the ``per`` and ``100 - per``
     percentiles.
@@ -88,6 +91,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
     return np.mean(kept) if kept.size else np.float64(np.nan)
 
 
+@float_errors_ignored
 def std_outlier_test(x, per=2, ignore_nan=True):
     """Computes how distributional statistics depend on distributional outliers.
 
@@ -110,10 +114,10 @@ def std_outlier_test(x, per=2, ignore_nan=True):
         return NAN
     if kept.size == 0:
         return np.float64(np.nan)
-    with np.errstate(all="ignore"):
-        return np.std(kept) / np.std(x)
+    return np.std(kept) / np.std(x)
 
 
+@float_errors_ignored
 def p_left(x, th=0.1, ignore_nan=True):
     """Computes the distance from the mean beyond which the fraction ``th`` of the values lie,
     in standard deviations: the (1 - th) quantile of the absolute deviations over the
@@ -130,5 +134,4 @@ def p_left(x, th=0.1, ignore_nan=True):
     if len(x) < 1:
         return NAN
     q = face().quantile(np.abs(x - np.mean(x)), 1 - th)
-    with np.errstate(all="ignore"):
-        return q / np.std(x)
+    return q / np.std(x)

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._guards import NAN
+from ._guards import NAN, float_errors_ignored
 
 __all__ = [
     "proportion_values_positive",
@@ -24,6 +24,7 @@ __all__ = [
 ]
 
 
+@float_errors_ignored
 def proportion_values_positive(x, ignore_nan=True):
     """Computes the proportion of the values that are greater than 0.
 
@@ -42,6 +43,7 @@ def proportion_values_positive(x, ignore_nan=True):
     return np.mean(x > 0)
 
 
+@float_errors_ignored
 def proportion_values_zero(x, ignore_nan=True):
     """Computes the proportion of the values that equal 0.
 
@@ -57,6 +59,7 @@ def proportion_values_zero(x, ignore_nan=True):
     return np.mean(x == 0)
 
 
+@float_errors_ignored
 def trimmed_mean(x, n=0.1, ignore_nan=True):
     """Computes the mean of an array without the fraction ``n`` of its values at each end.
 
@@ -73,6 +76,7 @@ def trimmed_mean(x, n=0.1, ignore_nan=True):
     return trim_mean(x, n)
 
 
+@float_errors_ignored
 def unique_prop(x, ignore_nan=True):
     """Computes the number of distinct values divided by the number of values.
 
@@ -92,12 +96,12 @@ def _share_within(x, centre, spread, p):
     """The share of the values within ``p`` spreads of the centre, bounds included; NaN when
     the band cannot be formed (a ``p`` that is no number)."""
     try:
-        with np.errstate(all="ignore"):
-            return np.mean((x >= centre - p * spread) & (x <= centre + p * spread))
+        return np.mean((x >= centre - p * spread) & (x <= centre + p * spread))
     except Exception:
         return NAN
 
 
+@float_errors_ignored
 def proportion_within_std_mean(x, p=1, ignore_nan=True):
     """Computes the proportion of the values within ``p`` standard deviations of the mean.
 
@@ -116,6 +120,7 @@ def proportion_within_std_mean(x, p=1, ignore_nan=True):
     return _share_within(x, np.mean(x), np.std(x), p)
 
 
+@float_errors_ignored
 def proportion_within_std_median(x, p=1, ignore_nan=True):
     """Computes the proportion of the values within ``p`` times 1.35 interquartile ranges of
     the median.
@@ -135,6 +140,7 @@ def proportion_within_std_median(x, p=1, ignore_nan=True):
     return _share_within(x, np.median(x), 1.35 * face().quantile_range(x), p)
 
 
+@float_errors_ignored
 def coefficient_variation(x, k=1, ignore_nan=True):
     """Computes std ** k / mean ** k of an array; NaN for a negative ``k``.
 
@@ -150,8 +156,7 @@ def coefficient_variation(x, k=1, ignore_nan=True):
         return NAN
     if k < 0:
         return NAN
-    with np.errstate(all="ignore"):
-        return np.std(x) ** k / np.mean(x) ** k
+    return np.std(x) ** k / np.mean(x) ** k
 
 
 def _fit_or_nan(x, fit):
@@ -162,6 +167,7 @@ def _fit_or_nan(x, fit):
     return np.array(fit(x), dtype=np.float64)
 
 
+@float_errors_ignored
 def mle_gaussian(x, ignore_nan=True):
     """Computes the maximum-likelihood normal fit of an array: [mean, population std].
 
@@ -177,6 +183,7 @@ def mle_gaussian(x, ignore_nan=True):
     return _fit_or_nan(x, lambda values: (np.mean(values), np.std(values)))
 
 
+@float_errors_ignored
 def mle_uniform(x, ignore_nan=True):
     """Computes the maximum-likelihood uniform fit of an array: [minimum, maximum - minimum].
 
@@ -192,6 +199,7 @@ def mle_uniform(x, ignore_nan=True):
     return _fit_or_nan(x, lambda values: (np.min(values), np.max(values) - np.min(values)))
 
 
+@float_errors_ignored
 def variance_larger_than_standard_deviation(x, ignore_nan=True):
     """Computes whether the variance exceeds the standard deviation (1) or not (0).
 
@@ -208,6 +216,7 @@ def variance_larger_than_standard_deviation(x, ignore_nan=True):
     return int(v > np.sqrt(v))
 
 
+@float_errors_ignored
 def has_duplicate_max(x, ignore_nan=True):
     """Computes whether the maximum occurs at least twice (1) or not (0).
 
@@ -223,6 +232,7 @@ def has_duplicate_max(x, ignore_nan=True):
     return int(np.count_nonzero(x == np.max(x)) >= 2)
 
 
+@float_errors_ignored
 def has_duplicate_min(x, ignore_nan=True):
     """Computes whether the minimum occurs at least twice (1) or not (0).
 
@@ -238,6 +248,7 @@ def has_duplicate_min(x, ignore_nan=True):
     return int(np.count_nonzero(x == np.min(x)) >= 2)
 
 
+@float_errors_ignored
 def has_duplicate(x, ignore_nan=True):
     """Computes whether some value occurs more than once (1) or not (0).
 

@@ -7,8 +7,8 @@ import numpy as np
 from scipy.special import log_ndtr
 from scipy.stats import moment
 
-from ._convention import face, prepare
-from ._guards import NAN, quiet
+from ._convention import face, prepare, quiet
+from ._guards import NAN, float_errors_ignored
 
 __all__ = [
     "burstiness",
@@ -22,6 +22,7 @@ __all__ = [
 ]
 
 
+@float_errors_ignored
 def burstiness(x, ignore_nan=True):
     """Computes the burstiness of an array: (r - 1) / (r + 1) with r = std / mean.
 
@@ -34,11 +35,11 @@ def burstiness(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    with np.errstate(all="ignore"):
-        r = np.std(x) / np.mean(x)
-        return (r - 1) / (r + 1)
+    r = np.std(x) / np.mean(x)
+    return (r - 1) / (r + 1)
 
 
+@float_errors_ignored
 def improved_burstiness(x, ignore_nan=True):
     """Computes the burstiness of an array corrected for its length n:
     (sqrt(n + 1) r - sqrt(n - 1)) / ((sqrt(n + 1) - 2) r + sqrt(n - 1)) with r = std / mean.
@@ -55,11 +56,11 @@ def improved_burstiness(x, ignore_nan=True):
         return NAN
     a = math.sqrt(n + 1)
     b = math.sqrt(n - 1)
-    with np.errstate(all="ignore"):
-        r = np.std(x) / np.mean(x)
-        return (a * r - b) / ((a - 2) * r + b)
+    r = np.std(x) / np.mean(x)
+    return (a * r - b) / ((a - 2) * r + b)
 
 
+@float_errors_ignored
 def pearson_skewness(x, ignore_nan=True):
     """Computes (3 * mean - median) / std of an array.
 
@@ -72,10 +73,10 @@ def pearson_skewness(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    with np.errstate(all="ignore"):
-        return (3 * np.mean(x) - np.median(x)) / np.std(x)
+    return (3 * np.mean(x) - np.median(x)) / np.std(x)
 
 
+@float_errors_ignored
 def bowley_skewness(x, ignore_nan=True):
     """Computes Bowley skewness.
 
@@ -93,14 +94,14 @@ def bowley_skewness(x, ignore_nan=True):
     q_25 = quantile(x, 0.25, ignore_nan)
     q_50 = quantile(x, 0.5, ignore_nan)
     q_75 = quantile(x, 0.75, ignore_nan)
-    with np.errstate(all="ignore"):
-        return (q_75 + q_25 - 2 * q_50) / (q_75 - q_25)
+    return (q_75 + q_25 - 2 * q_50) / (q_75 - q_25)
 
 
 def _median_or_nan(values):
     return np.median(values) if values.size else np.float64(np.nan)
 
 
+@float_errors_ignored
 def g_skew(x, ignore_nan=True):
     """Computes median-based measure of the skew of an array.
 
@@ -121,6 +122,7 @@ def g_skew(x, ignore_nan=True):
     return low_tail + high_tail - 2 * median_mag
 
 
+@float_errors_ignored
 def anderson_darling(x, ignore_nan=True):
     """Computes anderson_darling of an array.
 
@@ -140,13 +142,13 @@ def anderson_darling(x, ignore_nan=True):
     if n < 2:
         # a single value has no sample standard deviation
         return np.float64(np.nan)
-    with np.errstate(all="ignore"):
-        w = (np.sort(x) - np.mean(x)) / np.std(x, ddof=1)
-        weights = (2 * np.arange(1, n + 1) - 1.0) / n
-        a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
-        return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
+    w = (np.sort(x) - np.mean(x)) / np.std(x, ddof=1)
+    weights = (2 * np.arange(1, n + 1) - 1.0) / n
+    a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
+    return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
 
 
+@float_errors_ignored
 def histogram_mode(x, num_bins="auto", ignore_nan=True):
     """Computes the mode of an array from its histogram: the centre of the fullest bin (the
     mean of the centres when several bins are equally full).
@@ -168,6 +170,7 @@ def histogram_mode(x, num_bins="auto", ignore_nan=True):
     return np.mean(centres[counts == counts.max()])
 
 
+@float_errors_ignored
 def moments(x, mom=1, ignore_nan=True):
     """Computes the central moment of order ``mom`` divided by the standard deviation.
 
@@ -183,7 +186,6 @@ def moments(x, mom=1, ignore_nan=True):
         return NAN
     if mom == 1:
         # the first central moment is 0 by definition; scipy's general path is costly
-        with np.errstate(all="ignore"):
-            return np.float64(0.0) / np.std(x)
+        return np.float64(0.0) / np.std(x)
     with quiet():
         return moment(x, moment=mom) / np.std(x)

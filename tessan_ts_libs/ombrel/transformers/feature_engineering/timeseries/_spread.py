@@ -6,7 +6,7 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, require_integer
+from ._guards import NAN, float_errors_ignored, require_integer
 
 __all__ = [
     "amplitude",
@@ -21,6 +21,7 @@ __all__ = [
 _INV_E = np.exp(-1)
 
 
+@float_errors_ignored
 def amplitude(x, ignore_nan=True):
     """Computes the robust amplitude of an array.
 
@@ -44,6 +45,7 @@ def amplitude(x, ignore_nan=True):
     return (np.median(ends[n - k:]) - np.median(ends[:k])) / 2.0
 
 
+@float_errors_ignored
 def rate_of_cumulative_sum(x, ignore_nan=True):
     """Computes the range of the cumulative sum of the deviations from the mean, scaled by
     the length times the standard deviation.
@@ -58,12 +60,12 @@ def rate_of_cumulative_sum(x, ignore_nan=True):
     n = len(x)
     if n < 1:
         return NAN
-    with np.errstate(all="ignore"):
-        sigma = np.std(x)
-        s = np.cumsum(x - np.mean(x)) * 1.0 / (n * sigma)
-        return np.max(s) - np.min(s)
+    sigma = np.std(x)
+    s = np.cumsum(x - np.mean(x)) * 1.0 / (n * sigma)
+    return np.max(s) - np.min(s)
 
 
+@float_errors_ignored
 def mean_variance(x, ignore_nan=True):
     """Computes the variability index: standard deviation divided by mean.
 
@@ -76,10 +78,10 @@ def mean_variance(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    with np.errstate(all="ignore"):
-        return np.std(x) / np.mean(x)
+    return np.std(x) / np.mean(x)
 
 
+@float_errors_ignored
 def autocor_length(x, lags=None, ignore_nan=True):
     """Computes the autocorrelation length: the first lag whose sample autocorrelation falls
     below exp(-1), or 1 when none does.
@@ -99,16 +101,16 @@ def autocor_length(x, lags=None, ignore_nan=True):
         lags = min(n // 2, 100)
     else:
         require_integer(lags, "lags", "autocor_length")
-    with np.errstate(all="ignore"):
-        d = x - np.mean(x)
-        energy = d @ d
-        # lag 0 is 1 (or NaN), never below exp(-1); stop at the first lag that is
-        for lag in range(1, min(lags, n - 1) + 1):
-            if (d[:-lag] @ d[lag:]) / energy < _INV_E:
-                return lag
+    d = x - np.mean(x)
+    energy = d @ d
+    # lag 0 is 1 (or NaN), never below exp(-1); stop at the first lag that is
+    for lag in range(1, min(lags, n - 1) + 1):
+        if (d[:-lag] @ d[lag:]) / energy < _INV_E:
+            return lag
     return 1
 
 
+@float_errors_ignored
 def small_kurtosis(x, ignore_nan=True):
     """Computes the small-sample kurtosis of an array.
 
@@ -124,8 +126,7 @@ def small_kurtosis(x, ignore_nan=True):
     n = len(x)
     if n < 4:
         return NAN
-    with np.errstate(all="ignore"):
-        z4 = ((x - np.mean(x)) / np.std(x)) ** 4
+    z4 = ((x - np.mean(x)) / np.std(x)) ** 4
     # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum)
     s = np.cumsum(z4)[-1]
     c1 = float(n * (n + 1)) / ((n - 1) * (n - 2) * (n - 3))
@@ -133,6 +134,7 @@ def small_kurtosis(x, ignore_nan=True):
     return c1 * s - c2
 
 
+@float_errors_ignored
 def median_abs_dev(x, ignore_nan=True):
     """Computes the median absolute deviation from the median (no scale factor).
 
@@ -148,6 +150,7 @@ def median_abs_dev(x, ignore_nan=True):
     return np.median(np.abs(x - np.median(x)))
 
 
+@float_errors_ignored
 def pair_slope_trend(x, n=None, ignore_nan=True):
     """Computes the balance of rising and falling steps over the last values of an array.
 
