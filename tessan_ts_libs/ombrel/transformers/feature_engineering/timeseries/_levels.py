@@ -79,7 +79,7 @@ def stability(x, width=1, ignore_nan=True):
 def _crossings(x, midline):
     """Number of neighbouring pairs with one value above the midline and one at or below it."""
     at_or_below = x <= midline
-    return np.sum(at_or_below[:-1] != at_or_below[1:])
+    return np.int64(np.count_nonzero(at_or_below[:-1] != at_or_below[1:]))
 
 
 @float_errors_ignored
@@ -170,7 +170,10 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
     require_integer(n_segments, "n_segments", function)
     if n_segments <= 0:
         return np.array([], dtype=np.float64)
-    return np.array([statistic(piece) for piece in np.array_split(x, n_segments)], dtype=np.float64)
+    # array_split's cut: the first len(x) % n_segments pieces hold one value more
+    size, extra = divmod(len(x), n_segments)
+    starts = [i * size + min(i, extra) for i in range(n_segments + 1)]
+    return np.array([statistic(x[s:e]) for s, e in zip(starts, starts[1:])], dtype=np.float64)
 
 
 @float_errors_ignored

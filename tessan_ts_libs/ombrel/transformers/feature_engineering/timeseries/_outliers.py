@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored, require_integer
+from ._guards import NAN, float_errors_ignored, mean_and_std, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -52,8 +52,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     require_integer(consecutive, "consecutive", "outlier_segment_count")
     count = 0
     if consecutive > 0:
-        sigma = np.std(x)
-        m = np.mean(x)
+        m, sigma = mean_and_std(x)
         outside = (x > m + 2 * sigma) | (x < m - 2 * sigma)
         # windows of `consecutive` values that are all outside: their running count rises by
         # exactly `consecutive` across the window
@@ -133,5 +132,5 @@ def p_left(x, th=0.1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    q = face().quantile(np.abs(x - np.mean(x)), 1 - th)
-    return q / np.std(x)
+    m, sigma = mean_and_std(x)
+    return face().quantile(np.abs(x - m), 1 - th) / sigma

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored
+from ._guards import NAN, float_errors_ignored, mean_and_std
 
 __all__ = [
     "proportion_values_positive",
@@ -40,7 +40,7 @@ def proportion_values_positive(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return np.mean(x > 0)
+    return np.float64(np.count_nonzero(x > 0)) / len(x)
 
 
 @float_errors_ignored
@@ -56,7 +56,7 @@ def proportion_values_zero(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return np.mean(x == 0)
+    return np.float64(np.count_nonzero(x == 0)) / len(x)
 
 
 @float_errors_ignored
@@ -96,7 +96,8 @@ def _share_within(x, centre, spread, p):
     """The share of the values within ``p`` spreads of the centre, bounds included; NaN when
     the band cannot be formed (a ``p`` that is no number)."""
     try:
-        return np.mean((x >= centre - p * spread) & (x <= centre + p * spread))
+        inside = (x >= centre - p * spread) & (x <= centre + p * spread)
+        return np.float64(np.count_nonzero(inside)) / len(x)
     except Exception:
         return NAN
 
@@ -117,7 +118,7 @@ def proportion_within_std_mean(x, p=1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _share_within(x, np.mean(x), np.std(x), p)
+    return _share_within(x, *mean_and_std(x), p)
 
 
 @float_errors_ignored
@@ -156,7 +157,8 @@ def coefficient_variation(x, k=1, ignore_nan=True):
         return NAN
     if k < 0:
         return NAN
-    return np.std(x) ** k / np.mean(x) ** k
+    m, sigma = mean_and_std(x)
+    return sigma**k / m**k
 
 
 def _fit_or_nan(x, fit):
@@ -180,7 +182,7 @@ def mle_gaussian(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _fit_or_nan(x, lambda values: (np.mean(values), np.std(values)))
+    return _fit_or_nan(x, mean_and_std)
 
 
 @float_errors_ignored

@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._guards import NAN, float_errors_ignored
+from ._guards import NAN, float_errors_ignored, mean_and_std
 
 __all__ = [
     "burstiness",
@@ -35,7 +35,8 @@ def burstiness(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    r = np.std(x) / np.mean(x)
+    m, sigma = mean_and_std(x)
+    r = sigma / m
     return (r - 1) / (r + 1)
 
 
@@ -56,7 +57,8 @@ def improved_burstiness(x, ignore_nan=True):
         return NAN
     a = math.sqrt(n + 1)
     b = math.sqrt(n - 1)
-    r = np.std(x) / np.mean(x)
+    m, sigma = mean_and_std(x)
+    r = sigma / m
     return (a * r - b) / ((a - 2) * r + b)
 
 
@@ -73,7 +75,8 @@ def pearson_skewness(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return (3 * np.mean(x) - np.median(x)) / np.std(x)
+    m, sigma = mean_and_std(x)
+    return (3 * m - np.median(x)) / sigma
 
 
 @float_errors_ignored

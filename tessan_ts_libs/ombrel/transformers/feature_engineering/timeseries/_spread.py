@@ -6,7 +6,7 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, require_integer
+from ._guards import NAN, float_errors_ignored, mean_and_std, require_integer
 
 __all__ = [
     "amplitude",
@@ -60,8 +60,8 @@ def rate_of_cumulative_sum(x, ignore_nan=True):
     n = len(x)
     if n < 1:
         return NAN
-    sigma = np.std(x)
-    s = np.cumsum(x - np.mean(x)) * 1.0 / (n * sigma)
+    m, sigma = mean_and_std(x)
+    s = np.cumsum(x - m) / (n * sigma)
     return np.max(s) - np.min(s)
 
 
@@ -78,7 +78,8 @@ def mean_variance(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return np.std(x) / np.mean(x)
+    m, sigma = mean_and_std(x)
+    return sigma / m
 
 
 @float_errors_ignored
@@ -126,7 +127,8 @@ def small_kurtosis(x, ignore_nan=True):
     n = len(x)
     if n < 4:
         return NAN
-    z4 = ((x - np.mean(x)) / np.std(x)) ** 4
+    m, sigma = mean_and_std(x)
+    z4 = ((x - m) / sigma) ** 4
     # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum)
     s = np.cumsum(z4)[-1]
     c1 = float(n * (n + 1)) / ((n - 1) * (n - 2) * (n - 3))

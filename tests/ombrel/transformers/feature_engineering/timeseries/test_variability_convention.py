@@ -10,7 +10,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _variability
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _guards, _variability
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -104,3 +104,33 @@ def test_degenerate_input_neither_raises_nor_warns(name, case):
         warnings.simplefilter("error")
         strict = getattr(F, name)(x, ignore_nan=ignore_nan)
     np.testing.assert_array_equal(strict, getattr(F, name)(x, ignore_nan=ignore_nan))
+
+
+def test_features_restore_the_callers_floating_point_error_settings():
+    with np.errstate(divide="raise", invalid="raise"):
+        assert F.mean_variance(np.array([-1.0, 1.0])) == np.inf
+        with pytest.raises(TypeError):
+            F.lumpiness(np.arange(10.0), width=2.0)
+        with pytest.raises(FloatingPointError):
+            np.array([1.0]) / 0.0
+        assert np.geterr()["invalid"] == "raise"
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(1).normal(1e3, 7.0, size=999),
+        np.random.default_rng(2).integers(-(10**6), 10**6, size=500),
+        np.random.default_rng(3).normal(size=300).astype(np.float32),
+        np.array([0.1] * 7),
+        np.array([1.0, np.nan, 2.0]),
+        np.array([1.0, np.inf]),
+    ],
+    ids=["float64", "int64", "float32", "tenths", "nan", "inf"],
+)
+def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x):
+    with np.errstate(all="ignore"):
+        m, s = _guards.mean_and_std(x)
+        expected_m, expected_s = np.mean(x), np.std(x)
+    np.testing.assert_array_equal([m, s], [expected_m, expected_s])
+    assert type(m) is type(expected_m) and type(s) is type(expected_s)
