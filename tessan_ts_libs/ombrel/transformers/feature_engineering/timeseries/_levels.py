@@ -2,9 +2,8 @@
 the ratio of the spreads above and below the mean, and piecewise aggregates."""
 
 import numpy as np
-import pandas as pd
 
-from ._convention import prepare, quiet
+from ._convention import prepare
 from ._guards import NAN, float_errors_ignored, require_integer
 
 __all__ = [
@@ -114,6 +113,39 @@ def mean_crossing_points(x, ignore_nan=True):
     return _crossings(x, np.mean(x))
 
 
+def _ten_bins(x):
+    """The bin numbers (0 to 9, NaN for a NaN value) that pandas' ``cut(x, 10,
+    include_lowest=True, labels=False)`` gives, or None where it refuses to bin.
+
+    Ten equal-width bins over the range, closed on the right, the lowest edge moved down by
+    0.1 % of the range so that the smallest value falls into the first bin; a constant series
+    is widened by 0.1 % of its value on each side. Built on numpy because pandas' general
+    path costs several times the rest of the feature.
+    """
+    missing = np.isnan(x)
+    finite = x[~missing] if missing.any() else x
+    if finite.size == 0:
+        return None
+    low, high = np.min(finite) + 0.0, np.max(finite) + 0.0
+    if np.isinf(low) or np.isinf(high):
+        return None
+    if low == high:
+        low -= 0.001 * abs(low) if low != 0 else 0.001
+        high += 0.001 * abs(high) if high != 0 else 0.001
+        edges = np.linspace(low, high, 11)
+    else:
+        edges = np.linspace(low, high, 11)
+        edges[0] -= (high - low) * 0.001
+    if len(np.unique(edges)) < len(edges):
+        # a range too narrow to split into ten distinct edges
+        return None
+    ids = edges.searchsorted(x, side="left")
+    ids[x == edges[0]] = 1
+    bins = (ids - 1).astype(np.float64)
+    bins[missing | (ids == len(edges)) | (ids == 0)] = np.nan
+    return bins
+
+
 @float_errors_ignored
 def flat_spots(x, ignore_nan=True):
     """Computes the longest run of neighbouring values that fall into the same of ten
@@ -129,9 +161,10 @@ def flat_spots(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     try:
-        with quiet():
-            bins = pd.cut(x, 10, include_lowest=True, labels=False)
+        bins = _ten_bins(x)
     except Exception:
+        return NAN
+    if bins is None:
         return NAN
     # a run ends wherever the bin changes; NaN bins equal nothing, so each is a run of its own
     ends = np.flatnonzero(bins[1:] != bins[:-1]) + 1

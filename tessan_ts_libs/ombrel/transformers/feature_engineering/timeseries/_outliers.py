@@ -63,8 +63,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
 
 def _between_percentiles(x, per):
     """The values strictly between the ``per`` and the ``100 - per`` percentiles."""
-    lower = np.percentile(x, per)
-    upper = np.percentile(x, 100 - per)
+    lower, upper = np.percentile(x, (per, 100 - per))
     return x[(x > lower) & (x < upper)]
 
 

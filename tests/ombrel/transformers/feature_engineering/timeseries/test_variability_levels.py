@@ -89,7 +89,10 @@ def _crossings_reference(x, midline):
 
 
 def _flat_spots_reference(x):
-    bins = pd.cut(x, 10, include_lowest=True, labels=False)
+    try:
+        bins = pd.cut(x, 10, include_lowest=True, labels=False)
+    except ValueError:
+        return NAN
     return max(len(list(run)) for _, run in itertools.groupby(bins))
 
 
@@ -162,3 +165,24 @@ def test_piecewise_aggregates_refuse_a_segment_count_that_is_no_integer(name):
 def test_piecewise_aggregate_keeps_a_nan_to_its_own_piece():
     result = F.piecewise_aggregate_mean(a(1, np.nan, 3, 4, 5, 6), ignore_nan=False)
     np.testing.assert_array_equal(result, [NAN, 3.5, 5.5])
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        a(1.0, np.nextafter(1.0, 2.0), 1.0),
+        np.zeros(4),
+        np.full(3, -5.0),
+        a(1e308, -1e308, 0.0),
+        a(1, 2, np.nan, 2, 2, np.nan, np.nan),
+        a(np.nan, np.nan),
+        np.linspace(0.0, 1.0, 11),
+        np.arange(21) % 11,
+        np.round(np.random.default_rng(13).normal(size=80) * 2) / 2,
+    ],
+    ids=["narrow", "zeros", "negative_constant", "huge", "nan_kept", "all_nan_kept", "edges", "ints", "halves"],
+)
+def test_flat_spots_bins_as_pandas_cut_does(x):
+    with np.errstate(all="ignore"):
+        expected = _flat_spots_reference(x)
+    np.testing.assert_equal(F.flat_spots(x, ignore_nan=False), expected)
