@@ -19,6 +19,7 @@ __all__ = [
 ]
 
 _INV_E = np.exp(-1)
+_DIRECT_LAGS = 4
 
 
 @float_errors_ignored
@@ -102,12 +103,21 @@ def autocor_length(x, lags=None, ignore_nan=True):
         lags = min(n // 2, 100)
     else:
         require_integer(lags, "lags", "autocor_length")
+    last = min(lags, n - 1)
     d = x - np.mean(x)
     energy = d @ d
-    # lag 0 is 1 (or NaN), never below exp(-1); stop at the first lag that is
-    for lag in range(1, min(lags, n - 1) + 1):
+    # Lag 0 is 1 (or NaN), never below exp(-1). Most series fall below it within a few lags,
+    # which a few dot products settle; slower decays get every lag at once from the FFT.
+    for lag in range(1, min(last, _DIRECT_LAGS) + 1):
         if (d[:-lag] @ d[lag:]) / energy < _INV_E:
             return lag
+    if last > _DIRECT_LAGS:
+        size = 1 << (2 * n - 1).bit_length()
+        spectrum = np.fft.rfft(d, size)
+        products = np.fft.irfft(spectrum.real**2 + spectrum.imag**2, size)
+        below = np.flatnonzero(products[_DIRECT_LAGS + 1:last + 1] / energy < _INV_E)
+        if below.size:
+            return int(below[0]) + _DIRECT_LAGS + 1
     return 1
 
 

@@ -11,6 +11,8 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import fu
 NAN = float("nan")
 INF = float("inf")
 SEEDED = [np.random.default_rng(seed).normal(3.0, 2.0, size=n) for seed, n in [(0, 5), (1, 37), (2, 400)]]
+# a moving average decorrelates slowly, over a dozen lags or so
+SMOOTH = np.convolve(SEEDED[2], np.ones(25), mode="valid")
 
 
 def _check(result, expected, kind):
@@ -93,6 +95,11 @@ def _amplitude_reference(x):
     return (np.median(ordered[-k:]) - np.median(ordered[:k])) / 2.0
 
 
+def test_autocor_length_of_a_slow_decay_is_past_the_first_lags():
+    assert 5 < _autocor_length_reference(SMOOTH) < 100
+    assert F.autocor_length(SMOOTH) == _autocor_length_reference(SMOOTH)
+
+
 def _autocor_length_reference(x):
     ac = acf(x, nlags=min(len(x) // 2, 100))
     below = [lag for lag, value in enumerate(ac) if value < math.exp(-1)]
@@ -135,7 +142,9 @@ def _pair_slope_trend_reference(x):
         ("pair_slope_trend", _pair_slope_trend_reference),
     ],
 )
-@pytest.mark.parametrize("x", SEEDED + [np.arange(60) % 7, np.cumsum(SEEDED[2])], ids=["n5", "n37", "n400", "ints", "walk"])
+@pytest.mark.parametrize(
+    "x", SEEDED + [np.arange(60) % 7, np.cumsum(SEEDED[2]), SMOOTH], ids=["n5", "n37", "n400", "ints", "walk", "smooth"]
+)
 def test_spread_features_match_independent_references(name, reference, x):
     assert getattr(F, name)(x) == pytest.approx(reference(x), rel=1e-9)
 
