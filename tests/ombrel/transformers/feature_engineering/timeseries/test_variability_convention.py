@@ -134,3 +134,29 @@ def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x):
         expected_m, expected_s = np.mean(x), np.std(x)
     np.testing.assert_array_equal([m, s], [expected_m, expected_s])
     assert type(m) is type(expected_m) and type(s) is type(expected_s)
+
+
+def test_bowley_skewness_asks_the_faces_quantile_for_each_quartile(monkeypatch):
+    calls = []
+
+    def fake_quantile(x, q, ignore_nan):
+        calls.append((q, ignore_nan))
+        return {0.25: 1.0, 0.5: 2.0, 0.75: 5.0}[q]
+
+    monkeypatch.setattr(F, "quantile", fake_quantile)
+    assert F.bowley_skewness(np.arange(4.0), ignore_nan=False) == pytest.approx(0.5)
+    assert calls == [(0.25, False), (0.5, False), (0.75, False)]
+
+
+@pytest.mark.parametrize(
+    "name, sibling, fake, expected",
+    [
+        # the 90 % quantile of the deviations, in standard deviations (std of 0..4 is sqrt 2)
+        ("p_left", "quantile", lambda d, q: 3.0, 3.0 / np.sqrt(2.0)),
+        # a zero spread leaves only the values equal to the median in the band
+        ("proportion_within_std_median", "quantile_range", lambda x: 0.0, 0.2),
+    ],
+)
+def test_features_look_their_siblings_up_on_the_face_at_call_time(monkeypatch, name, sibling, fake, expected):
+    monkeypatch.setattr(F, sibling, fake)
+    assert getattr(F, name)(np.arange(5.0)) == pytest.approx(expected)

@@ -146,15 +146,3 @@ def test_improved_burstiness_reduces_to_its_length_corrected_form():
 def test_shape_features_pass_argument_errors_on(name, kwargs, error):
     with pytest.raises(error):
         getattr(F, name)(np.arange(10.0), **kwargs)
-
-
-def test_bowley_skewness_looks_quantile_up_on_the_face(monkeypatch):
-    calls = []
-
-    def fake_quantile(x, q, ignore_nan):
-        calls.append((q, ignore_nan))
-        return {0.25: 1.0, 0.5: 2.0, 0.75: 5.0}[q]
-
-    monkeypatch.setattr(F, "quantile", fake_quantile)
-    assert F.bowley_skewness(np.arange(4.0), ignore_nan=False) == pytest.approx(0.5)
-    assert calls == [(0.25, False), (0.5, False), (0.75, False)]
