@@ -99,11 +99,15 @@ SIMPLE = ["mean", "sum_values", "minimum", "maximum", "median", "std", "variance
           "cumsum", "differencing", "fft_coefficient_abs"]
 
 
-def per_call(function, series):
-    start = time.perf_counter()
-    for x in series:
-        function(x)
-    return (time.perf_counter() - start) / len(series) * 1e6
+def per_call(function, series, rounds=3):
+    """Microseconds per call, best of a few rounds over all series (the machine is shared)."""
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        for x in series:
+            function(x)
+        best = min(best, time.perf_counter() - start)
+    return best / len(series) * 1e6
 
 
 def main():

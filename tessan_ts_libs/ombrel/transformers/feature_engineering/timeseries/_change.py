@@ -56,7 +56,7 @@ def _regression(x):
     """The least-squares line of the series over its time index, or None when it fails."""
     try:
         with quiet():
-            slope, _, correlation, _, _ = linregress(list(range(len(x))), x)
+            slope, _, correlation, _, _ = linregress(np.arange(len(x)), x)
     except Exception:
         return None
     return slope, correlation

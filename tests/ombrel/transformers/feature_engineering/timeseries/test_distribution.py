@@ -82,15 +82,6 @@ def test_one_value_is_every_location(name):
     assert getattr(F, name)(A([2.5])) == pytest.approx(2.5)
 
 
-@pytest.mark.parametrize("name", ["quantile_25", "quantile_range", "mean", "sum_log_values"])
-def test_zero_dimensional_array_without_nan_filter_has_no_length(name):
-    if name == "sum_log_values":  # its zero filter turns the array into a series of one value
-        assert F.sum_log_values(A(math.e), ignore_nan=False) == pytest.approx(1.0)
-        return
-    with pytest.raises(TypeError):
-        getattr(F, name)(A(2.0), ignore_nan=False)
-
-
 def brute_quantile(values, q):
     ordered = sorted(values)
     h = (len(ordered) - 1) * q
@@ -142,3 +133,9 @@ def test_kurtosis_is_excess_kurtosis():
 def test_geometric_mean_agrees_with_scipy():
     x = np.random.default_rng(4).uniform(0.1, 10, size=100)
     assert F.geometric_mean(x) == pytest.approx(scipy.stats.mstats.gmean(x), rel=1e-14)
+
+
+@pytest.mark.parametrize("name", ["mean", "sum_values", "minimum", "maximum", "median", "std",
+                                  "variance", "skew", "kurtosis", "quantile", "geometric_mean"])
+def test_a_nan_left_in_gives_nan(name):
+    assert math.isnan(getattr(F, name)(A([2.0, NAN, 1.0, 4.0]), ignore_nan=False))

@@ -13,7 +13,11 @@ import scipy.stats
 import statsmodels.tsa.stattools
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _convention
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
+    _convention,
+    _dependence,
+    _variability,
+)
 from tessan_ts_libs.ombrel.transformers.utils import artisel, brisquor
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -212,6 +216,22 @@ def test_series_gives_the_result_of_its_values(name):
     np.testing.assert_array_equal(call(name, pd.Series(values, index=range(10, 19))), expected)
 
 
+@pytest.mark.parametrize("name", sorted(set(CORE) - {"count_nan", "sum_values"}))
+def test_zero_dimensional_array(name):
+    # the NaN filter turns it into a series of one value; without it, it has no length
+    np.testing.assert_array_equal(call(name, np.array(0.25)), call(name, np.array([0.25])))
+    if name == "sum_log_values":  # its zero filter always runs
+        assert call(name, np.array(math.e), ignore_nan=False) == pytest.approx(1.0)
+    else:
+        with pytest.raises(TypeError):
+            call(name, np.array(0.25), ignore_nan=False)
+
+
+def test_zero_dimensional_array_without_length_test():
+    assert F.sum_values(np.array(2.5), ignore_nan=False) == 2.5
+    assert (F.count_nan(np.array(np.nan)), F.count_nan(np.array(2.0))) == (1, 0)
+
+
 @pytest.mark.parametrize("flag, dropped", [(True, True), (1, True), (np.True_, True),
                                            (False, False), (0, False), (None, False)])
 def test_ignore_nan_is_read_by_truth(flag, dropped):
@@ -281,3 +301,10 @@ def test_change_feature_documentation(name, first_line, returns):
     assert [line for line in lines if line] == [
         first_line, "Parameters:", "x (numpy array, required): array of numbers.",
         "ignore_nan (boolean, optional): if True, then NaN are ignored.", "Return:", returns]
+
+
+def test_star_imported_families_shadow_no_other_name():
+    variability, dependence = set(_variability.__all__), set(_dependence.__all__)
+    assert not variability & dependence
+    assert not (variability | dependence) & set(CORE + ["identity"])
+    assert variability | dependence == set(NAMES) - set(CORE + ["identity"])

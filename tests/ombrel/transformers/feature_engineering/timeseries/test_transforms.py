@@ -108,6 +108,13 @@ def test_quantize_against_the_literal_level_search(seed, quantiles):
     np.testing.assert_array_equal(F.quantize(x, quantiles), literal_quantize(x, quantiles))
 
 
+def test_quantize_in_chunks(monkeypatch):
+    from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _transforms
+    monkeypatch.setattr(_transforms, "_QUANTIZE_CELLS", 7 * 10)  # chunks of 7 values
+    x = np.random.default_rng(11).normal(size=50).round(1)
+    np.testing.assert_array_equal(F.quantize(x, 10), literal_quantize(x, 10))
+
+
 @pytest.mark.parametrize("x", [A([-INF, 1.0, 2.0, INF, INF]), A([1.0, 2.0, INF, INF]),
                                A([3.0, -INF, 0.5, 2.0, 7.0, INF, 1.0])])
 def test_quantize_with_infinities(x):  # they make NaN edges and NaN distances
@@ -157,8 +164,9 @@ def test_spectral_coefficients_against_the_definitions():
 
 def test_z_score_against_the_definition():
     x = np.random.default_rng(10).normal(size=40)
-    np.testing.assert_allclose(F.z_score(x), (x - x.mean()) / math.sqrt(np.mean((x - x.mean()) ** 2)),
-                               rtol=1e-12)
+    m = math.fsum(x) / len(x)
+    s = math.sqrt(math.fsum((v - m) ** 2 for v in x) / len(x))
+    np.testing.assert_allclose(F.z_score(x), [(v - m) / s for v in x], rtol=1e-12)
 
 
 def test_cumsum_sums_in_the_input_type():
