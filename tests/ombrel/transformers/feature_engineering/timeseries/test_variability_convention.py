@@ -160,3 +160,19 @@ def test_bowley_skewness_asks_the_faces_quantile_for_each_quartile(monkeypatch):
 def test_features_look_their_siblings_up_on_the_face_at_call_time(monkeypatch, name, sibling, fake, expected):
     monkeypatch.setattr(F, sibling, fake)
     assert getattr(F, name)(np.arange(5.0)) == pytest.approx(expected)
+
+
+@pytest.mark.parametrize("guard", [_guards._errors_ignored_numpy1, _guards._errors_ignored_errstate], ids=["numpy1", "errstate"])
+def test_both_float_error_guards_ignore_inside_and_restore_outside(guard):
+    @guard
+    def divide(fail):
+        result = np.array([1.0, 0.0]) / 0.0
+        if fail:
+            raise KeyError("inside")
+        return result
+
+    with np.errstate(divide="raise", invalid="raise"):
+        np.testing.assert_array_equal(divide(False), [np.inf, np.nan])
+        with pytest.raises(KeyError):
+            divide(True)
+        assert np.geterr()["divide"] == "raise" and np.geterr()["invalid"] == "raise"
