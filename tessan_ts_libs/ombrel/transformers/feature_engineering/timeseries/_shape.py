@@ -21,6 +21,8 @@ __all__ = [
     "moments",
 ]
 
+_PLAIN_RANGE = np.array([0.0, 1.0])
+
 
 @float_errors_ignored
 def burstiness(x, ignore_nan=True):
@@ -161,14 +163,25 @@ def histogram_mode(x, num_bins="auto", ignore_nan=True):
         num_bins (integer or string, optional): the bins argument of numpy's histogram.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
-        float; NaN when a value is not finite (the range cannot be binned).
+        float; NaN when the range of the values cannot be binned (a value that is not
+        finite, or a range too wide or too narrow for its magnitude).
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
     if not np.isfinite(x).all():
         return NAN
-    counts, edges = np.histogram(x, bins=num_bins)
+    if x.dtype.kind in "biu":
+        # numpy's bin estimators take the range in the array's own type, which overflows
+        # for small integer types; the values are exact as floats
+        x = x.astype(np.float64)
+    try:
+        counts, edges = np.histogram(x, bins=num_bins)
+    except (ValueError, IndexError, MemoryError):
+        # an unusable num_bins fails on any values and is the caller's error; a usable one
+        # failed on these values only
+        np.histogram_bin_edges(_PLAIN_RANGE, bins=num_bins)
+        return NAN
     centres = (edges[:-1] + edges[1:]) / 2
     return np.mean(centres[counts == counts.max()])
 
