@@ -35,8 +35,10 @@ def _errors_ignored_errstate(function):
 # Zero spreads, zero means and infinite values give infinities and NaN by design, and a result
 # must not depend on the caller's warning filters. Swapping numpy 1's error object directly
 # costs a fraction of an errstate block, which matters at thousands of calls per extraction.
-float_errors_ignored = _errors_ignored_numpy1 if hasattr(np, "geterrobj") else _errors_ignored_errstate
-float_errors_ignored.__doc__ = "Runs the decorated function with numpy's floating-point errors ignored."
+if hasattr(np, "geterrobj"):
+    float_errors_ignored = _errors_ignored_numpy1
+else:
+    float_errors_ignored = _errors_ignored_errstate
 
 
 def mean_and_std(x):

@@ -47,7 +47,9 @@ def test_every_feature_of_the_family_is_on_the_face():
 
 @pytest.mark.parametrize("name", NAMES)
 @pytest.mark.parametrize(
-    "x", [np.array([]), np.array([np.nan, np.nan]), pd.Series([np.nan])], ids=["empty", "all_nan", "nan_series"]
+    "x",
+    [np.array([]), np.array([np.nan, np.nan]), pd.Series([np.nan])],
+    ids=["empty", "all_nan", "nan_series"],
 )
 def test_empty_input_gives_the_empty_answer(name, x):
     _assert_empty_answer(name, getattr(F, name)(x))
@@ -58,7 +60,8 @@ def test_pandas_series_gives_the_result_of_its_values(name):
     values = np.random.default_rng(7).normal(2.0, 1.5, size=40)
     values[[3, 17]] = np.nan
     function = getattr(F, name)
-    np.testing.assert_array_equal(function(pd.Series(values, index=range(100, 140))), function(values))
+    series = pd.Series(values, index=range(100, 140))
+    np.testing.assert_array_equal(function(series), function(values))
 
 
 @pytest.mark.parametrize("name", NAMES)
@@ -157,12 +160,18 @@ def test_bowley_skewness_asks_the_faces_quantile_for_each_quartile(monkeypatch):
         ("proportion_within_std_median", "quantile_range", lambda x: 0.0, 0.2),
     ],
 )
-def test_features_look_their_siblings_up_on_the_face_at_call_time(monkeypatch, name, sibling, fake, expected):
+def test_features_look_their_siblings_up_on_the_face_at_call_time(
+    monkeypatch, name, sibling, fake, expected
+):
     monkeypatch.setattr(F, sibling, fake)
     assert getattr(F, name)(np.arange(5.0)) == pytest.approx(expected)
 
 
-@pytest.mark.parametrize("guard", [_guards._errors_ignored_numpy1, _guards._errors_ignored_errstate], ids=["numpy1", "errstate"])
+@pytest.mark.parametrize(
+    "guard",
+    [_guards._errors_ignored_numpy1, _guards._errors_ignored_errstate],
+    ids=["numpy1", "errstate"],
+)
 def test_both_float_error_guards_ignore_inside_and_restore_outside(guard):
     @guard
     def divide(fail):

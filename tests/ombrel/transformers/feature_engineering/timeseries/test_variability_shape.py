@@ -11,7 +11,8 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import fu
 
 NAN = float("nan")
 INF = float("inf")
-RANDOM = [np.random.default_rng(seed).gamma(2.0, 3.0, size=n) for seed, n in [(20, 6), (21, 45), (22, 500)]]
+RANDOM = [np.random.default_rng(seed).gamma(2.0, 3.0, size=n) for seed, n in [(20, 6), (21, 45)]]
+RANDOM.append(np.random.default_rng(22).gamma(2.0, 3.0, size=500))
 RANDOM_IDS = ["n6", "n45", "n500"]
 
 
@@ -126,7 +127,9 @@ def _histogram_mode_reference(x):
         ("moments", {"mom": 5}, lambda x: stats.moment(x, moment=5) / np.std(x)),
     ],
 )
-@pytest.mark.parametrize("x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"])
+@pytest.mark.parametrize(
+    "x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"]
+)
 def test_shape_features_match_scipy_and_numpy(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9, abs=1e-12)
 
@@ -141,7 +144,8 @@ def test_histogram_mode_of_small_integers_does_not_overflow(dtype):
 def test_improved_burstiness_reduces_to_its_length_corrected_form():
     x = RANDOM[1]
     n, r = len(x), stats.variation(x)
-    expected = (math.sqrt(n + 1) * r - math.sqrt(n - 1)) / ((math.sqrt(n + 1) - 2) * r + math.sqrt(n - 1))
+    a, b = math.sqrt(n + 1), math.sqrt(n - 1)
+    expected = (a * r - b) / ((a - 2) * r + b)
     assert F.improved_burstiness(x) == pytest.approx(expected, rel=1e-12)
 
 
