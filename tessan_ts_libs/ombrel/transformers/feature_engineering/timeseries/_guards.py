@@ -1,4 +1,4 @@
-"""Guards and one shared statistic of the variability and shape families."""
+"""Guards and shared statistics of the variability and shape families."""
 
 import functools
 import numbers
@@ -50,6 +50,29 @@ def mean_and_std(x):
     m = np.mean(x)
     d = x - m
     return m, np.sqrt(np.mean(d * d))
+
+
+def median(x):
+    """numpy's median of a one-dimensional array, bit for bit, from a single partition.
+
+    numpy's own median goes through its general n-dimensional machinery, which costs several
+    times the partition itself on a window of a few thousand values. Other element types than
+    float64 and integers (float32, float16 and the like) are left to numpy, whose accumulation
+    type differs for them.
+    """
+    kind = x.dtype.kind
+    if x.dtype != np.float64 and kind not in "iu":
+        return np.median(x)
+    n = len(x)
+    if n == 0 or (kind == "f" and np.isnan(x).any()):
+        return np.float64(np.nan)
+    # numpy averages the middle value(s) in float64, its sum starting from 0.0 (so -0.0
+    # comes out as 0.0)
+    half = n // 2
+    if n % 2:
+        return 0.0 + np.float64(np.partition(x, half)[half])
+    part = np.partition(x, (half - 1, half))
+    return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
 
 
 def require_integer(value, name, function):

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std
+from ._guards import NAN, float_errors_ignored, mean_and_std, median
 
 __all__ = [
     "proportion_values_positive",
@@ -138,7 +138,7 @@ def proportion_within_std_median(x, p=1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _share_within(x, np.median(x), 1.35 * face().quantile_range(x), p)
+    return _share_within(x, median(x), 1.35 * face().quantile_range(x), p)
 
 
 @float_errors_ignored

@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._guards import NAN, float_errors_ignored, mean_and_std
+from ._guards import NAN, float_errors_ignored, mean_and_std, median
 
 __all__ = [
     "burstiness",
@@ -78,7 +78,7 @@ def pearson_skewness(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     m, sigma = mean_and_std(x)
-    return (3 * m - np.median(x)) / sigma
+    return (3 * m - median(x)) / sigma
 
 
 @float_errors_ignored
@@ -102,10 +102,6 @@ def bowley_skewness(x, ignore_nan=True):
     return (q_75 + q_25 - 2 * q_50) / (q_75 - q_25)
 
 
-def _median_or_nan(values):
-    return np.median(values) if values.size else np.float64(np.nan)
-
-
 @float_errors_ignored
 def g_skew(x, ignore_nan=True):
     """Computes median-based measure of the skew of an array.
@@ -119,11 +115,11 @@ def g_skew(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    median_mag = np.median(x)
+    median_mag = median(x)
     f_3_value, f_97_value = np.percentile(x, (3, 97))
     # a NaN percentile selects nothing, and the median of nothing is NaN
-    low_tail = _median_or_nan(x[x <= f_3_value])
-    high_tail = _median_or_nan(x[x >= f_97_value])
+    low_tail = median(x[x <= f_3_value])
+    high_tail = median(x[x >= f_97_value])
     return low_tail + high_tail - 2 * median_mag
 
 

@@ -185,3 +185,30 @@ def test_both_float_error_guards_ignore_inside_and_restore_outside(guard):
         with pytest.raises(KeyError):
             divide(True)
         assert np.geterr()["divide"] == "raise" and np.geterr()["invalid"] == "raise"
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(4).normal(size=999),
+        np.random.default_rng(5).normal(size=1000),
+        np.array([2**60, 2**60 + 1, -(2**62), 7]),
+        np.array([3, 1, 2], dtype=np.int8),
+        np.random.default_rng(6).normal(size=10).astype(np.float32),
+        np.array([-0.0]),
+        np.array([-0.0, -0.0, 1.0, -1.0]),
+        np.array([np.inf, -np.inf]),
+        np.array([1e308, 1e308]),
+        np.array([1.0, np.nan, 2.0]),
+    ],
+    ids=["odd", "even", "huge_ints", "int8", "float32", "negative_zero", "zeros", "infinities",
+         "overflow", "nan"],
+)
+def test_the_shared_median_is_numpys_bit_for_bit(x):
+    with np.errstate(all="ignore"):
+        result, expected = _guards.median(x), np.median(x)
+    assert type(result) is type(expected)
+    if np.isnan(expected):
+        assert np.isnan(result)
+    else:
+        assert result == expected and np.signbit(result) == np.signbit(expected)
