@@ -4,7 +4,7 @@ values relative to their median."""
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, median
+from ._shared import NAN, float_errors_ignored, median, percentiles
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -23,8 +23,7 @@ def _flux_ratio(x, ignore_nan, lower, upper):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    # one call sorts once; each rank gives what its own call would
-    p_lower, p_upper, p_95, p_5 = np.percentile(x, (lower, upper, 95, 5), method="nearest")
+    p_lower, p_upper, p_95, p_5 = percentiles(x, (lower, upper, 95, 5), method="nearest")
     return (p_upper - p_lower) / (p_95 - p_5)
 
 
@@ -110,7 +109,7 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     middle = median(x)
-    p_95, p_5 = np.percentile(x, (95, 5), method="nearest")
+    p_95, p_5 = percentiles(x, (95, 5), method="nearest")
     return (p_95 - p_5) / middle
 
 

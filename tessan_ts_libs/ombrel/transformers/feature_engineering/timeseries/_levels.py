@@ -4,7 +4,7 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, median, require_integer
+from ._shared import NAN, float_errors_ignored, median, require_integer
 
 __all__ = [
     "lumpiness",

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std, median
+from ._shared import NAN, float_errors_ignored, mean_and_std, median
 
 __all__ = [
     "proportion_values_positive",

@@ -6,7 +6,7 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std, median, require_integer
+from ._shared import NAN, float_errors_ignored, mean_and_std, median, require_integer
 
 __all__ = [
     "amplitude",

@@ -10,7 +10,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _guards, _variability
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared, _variability
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -133,7 +133,7 @@ def test_features_restore_the_callers_floating_point_error_settings():
 )
 def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x):
     with np.errstate(all="ignore"):
-        m, s = _guards.mean_and_std(x)
+        m, s = _shared.mean_and_std(x)
         expected_m, expected_s = np.mean(x), np.std(x)
     np.testing.assert_array_equal([m, s], [expected_m, expected_s])
     assert type(m) is type(expected_m) and type(s) is type(expected_s)
@@ -169,10 +169,10 @@ def test_features_look_their_siblings_up_on_the_face_at_call_time(
 
 @pytest.mark.parametrize(
     "guard",
-    [_guards._errors_ignored_numpy1, _guards._errors_ignored_errstate],
+    [_shared._errors_ignored_numpy1, _shared._errors_ignored_errstate],
     ids=["numpy1", "errstate"],
 )
-def test_both_float_error_guards_ignore_inside_and_restore_outside(guard):
+def test_both_float_error_shared_ignore_inside_and_restore_outside(guard):
     @guard
     def divide(fail):
         result = np.array([1.0, 0.0]) / 0.0
@@ -206,9 +206,47 @@ def test_both_float_error_guards_ignore_inside_and_restore_outside(guard):
 )
 def test_the_shared_median_is_numpys_bit_for_bit(x):
     with np.errstate(all="ignore"):
-        result, expected = _guards.median(x), np.median(x)
+        result, expected = _shared.median(x), np.median(x)
     assert type(result) is type(expected)
     if np.isnan(expected):
         assert np.isnan(result)
     else:
         assert result == expected and np.signbit(result) == np.signbit(expected)
+
+
+@pytest.mark.parametrize("method", ["linear", "nearest"])
+@pytest.mark.parametrize(
+    "ranks", [(40, 60, 95, 5), (32.5, 67.5, 95, 5), (17.5, 82.5), (3, 97), (0, 100), (50, 50)]
+)
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(7).normal(size=101),
+        np.random.default_rng(8).normal(size=1000),
+        np.random.default_rng(9).integers(-50, 50, size=37),
+        np.array([2**62, -(2**62), 2**62 - 1]),
+        np.array([-0.0, 0.0, -0.0, 1.0, -0.0, 0.0]),
+        np.array([1.0, np.inf, -np.inf, 2.0]),
+        np.array([4.0]),
+        np.array([1.0, np.nan, 2.0]),
+        np.random.default_rng(10).normal(size=20).astype(np.float32),
+    ],
+    ids=["n101", "n1000", "ints", "huge_ints", "zeros", "infinities", "one", "nan", "float32"],
+)
+def test_the_shared_percentiles_are_numpys_bit_for_bit(x, ranks, method):
+    with np.errstate(all="ignore"):
+        result = _shared.percentiles(x, ranks, method)
+        expected = np.percentile(x, ranks, method=method)
+    assert len(result) == len(expected)
+    for value, reference in zip(result, expected):
+        assert type(value) is type(reference)
+        if np.isnan(reference):
+            assert np.isnan(value)
+        else:
+            assert value == reference and np.signbit(value) == np.signbit(reference)
+
+
+@pytest.mark.parametrize("ranks", [(-1, 101), (101, -1), (np.nan, 50)])
+def test_the_shared_percentiles_refuse_ranks_outside_0_to_100(ranks):
+    with pytest.raises(ValueError, match="range"):
+        _shared.percentiles(np.arange(5.0), ranks)
