@@ -23,7 +23,7 @@ def _flux_ratio(x, ignore_nan, lower, upper):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    p_lower, p_upper, p_95, p_5 = percentiles(x, (lower, upper, 95, 5), method="nearest")
+    p_lower, p_upper, p_95, p_5 = percentiles(x, (lower, upper, 95, 5), nearest=True)
     return (p_upper - p_lower) / (p_95 - p_5)
 
 
@@ -109,7 +109,7 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     middle = median(x)
-    p_95, p_5 = percentiles(x, (95, 5), method="nearest")
+    p_95, p_5 = percentiles(x, (95, 5), nearest=True)
     return (p_95 - p_5) / middle
 
 

@@ -76,15 +76,15 @@ def median(x):
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
 
 
-def percentiles(x, ranks, method="linear"):
-    """numpy's ``percentile(x, ranks, method=method)`` for "linear" and "nearest", bit for
-    bit, as a tuple of scalars, from a single partition.
+def percentiles(x, ranks, nearest=False):
+    """numpy's ``percentile(x, ranks)``, or with ``method="nearest"`` when ``nearest`` is true,
+    bit for bit, as a tuple of scalars, from a single partition.
 
     Like the median, numpy's percentile costs several times the partition it needs. Element
     types other than float64 and integers are left to numpy.
     """
     if x.dtype != np.float64 and x.dtype.kind not in "iu":
-        return tuple(np.percentile(x, ranks, method=method))
+        return tuple(np.percentile(x, ranks, method="nearest" if nearest else "linear"))
     quantiles = [rank / 100 for rank in ranks]
     if not all(0.0 <= q <= 1.0 for q in quantiles):
         raise ValueError(f"percentile ranks must be in the range [0, 100], got {ranks!r}")
@@ -93,7 +93,7 @@ def percentiles(x, ranks, method="linear"):
         return tuple(np.float64(np.nan) for _ in ranks)
     # The partitions ask for numpy's own order statistics, in numpy's order, so that equal
     # values (0.0 and -0.0) land where numpy's land.
-    if method == "nearest":
+    if nearest:
         # numpy rounds the index half to even, as round() does
         picks = [round((n - 1) * q) for q in quantiles]
         part = np.partition(x, picks + [-1] if x.dtype.kind == "f" else picks)

@@ -235,7 +235,7 @@ def test_the_shared_median_is_numpys_bit_for_bit(x):
 )
 def test_the_shared_percentiles_are_numpys_bit_for_bit(x, ranks, method):
     with np.errstate(all="ignore"):
-        result = _shared.percentiles(x, ranks, method)
+        result = _shared.percentiles(x, ranks, nearest=method == "nearest")
         expected = np.percentile(x, ranks, method=method)
     assert len(result) == len(expected)
     for value, reference in zip(result, expected):
