@@ -114,7 +114,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
         return NAN
     if kept.size == 0:
         return np.float64(np.nan)
-    return np.std(kept) / np.std(x)
+    return mean_and_std(kept)[1] / mean_and_std(x)[1]
 
 
 @float_errors_ignored

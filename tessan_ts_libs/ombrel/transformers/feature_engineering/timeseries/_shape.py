@@ -143,7 +143,8 @@ def anderson_darling(x, ignore_nan=True):
     if n < 2:
         # a single value has no sample standard deviation
         return np.float64(np.nan)
-    w = (np.sort(x) - np.mean(x)) / np.std(x, ddof=1)
+    m, s = mean_and_std(x, ddof=1)
+    w = (np.sort(x) - m) / s
     weights = (2 * np.arange(1, n + 1) - 1.0) / n
     a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
     return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
@@ -198,6 +199,6 @@ def moments(x, mom=1, ignore_nan=True):
         return NAN
     if mom == 1:
         # the first central moment is 0 by definition; scipy's general path is costly
-        return np.float64(0.0) / np.std(x)
+        return np.float64(0.0) / mean_and_std(x)[1]
     with quiet():
-        return moment(x, moment=mom) / np.std(x)
+        return moment(x, moment=mom) / mean_and_std(x)[1]

@@ -42,15 +42,20 @@ else:
     float_errors_ignored = _errors_ignored_errstate
 
 
-def mean_and_std(x):
-    """numpy's mean and (population) standard deviation of ``x`` from one pass for the mean.
+def mean_and_std(x, ddof=0):
+    """numpy's mean and standard deviation of ``x`` (divisor ``len(x) - ddof``) from one pass
+    for the mean.
 
-    Bit for bit what ``np.mean`` and ``np.std`` give: the same float64 sum for the mean, the
-    same sum of squared deviations divided by the length for the variance.
+    Bit for bit what ``np.mean`` and ``np.std`` give for float64 and integers: the same
+    float64 sum for the mean, the same sum of squared deviations divided by the same divisor
+    for the variance. numpy's accumulation types differ for other element types, which are
+    left to numpy.
     """
     m = np.mean(x)
+    if x.dtype != np.float64 and x.dtype.kind not in "iu":
+        return m, np.std(x, ddof=ddof)
     d = x - m
-    return m, np.sqrt(np.mean(d * d))
+    return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
 
 
 def median(x):

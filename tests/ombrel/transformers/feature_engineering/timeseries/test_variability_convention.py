@@ -125,16 +125,18 @@ def test_features_restore_the_callers_floating_point_error_settings():
         np.random.default_rng(1).normal(1e3, 7.0, size=999),
         np.random.default_rng(2).integers(-(10**6), 10**6, size=500),
         np.random.default_rng(3).normal(size=300).astype(np.float32),
+        np.random.default_rng(3).normal(size=300).astype(np.float16),
         np.array([0.1] * 7),
         np.array([1.0, np.nan, 2.0]),
         np.array([1.0, np.inf]),
     ],
-    ids=["float64", "int64", "float32", "tenths", "nan", "inf"],
+    ids=["float64", "int64", "float32", "float16", "tenths", "nan", "inf"],
 )
-def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x):
+@pytest.mark.parametrize("ddof", [0, 1])
+def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x, ddof):
     with np.errstate(all="ignore"):
-        m, s = _shared.mean_and_std(x)
-        expected_m, expected_s = np.mean(x), np.std(x)
+        m, s = _shared.mean_and_std(x, ddof)
+        expected_m, expected_s = np.mean(x), np.std(x, ddof=ddof)
     np.testing.assert_array_equal([m, s], [expected_m, expected_s])
     assert type(m) is type(expected_m) and type(s) is type(expected_s)
 
