@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bindings.h"
 #include "convert.h"
@@ -39,19 +40,14 @@ struct ModelHandle {
 
 using Handle = std::shared_ptr<ModelHandle>;
 
-template <class F>
-auto locked(const ModelHandle &h, F &&f) {
+// Runs `f` on the model (const or not, as `h` is) under the handle's mutex.
+template <class Handled, class F>
+auto locked(Handled &h, F &&f) {
     std::lock_guard<std::mutex> lock(h.mutex);
     return f(h.model);
 }
 
-template <class F>
-auto locked(ModelHandle &h, F &&f) {
-    std::lock_guard<std::mutex> lock(h.mutex);
-    return f(h.model);
-}
-
-// Python value of an engine settings list: positional arguments paired with their names.
+// Algorithm settings from positional arguments, keyed by their parameter names.
 Json settings(const std::vector<const char *> &names, const py::args &values,
               const std::string &owner) {
     Json out = Json::object();
