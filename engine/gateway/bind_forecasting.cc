@@ -130,6 +130,8 @@ void bind_models(py::module_ &m) {
                  }
                  long long t = to_long(tick, "Vosterin.updateModel tick");
                  double v = to_double(value, "Vosterin.updateModel value");
+                 // The update that completes the initial window fits the model.
+                 py::gil_scoped_release release;
                  locked(h, [&](Vosterin &model) { model.update(t, v); });
              })
         .def("forecastAt",
