@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bindings.h"
 #include "convert.h"
+#include "long_call.h"
 #include "registry.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
@@ -39,19 +41,14 @@ struct ModelHandle {
 
 using Handle = std::shared_ptr<ModelHandle>;
 
-template <class F>
-auto locked(const ModelHandle &h, F &&f) {
+// Runs `f` on the model (const or not, as `h` is) under the handle's mutex.
+template <class Handled, class F>
+auto locked(Handled &h, F &&f) {
     std::lock_guard<std::mutex> lock(h.mutex);
     return f(h.model);
 }
 
-template <class F>
-auto locked(ModelHandle &h, F &&f) {
-    std::lock_guard<std::mutex> lock(h.mutex);
-    return f(h.model);
-}
-
-// Python value of an engine settings list: positional arguments paired with their names.
+// Algorithm settings from positional arguments, keyed by their parameter names.
 Json settings(const std::vector<const char *> &names, const py::args &values,
               const std::string &owner) {
     Json out = Json::object();
@@ -134,6 +131,8 @@ void bind_models(py::module_ &m) {
                  }
                  long long t = to_long(tick, "Vosterin.updateModel tick");
                  double v = to_double(value, "Vosterin.updateModel value");
+                 // The update that completes the initial window fits the model.
+                 LongCall call;
                  locked(h, [&](Vosterin &model) { model.update(t, v); });
              })
         .def("forecastAt",
@@ -202,7 +201,7 @@ void bind_models(py::module_ &m) {
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
                 std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
-                py::gil_scoped_release release;
+                LongCall call;
                 locked(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
         .def_static("serializeModel",
@@ -212,18 +211,18 @@ void bind_models(py::module_ &m) {
         .def_static("deserializeModel",
                     [](py::object text) {
                         std::string body = to_text(text, "PythonConnector.deserializeModel text");
-                        py::gil_scoped_release release;
+                        LongCall call;
                         return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
                     })
         .def_static("saveVosterin",
                     [](const ModelHandle &h, py::object path) {
                         std::string target = to_text(path, "PythonConnector.saveVosterin path");
-                        py::gil_scoped_release release;
+                        LongCall call;
                         locked(h, [&](const Vosterin &v) { v.save(target); });
                     })
         .def_static("loadVosterin", [](py::object path) {
             std::string source = to_text(path, "PythonConnector.loadVosterin path");
-            py::gil_scoped_release release;
+            LongCall call;
             return std::make_shared<ModelHandle>(Vosterin::load(source));
         });
     for (const char *method :
@@ -248,7 +247,7 @@ void bind_season_selector(py::module_ &m) {
         .def("getSeasonLength",
              [](const SeasonSelector &s, const DoubleArray &values) {
                  std::vector<double> y = doubles_of(values);
-                 py::gil_scoped_release release;
+                 LongCall call;
                  return s.season_length(y);
              })
         .def("getMultiSeasonLength",
@@ -257,7 +256,7 @@ void bind_season_selector(py::module_ &m) {
                  std::vector<double> y = doubles_of(values);
                  std::vector<long long> periods;
                  {
-                     py::gil_scoped_release release;
+                     LongCall call;
                      periods = s.multi_season_length(c, y);
                  }
                  py::list out;
