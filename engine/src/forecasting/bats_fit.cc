@@ -178,15 +178,12 @@ std::optional<BatsModel> fit_bats(const std::vector<double> &y, const std::vecto
             long states = 1 + (trend != BatsTrend::None);
             for (long m : periods) states += m - 1;
             const double aic = result.value + 2.0 * (layout.size() + states);
-
             if (!std::isfinite(aic) || !(aic < best_aic)) continue;
             BatsParameters p = base;
             layout.apply(result.x, p);
             double sse;
-            BatsModel model = run(p, sse);
-            model.aic_ = aic;
+            best = run(p, sse);
             best_aic = aic;
-            best = model;
         }
     }
     if (!best) return std::nullopt;

@@ -153,8 +153,7 @@ Json BatsModel::to_json() const {
            {"time", states_.time},
            {"last_d", double_to_json(states_.last_d)},
            {"last_e", double_to_json(states_.last_e)},
-           {"sigma2", double_to_json(sigma2_)},
-           {"aic", double_to_json(aic_)}};
+           {"sigma2", double_to_json(sigma2_)}};
 }
 
 BatsModel BatsModel::from_json(const Json &in) {
@@ -186,7 +185,6 @@ BatsModel BatsModel::from_json(const Json &in) {
     s.last_d = json_double(in, "last_d", kWhat);
     s.last_e = json_double(in, "last_e", kWhat);
     m.sigma2_ = json_double(in, "sigma2", kWhat);
-    m.aic_ = json_double(in, "aic", kWhat);
     bool consistent = p.gamma.size() == p.periods.size() && s.seasonal.size() == p.periods.size() &&
                       p.ar.size() <= 1 && p.ma.size() <= 1 && s.time >= 0;
     for (std::size_t i = 0; consistent && i < p.periods.size(); ++i) {

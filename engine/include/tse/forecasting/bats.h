@@ -47,7 +47,6 @@ public:
 
     const BatsParameters &parameters() const { return params_; }
     double sigma2() const { return sigma2_; }
-    double aic() const { return aic_; }
 
     // One observation on the original scale; a non-finite value advances with the forecast
     // standing in. Throws for a non-positive value when a Box-Cox transform is in use.
@@ -74,7 +73,6 @@ private:
     BatsParameters params_;
     BatsStates states_;
     double sigma2_ = 0.0;  // in-sample one-step residual variance, original scale
-    double aic_ = 0.0;
 };
 
 // Fits the six trend x ARMA combinations on y (finite values) with the given seasonal periods
