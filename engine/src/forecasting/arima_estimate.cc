@@ -252,6 +252,8 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
 }
 
 std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range) {
+    // A constant series has no likelihood to maximise; say so before the costlier test.
+    if (std::all_of(y.begin(), y.end(), [&](double v) { return v == y.front(); })) return std::nullopt;
     const int d = range.d >= 0 ? range.d : choose_differencing(y);
     std::vector<std::pair<int, int>> orders;
     for (int p = range.p_min; p <= range.p_max; ++p) {

@@ -178,6 +178,7 @@ public:
 private:
     // One fit attempt on the gathered window; false leaves the model uninitialised.
     bool initialise() {
+        if (window_.finite_count() < 2 || (window_.constant() && !settings_.force)) return false;
         const auto window = window_.filled();
         if (!window) return false;
         std::optional<ArimaFit> fit = search_arima(*window, settings_.orders);

@@ -192,7 +192,7 @@ public:
 
 private:
     bool initialise() {
-        if (!window_.filled()) return false;
+        if (window_.finite_count() < 2) return false;
         const std::vector<double> values(window_.values().begin(), window_.values().end());
         const auto n = static_cast<long long>(values.size());
         const long long head = std::min(n - 1, n * 4 / 5);

@@ -131,6 +131,7 @@ public:
 
 private:
     bool initialise() {
+        if (window_.finite_count() < 2) return false;
         const auto window = window_.filled();
         if (!window) return false;
         std::vector<long> periods;

@@ -49,7 +49,7 @@ std::vector<double> difference(const std::vector<double> &y, int d);
 std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int d, int q);
 
 // The lowest-AICc order of the range (ties to the smaller p + q), or empty when no order
-// could be fitted.
+// could be fitted (always so for a constant series).
 std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range);
 
 // ARIMA(0, d, 0), with a mean when d = 0: the fallback that always exists.
