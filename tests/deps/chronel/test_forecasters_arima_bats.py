@@ -150,3 +150,14 @@ def test_ninety_five_percent_bounds_cover_gaussian_noise(make):
         inside += lower <= y[t] <= upper
         model.update_model(t, float(y[t]))
     assert abs(inside / 2000 - 0.95) < 0.02
+
+
+@pytest.mark.parametrize("make, horizon", [
+    (lambda: forecasters.arima(3), 3),
+    (lambda: forecasters.arima(), 1),
+    (lambda: forecasters.arma(), 1),
+    (lambda: forecasters.bats(50), 0),
+    (lambda: forecasters.auto(50, 2), 2),
+], ids=["arima-3", "arima", "arma", "bats", "auto-2"])
+def test_error_horizon_length_reports_the_configured_horizon(make, horizon):
+    assert make().error_horizon_length == horizon
