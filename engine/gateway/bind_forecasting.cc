@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bindings.h"
 #include "convert.h"
@@ -39,22 +40,19 @@ struct ModelHandle {
 
 using Handle = std::shared_ptr<ModelHandle>;
 
-template <class F>
-auto locked(const ModelHandle &h, F &&f) {
+// Runs `f` on the model (const or not, as `h` is) under the handle's mutex.
+template <class Handled, class F>
+auto locked(Handled &h, F &&f) {
     std::lock_guard<std::mutex> lock(h.mutex);
     return f(h.model);
 }
 
-template <class F>
-auto locked(ModelHandle &h, F &&f) {
-    std::lock_guard<std::mutex> lock(h.mutex);
-    return f(h.model);
-}
-
-// Python value of an engine settings list: positional arguments paired with their names.
-Json settings(const std::vector<const char *> &names, const py::args &values, const std::string &owner) {
+// Algorithm settings from positional arguments, keyed by their parameter names.
+Json settings(const std::vector<const char *> &names, const py::args &values,
+              const std::string &owner) {
     Json out = Json::object();
-    for (size_t i = 0; i < names.size(); ++i) out[names[i]] = to_setting(values[i], owner + " " + names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        out[names[i]] = to_setting(values[i], owner + " " + names[i]);
     return out;
 }
 
@@ -66,7 +64,9 @@ std::shared_ptr<Algorithm> algorithm(const std::string &kind, Json config) {
 void bind_algorithms(py::module_ &m) {
     py::class_<Algorithm, std::shared_ptr<Algorithm>>(m, "Algorithm")
         .def("kind", &Algorithm::kind)
-        .def("__repr__", [](const Algorithm &a) { return "Algorithm[" + a.kind() + " " + a.config().dump() + "]"; });
+        .def("__repr__", [](const Algorithm &a) {
+            return "Algorithm[" + a.kind() + " " + a.config().dump() + "]";
+        });
 
     struct Algorithms {};
     py::class_<Algorithms> cls(m, "Algorithms");
@@ -77,7 +77,8 @@ void bind_algorithms(py::module_ &m) {
         } else if (py::isinstance<py::dict>(keywords)) {
             items = keywords.cast<py::dict>();
         } else {
-            fail(ErrorKind::IllegalArgument, "Algorithms.holtWinters: expected a map of keywords, got ", type_name(keywords));
+            fail(ErrorKind::IllegalArgument,
+                 "Algorithms.holtWinters: expected a map of keywords, got ", type_name(keywords));
         }
         Json config = Json::object();
         for (auto item : items) {
@@ -86,7 +87,8 @@ void bind_algorithms(py::module_ &m) {
         }
         return algorithm("holt-winters", std::move(config));
     });
-    auto positional = [&cls](const char *method, const char *kind, std::vector<const char *> names) {
+    auto positional = [&cls](const char *method, const char *kind,
+                             std::vector<const char *> names) {
         cls.def_static(method, [kind, names](py::args args) {
             if (args.size() != names.size()) {
                 no_overload(std::string("Algorithms.") + kind, args, py::kwargs());
@@ -96,8 +98,8 @@ void bind_algorithms(py::module_ &m) {
     };
     positional("bats", "bats", {"training_sample_size", "box_cox_transform"});
     positional("arima", "arima",
-               {"error_horizon_length", "use_full_error_history", "force_model", "min_training_data", "p_min", "p_max",
-                "d", "q_min", "q_max"});
+               {"error_horizon_length", "use_full_error_history", "force_model",
+                "min_training_data", "p_min", "p_max", "d", "q_min", "q_max"});
     positional("arma", "arma", {"min_training_data", "p_min", "p_max", "q_min", "q_max"});
     positional("auto", "auto", {"min_training_data", "error_history_length"});
     add_catch_all(cls, "Algorithms", "holtWinters", true);
@@ -117,11 +119,13 @@ void bind_models(py::module_ &m) {
            if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
            return std::make_shared<ModelHandle>(Vosterin(*a));
        }))
-        .def(py::init([](py::args args) -> Handle { no_overload("Vosterin.<init>", args, py::kwargs()); }))
+        .def(py::init(
+            [](py::args args) -> Handle { no_overload("Vosterin.<init>", args, py::kwargs()); }))
         .def("updateModel",
              [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
                  if (!py::isinstance<TimeUnits>(unit)) {
-                     fail(ErrorKind::IllegalArgument, "Vosterin.updateModel: the time unit must be TimeUnits, got ",
+                     fail(ErrorKind::IllegalArgument,
+                          "Vosterin.updateModel: the time unit must be TimeUnits, got ",
                           type_name(unit));
                  }
                  long long t = to_long(tick, "Vosterin.updateModel tick");
@@ -137,30 +141,51 @@ void bind_models(py::module_ &m) {
              [](const ModelHandle &h, py::object tick, py::object confidence) {
                  double t = to_double(tick, "Vosterin.boundsAt tick");
                  double c = to_double(confidence, "Vosterin.boundsAt confidence");
-                 auto bounds = locked(h, [&](const Vosterin &model) { return model.bounds_at(t, c); });
-                 return std::make_shared<DoubleArray>(std::vector<double>{bounds.first, bounds.second});
+                 auto bounds =
+                     locked(h, [&](const Vosterin &model) { return model.bounds_at(t, c); });
+                 return std::make_shared<DoubleArray>(
+                     std::vector<double>{bounds.first, bounds.second});
              })
         .def("errorAt",
              [](const ModelHandle &h, py::object tick) {
                  double t = to_double(tick, "Vosterin.errorAt tick");
                  return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
              })
-        .def("isInitialized", [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.is_initialized(); }); })
+        .def("isInitialized",
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.is_initialized(); });
+             })
         .def("resetModel", [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
         .def("getAverageInterval",
-             [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.average_interval(); }); })
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.average_interval(); });
+             })
         .def("getErrorHorizonLength",
-             [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); }); })
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); });
+             })
         .def("getInitialTimeUpdated",
-             [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); }); })
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); });
+             })
         .def("getLastTimeUpdated",
-             [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.last_time_updated(); }); })
-        .def("toString", [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.to_string(); }); })
-        .def("__str__", [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.to_string(); }); })
-        .def("__repr__", [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.to_string(); }); });
-    for (const char *method : {"updateModel", "forecastAt", "boundsAt", "errorAt", "isInitialized", "resetModel",
-                               "getAverageInterval", "getErrorHorizonLength", "getInitialTimeUpdated",
-                               "getLastTimeUpdated", "toString"}) {
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.last_time_updated(); });
+             })
+        .def("toString",
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.to_string(); });
+             })
+        .def("__str__",
+             [](const ModelHandle &h) {
+                 return locked(h, [](const Vosterin &v) { return v.to_string(); });
+             })
+        .def("__repr__", [](const ModelHandle &h) {
+            return locked(h, [](const Vosterin &v) { return v.to_string(); });
+        });
+    for (const char *method : {"updateModel", "forecastAt", "boundsAt", "errorAt", "isInitialized",
+                               "resetModel", "getAverageInterval", "getErrorHorizonLength",
+                               "getInitialTimeUpdated", "getLastTimeUpdated", "toString"}) {
         add_catch_all(cls, "Vosterin", method);
     }
     registry().add(std::string(kRoot) + "forecasting.models.Vosterin", cls);
@@ -168,15 +193,18 @@ void bind_models(py::module_ &m) {
     struct Connector {};
     py::class_<Connector> connector(m, "ForecastingPythonConnector");
     connector
-        .def_static("bulkTrain",
-                    [](ModelHandle &h, py::object ticks, py::object values) {
-                        std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
-                        std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
-                        py::gil_scoped_release release;
-                        locked(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
-                    })
+        .def_static(
+            "bulkTrain",
+            [](ModelHandle &h, py::object ticks, py::object values) {
+                std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
+                std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
+                py::gil_scoped_release release;
+                locked(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
+            })
         .def_static("serializeModel",
-                    [](const ModelHandle &h) { return locked(h, [](const Vosterin &v) { return v.serialize(); }); })
+                    [](const ModelHandle &h) {
+                        return locked(h, [](const Vosterin &v) { return v.serialize(); });
+                    })
         .def_static("deserializeModel",
                     [](py::object text) {
                         std::string body = to_text(text, "PythonConnector.deserializeModel text");
@@ -194,7 +222,8 @@ void bind_models(py::module_ &m) {
             py::gil_scoped_release release;
             return std::make_shared<ModelHandle>(Vosterin::load(source));
         });
-    for (const char *method : {"bulkTrain", "serializeModel", "deserializeModel", "saveVosterin", "loadVosterin"}) {
+    for (const char *method :
+         {"bulkTrain", "serializeModel", "deserializeModel", "saveVosterin", "loadVosterin"}) {
         add_catch_all(connector, "PythonConnector", method, true);
     }
     registry().add(std::string(kRoot) + "transforms.forecastors.PythonConnector", connector);
@@ -204,8 +233,10 @@ void bind_season_selector(py::module_ &m) {
     py::class_<SeasonSelector, std::shared_ptr<SeasonSelector>> cls(m, "SeasonSelector");
     cls.def(py::init([](py::object delta, py::object max_length) {
            std::optional<long long> longest;
-           if (!max_length.is_none()) longest = to_long(max_length, "SeasonSelector max_season_length");
-           return std::make_shared<SeasonSelector>(to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
+           if (!max_length.is_none())
+               longest = to_long(max_length, "SeasonSelector max_season_length");
+           return std::make_shared<SeasonSelector>(
+               to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
        }))
         .def(py::init([](py::args args) -> std::shared_ptr<SeasonSelector> {
             no_overload("SeasonSelector.<init>", args, py::kwargs());
@@ -216,18 +247,19 @@ void bind_season_selector(py::module_ &m) {
                  py::gil_scoped_release release;
                  return s.season_length(y);
              })
-        .def("getMultiSeasonLength", [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
-            long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
-            std::vector<double> y = doubles_of(values);
-            std::vector<long long> periods;
-            {
-                py::gil_scoped_release release;
-                periods = s.multi_season_length(c, y);
-            }
-            py::list out;
-            for (long long p : periods) out.append(p);
-            return std::make_shared<JavaList>(out);
-        });
+        .def("getMultiSeasonLength",
+             [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
+                 long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
+                 std::vector<double> y = doubles_of(values);
+                 std::vector<long long> periods;
+                 {
+                     py::gil_scoped_release release;
+                     periods = s.multi_season_length(c, y);
+                 }
+                 py::list out;
+                 for (long long p : periods) out.append(p);
+                 return std::make_shared<JavaList>(out);
+             });
     add_catch_all(cls, "SeasonSelector", "getSeasonLength");
     add_catch_all(cls, "SeasonSelector", "getMultiSeasonLength");
     registry().add(std::string(kRoot) + "forecasting.season.SeasonSelector", cls);

@@ -1,9 +1,9 @@
 // engine/gateway/convert.cc
 #include "convert.h"
 
-#include <cmath>
-
 #include <pybind11/stl.h>
+
+#include <cmath>
 
 #include "tse/core/error.h"
 #include "tse/core/format.h"
@@ -41,7 +41,8 @@ long long to_long(py::handle value, const std::string &what) {
     if (PyFloat_Check(value.ptr()) || (from_numpy(value) && PyNumber_Check(value.ptr()))) {
         double d = PyFloat_AsDouble(value.ptr());
         if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return static_cast<long long>(d);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            return static_cast<long long>(d);
         fail(ErrorKind::IllegalArgument, what, "=", format_double(d), " must be an integer");
     }
     fail(ErrorKind::IllegalArgument, what, " must be an integer, got ", type_name(value));
@@ -62,7 +63,8 @@ double to_double(py::handle value, const std::string &what) {
 }
 
 std::string to_text(py::handle value, const std::string &what) {
-    if (!PyUnicode_Check(value.ptr())) fail(ErrorKind::IllegalArgument, what, " must be a text, got ", type_name(value));
+    if (!PyUnicode_Check(value.ptr()))
+        fail(ErrorKind::IllegalArgument, what, " must be a text, got ", type_name(value));
     return value.cast<std::string>();
 }
 
@@ -75,17 +77,20 @@ Json to_setting(py::handle value, const std::string &what) {
     }
     if (PyFloat_Check(value.ptr()) || (from_numpy(value) && PyNumber_Check(value.ptr()))) {
         double d = to_double(value, what);
-        if (!std::isfinite(d)) fail(ErrorKind::IllegalArgument, what, "=", format_double(d), " must be finite");
+        if (!std::isfinite(d))
+            fail(ErrorKind::IllegalArgument, what, "=", format_double(d), " must be finite");
         return d;
     }
-    fail(ErrorKind::IllegalArgument, what, " must be None, a boolean, a number or a text, got ", type_name(value));
+    fail(ErrorKind::IllegalArgument, what, " must be None, a boolean, a number or a text, got ",
+         type_name(value));
 }
 
 void no_overload(const std::string &method, const py::args &args, const py::kwargs &kwargs) {
     std::string types;
     for (py::handle a : args) types += (types.empty() ? "" : ", ") + type_name(a);
     for (auto item : kwargs) {
-        types += (types.empty() ? "" : ", ") + py::str(item.first).cast<std::string>() + "=" + type_name(item.second);
+        types += (types.empty() ? "" : ", ") + py::str(item.first).cast<std::string>() + "=" +
+                 type_name(item.second);
     }
     fail(ErrorKind::IllegalArgument, "no overload of ", method, " accepts (", types, ")");
 }
@@ -93,7 +98,8 @@ void no_overload(const std::string &method, const py::args &args, const py::kwar
 namespace {
 
 size_t list_index(py::handle index, size_t size) {
-    Py_ssize_t i = py::cast<Py_ssize_t>(py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
+    Py_ssize_t i =
+        py::cast<Py_ssize_t>(py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
     if (i < 0) i += static_cast<Py_ssize_t>(size);
     if (i < 0 || static_cast<size_t>(i) >= size) throw py::index_error("list index out of range");
     return static_cast<size_t>(i);
@@ -105,36 +111,54 @@ void bind_values(py::module_ &m) {
     py::class_<DoubleArray, std::shared_ptr<DoubleArray>>(m, "DoubleArray")
         .def(py::init([](py::object n) {
             long long size = to_long(n, "DoubleArray size");
-            if (size < 0) fail(ErrorKind::IllegalArgument, "DoubleArray size ", size, " must be >= 0");
-            return std::make_shared<DoubleArray>(std::vector<double>(static_cast<size_t>(size), 0.0));
+            if (size < 0)
+                fail(ErrorKind::IllegalArgument, "DoubleArray size ", size, " must be >= 0");
+            return std::make_shared<DoubleArray>(
+                std::vector<double>(static_cast<size_t>(size), 0.0));
         }))
         .def("__len__", [](const DoubleArray &a) { return a.values().size(); })
         .def("__getitem__",
              [](const DoubleArray &a, py::object index) {
-                 if (!PyIndex_Check(index.ptr())) throw py::type_error("array index must be an integer");
-                 Py_ssize_t i = py::cast<Py_ssize_t>(py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
-                 if (i < 0 || static_cast<size_t>(i) >= a.values().size()) throw py::index_error("array index out of range");
+                 if (!PyIndex_Check(index.ptr()))
+                     throw py::type_error("array index must be an integer");
+                 Py_ssize_t i = py::cast<Py_ssize_t>(
+                     py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
+                 if (i < 0 || static_cast<size_t>(i) >= a.values().size())
+                     throw py::index_error("array index out of range");
                  return a.values()[static_cast<size_t>(i)];
              })
-        .def("__setitem__",
-             [](DoubleArray &a, py::object index, py::object value) {
-                 if (!PyIndex_Check(index.ptr()) || PyBool_Check(index.ptr())) {
-                     throw py::type_error("array index must be an integer, got " + type_name(index));
-                 }
-                 Py_ssize_t i = py::cast<Py_ssize_t>(py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
-                 if (i < 0 || static_cast<size_t>(i) >= a.values().size()) throw py::index_error("array index out of range");
-                 bool number = PyBool_Check(value.ptr()) || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
-                               (PyNumber_Check(value.ptr()) && py::type::handle_of(value).attr("__module__").cast<std::string>() == "numpy");
-                 if (!number) throw py::type_error("a double array element must be a number, got " + type_name(value));
-                 double d = PyFloat_AsDouble(value.ptr());
-                 if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-                 a.values()[static_cast<size_t>(i)] = d;
-             })
-        .def("__iter__", [](const DoubleArray &a) { return py::make_iterator(a.values().begin(), a.values().end()); },
-             py::keep_alive<0, 1>())
+        .def(
+            "__setitem__",
+            [](DoubleArray &a, py::object index, py::object value) {
+                if (!PyIndex_Check(index.ptr()) || PyBool_Check(index.ptr())) {
+                    throw py::type_error("array index must be an integer, got " + type_name(index));
+                }
+                Py_ssize_t i = py::cast<Py_ssize_t>(
+                    py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
+                if (i < 0 || static_cast<size_t>(i) >= a.values().size())
+                    throw py::index_error("array index out of range");
+                bool number =
+                    PyBool_Check(value.ptr()) || PyLong_Check(value.ptr()) ||
+                    PyFloat_Check(value.ptr()) ||
+                    (PyNumber_Check(value.ptr()) &&
+                     py::type::handle_of(value).attr("__module__").cast<std::string>() == "numpy");
+                if (!number)
+                    throw py::type_error("a double array element must be a number, got " +
+                                         type_name(value));
+                double d = PyFloat_AsDouble(value.ptr());
+                if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+                a.values()[static_cast<size_t>(i)] = d;
+            })
+        .def(
+            "__iter__",
+            [](const DoubleArray &a) {
+                return py::make_iterator(a.values().begin(), a.values().end());
+            },
+            py::keep_alive<0, 1>())
         .def("__repr__", [](const DoubleArray &a) {
             std::string out = "DoubleArray[";
-            for (size_t i = 0; i < a.values().size(); ++i) out += (i ? ", " : "") + format_double(a.values()[i]);
+            for (size_t i = 0; i < a.values().size(); ++i)
+                out += (i ? ", " : "") + format_double(a.values()[i]);
             return out + "]";
         });
 
@@ -144,14 +168,16 @@ void bind_values(py::module_ &m) {
         .def("__getitem__",
              [](const JavaList &l, py::object index) -> py::object {
                  if (PySlice_Check(index.ptr())) return l.items()[index];
-                 if (!PyIndex_Check(index.ptr())) throw py::type_error("list indices must be integers, got " + type_name(index));
+                 if (!PyIndex_Check(index.ptr()))
+                     throw py::type_error("list indices must be integers, got " + type_name(index));
                  return l.items()[list_index(index, l.items().size())];
              })
         .def("get",
              [](const JavaList &l, py::object index) -> py::object {
                  long long i = to_long(index, "JavaList.get index");
                  if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
-                     fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i, " out of range for size ", l.items().size());
+                     fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
+                          " out of range for size ", l.items().size());
                  }
                  return l.items()[static_cast<size_t>(i)];
              })
@@ -159,7 +185,8 @@ void bind_values(py::module_ &m) {
         .def("__contains__", [](const JavaList &l, py::object v) { return l.items().contains(v); })
         .def("__eq__",
              [](const JavaList &l, py::object other) {
-                 if (py::isinstance<JavaList>(other)) return l.items().equal(other.cast<const JavaList &>().items());
+                 if (py::isinstance<JavaList>(other))
+                     return l.items().equal(other.cast<const JavaList &>().items());
                  return py::isinstance<py::list>(other) && l.items().equal(other);
              })
         .def("__repr__", [](const JavaList &l) { return py::repr(l.items()).cast<std::string>(); });
@@ -167,28 +194,36 @@ void bind_values(py::module_ &m) {
     py::class_<JavaMap, std::shared_ptr<JavaMap>>(m, "JavaMap")
         .def("__len__", [](const JavaMap &d) { return d.items().size(); })
         .def("size", [](const JavaMap &d) { return d.items().size(); })
-        .def("__getitem__", [](const JavaMap &d, py::object key) -> py::object { return d.items()[key]; })
-        .def("get", [](const JavaMap &d, py::object key, py::object fallback) -> py::object {
-                 return d.items().contains(key) ? py::object(d.items()[key]) : fallback;
-             },
-             py::arg("key"), py::arg("default") = py::none())
-        .def("containsKey", [](const JavaMap &d, py::object key) { return d.items().contains(key); })
-        .def("__contains__", [](const JavaMap &d, py::object key) { return d.items().contains(key); })
+        .def("__getitem__",
+             [](const JavaMap &d, py::object key) -> py::object { return d.items()[key]; })
+        .def(
+            "get",
+            [](const JavaMap &d, py::object key, py::object fallback) -> py::object {
+                return d.items().contains(key) ? py::object(d.items()[key]) : fallback;
+            },
+            py::arg("key"), py::arg("default") = py::none())
+        .def("containsKey",
+             [](const JavaMap &d, py::object key) { return d.items().contains(key); })
+        .def("__contains__",
+             [](const JavaMap &d, py::object key) { return d.items().contains(key); })
         .def("keys", [](const JavaMap &d) { return d.items().attr("keys")(); })
         .def("values", [](const JavaMap &d) { return d.items().attr("values")(); })
         .def("items", [](const JavaMap &d) { return d.items().attr("items")(); })
         .def("__iter__", [](const JavaMap &d) { return py::iter(d.items()); })
         .def("__eq__",
              [](const JavaMap &d, py::object other) {
-                 if (py::isinstance<JavaMap>(other)) return d.items().equal(other.cast<const JavaMap &>().items());
+                 if (py::isinstance<JavaMap>(other))
+                     return d.items().equal(other.cast<const JavaMap &>().items());
                  return py::isinstance<py::dict>(other) && d.items().equal(other);
              })
         .def("__repr__", [](const JavaMap &d) { return py::repr(d.items()).cast<std::string>(); });
 
-    m.def("java_list", [](py::iterable items) { return std::make_shared<JavaList>(py::list(items)); },
-          "A JavaList holding the elements of `items`, in order.");
-    m.def("java_map", [](py::dict items) { return std::make_shared<JavaMap>(py::dict(items)); },
-          "A JavaMap holding the entries of `items`, in order.");
+    m.def(
+        "java_list", [](py::iterable items) { return std::make_shared<JavaList>(py::list(items)); },
+        "A JavaList holding the elements of `items`, in order.");
+    m.def(
+        "java_map", [](py::dict items) { return std::make_shared<JavaMap>(py::dict(items)); },
+        "A JavaMap holding the entries of `items`, in order.");
 }
 
 }  // namespace tse::gateway

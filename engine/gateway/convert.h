@@ -29,46 +29,49 @@ Json to_setting(pybind11::handle value, const std::string &what);
                               const pybind11::kwargs &kwargs);
 
 template <class Class>
-void add_catch_all(Class &cls, const std::string &owner, const char *method, bool is_static = false) {
+void add_catch_all(Class &cls, const std::string &owner, const char *method,
+                   bool is_static = false) {
     std::string name = owner + "." + method;
-    auto raise = [name](const pybind11::args &args, const pybind11::kwargs &kwargs) { no_overload(name, args, kwargs); };
+    auto raise = [name](const pybind11::args &args, const pybind11::kwargs &kwargs) {
+        no_overload(name, args, kwargs);
+    };
     if (is_static) {
         cls.def_static(method, raise);
     } else {
-        cls.def(method, [name](pybind11::handle, const pybind11::args &args, const pybind11::kwargs &kwargs) {
-            no_overload(name, args, kwargs);
-        });
+        cls.def(method,
+                [name](pybind11::handle, const pybind11::args &args,
+                       const pybind11::kwargs &kwargs) { no_overload(name, args, kwargs); });
     }
 }
 
 // The engine's native array of doubles (`new_array(double, n)`), set element by element.
 class DoubleArray {
-public:
+  public:
     explicit DoubleArray(std::vector<double> values) : values_(std::move(values)) {}
     std::vector<double> &values() { return values_; }
     const std::vector<double> &values() const { return values_; }
 
-private:
+  private:
     std::vector<double> values_;
 };
 
 // An immutable engine list as Python sees it (sequence protocol plus Java's size/get).
 class JavaList {
-public:
+  public:
     explicit JavaList(pybind11::list items) : items_(std::move(items)) {}
     const pybind11::list &items() const { return items_; }
 
-private:
+  private:
     pybind11::list items_;
 };
 
 // An engine record as Python sees it (mapping protocol plus Java's size/get).
 class JavaMap {
-public:
+  public:
     explicit JavaMap(pybind11::dict items) : items_(std::move(items)) {}
     const pybind11::dict &items() const { return items_; }
 
-private:
+  private:
     pybind11::dict items_;
 };
 

@@ -16,7 +16,8 @@ void raise_engine_error(ErrorKind kind, const std::string &message) {
     // Looked up at the first translation, so importing the module imports no Python package.
     py::module_ exceptions = py::module_::import("tessan_ts_libs.deps.chronel.exceptions");
     const char *kind_name = error_kind_name(kind);
-    py::object type = exceptions.attr(kind == ErrorKind::EndOfStream ? "EndOfStream" : "EngineError");
+    py::object type =
+        exceptions.attr(kind == ErrorKind::EndOfStream ? "EndOfStream" : "EngineError");
     py::object error = type(std::string(kind_name) + ": " + message);
     error.attr("kind") = kind_name;
     error.attr("engine_message") = message;

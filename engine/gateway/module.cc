@@ -13,6 +13,7 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);
     tse::gateway::bind_forecasting(m);
-    m.def("registry", [] { return tse::gateway::registry().as_dict(); },
-          "A new dict from dotted engine name to bound class.");
+    m.def(
+        "registry", [] { return tse::gateway::registry().as_dict(); },
+        "A new dict from dotted engine name to bound class.");
 }

@@ -10,7 +10,7 @@ namespace tse::gateway {
 
 // Java-style dotted names of the bound classes; the context builds its _jvm view from them.
 class Registry {
-public:
+  public:
     static constexpr const char *kCanonicalRoot = "com.qelmar.dovrane.time_series";
     static constexpr const char *kAliasRoot = "com.qelmar.dovrane.tidelane";
 
@@ -18,7 +18,7 @@ public:
     void add(const std::string &name, pybind11::object bound);
     pybind11::dict as_dict() const;
 
-private:
+  private:
     std::map<std::string, pybind11::object> entries_;
 };
 

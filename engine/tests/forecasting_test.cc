@@ -30,17 +30,20 @@ Vosterin hws(Json settings) { return Vosterin(Algorithm("holt-winters", std::mov
 
 std::string list_text(const std::vector<double> &values) {
     std::string out = "[";
-    for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + tse::format_double(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + tse::format_double(values[i]);
     return out + "]";
 }
 
 std::string ticks_text(long long first, size_t n, long long step = 1) {
     std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? ", " : "") + std::to_string(first + step * static_cast<long long>(i));
+    for (size_t i = 0; i < n; ++i)
+        out += (i ? ", " : "") + std::to_string(first + step * static_cast<long long>(i));
     return out + "]";
 }
 
-const std::vector<double> kPattern = {3.0, -1.0, 4.0, 1.5, -5.0, 9.0, -2.0, 6.0, -5.0, 3.5, -8.0, -6.0};
+const std::vector<double> kPattern = {3.0,  -1.0, 4.0,  1.5, -5.0, 9.0,
+                                      -2.0, 6.0,  -5.0, 3.5, -8.0, -6.0};
 
 std::vector<double> trend_plus_season(size_t n, bool multiplicative) {
     std::vector<double> y(n);
@@ -56,7 +59,8 @@ std::vector<double> noisy_series(size_t n, unsigned seed) {
     std::mt19937_64 rng(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
     std::vector<double> y(n);
-    for (size_t t = 0; t < n; ++t) y[t] = 20.0 + 0.05 * double(t) + 4.0 * std::sin(2 * kPi * double(t) / 12.0) + noise(rng);
+    for (size_t t = 0; t < n; ++t)
+        y[t] = 20.0 + 0.05 * double(t) + 4.0 * std::sin(2 * kPi * double(t) / 12.0) + noise(rng);
     return y;
 }
 
@@ -66,15 +70,19 @@ TEST(HoltWinters, AdditiveForecastsANoiselessTrendPlusSeasonExactly) {
     model.bulk_train(ticks_text(0, y.size()), list_text(y));
     ASSERT_TRUE(model.is_initialized());
     auto truth = trend_plus_season(130, false);
-    for (size_t t = 96; t < 130; ++t) EXPECT_NEAR(model.forecast_at(double(t)), truth[t], 1e-9) << t;
+    for (size_t t = 96; t < 130; ++t)
+        EXPECT_NEAR(model.forecast_at(double(t)), truth[t], 1e-9) << t;
 }
 
 TEST(HoltWinters, MultiplicativeTracksATrendTimesSeason) {
     auto y = trend_plus_season(120, true);
-    auto model = hws({{"samples_per_season", 12}, {"initial_training_seasons", 4}, {"algorithm_type", "Multiplicative"}});
+    auto model = hws({{"samples_per_season", 12},
+                      {"initial_training_seasons", 4},
+                      {"algorithm_type", "Multiplicative"}});
     model.bulk_train(ticks_text(0, y.size()), list_text(y));
     auto truth = trend_plus_season(144, true);
-    for (size_t t = 120; t < 144; ++t) EXPECT_NEAR(model.forecast_at(double(t)) / truth[t], 1.0, 2e-3) << t;
+    for (size_t t = 120; t < 144; ++t)
+        EXPECT_NEAR(model.forecast_at(double(t)) / truth[t], 1.0, 2e-3) << t;
 }
 
 TEST(HoltWinters, InitialisesExactlyAtTheWindowEnd) {
@@ -90,7 +98,11 @@ TEST(HoltWinters, InitialisesExactlyAtTheWindowEnd) {
         {{{"is_season_length", false}, {"number_of_samples", 50}}, 50, "s=12 k=4"},
         {Json::object(), 100, "s=12 k=8"},
         // The selector replaces the given season and the window keeps its end.
-        {{{"samples_per_season", 5}, {"initial_training_seasons", 12}, {"compute_seasonality", true}}, 60, "s=12 k=5"},
+        {{{"samples_per_season", 5},
+          {"initial_training_seasons", 12},
+          {"compute_seasonality", true}},
+         60,
+         "s=12 k=5"},
     };
     auto y = noisy_series(120, 5);
     for (const auto &c : cases) {
@@ -114,7 +126,8 @@ TEST(HoltWinters, RefusesBadSettingsNamingThem) {
     };
     for (const auto &c : std::vector<Case>{
              {{{"samples_per_season", 0}}, "samples_per_season=0"},
-             {{{"samples_per_season", 12}, {"initial_training_seasons", 0}}, "initial_training_seasons=0"},
+             {{{"samples_per_season", 12}, {"initial_training_seasons", 0}},
+              "initial_training_seasons=0"},
              {{{"samples_per_season", 2.5}}, "samples_per_season=2.5"},
              {{{"samples_per_season", 12}, {"algorithm_type", "cubic"}}, "algorithm_type='cubic'"},
              {{{"season", 12}}, "unknown keyword 'season'"},
@@ -143,7 +156,15 @@ TEST(Vosterin, MapsForecastTicksToSteps) {
         double tick;
         long long steps;
     };
-    for (auto c : std::vector<Case>{{-5, 1}, {48, 1}, {48.5, 1}, {50, 1}, {50.0000001, 1}, {50.1, 2}, {52, 2}, {53, 3}, {60, 6}}) {
+    for (auto c : std::vector<Case>{{-5, 1},
+                                    {48, 1},
+                                    {48.5, 1},
+                                    {50, 1},
+                                    {50.0000001, 1},
+                                    {50.1, 2},
+                                    {52, 2},
+                                    {53, 3},
+                                    {60, 6}}) {
         EXPECT_EQ(model.horizon_of(c.tick), c.steps) << c.tick;
     }
     EXPECT_EQ(model.forecast_at(50.5), model.forecast_at(52));
@@ -156,7 +177,8 @@ TEST(Vosterin, BulkTrainingEqualsSingleUpdatesBitForBit) {
     auto y = noisy_series(80, 9);
     y[5] = NAN;
     y[40] = INFINITY;
-    auto settings = Json{{"samples_per_season", 12}, {"initial_training_seasons", 3}, {"error_history_length", 3}};
+    auto settings = Json{
+        {"samples_per_season", 12}, {"initial_training_seasons", 3}, {"error_history_length", 3}};
     auto bulk = hws(settings), single = hws(settings);
     bulk.bulk_train(ticks_text(100, 40, 3), list_text({y.begin(), y.begin() + 40}));
     bulk.bulk_train(ticks_text(220, 40, 3), list_text({y.begin() + 40, y.end()}));
@@ -204,7 +226,9 @@ TEST(Vosterin, RefusedUpdatesLeaveTheModelUnchanged) {
 TEST(Vosterin, ModelTextRoundTripsBitForBitAndIsIndependent) {
     auto y = noisy_series(70, 2);
     for (size_t n : {0u, 10u, 70u}) {
-        auto model = hws({{"samples_per_season", 12}, {"initial_training_seasons", 3}, {"error_history_length", 2},
+        auto model = hws({{"samples_per_season", 12},
+                          {"initial_training_seasons", 3},
+                          {"error_history_length", 2},
                           {"use_full_error_history", n == 10}});
         if (n) model.bulk_train(ticks_text(0, n), list_text({y.begin(), y.begin() + n}));
         auto copy = Vosterin::deserialize(model.serialize());
@@ -278,13 +302,15 @@ TEST(Vosterin, UnknownAlgorithmsAreUnsupported) {
     }
 }
 
-std::vector<double> periodic(size_t n, const std::vector<std::pair<double, double>> &periods, unsigned seed) {
+std::vector<double> periodic(size_t n, const std::vector<std::pair<double, double>> &periods,
+                             unsigned seed) {
     std::mt19937_64 rng(seed);
     std::normal_distribution<double> noise(0.0, 0.3);
     std::vector<double> y(n);
     for (size_t t = 0; t < n; ++t) {
         y[t] = 0.01 * double(t) + noise(rng);
-        for (auto [period, amplitude] : periods) y[t] += amplitude * std::sin(2 * kPi * double(t) / period);
+        for (auto [period, amplitude] : periods)
+            y[t] += amplitude * std::sin(2 * kPi * double(t) / period);
     }
     return y;
 }

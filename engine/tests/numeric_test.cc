@@ -75,8 +75,10 @@ TEST(Dft, MatchesTheDefinitionForEveryLength) {
         ASSERT_EQ(fast.size(), n);
         for (size_t k = 0; k < n; ++k) {
             std::complex<double> direct = 0;
-            for (size_t t = 0; t < n; ++t) direct += x[t] * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
-            EXPECT_NEAR(std::abs(fast[k] - direct), 0.0, 1e-9 * double(n)) << "n=" << n << " k=" << k;
+            for (size_t t = 0; t < n; ++t)
+                direct += x[t] * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
+            EXPECT_NEAR(std::abs(fast[k] - direct), 0.0, 1e-9 * double(n))
+                << "n=" << n << " k=" << k;
         }
     }
 }

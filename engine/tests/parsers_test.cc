@@ -34,10 +34,14 @@ TEST(BulkList, ParsesPythonPrintedLists) {
         {" [ ] ", {}, {}},
         {"[0, 1, 2]", {0, 1, 2}, {K::Int, K::Int, K::Int}},
         {"[-3,+4]", {-3, 4}, {K::Int, K::Int}},
-        {"[1.5, 1e-05, -0.0, 1e+16]", {1.5, 1e-05, -0.0, 1e16}, {K::Float, K::Float, K::Float, K::Float}},
+        {"[1.5, 1e-05, -0.0, 1e+16]",
+         {1.5, 1e-05, -0.0, 1e16},
+         {K::Float, K::Float, K::Float, K::Float}},
         {"[nan, inf, -inf, None]", {nan, inf, -inf, nan}, {K::Float, K::Float, K::Float, K::None}},
         {"[True, False]", {1, 0}, {K::Bool, K::Bool}},
-        {"[np.float64(2.5), np.int64(7), np.float64(nan)]", {2.5, 7, nan}, {K::Float, K::Int, K::Float}},
+        {"[np.float64(2.5), np.int64(7), np.float64(nan)]",
+         {2.5, 7, nan},
+         {K::Float, K::Int, K::Float}},
         {"[99999999999999999999]", {1e20}, {K::Int}},
     };
     for (const auto &c : cases) {
@@ -58,8 +62,9 @@ TEST(BulkList, ParsesPythonPrintedLists) {
 }
 
 TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
-    for (const char *text : {"", "[", "]", "[1,]", "[,1]", "[1 2]", "[1,,2]", "[1] x", "(1, 2)", "[1.2.3]",
-                             "[1e]", "[--1]", "['a']", "[none]", "[np.float64(1]", "[1-2]", "[0x10]"}) {
+    for (const char *text :
+         {"", "[", "]", "[1,]", "[,1]", "[1 2]", "[1,,2]", "[1] x", "(1, 2)", "[1.2.3]", "[1e]",
+          "[--1]", "['a']", "[none]", "[np.float64(1]", "[1-2]", "[0x10]"}) {
         SCOPED_TRACE(text);
         try {
             tse::parse_bulk_list(text, "values");
@@ -74,7 +79,8 @@ TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
 
 tse::forecasting::Vosterin trained_model() {
     tse::forecasting::Vosterin model(tse::forecasting::Algorithm(
-        "holt-winters", {{"samples_per_season", 4}, {"initial_training_seasons", 3}, {"error_history_length", 2}}));
+        "holt-winters",
+        {{"samples_per_season", 4}, {"initial_training_seasons", 3}, {"error_history_length", 2}}));
     std::string ticks = "[", values = "[";
     for (int t = 0; t < 20; ++t) {
         ticks += (t ? ", " : "") + std::to_string(t);
@@ -126,9 +132,100 @@ TEST(Fuzz, BulkTrainTexts) {
     });
 }
 
-TEST(Fuzz, ModelTexts) {
-    std::string text = trained_model().serialize();
-    fuzz(text, [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
+TEST(Fuzz, ModelTextsOfEveryAlgorithm) {
+    const std::vector<std::pair<std::string, tse::Json>> algorithms = {
+        {"holt-winters",
+         {{"samples_per_season", 4}, {"initial_training_seasons", 3}, {"error_history_length", 2}}},
+        {"arima",
+         {{"error_horizon_length", 2},
+          {"use_full_error_history", false},
+          {"force_model", true},
+          {"min_training_data", 30},
+          {"p_min", 0},
+          {"p_max", 2},
+          {"d", -1},
+          {"q_min", 0},
+          {"q_max", 1}}},
+        {"arma",
+         {{"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"q_min", 0}, {"q_max", 1}}},
+        {"bats", {{"training_sample_size", 30}, {"box_cox_transform", true}}},
+        {"auto", {{"min_training_data", 30}, {"error_history_length", 1}}},
+    };
+    for (const auto &[kind, settings] : algorithms) {
+        SCOPED_TRACE(kind);
+        for (size_t n : {10u, 60u}) {  // before and after initialisation
+            tse::forecasting::Vosterin model{tse::forecasting::Algorithm(kind, settings)};
+            for (size_t t = 0; t < n; ++t)
+                model.update(static_cast<long long>(t),
+                             5.0 + std::sin(0.7 * double(t)) + 0.01 * double(t % 5));
+            fuzz(model.serialize(),
+                 [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
+        }
+    }
+}
+
+// Replaces each leaf of a model text in turn by hostile values: the text must either be refused
+// with an engine error or give a model that answers and updates without failing otherwise.
+TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
+    const std::vector<std::pair<std::string, tse::Json>> algorithms = {
+        {"holt-winters",
+         {{"samples_per_season", 4},
+          {"initial_training_seasons", 3},
+          {"error_history_length", 2},
+          {"use_full_error_history", false}}},
+        {"arima",
+         {{"error_horizon_length", 2},
+          {"use_full_error_history", true},
+          {"force_model", true},
+          {"min_training_data", 30},
+          {"p_min", 0},
+          {"p_max", 2},
+          {"d", -1},
+          {"q_min", 0},
+          {"q_max", 1}}},
+        {"bats", {{"training_sample_size", 30}, {"box_cox_transform", true}}},
+        {"auto", {{"min_training_data", 30}, {"error_history_length", 1}}},
+    };
+    const std::vector<tse::Json> hostile = {
+        -1,    0,       1000000000000000000LL, 1.5,
+        "x",   nullptr, tse::Json::array(),    tse::Json::object(),
+        "NaN", true};
+    for (const auto &[kind, settings] : algorithms) {
+        for (size_t n : {10u, 60u}) {
+            tse::forecasting::Vosterin model{tse::forecasting::Algorithm(kind, settings)};
+            for (size_t t = 0; t < n; ++t)
+                model.update(static_cast<long long>(t), 5.0 + std::sin(0.7 * double(t)));
+            tse::Json document = tse::Json::parse(model.serialize());
+            tse::Json flat = document.flatten();
+            for (const auto &leaf : flat.items()) {
+                const std::string pointer = leaf.key();
+                for (const auto &value : hostile) {
+                    tse::Json changed = document;
+                    changed[tse::Json::json_pointer(pointer)] = value;
+                    std::string text = changed.dump();
+                    SCOPED_TRACE(kind + " " + pointer + " = " + value.dump());
+                    try {
+                        auto loaded = tse::forecasting::Vosterin::deserialize(text);
+                        for (double tick : {double(n), n + 3.5}) {
+                            loaded.forecast_at(tick);
+                            loaded.error_at(tick);
+                            loaded.bounds_at(tick, 0.9);
+                        }
+                        loaded.serialize();
+                        loaded.to_string();
+                        loaded.update(
+                            loaded.last_time_updated() == tse::forecasting::Vosterin::kNoTick
+                                ? 0
+                                : loaded.last_time_updated() + 1,
+                            1.0);
+                    } catch (const EngineException &) {
+                    } catch (const std::exception &e) {
+                        ADD_FAILURE() << "non-engine exception " << e.what();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ModelText, RefusesForeignAndNewerDocuments) {
@@ -136,10 +233,11 @@ TEST(ModelText, RefusesForeignAndNewerDocuments) {
     struct Case {
         std::string from, to, expected;
     };
-    for (const auto &c : std::vector<Case>{{"\"tse.vosterin\"", "\"tse.kshape\"", "not a 'tse.vosterin' document"},
-                                           {"\"version\":1", "\"version\":2", "version 2 is not supported"},
-                                           {"\"holt-winters\"", "\"no-such-model\"", "not available"},
-                                           {"\"count\":20", "\"count\":-1", "inconsistent tick counters"}}) {
+    for (const auto &c :
+         std::vector<Case>{{"\"tse.vosterin\"", "\"tse.kshape\"", "not a 'tse.vosterin' document"},
+                           {"\"version\":1", "\"version\":2", "version 2 is not supported"},
+                           {"\"holt-winters\"", "\"no-such-model\"", "not available"},
+                           {"\"count\":20", "\"count\":-1", "inconsistent tick counters"}}) {
         std::string changed = text;
         auto at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;

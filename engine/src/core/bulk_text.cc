@@ -14,7 +14,7 @@ namespace tse {
 namespace {
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, std::string_view what) : text_(text), what_(what) {}
 
     std::vector<BulkItem> list() {
@@ -42,7 +42,7 @@ public:
         return items;
     }
 
-private:
+  private:
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
     [[noreturn]] void error(std::string_view problem) const {
@@ -56,8 +56,8 @@ private:
     }
 
     void skip_blanks() {
-        while (pos_ < text_.size() &&
-               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                       text_[pos_] == '\n' || text_[pos_] == '\r')) {
             ++pos_;
         }
     }
@@ -109,7 +109,8 @@ private:
         }
         if (take("inf")) {
             out.kind = BulkItem::Kind::Float;
-            out.number = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            out.number = negative ? -std::numeric_limits<double>::infinity()
+                                  : std::numeric_limits<double>::infinity();
             return out;
         }
         size_t digits_start = pos_;

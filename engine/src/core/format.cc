@@ -31,8 +31,10 @@ std::string_view trim(std::string_view text) {
 
 double parse_double(std::string_view text) {
     std::string_view body = trim(text);
-    if (body == "nan" || body == "NaN" || body == "-nan") return std::numeric_limits<double>::quiet_NaN();
-    if (body == "inf" || body == "Infinity" || body == "+inf") return std::numeric_limits<double>::infinity();
+    if (body == "nan" || body == "NaN" || body == "-nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (body == "inf" || body == "Infinity" || body == "+inf")
+        return std::numeric_limits<double>::infinity();
     if (body == "-inf" || body == "-Infinity") return -std::numeric_limits<double>::infinity();
     std::string_view digits = body;
     if (!digits.empty() && digits.front() == '+') {

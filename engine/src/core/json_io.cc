@@ -1,6 +1,8 @@
 // engine/src/core/json_io.cc
 #include "tse/core/json_io.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "tse/core/error.h"
 
@@ -55,7 +55,8 @@ const Json &json_member(const Json &object, std::string_view key, std::string_vi
 
 long long json_long(const Json &object, std::string_view key, std::string_view what) {
     const Json &v = json_member(object, key, what);
-    if (!v.is_number_integer()) fail(ErrorKind::Format, what, ": member '", key, "' is not an integer");
+    if (!v.is_number_integer())
+        fail(ErrorKind::Format, what, ": member '", key, "' is not an integer");
     return v.get<long long>();
 }
 
@@ -94,8 +95,8 @@ int check_format(const Json &document, std::string_view tag, int max_version) {
     }
     long long v = version->get<long long>();
     if (v < 1 || v > max_version) {
-        fail(ErrorKind::Format, "'", tag, "' version ", v, " is not supported (this engine reads 1 to ",
-             max_version, ")");
+        fail(ErrorKind::Format, "'", tag, "' version ", v,
+             " is not supported (this engine reads 1 to ", max_version, ")");
     }
     return static_cast<int>(v);
 }

@@ -3,7 +3,8 @@
 
 namespace tse::forecasting {
 
-Algorithm::Algorithm(std::string kind, Json config) : kind_(std::move(kind)), config_(std::move(config)) {
+Algorithm::Algorithm(std::string kind, Json config)
+    : kind_(std::move(kind)), config_(std::move(config)) {
     make_model();  // checks the configuration now, not at the first update
 }
 

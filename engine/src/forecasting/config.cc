@@ -26,7 +26,8 @@ std::optional<long long> config_optional_count(const Json &config, std::string_v
     if (v->is_number_integer()) return v->get<long long>();
     if (v->is_number_float()) {
         double d = v->get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return static_cast<long long>(d);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            return static_cast<long long>(d);
     }
     fail(ErrorKind::IllegalArgument, owner, ": ", key, "=", v->dump(), " must be an integer");
 }
@@ -64,14 +65,16 @@ std::string config_text(const Json &config, std::string_view key, const std::str
 
 void config_check_keys(const Json &config, const std::vector<std::string> &accepted,
                        std::string_view owner) {
-    if (!config.is_object()) fail(ErrorKind::IllegalArgument, owner, ": settings must be a mapping");
+    if (!config.is_object())
+        fail(ErrorKind::IllegalArgument, owner, ": settings must be a mapping");
     for (const auto &[key, value] : config.items()) {
         bool known = false;
         for (const auto &a : accepted) known = known || a == key;
         if (!known) {
             std::string list;
             for (const auto &a : accepted) list += (list.empty() ? "" : ", ") + a;
-            fail(ErrorKind::IllegalArgument, owner, ": unknown keyword '", key, "' (accepted: ", list, ")");
+            fail(ErrorKind::IllegalArgument, owner, ": unknown keyword '", key,
+                 "' (accepted: ", list, ")");
         }
     }
 }

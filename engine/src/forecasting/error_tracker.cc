@@ -70,7 +70,8 @@ double ErrorTracker::spread(long long k) const {
 double ErrorTracker::sigma(long long h, const ForecastModel &model) const {
     if (h <= horizon_ && count(h) >= 2) return spread(h);
     if (h > horizon_ && count(horizon_) >= 2) {
-        return spread(horizon_) * std::sqrt(model.variance_factor(h) / model.variance_factor(horizon_));
+        return spread(horizon_) *
+               std::sqrt(model.variance_factor(h) / model.variance_factor(horizon_));
     }
     double variance = model.residual_variance();
     if (!std::isfinite(variance) || variance < 0) return kNaN;
@@ -81,23 +82,23 @@ Json ErrorTracker::state() const {
     Json pending = Json::array();
     for (const auto &made : pending_) pending.push_back(doubles_to_json(made));
     Json recent = Json::array();
-    for (const auto &errors : recent_) recent.push_back(doubles_to_json({errors.begin(), errors.end()}));
-    return {{"horizon", horizon_},
-            {"full", full_history_},
-            {"pending", pending},
-            {"sum_squares", doubles_to_json(sum_squares_)},
-            {"counts", counts_},
-            {"recent", recent}};
+    for (const auto &errors : recent_)
+        recent.push_back(doubles_to_json({errors.begin(), errors.end()}));
+    return {{"horizon", horizon_}, {"full", full_history_},
+            {"pending", pending},  {"sum_squares", doubles_to_json(sum_squares_)},
+            {"counts", counts_},   {"recent", recent}};
 }
 
 void ErrorTracker::load_state(const Json &state) {
-    if (json_long(state, "horizon", kWhat) != horizon_ || json_bool(state, "full", kWhat) != full_history_) {
+    if (json_long(state, "horizon", kWhat) != horizon_ ||
+        json_bool(state, "full", kWhat) != full_history_) {
         fail(ErrorKind::Format, kWhat, ": horizon or history mode differs from the algorithm's");
     }
     ErrorTracker loaded(horizon_, full_history_);
     const Json &pending = json_member(state, "pending", kWhat);
     if (!pending.is_array() || static_cast<long long>(pending.size()) > horizon_) {
-        fail(ErrorKind::Format, kWhat, ": 'pending' must be an array of at most ", horizon_, " entries");
+        fail(ErrorKind::Format, kWhat, ": 'pending' must be an array of at most ", horizon_,
+             " entries");
     }
     for (const auto &made : pending) {
         auto forecasts = json_to_doubles(made, kWhat);
@@ -111,7 +112,8 @@ void ErrorTracker::load_state(const Json &state) {
     if (!counts.is_array()) fail(ErrorKind::Format, kWhat, ": 'counts' must be an array");
     loaded.counts_.clear();
     for (const auto &c : counts) {
-        if (!c.is_number_integer() || c.get<long long>() < 0) fail(ErrorKind::Format, kWhat, ": bad count");
+        if (!c.is_number_integer() || c.get<long long>() < 0)
+            fail(ErrorKind::Format, kWhat, ": bad count");
         loaded.counts_.push_back(c.get<long long>());
     }
     const Json &recent = json_member(state, "recent", kWhat);
@@ -119,7 +121,8 @@ void ErrorTracker::load_state(const Json &state) {
     loaded.recent_.clear();
     for (const auto &errors : recent) {
         auto values = json_to_doubles(errors, kWhat);
-        if (values.size() > kRecentErrors) fail(ErrorKind::Format, kWhat, ": too many recent errors");
+        if (values.size() > kRecentErrors)
+            fail(ErrorKind::Format, kWhat, ": too many recent errors");
         loaded.recent_.emplace_back(values.begin(), values.end());
     }
     if (static_cast<long long>(loaded.sum_squares_.size()) != horizon_ ||

@@ -27,27 +27,29 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Settings {
     bool season_form = true;
-    long long season = 1;       // samples_per_season (season form)
-    long long seasons = 2;      // initial_training_seasons (season form)
-    long long samples = 100;    // number_of_samples (sample-count form)
+    long long season = 1;     // samples_per_season (season form)
+    long long seasons = 2;    // initial_training_seasons (season form)
+    long long samples = 100;  // number_of_samples (sample-count form)
     bool multiplicative = false;
     bool compute_seasonality = false;
-    long long horizon = 1;      // error_history_length as reported (0: none)
+    long long horizon = 1;  // error_history_length as reported (0: none)
     bool full_history = true;
 
     long long window() const { return season_form ? season * seasons : samples; }
 };
 
 Settings read_settings(const Json &config) {
-    config_check_keys(config,
-                      {"samples_per_season", "initial_training_seasons", "algorithm_type", "compute_seasonality",
-                       "error_history_length", "use_full_error_history", "is_season_length", "number_of_samples"},
-                      kOwner);
+    config_check_keys(
+        config,
+        {"samples_per_season", "initial_training_seasons", "algorithm_type", "compute_seasonality",
+         "error_history_length", "use_full_error_history", "is_season_length", "number_of_samples"},
+        kOwner);
     Settings out;
     auto season = config_optional_count(config, "samples_per_season", kOwner);
     out.season_form = config_flag(config, "is_season_length", true, kOwner) && season.has_value();
     std::string type = config_text(config, "algorithm_type", "additive", kOwner);
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (type != "additive" && type != "multiplicative") {
         fail(ErrorKind::IllegalArgument, kOwner, ": algorithm_type='", type,
              "' must be 'additive' or 'multiplicative'");
@@ -64,19 +66,23 @@ Settings read_settings(const Json &config) {
     if (out.season_form) {
         out.season = *season;
         out.seasons = config_count(config, "initial_training_seasons", 2, kOwner);
-        if (out.season < 1) fail(ErrorKind::IllegalArgument, kOwner, ": samples_per_season=", out.season, " must be >= 1");
+        if (out.season < 1)
+            fail(ErrorKind::IllegalArgument, kOwner, ": samples_per_season=", out.season,
+                 " must be >= 1");
         if (out.seasons < 1) {
-            fail(ErrorKind::IllegalArgument, kOwner, ": initial_training_seasons=", out.seasons, " must be >= 1");
+            fail(ErrorKind::IllegalArgument, kOwner, ": initial_training_seasons=", out.seasons,
+                 " must be >= 1");
         }
         if (out.season > kMaxWindow / out.seasons) {
-            fail(ErrorKind::IllegalArgument, kOwner, ": samples_per_season * initial_training_seasons = ",
-                 out.season, " * ", out.seasons, " exceeds ", kMaxWindow);
+            fail(ErrorKind::IllegalArgument, kOwner,
+                 ": samples_per_season * initial_training_seasons = ", out.season, " * ",
+                 out.seasons, " exceeds ", kMaxWindow);
         }
     } else {
         out.samples = config_count(config, "number_of_samples", 100, kOwner);
         if (out.samples < 2 || out.samples > kMaxWindow) {
-            fail(ErrorKind::IllegalArgument, kOwner, ": number_of_samples=", out.samples, " must be between 2 and ",
-                 kMaxWindow);
+            fail(ErrorKind::IllegalArgument, kOwner, ": number_of_samples=", out.samples,
+                 " must be between 2 and ", kMaxWindow);
         }
     }
     return out;
@@ -108,10 +114,14 @@ std::string short_number(double v) {
 }
 
 class HoltWinters final : public ForecastModel {
-public:
-    HoltWinters(Json config, Settings settings) : config_(std::move(config)), settings_(settings) { reset(); }
+  public:
+    HoltWinters(Json config, Settings settings) : config_(std::move(config)), settings_(settings) {
+        reset();
+    }
 
-    std::unique_ptr<ForecastModel> clone() const override { return std::make_unique<HoltWinters>(*this); }
+    std::unique_ptr<ForecastModel> clone() const override {
+        return std::make_unique<HoltWinters>(*this);
+    }
     std::string kind() const override { return kKind; }
     Json config() const override { return config_; }
     long long error_horizon_length() const override { return settings_.horizon; }
@@ -130,15 +140,16 @@ public:
 
     void validate(double value) const override {
         if (settings_.multiplicative && std::isfinite(value) && !(value > 0.0)) {
-            fail(ErrorKind::IllegalArgument, kOwner, " multiplicative: value ", format_double(value),
-                 " must be > 0");
+            fail(ErrorKind::IllegalArgument, kOwner, " multiplicative: value ",
+                 format_double(value), " must be > 0");
         }
     }
 
     void update(double value) override {
         if (!initialized_) {
             buffer_.push_back(value);
-            if (static_cast<long long>(buffer_.size()) > settings_.window()) buffer_.erase(buffer_.begin());
+            if (static_cast<long long>(buffer_.size()) > settings_.window())
+                buffer_.erase(buffer_.begin());
             if (static_cast<long long>(buffer_.size()) == settings_.window()) initialise();
             return;
         }
@@ -154,7 +165,8 @@ public:
     double variance_factor(long long h) const override {
         double v = 1.0;
         for (long long j = 1; j < h; ++j) {
-            double c = fit_.alpha + fit_.beta * static_cast<double>(j) + (season_ > 1 && j % season_ == 0 ? fit_.gamma : 0.0);
+            double c = fit_.alpha + fit_.beta * static_cast<double>(j) +
+                       (season_ > 1 && j % season_ == 0 ? fit_.gamma : 0.0);
             v += c * c;
         }
         return v;
@@ -163,8 +175,10 @@ public:
     double residual_variance() const override { return sigma2_; }
 
     std::string describe() const override {
-        std::string out = std::string(kKind) + (settings_.multiplicative ? " multiplicative" : " additive");
-        if (!settings_.season_form && !initialized_) return out + " samples=" + std::to_string(settings_.samples);
+        std::string out =
+            std::string(kKind) + (settings_.multiplicative ? " multiplicative" : " additive");
+        if (!settings_.season_form && !initialized_)
+            return out + " samples=" + std::to_string(settings_.samples);
         out += " s=" + std::to_string(season_) + " k=" + std::to_string(seasons_);
         if (initialized_) {
             out += " alpha=" + short_number(fit_.alpha) + " beta=" + short_number(fit_.beta) +
@@ -214,24 +228,27 @@ public:
             loaded.phase_ = json_long(state, "phase", kWhat);
             loaded.sigma2_ = json_double(state, "sigma2", kWhat);
             if (loaded.season_ < 1 || loaded.season_ > settings_.window() || loaded.seasons_ < 0 ||
-                static_cast<long long>(loaded.fit_.seasonal.size()) != loaded.season_ || loaded.phase_ < 0 ||
-                loaded.phase_ >= loaded.season_) {
-                fail(ErrorKind::Format, kWhat, ": season length, season states and phase do not agree");
+                static_cast<long long>(loaded.fit_.seasonal.size()) != loaded.season_ ||
+                loaded.phase_ < 0 || loaded.phase_ >= loaded.season_) {
+                fail(ErrorKind::Format, kWhat,
+                     ": season length, season states and phase do not agree");
             }
         }
         *this = std::move(loaded);
     }
 
-private:
+  private:
     void advance(double value) {
         // A missing value steps with the model's own forecast: a zero error, no correction.
-        hw::step(fit_, season_, phase_, std::isfinite(value) ? value : forecast(1), settings_.multiplicative);
+        hw::step(fit_, season_, phase_, std::isfinite(value) ? value : forecast(1),
+                 settings_.multiplicative);
         phase_ = (phase_ + 1) % season_;
     }
 
     void initialise() {
         std::vector<double> window = buffer_;
-        if (!fill_missing(window)) return;  // keep the latest window and try again at the next value
+        if (!fill_missing(window))
+            return;  // keep the latest window and try again at the next value
         long long n = static_cast<long long>(window.size());
         long long s = settings_.season_form ? settings_.season : 1;
         if (!settings_.season_form || settings_.compute_seasonality) {

@@ -20,8 +20,8 @@ double logit(double p) { return std::log(p / (1.0 - p)); }
 
 // Position of each entry of the unconstrained parameter vector.
 struct Layout {
-    bool seasonal;         // s > 1: gamma and s - 1 free seasonal indices
-    bool free_states;      // the states are estimated too
+    bool seasonal;     // s > 1: gamma and s - 1 free seasonal indices
+    bool free_states;  // the states are estimated too
     long long s;
     size_t size() const {
         return (seasonal ? 3 : 2) + (free_states ? 2 + (seasonal ? s - 1 : 0) : 0);
@@ -30,8 +30,8 @@ struct Layout {
 
 }  // namespace
 
-double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative, const std::vector<double> &nat,
-                    std::vector<double> &grad) {
+double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative,
+                    const std::vector<double> &nat, std::vector<double> &grad) {
     const size_t n = y.size();
     const size_t p = natural_size(s);
     const double alpha = nat[0], beta = nat[1], gamma = s > 1 ? nat[2] : 0.0;
@@ -126,7 +126,8 @@ double step(Fit &fit, long long s, long long j, double y, bool multiplicative) {
     return e;
 }
 
-Fit classical_states(const std::vector<double> &y, long long s, long long seasons, bool multiplicative) {
+Fit classical_states(const std::vector<double> &y, long long s, long long seasons,
+                     bool multiplicative) {
     Fit fit;
     auto season_mean = [&](long long m) {
         double total = 0.0;
@@ -134,7 +135,9 @@ Fit classical_states(const std::vector<double> &y, long long s, long long season
         return total / static_cast<double>(s);
     };
     double first = season_mean(0);
-    fit.trend = seasons > 1 ? (season_mean(seasons - 1) - first) / static_cast<double>((seasons - 1) * s) : 0.0;
+    fit.trend = seasons > 1
+                    ? (season_mean(seasons - 1) - first) / static_cast<double>((seasons - 1) * s)
+                    : 0.0;
     fit.level = first - fit.trend * static_cast<double>(s + 1) / 2.0;
     fit.seasonal.assign(s, multiplicative ? 1.0 : 0.0);
     if (s > 1) {
@@ -147,7 +150,8 @@ Fit classical_states(const std::vector<double> &y, long long s, long long season
             }
             fit.seasonal[i] = total / static_cast<double>(seasons);
         }
-        double mean = std::accumulate(fit.seasonal.begin(), fit.seasonal.end(), 0.0) / static_cast<double>(s);
+        double mean =
+            std::accumulate(fit.seasonal.begin(), fit.seasonal.end(), 0.0) / static_cast<double>(s);
         for (double &v : fit.seasonal) v = multiplicative ? v / mean : v - mean;
     }
     return fit;
@@ -157,7 +161,8 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
     const Fit start = classical_states(y, s, seasons, multiplicative);
     const size_t n = y.size();
     Layout layout{s > 1, false, s};
-    layout.free_states = layout.size() + 2 + (s > 1 ? s - 1 : 0) < n;  // enough data for the states too
+    layout.free_states =
+        layout.size() + 2 + (s > 1 ? s - 1 : 0) < n;  // enough data for the states too
     const size_t p = natural_size(s);
 
     double mean = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);

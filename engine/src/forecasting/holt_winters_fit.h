@@ -15,7 +15,8 @@ struct Fit {
 };
 
 // Classical initial states from the first `seasons` seasons of `y` (season length `s`).
-Fit classical_states(const std::vector<double> &y, long long s, long long seasons, bool multiplicative);
+Fit classical_states(const std::vector<double> &y, long long s, long long seasons,
+                     bool multiplicative);
 
 // Jointly estimates the smoothing parameters and initial states by minimising the one-step
 // squared error over `y` (finite values, length s * seasons). Returns the initial states
@@ -28,8 +29,8 @@ size_t natural_size(long long s);
 
 // Sum of squared one-step errors over `y` for the natural parameters `nat`, and its gradient
 // with respect to them (reverse mode); +inf where a multiplicative model leaves its domain.
-double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative, const std::vector<double> &nat,
-                    std::vector<double> &grad);
+double one_step_sse(const std::vector<double> &y, long long s, bool multiplicative,
+                    const std::vector<double> &nat, std::vector<double> &grad);
 
 // One error-correction step with `y` at season position `j`; returns the one-step error.
 double step(Fit &fit, long long s, long long j, double y, bool multiplicative);

@@ -29,7 +29,8 @@ bool has_model_factory(std::string_view kind) { return factories().count(kind) >
 std::unique_ptr<ForecastModel> make_model(std::string_view kind, const Json &config) {
     auto found = factories().find(kind);
     if (found == factories().end()) {
-        fail(ErrorKind::Unsupported, "forecasting algorithm '", kind, "' is not available in this build");
+        fail(ErrorKind::Unsupported, "forecasting algorithm '", kind,
+             "' is not available in this build");
     }
     return found->second(config);
 }

@@ -52,7 +52,8 @@ void remove_line(std::vector<double> &y) {
         sxx += dt * dt;
     }
     double slope = sxx > 0 ? sxy / sxx : 0.0;
-    for (size_t t = 0; t < y.size(); ++t) y[t] -= y_mean + slope * (static_cast<double>(t) - t_mean);
+    for (size_t t = 0; t < y.size(); ++t)
+        y[t] -= y_mean + slope * (static_cast<double>(t) - t_mean);
 }
 
 double autocorrelation(const std::vector<double> &y, long long lag) {
@@ -78,7 +79,8 @@ double power_at(const std::vector<double> &y, long long period) {
 }
 
 bool suppressed(long long p, long long q, double delta) {
-    if (std::fabs(static_cast<double>(p - q)) <= std::max(1.0, delta * static_cast<double>(q))) return true;
+    if (std::fabs(static_cast<double>(p - q)) <= std::max(1.0, delta * static_cast<double>(q)))
+        return true;
     for (long long j = 2; j <= q; ++j) {
         double sub = static_cast<double>(q) / static_cast<double>(j);
         if (std::fabs(static_cast<double>(p) - sub) <= delta * sub) return true;
@@ -88,23 +90,27 @@ bool suppressed(long long p, long long q, double delta) {
 
 }  // namespace
 
-SeasonSelector::SeasonSelector(double sub_season_percent_delta, std::optional<long long> max_season_length)
+SeasonSelector::SeasonSelector(double sub_season_percent_delta,
+                               std::optional<long long> max_season_length)
     : delta_(sub_season_percent_delta), max_length_(max_season_length) {
     if (!(delta_ >= 0.0) || !std::isfinite(delta_)) {
-        fail(ErrorKind::IllegalArgument, "SeasonSelector: sub_season_percent_delta=", format_double(delta_),
+        fail(ErrorKind::IllegalArgument,
+             "SeasonSelector: sub_season_percent_delta=", format_double(delta_),
              " must be a finite number >= 0");
     }
 }
 
-std::vector<long long> SeasonSelector::multi_season_length(long long count, const std::vector<double> &values) const {
-    if (count < 0) fail(ErrorKind::IllegalArgument, "getMultiSeasonLength: count=", count, " must be >= 0");
+std::vector<long long> SeasonSelector::multi_season_length(
+    long long count, const std::vector<double> &values) const {
+    if (count < 0)
+        fail(ErrorKind::IllegalArgument, "getMultiSeasonLength: count=", count, " must be >= 0");
     std::vector<double> y = finite_series(values);
     std::vector<long long> kept;
     if (y.empty() || count == 0) return kept;
     remove_line(y);
     const size_t n = y.size();
-    const long long longest = std::min<long long>(max_length_.value_or(static_cast<long long>(n / 2)),
-                                                  static_cast<long long>(n / 2));
+    const long long longest = std::min<long long>(
+        max_length_.value_or(static_cast<long long>(n / 2)), static_cast<long long>(n / 2));
 
     std::vector<std::complex<double>> signal(y.begin(), y.end());
     auto spectrum = numeric::dft(signal);
@@ -135,10 +141,12 @@ std::vector<long long> SeasonSelector::multi_season_length(long long count, cons
                 best = p;
             }
         }
-        if (best >= 2 && best <= longest && autocorrelation(y, best) >= 0.1) candidates.push_back({best, power[k]});
+        if (best >= 2 && best <= longest && autocorrelation(y, best) >= 0.1)
+            candidates.push_back({best, power[k]});
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.strength > b.strength; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate &a, const Candidate &b) { return a.strength > b.strength; });
     for (const auto &c : candidates) {
         bool drop = false;
         for (long long q : kept) drop = drop || suppressed(c.period, q, delta_);

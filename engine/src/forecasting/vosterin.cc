@@ -71,8 +71,8 @@ Vosterin &Vosterin::operator=(const Vosterin &other) {
 
 void Vosterin::update(long long tick, double value) {
     if (count_ > 0 && tick <= last_tick_) {
-        fail(ErrorKind::IllegalArgument, "updateModel: tick ", tick, " is not after the last accepted tick ",
-             last_tick_);
+        fail(ErrorKind::IllegalArgument, "updateModel: tick ", tick,
+             " is not after the last accepted tick ", last_tick_);
     }
     model_->validate(value);
     apply(tick, value);
@@ -97,8 +97,8 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
     auto tick_items = parse_bulk_list(ticks_text, "bulkTrain ticks");
     auto value_items = parse_bulk_list(values_text, "bulkTrain values");
     if (tick_items.size() != value_items.size()) {
-        fail(ErrorKind::IllegalArgument, "bulkTrain: ", tick_items.size(), " ticks but ", value_items.size(),
-             " values");
+        fail(ErrorKind::IllegalArgument, "bulkTrain: ", tick_items.size(), " ticks but ",
+             value_items.size(), " values");
     }
     std::vector<long long> ticks(tick_items.size());
     long long previous = last_tick_;
@@ -120,15 +120,16 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
 }
 
 long long Vosterin::horizon_of(double tick) const {
-    if (std::isnan(tick)) fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
+    if (std::isnan(tick))
+        fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
     double last = static_cast<double>(last_tick_);
     if (count_ == 0 || tick <= last) return 1;
     double interval = average_interval();
     if (interval <= 0) interval = 1.0;
     double steps = std::ceil((tick - last) / interval - 1e-6);
     if (!(steps <= static_cast<double>(kMaxHorizon))) {
-        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick), " is more than ", kMaxHorizon,
-             " steps after the last update ", last_tick_);
+        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick), " is more than ",
+             kMaxHorizon, " steps after the last update ", last_tick_);
     }
     return steps < 1 ? 1 : static_cast<long long>(steps);
 }
@@ -168,11 +169,13 @@ void Vosterin::reset() {
 
 double Vosterin::average_interval() const {
     if (count_ <= 1) return -1.0;
-    return (static_cast<double>(last_tick_) - static_cast<double>(first_tick_)) / static_cast<double>(count_ - 1);
+    return (static_cast<double>(last_tick_) - static_cast<double>(first_tick_)) /
+           static_cast<double>(count_ - 1);
 }
 
 std::string Vosterin::to_string() const {
-    return "Vosterin[" + model_->describe() + " initialised=" + (model_->initialized() ? "true" : "false") +
+    return "Vosterin[" + model_->describe() +
+           " initialised=" + (model_->initialized() ? "true" : "false") +
            " n=" + std::to_string(count_) + " missing=" + std::to_string(missing_) +
            " H=" + std::to_string(model_->error_horizon_length()) + "]";
 }
@@ -198,16 +201,18 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     check_format(document, kFormat, 1);
     try {
         const Json &algorithm = json_member(document, "algorithm", kWhat);
-        Vosterin out(make_model(json_text(algorithm, "kind", kWhat), json_member(algorithm, "config", kWhat)));
+        Vosterin out(make_model(json_text(algorithm, "kind", kWhat),
+                                json_member(algorithm, "config", kWhat)));
         const Json &state = json_member(document, "state", kWhat);
         out.first_tick_ = json_long(state, "first", kWhat);
         out.last_tick_ = json_long(state, "last", kWhat);
         out.count_ = json_long(state, "count", kWhat);
         out.missing_ = json_long(state, "missing", kWhat);
-        bool counters_ok = out.count_ >= 0 && out.missing_ >= 0 && out.missing_ <= out.count_ &&
-                           (out.count_ == 0 ? out.first_tick_ == kNoTick && out.last_tick_ == kNoTick
-                                            : out.first_tick_ <= out.last_tick_ &&
-                                                  (out.count_ == 1) == (out.first_tick_ == out.last_tick_));
+        bool counters_ok =
+            out.count_ >= 0 && out.missing_ >= 0 && out.missing_ <= out.count_ &&
+            (out.count_ == 0 ? out.first_tick_ == kNoTick && out.last_tick_ == kNoTick
+                             : out.first_tick_ <= out.last_tick_ &&
+                                   (out.count_ == 1) == (out.first_tick_ == out.last_tick_));
         if (!counters_ok) fail(ErrorKind::Format, kWhat, ": inconsistent tick counters");
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
@@ -220,7 +225,9 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     }
 }
 
-void Vosterin::save(const std::string &path) const { write_file_atomically(path, serialize() + "\n"); }
+void Vosterin::save(const std::string &path) const {
+    write_file_atomically(path, serialize() + "\n");
+}
 
 Vosterin Vosterin::load(const std::string &path) { return deserialize(read_file(path)); }
 

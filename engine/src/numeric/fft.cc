@@ -24,7 +24,8 @@ void radix2(std::vector<Complex> &a, int sign) {
         double angle = sign * 2.0 * M_PI / static_cast<double>(len);
         for (size_t i = 0; i < n; i += len) {
             for (size_t k = 0; k < len / 2; ++k) {
-                Complex w(std::cos(angle * static_cast<double>(k)), std::sin(angle * static_cast<double>(k)));
+                Complex w(std::cos(angle * static_cast<double>(k)),
+                          std::sin(angle * static_cast<double>(k)));
                 Complex u = a[i + k], v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;
                 a[i + k + len / 2] = u - v;

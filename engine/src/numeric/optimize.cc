@@ -21,7 +21,8 @@ double dot(const std::vector<double> &a, const std::vector<double> &b) {
 
 }  // namespace
 
-OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0, const NelderMeadOptions &options) {
+OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0,
+                           const NelderMeadOptions &options) {
     const size_t n = x0.size();
     OptimizeResult result;
     auto eval = [&](const std::vector<double> &x) {
@@ -40,11 +41,13 @@ OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0, const Nel
     std::vector<double> centroid(n), trial(n), trial2(n);
     for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return values[a] < values[b]; });
         size_t best = order.front(), worst = order.back(), second = order[n - 1];
         double spread = values[worst] - values[best];
         if (std::isfinite(values[worst]) &&
-            std::fabs(spread) <= options.tolerance * (std::fabs(values[best]) + options.tolerance)) {
+            std::fabs(spread) <=
+                options.tolerance * (std::fabs(values[best]) + options.tolerance)) {
             result.converged = true;
             break;
         }
@@ -54,7 +57,8 @@ OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0, const Nel
             for (size_t j = 0; j < n; ++j) centroid[j] += simplex[i][j] / static_cast<double>(n);
         }
         auto along = [&](double t, std::vector<double> &out) {
-            for (size_t j = 0; j < n; ++j) out[j] = centroid[j] + t * (simplex[worst][j] - centroid[j]);
+            for (size_t j = 0; j < n; ++j)
+                out[j] = centroid[j] + t * (simplex[worst][j] - centroid[j]);
             return eval(out);
         };
         double reflected = along(-1.0, trial);
@@ -79,22 +83,26 @@ OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0, const Nel
             } else {
                 for (size_t i = 0; i <= n; ++i) {
                     if (i == best) continue;
-                    for (size_t j = 0; j < n; ++j) simplex[i][j] = simplex[best][j] + 0.5 * (simplex[i][j] - simplex[best][j]);
+                    for (size_t j = 0; j < n; ++j)
+                        simplex[i][j] = simplex[best][j] + 0.5 * (simplex[i][j] - simplex[best][j]);
                     values[i] = eval(simplex[i]);
                 }
             }
         }
     }
-    size_t best = static_cast<size_t>(std::min_element(values.begin(), values.end()) - values.begin());
+    size_t best =
+        static_cast<size_t>(std::min_element(values.begin(), values.end()) - values.begin());
     result.x = simplex[best];
     result.value = values[best];
     return result;
 }
 
-OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0, const BfgsOptions &options) {
+OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
+                    const BfgsOptions &options) {
     const size_t n = x0.size();
     OptimizeResult result;
-    std::vector<double> x = std::move(x0), g(n), x_new(n), g_new(n), direction(n), s(n), y(n), hy(n);
+    std::vector<double> x = std::move(x0), g(n), x_new(n), g_new(n), direction(n), s(n), y(n),
+                        hy(n);
     double fx = f(x, g);
     ++result.evaluations;
     result.x = x;
@@ -176,8 +184,8 @@ OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0, cons
     return result;
 }
 
-OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0, const BfgsOptions &options,
-                     int memory) {
+OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
+                     const BfgsOptions &options, int memory) {
     const size_t n = x0.size();
     OptimizeResult result;
     std::vector<double> x = std::move(x0), g(n), x_new(n), g_new(n), direction(n);
@@ -236,7 +244,9 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0, con
         double step_length = step;
         // A full step that still descends steeply is too short for a useful curvature pair:
         // lengthen it while the sufficient decrease holds (the curvature condition of Wolfe).
-        for (int tries = 0; accepted && step == 1.0 && tries < 30 && dot(g_new, direction) < 0.9 * slope; ++tries) {
+        for (int tries = 0;
+             accepted && step == 1.0 && tries < 30 && dot(g_new, direction) < 0.9 * slope;
+             ++tries) {
             std::vector<double> x_far(n), g_far(n);
             double far = 2.0 * step_length;
             for (size_t i = 0; i < n; ++i) x_far[i] = x[i] + far * direction[i];

@@ -11,9 +11,9 @@ namespace tse {
 struct BulkItem {
     enum class Kind { Int, Float, Bool, None };
     Kind kind = Kind::None;
-    double number = 0.0;        // the value as a double (NaN for None)
-    long long integer = 0;      // the value for Int and Bool
-    bool fits_long = true;      // false for an Int outside the 64-bit range
+    double number = 0.0;    // the value as a double (NaN for None)
+    long long integer = 0;  // the value for Int and Bool
+    bool fits_long = true;  // false for an Int outside the 64-bit range
 };
 
 // Parses the text of Python's str(list) of numbers. A malformed text throws a Format error

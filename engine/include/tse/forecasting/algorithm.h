@@ -12,14 +12,14 @@ namespace tse::forecasting {
 // A configured algorithm: what `Vosterin` is built from. Building one validates its
 // configuration at once (by building a model), so a bad setting fails at the factory call.
 class Algorithm {
-public:
+  public:
     Algorithm(std::string kind, Json config);
 
     const std::string &kind() const { return kind_; }
     const Json &config() const { return config_; }
     std::unique_ptr<ForecastModel> make_model() const;
 
-private:
+  private:
     std::string kind_;
     Json config_;
 };

@@ -14,7 +14,7 @@ class ForecastModel;
 // owner asks `observe` with the value; after the model update, `remember` stores the new
 // forecasts for the next H steps.
 class ErrorTracker {
-public:
+  public:
     static constexpr size_t kRecentErrors = 200;
 
     ErrorTracker() = default;
@@ -37,16 +37,16 @@ public:
     Json state() const;
     void load_state(const Json &state);
 
-private:
-    double spread(long long k) const;   // RMS of the errors at horizon k (1-based)
+  private:
+    double spread(long long k) const;  // RMS of the errors at horizon k (1-based)
     long long count(long long k) const;
 
     long long horizon_ = 1;
     bool full_history_ = true;
     std::deque<std::vector<double>> pending_;  // newest first: forecasts f_1..f_H
-    std::vector<double> sum_squares_;           // per horizon, full history
-    std::vector<long long> counts_;             // per horizon, full history
-    std::vector<std::deque<double>> recent_;    // per horizon, latest errors
+    std::vector<double> sum_squares_;          // per horizon, full history
+    std::vector<long long> counts_;            // per horizon, full history
+    std::vector<std::deque<double>> recent_;   // per horizon, latest errors
 };
 
 }  // namespace tse::forecasting

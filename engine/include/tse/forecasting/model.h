@@ -25,7 +25,7 @@ namespace tse::forecasting {
 //   history once initialised; `load_state(state())` on a model of the same configuration
 //   restores it bit for bit, and throws a Format error on a damaged state.
 class ForecastModel {
-public:
+  public:
     virtual ~ForecastModel() = default;
 
     virtual std::unique_ptr<ForecastModel> clone() const = 0;
@@ -73,7 +73,7 @@ std::unique_ptr<ForecastModel> make_model(std::string_view kind, const Json &con
 #define TSE_FORECAST_CONCAT(a, b) TSE_FORECAST_CONCAT_INNER(a, b)
 // One line per algorithm, in its own source file:
 //   TSE_REGISTER_FORECAST_MODEL("arima", make_arima_model);
-#define TSE_REGISTER_FORECAST_MODEL(kind, factory)                                      \
+#define TSE_REGISTER_FORECAST_MODEL(kind, factory)                                            \
     [[maybe_unused]] static const bool TSE_FORECAST_CONCAT(tse_model_registered_, __LINE__) = \
         ::tse::forecasting::register_model_factory(kind, factory)
 

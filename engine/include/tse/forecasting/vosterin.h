@@ -18,7 +18,7 @@ namespace tse::forecasting {
 // The online forecasting model the gateway exposes: one algorithm's model plus the tick
 // counters and the error tracker. Every mutating call is atomic.
 class Vosterin {
-public:
+  public:
     static constexpr long long kNoTick = std::numeric_limits<long long>::min();
     static constexpr long long kMaxHorizon = 1000000;
 
@@ -54,7 +54,7 @@ public:
     // Steps from the last accepted tick to `tick` (>= 1); throws beyond kMaxHorizon.
     long long horizon_of(double tick) const;
 
-private:
+  private:
     void apply(long long tick, double value);
 
     std::unique_ptr<ForecastModel> model_;
