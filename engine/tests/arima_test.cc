@@ -1,4 +1,6 @@
 // engine/tests/arima_test.cc
+#include "tse/forecasting/arima.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
-#include "tse/forecasting/arima.h"
 #include "tse/forecasting/vosterin.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {
 
 TEST(ArimaEstimate, RejectsOrdersTheDataCannotCarry) {
     const auto short_series = simulate_arma({0.5}, {}, 6, 3);
-    EXPECT_FALSE(fit_arima_order(short_series, 2, 0, 2));  // n - d <= p + q + 2
+    EXPECT_FALSE(fit_arima_order(short_series, 2, 0, 2));                  // n - d <= p + q + 2
     EXPECT_FALSE(fit_arima_order(std::vector<double>(50, 4.0), 1, 0, 0));  // constant
     EXPECT_FALSE(search_arima(std::vector<double>(50, 4.0), OrderRange{0, 2, 0, 0, 2}));
     const ArimaFit wn = white_noise_arima(std::vector<double>(50, 4.0), 0);
@@ -246,8 +247,8 @@ TEST(ArimaModel, BulkTrainingEqualsOneByOneAndTextRoundTripsBitForBit) {
     y[100] = std::nan("");
     std::vector<double> ticks(y.size());
     for (std::size_t t = 0; t < y.size(); ++t) ticks[t] = static_cast<double>(t);
-    const tse::Json config = {{"min_training_data", 60}, {"p_max", 2}, {"q_max", 1},
-                              {"error_horizon_length", 3}};
+    const tse::Json config = {
+        {"min_training_data", 60}, {"p_max", 2}, {"q_max", 1}, {"error_horizon_length", 3}};
     Vosterin bulk = arima(config), single = arima(config);
     bulk.bulk_train(list_text(ticks), list_text(y));
     feed(single, y);

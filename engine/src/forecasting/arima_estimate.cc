@@ -2,6 +2,7 @@
 // Estimation of ARIMA orders: differencing test, Hannan-Rissanen start values, exact
 // Gaussian likelihood by the Kalman filter, BFGS on a stationary/invertible
 // reparametrisation, and the AICc order search.
+#include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,14 +11,12 @@
 #include <thread>
 #include <utility>
 
-#include <Eigen/Dense>
-
 #include "arma_kalman.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/arima.h"
-#include "tse/numeric/optimize.h"
 #include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
+#include "tse/numeric/optimize.h"
 
 namespace tse::forecasting {
 
@@ -253,7 +252,8 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
 
 std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range) {
     // A constant series has no likelihood to maximise; say so before the costlier test.
-    if (std::all_of(y.begin(), y.end(), [&](double v) { return v == y.front(); })) return std::nullopt;
+    if (std::all_of(y.begin(), y.end(), [&](double v) { return v == y.front(); }))
+        return std::nullopt;
     const int d = range.d >= 0 ? range.d : choose_differencing(y);
     std::vector<std::pair<int, int>> orders;
     for (int p = range.p_min; p <= range.p_max; ++p) {

@@ -14,7 +14,7 @@ namespace tse::forecasting::detail {
 inline long long quarter_of(long long m) { return m / 4 + (m % 4 != 0); }
 
 class TrainingWindow {
-public:
+  public:
     // The first attempt comes at `first_attempt` values; after a failed one the next comes
     // `retry_every` values later. At most `capacity` values are kept, the oldest dropped.
     TrainingWindow(long long first_attempt, long long retry_every, long long capacity);
@@ -39,7 +39,7 @@ public:
     // Restores a state written by to_json into a window of the same configuration.
     void load(const Json &state, const char *what);
 
-private:
+  private:
     void count_in(double value);
 
     long long first_attempt_;

@@ -61,7 +61,7 @@ std::vector<double> psi_weights(const ArimaFit &fit, long h);
 // The online state of a fitted model: the Kalman filter of the differenced ARMA part, with
 // the parameters fixed, and the last d raw values to integrate forecasts back.
 class ArimaFilter {
-public:
+  public:
     ArimaFilter() = default;
     // Runs the filter through the (finite) window the model was fitted on.
     ArimaFilter(const ArimaFit &fit, const std::vector<double> &window);
@@ -76,7 +76,7 @@ public:
     Json to_json() const;
     static ArimaFilter from_json(const Json &in);
 
-private:
+  private:
     void step(double w);
 
     ArimaFit fit_;

@@ -19,11 +19,11 @@ struct BatsParameters {
     BatsTrend trend = BatsTrend::None;
     double alpha = 0.0;
     double beta = 0.0;
-    double phi = 1.0;                 // trend damping (1 for a linear trend)
-    std::vector<long> periods;        // seasonal periods
-    std::vector<double> gamma;        // one per period
-    std::vector<double> ar;           // 0 or 1 coefficient
-    std::vector<double> ma;           // 0 or 1 coefficient
+    double phi = 1.0;           // trend damping (1 for a linear trend)
+    std::vector<long> periods;  // seasonal periods
+    std::vector<double> gamma;  // one per period
+    std::vector<double> ar;     // 0 or 1 coefficient
+    std::vector<double> ma;     // 0 or 1 coefficient
 };
 
 // The states after the latest observation, on the transformed scale.
@@ -41,7 +41,7 @@ double box_cox(double y, double lambda);
 double box_cox_inverse(double z, double lambda);
 
 class BatsModel {
-public:
+  public:
     BatsModel() = default;
     BatsModel(BatsParameters params, BatsStates initial);
 
@@ -59,7 +59,7 @@ public:
     Json to_json() const;
     static BatsModel from_json(const Json &in);
 
-private:
+  private:
     friend std::optional<BatsModel> fit_bats(const std::vector<double> &, const std::vector<long> &,
                                              bool);
     double predicted_error() const;  // the ARMA part of the next prediction
