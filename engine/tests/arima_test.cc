@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tse/core/error.h"
@@ -80,6 +81,21 @@ TEST(ArimaEstimate, SearchFindsTheSimulatedOrderAndDifferencing) {
     ASSERT_TRUE(ma_only);
     EXPECT_EQ(ma_only->p, 0);
     EXPECT_GE(ma_only->q, 1);
+}
+
+TEST(ArimaEstimate, SearchAnswersTheSameOnOneOrManyThreads) {
+    const auto y = integrate(simulate_arma({0.4}, {0.3}, 300, 22), 5.0);
+    const auto one = search_arima(y, OrderRange{}, 1);
+    ASSERT_TRUE(one);
+    for (unsigned threads : {4u, 0u}) {
+        const auto many = search_arima(y, OrderRange{}, threads);
+        ASSERT_TRUE(many);
+        EXPECT_EQ(std::make_tuple(many->p, many->d, many->q),
+                  std::make_tuple(one->p, one->d, one->q));
+        EXPECT_EQ(many->aicc, one->aicc);
+        EXPECT_EQ(many->phi, one->phi);
+        EXPECT_EQ(many->theta, one->theta);
+    }
 }
 
 TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -250,7 +251,8 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     return fit;
 }
 
-std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range) {
+std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range,
+                                     unsigned threads) {
     // A constant series has no likelihood to maximise; say so before the costlier test.
     if (std::all_of(y.begin(), y.end(), [&](double v) { return v == y.front(); }))
         return std::nullopt;
@@ -273,12 +275,18 @@ std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRa
             }
         }
     };
-    const std::size_t workers =
-        std::min<std::size_t>(orders.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(orders.size(), threads);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < workers; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;  // no more threads to be had: the ones running share the rest
+        }
+    }
     work();
-    for (auto &thread : threads) thread.join();
+    for (auto &helper : helpers) helper.join();
 
     std::optional<ArimaFit> best;
     for (std::size_t i = 0; i < orders.size(); ++i) {

@@ -49,8 +49,10 @@ std::vector<double> difference(const std::vector<double> &y, int d);
 std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int d, int q);
 
 // The lowest-AICc order of the range (ties to the smaller p + q), or empty when no order
-// could be fitted (always so for a constant series).
-std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range);
+// could be fitted (always so for a constant series). The orders are fitted on `threads`
+// threads (0: one per hardware thread); the answer does not depend on their number.
+std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range,
+                                     unsigned threads = 0);
 
 // ARIMA(0, d, 0), with a mean when d = 0: the fallback that always exists.
 ArimaFit white_noise_arima(const std::vector<double> &y, int d);
