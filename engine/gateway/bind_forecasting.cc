@@ -10,6 +10,7 @@
 
 #include "bindings.h"
 #include "convert.h"
+#include "long_call.h"
 #include "registry.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
@@ -130,6 +131,8 @@ void bind_models(py::module_ &m) {
                  }
                  long long t = to_long(tick, "Vosterin.updateModel tick");
                  double v = to_double(value, "Vosterin.updateModel value");
+                 // The update that completes the initial window fits the model.
+                 LongCall call;
                  locked(h, [&](Vosterin &model) { model.update(t, v); });
              })
         .def("forecastAt",
@@ -198,7 +201,7 @@ void bind_models(py::module_ &m) {
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
                 std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
-                py::gil_scoped_release release;
+                LongCall call;
                 locked(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
         .def_static("serializeModel",
@@ -208,18 +211,18 @@ void bind_models(py::module_ &m) {
         .def_static("deserializeModel",
                     [](py::object text) {
                         std::string body = to_text(text, "PythonConnector.deserializeModel text");
-                        py::gil_scoped_release release;
+                        LongCall call;
                         return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
                     })
         .def_static("saveVosterin",
                     [](const ModelHandle &h, py::object path) {
                         std::string target = to_text(path, "PythonConnector.saveVosterin path");
-                        py::gil_scoped_release release;
+                        LongCall call;
                         locked(h, [&](const Vosterin &v) { v.save(target); });
                     })
         .def_static("loadVosterin", [](py::object path) {
             std::string source = to_text(path, "PythonConnector.loadVosterin path");
-            py::gil_scoped_release release;
+            LongCall call;
             return std::make_shared<ModelHandle>(Vosterin::load(source));
         });
     for (const char *method :
@@ -244,7 +247,7 @@ void bind_season_selector(py::module_ &m) {
         .def("getSeasonLength",
              [](const SeasonSelector &s, const DoubleArray &values) {
                  std::vector<double> y = doubles_of(values);
-                 py::gil_scoped_release release;
+                 LongCall call;
                  return s.season_length(y);
              })
         .def("getMultiSeasonLength",
@@ -253,7 +256,7 @@ void bind_season_selector(py::module_ &m) {
                  std::vector<double> y = doubles_of(values);
                  std::vector<long long> periods;
                  {
-                     py::gil_scoped_release release;
+                     LongCall call;
                      periods = s.multi_season_length(c, y);
                  }
                  py::list out;

@@ -14,6 +14,14 @@ namespace tse::gateway {
 
 namespace {
 
+bool from_numpy(py::handle value);
+
+// A Python bool, int or float, or a numpy number.
+bool is_number(py::handle value) {
+    return PyBool_Check(value.ptr()) || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
+           (from_numpy(value) && PyNumber_Check(value.ptr()));
+}
+
 bool from_numpy(py::handle value) {
     py::handle module = py::type::handle_of(value).attr("__module__");
     return py::isinstance<py::str>(module) && module.cast<std::string>() == "numpy";
@@ -49,8 +57,7 @@ long long to_long(py::handle value, const std::string &what) {
 }
 
 double to_double(py::handle value, const std::string &what) {
-    if (PyBool_Check(value.ptr()) || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
-        (from_numpy(value) && PyNumber_Check(value.ptr()))) {
+    if (is_number(value)) {
         double d = PyFloat_AsDouble(value.ptr());
         if (d == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
@@ -97,11 +104,16 @@ void no_overload(const std::string &method, const py::args &args, const py::kwar
 
 namespace {
 
-size_t list_index(py::handle index, size_t size) {
-    Py_ssize_t i =
-        py::cast<Py_ssize_t>(py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
-    if (i < 0) i += static_cast<Py_ssize_t>(size);
-    if (i < 0 || static_cast<size_t>(i) >= size) throw py::index_error("list index out of range");
+// An element index: an integer (not a bool) within range. Lists count negative indices from
+// the end as Python does; arrays, as Java's, do not.
+size_t element_index(py::handle index, size_t size, bool from_end) {
+    if (!PyIndex_Check(index.ptr()) || PyBool_Check(index.ptr())) {
+        throw py::type_error("indices must be integers, got " + type_name(index));
+    }
+    Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+    if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (from_end && i < 0) i += static_cast<Py_ssize_t>(size);
+    if (i < 0 || static_cast<size_t>(i) >= size) throw py::index_error("index out of range");
     return static_cast<size_t>(i);
 }
 
@@ -119,36 +131,18 @@ void bind_values(py::module_ &m) {
         .def("__len__", [](const DoubleArray &a) { return a.values().size(); })
         .def("__getitem__",
              [](const DoubleArray &a, py::object index) {
-                 if (!PyIndex_Check(index.ptr()))
-                     throw py::type_error("array index must be an integer");
-                 Py_ssize_t i = py::cast<Py_ssize_t>(
-                     py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
-                 if (i < 0 || static_cast<size_t>(i) >= a.values().size())
-                     throw py::index_error("array index out of range");
-                 return a.values()[static_cast<size_t>(i)];
+                 return a.values()[element_index(index, a.values().size(), false)];
              })
-        .def(
-            "__setitem__",
-            [](DoubleArray &a, py::object index, py::object value) {
-                if (!PyIndex_Check(index.ptr()) || PyBool_Check(index.ptr())) {
-                    throw py::type_error("array index must be an integer, got " + type_name(index));
-                }
-                Py_ssize_t i = py::cast<Py_ssize_t>(
-                    py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr())));
-                if (i < 0 || static_cast<size_t>(i) >= a.values().size())
-                    throw py::index_error("array index out of range");
-                bool number =
-                    PyBool_Check(value.ptr()) || PyLong_Check(value.ptr()) ||
-                    PyFloat_Check(value.ptr()) ||
-                    (PyNumber_Check(value.ptr()) &&
-                     py::type::handle_of(value).attr("__module__").cast<std::string>() == "numpy");
-                if (!number)
-                    throw py::type_error("a double array element must be a number, got " +
-                                         type_name(value));
-                double d = PyFloat_AsDouble(value.ptr());
-                if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-                a.values()[static_cast<size_t>(i)] = d;
-            })
+        .def("__setitem__",
+             [](DoubleArray &a, py::object index, py::object value) {
+                 size_t i = element_index(index, a.values().size(), false);
+                 if (!is_number(value))
+                     throw py::type_error("a double array element must be a number, got " +
+                                          type_name(value));
+                 double d = PyFloat_AsDouble(value.ptr());
+                 if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+                 a.values()[i] = d;
+             })
         .def(
             "__iter__",
             [](const DoubleArray &a) {
@@ -168,9 +162,7 @@ void bind_values(py::module_ &m) {
         .def("__getitem__",
              [](const JavaList &l, py::object index) -> py::object {
                  if (PySlice_Check(index.ptr())) return l.items()[index];
-                 if (!PyIndex_Check(index.ptr()))
-                     throw py::type_error("list indices must be integers, got " + type_name(index));
-                 return l.items()[list_index(index, l.items().size())];
+                 return l.items()[element_index(index, l.items().size(), true)];
              })
         .def("get",
              [](const JavaList &l, py::object index) -> py::object {

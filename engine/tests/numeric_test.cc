@@ -1,11 +1,15 @@
 // engine/tests/numeric_test.cc
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "tse/core/cancel.h"
 #include "tse/numeric/fft.h"
 #include "tse/numeric/normal.h"
 #include "tse/numeric/optimize.h"
@@ -81,6 +85,39 @@ TEST(Dft, MatchesTheDefinitionForEveryLength) {
                 << "n=" << n << " k=" << k;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct StopAtFirstPoll final : tse::CancellationHook {
+    int polls = 0;
+    void poll() override {
+        ++polls;
+        throw std::runtime_error("stopped");
+    }
+};
+
+TEST(Cancellation, LongLoopsPollTheThreadsHookAndStop) {
+    // A slow objective: the minimiser runs long enough for the hook's 100 ms period to pass.
+    Objective slow = [](const std::vector<double> &x) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return x[0] * x[0];
+    };
+    tse::numeric::NelderMeadOptions options;
+    options.max_iterations = 100000;
+    options.tolerance = 0.0;
+    StopAtFirstPoll hook;
+    {
+        tse::CancellationScope scope(&hook);
+        EXPECT_THROW(tse::numeric::nelder_mead(slow, {1.0}, options), std::runtime_error);
+    }
+    EXPECT_EQ(hook.polls, 1);
+    // Outside the scope nothing polls the hook.
+    options.max_iterations = 5;
+    tse::numeric::nelder_mead(slow, {1.0}, options);
+    EXPECT_EQ(hook.polls, 1);
 }
 
 }  // namespace

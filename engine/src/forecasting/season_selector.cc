@@ -6,6 +6,7 @@
 #include <complex>
 #include <limits>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/numeric/fft.h"
@@ -125,6 +126,7 @@ std::vector<long long> SeasonSelector::multi_season_length(
 
     std::vector<Candidate> candidates;
     for (size_t k = 1; k <= half; ++k) {
+        check_cancelled();
         bool peak = power[k] > power[k - 1] && (k == half || power[k] >= power[k + 1]);
         if (!peak || !(power[k] >= 6.0 * mean) || !(power[k] > 0.0)) continue;
         // The Fourier grid is coarse for long periods: refine to the integer period with the

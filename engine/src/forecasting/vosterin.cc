@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tse/core/bulk_text.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/numeric/normal.h"
@@ -115,7 +116,10 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
     }
     if (ticks.empty()) return;
     Vosterin trained(*this);
-    for (size_t i = 0; i < ticks.size(); ++i) trained.apply(ticks[i], value_items[i].number);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        if (i % 1024 == 0) check_cancelled();
+        trained.apply(ticks[i], value_items[i].number);
+    }
     *this = std::move(trained);
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 
+#include "tse/core/cancel.h"
+
 namespace tse::numeric {
 
 namespace {
@@ -40,6 +42,7 @@ OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0,
     std::vector<size_t> order(n + 1);
     std::vector<double> centroid(n), trial(n), trial2(n);
     for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
+        check_cancelled();
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return values[a] < values[b]; });
@@ -112,6 +115,7 @@ OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
     for (size_t i = 0; i < n; ++i) h[i * n + i] = 1.0;
 
     for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
+        check_cancelled();
         double gmax = 0.0;
         for (double gi : g) gmax = std::max(gmax, std::fabs(gi));
         if (gmax < options.gradient_tolerance) {
@@ -199,6 +203,7 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
     std::vector<double> alphas;
 
     for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
+        check_cancelled();
         double gmax = 0.0;
         for (double gi : g) gmax = std::max(gmax, std::fabs(gi));
         if (gmax < options.gradient_tolerance) {

@@ -1,0 +1,31 @@
+// engine/gateway/long_call.h
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "tse/core/cancel.h"
+
+namespace tse::gateway {
+
+// Lets a pending KeyboardInterrupt (or any signal handler's exception) abort engine work.
+class PythonSignals final : public CancellationHook {
+  public:
+    void poll() override {
+        pybind11::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
+    }
+};
+
+// For the lifetime of the object: the GIL is released and the engine polls for signals.
+// Construct it after the arguments are converted.
+class LongCall {
+  public:
+    LongCall() : scope_(&signals_) {}
+
+  private:
+    PythonSignals signals_;
+    pybind11::gil_scoped_release release_;
+    CancellationScope scope_;
+};
+
+}  // namespace tse::gateway
