@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
@@ -96,6 +97,16 @@ TEST(ArimaEstimate, SearchAnswersTheSameOnOneOrManyThreads) {
         EXPECT_EQ(many->phi, one->phi);
         EXPECT_EQ(many->theta, one->theta);
     }
+}
+
+TEST(ArimaEstimate, CancellationOfTheCallerStopsAThreadedSearch) {
+    struct Stop {};
+    struct Hook : tse::CancellationHook {
+        void poll() override { throw Stop{}; }
+    } hook;
+    const auto y = integrate(simulate_arma({0.4}, {0.3}, 5000, 23), 5.0);
+    tse::CancellationScope scope(&hook);
+    EXPECT_THROW(search_arima(y, OrderRange{}, 4), Stop);
 }
 
 TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {

@@ -275,16 +275,19 @@ std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRa
         for (int q = range.q_min; q <= range.q_max; ++q) orders.emplace_back(p, q);
     }
     // The orders are fitted independently, so they share out over threads; the choice below
-    // runs in grid order, so the answer does not depend on the thread count.
+    // runs in grid order, so the answer does not depend on the thread count. Only the calling
+    // thread sees the caller's cancellation; once any fit throws, no new fit starts.
     std::vector<std::optional<ArimaFit>> fits(orders.size());
     std::vector<std::exception_ptr> errors(orders.size());
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
     auto work = [&] {
-        for (std::size_t i = next++; i < orders.size(); i = next++) {
+        for (std::size_t i = next++; i < orders.size() && !stop; i = next++) {
             try {
                 fits[i] = fit_arima_order(y, orders[i].first, d, orders[i].second);
             } catch (...) {
                 errors[i] = std::current_exception();
+                stop = true;
             }
         }
     };
@@ -300,11 +303,12 @@ std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRa
     }
     work();
     for (auto &helper : helpers) helper.join();
+    for (const auto &error : errors) {
+        if (error) std::rethrow_exception(error);
+    }
 
     std::optional<ArimaFit> best;
-    for (std::size_t i = 0; i < orders.size(); ++i) {
-        if (errors[i]) std::rethrow_exception(errors[i]);
-        const auto &fit = fits[i];
+    for (const auto &fit : fits) {
         if (!fit) continue;
         const bool better = !best || fit->aicc < best->aicc ||
                             (fit->aicc == best->aicc && fit->p + fit->q < best->p + best->q);
