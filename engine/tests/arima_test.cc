@@ -1,17 +1,20 @@
 // engine/tests/arima_test.cc
+#include "tse/forecasting/arima.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
-#include "tse/forecasting/arima.h"
 #include "tse/forecasting/vosterin.h"
 
 namespace {
@@ -81,6 +84,31 @@ TEST(ArimaEstimate, SearchFindsTheSimulatedOrderAndDifferencing) {
     EXPECT_GE(ma_only->q, 1);
 }
 
+TEST(ArimaEstimate, SearchAnswersTheSameOnOneOrManyThreads) {
+    const auto y = integrate(simulate_arma({0.4}, {0.3}, 300, 22), 5.0);
+    const auto one = search_arima(y, OrderRange{}, 1);
+    ASSERT_TRUE(one);
+    for (unsigned threads : {4u, 0u}) {
+        const auto many = search_arima(y, OrderRange{}, threads);
+        ASSERT_TRUE(many);
+        EXPECT_EQ(std::make_tuple(many->p, many->d, many->q),
+                  std::make_tuple(one->p, one->d, one->q));
+        EXPECT_EQ(many->aicc, one->aicc);
+        EXPECT_EQ(many->phi, one->phi);
+        EXPECT_EQ(many->theta, one->theta);
+    }
+}
+
+TEST(ArimaEstimate, CancellationOfTheCallerStopsAThreadedSearch) {
+    struct Stop {};
+    struct Hook : tse::CancellationHook {
+        void poll() override { throw Stop{}; }
+    } hook;
+    const auto y = integrate(simulate_arma({0.4}, {0.3}, 5000, 23), 5.0);
+    tse::CancellationScope scope(&hook);
+    EXPECT_THROW(search_arima(y, OrderRange{}, 4), Stop);
+}
+
 TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {
     // n = 4: lags = min(3, ceil(12 * 0.04^0.25)) = 3, residuals -1.5, -0.5, 0.5, 1.5.
     const std::vector<double> x = {1, 2, 3, 4};
@@ -104,7 +132,7 @@ TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {
 
 TEST(ArimaEstimate, RejectsOrdersTheDataCannotCarry) {
     const auto short_series = simulate_arma({0.5}, {}, 6, 3);
-    EXPECT_FALSE(fit_arima_order(short_series, 2, 0, 2));  // n - d <= p + q + 2
+    EXPECT_FALSE(fit_arima_order(short_series, 2, 0, 2));                  // n - d <= p + q + 2
     EXPECT_FALSE(fit_arima_order(std::vector<double>(50, 4.0), 1, 0, 0));  // constant
     EXPECT_FALSE(search_arima(std::vector<double>(50, 4.0), OrderRange{0, 2, 0, 0, 2}));
     const ArimaFit wn = white_noise_arima(std::vector<double>(50, 4.0), 0);
@@ -246,8 +274,8 @@ TEST(ArimaModel, BulkTrainingEqualsOneByOneAndTextRoundTripsBitForBit) {
     y[100] = std::nan("");
     std::vector<double> ticks(y.size());
     for (std::size_t t = 0; t < y.size(); ++t) ticks[t] = static_cast<double>(t);
-    const tse::Json config = {{"min_training_data", 60}, {"p_max", 2}, {"q_max", 1},
-                              {"error_horizon_length", 3}};
+    const tse::Json config = {
+        {"min_training_data", 60}, {"p_max", 2}, {"q_max", 1}, {"error_horizon_length", 3}};
     Vosterin bulk = arima(config), single = arima(config);
     bulk.bulk_train(list_text(ticks), list_text(y));
     feed(single, y);

@@ -16,7 +16,9 @@ namespace {
 
 using namespace tse::forecasting;
 
-Vosterin make(const char *kind, const tse::Json &config) { return Vosterin(Algorithm(kind, config)); }
+Vosterin make(const char *kind, const tse::Json &config) {
+    return Vosterin(Algorithm(kind, config));
+}
 
 std::vector<double> series(std::size_t n, double season_amplitude, double ar, unsigned seed) {
     std::mt19937_64 rng(seed);
@@ -40,10 +42,16 @@ std::string best_candidate(const std::vector<double> &y) {
         tse::Json config;
     };
     const std::vector<Candidate> candidates = {
-        {"holt-winters additive", "holt-winters",
-         {{"is_season_length", false}, {"number_of_samples", head}, {"algorithm_type", "additive"}}},
-        {"holt-winters multiplicative", "holt-winters",
-         {{"is_season_length", false}, {"number_of_samples", head}, {"algorithm_type", "multiplicative"}}},
+        {"holt-winters additive",
+         "holt-winters",
+         {{"is_season_length", false},
+          {"number_of_samples", head},
+          {"algorithm_type", "additive"}}},
+        {"holt-winters multiplicative",
+         "holt-winters",
+         {{"is_season_length", false},
+          {"number_of_samples", head},
+          {"algorithm_type", "multiplicative"}}},
         {"arima", "arima", {{"min_training_data", head}, {"p_max", 3}, {"q_max", 3}}},
         {"bats", "bats", {{"training_sample_size", head}, {"box_cox_transform", false}}},
     };
@@ -68,7 +76,8 @@ std::string best_candidate(const std::vector<double> &y) {
 }
 
 TEST(AutoModel, ChoosesTheCandidateWithTheSmallestOneStepError) {
-    for (const auto &y : {series(120, 6.0, 0.2, 1), series(150, 0.0, 0.8, 2), series(100, 3.0, 0.5, 3)}) {
+    for (const auto &y :
+         {series(120, 6.0, 0.2, 1), series(150, 0.0, 0.8, 2), series(100, 3.0, 0.5, 3)}) {
         Vosterin model = make("auto", {{"min_training_data", static_cast<long long>(y.size())}});
         for (std::size_t t = 0; t < y.size(); ++t) {
             EXPECT_FALSE(model.is_initialized());
@@ -82,9 +91,10 @@ TEST(AutoModel, ChoosesTheCandidateWithTheSmallestOneStepError) {
 }
 
 TEST(AutoModel, SizesAndHorizonsAreCheckedOrRaised) {
-    for (const tse::Json &bad : {tse::Json{{"min_training_data", 0}}, tse::Json{{"error_history_length", 2}},
-                                 tse::Json{{"min_training_data", 20}, {"error_history_length", -1}},
-                                 tse::Json{{"min_training_data", 20}, {"season", 2}}}) {
+    for (const tse::Json &bad :
+         {tse::Json{{"min_training_data", 0}}, tse::Json{{"error_history_length", 2}},
+          tse::Json{{"min_training_data", 20}, {"error_history_length", -1}},
+          tse::Json{{"min_training_data", 20}, {"season", 2}}}) {
         SCOPED_TRACE(bad.dump());
         EXPECT_THROW(make("auto", bad), tse::EngineException);
     }

@@ -1,17 +1,17 @@
 // engine/tests/bats_test.cc
+#include "tse/forecasting/bats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
-
-#include "tse/core/json_io.h"
 
 #include "tse/core/error.h"
 #include "tse/core/format.h"
+#include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
-#include "tse/forecasting/bats.h"
 #include "tse/forecasting/vosterin.h"
 
 namespace {
@@ -105,7 +105,8 @@ TEST(Bats, JsonRoundTripIsBitIdentical) {
 }
 
 Vosterin bats(long long n, bool box_cox) {
-    return Vosterin(Algorithm("bats", {{"training_sample_size", n}, {"box_cox_transform", box_cox}}));
+    return Vosterin(
+        Algorithm("bats", {{"training_sample_size", n}, {"box_cox_transform", box_cox}}));
 }
 
 TEST(BatsModel, InitialisesAtTheTrainingSizeWithTheSelectedSeason) {

@@ -1,11 +1,12 @@
 // engine/tests/linalg_test.cc
+#include "tse/numeric/linalg.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "tse/core/error.h"
-#include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
 
 namespace {

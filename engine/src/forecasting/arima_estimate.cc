@@ -2,22 +2,22 @@
 // Estimation of ARIMA orders: differencing test, Hannan-Rissanen start values, exact
 // Gaussian likelihood by the Kalman filter, BFGS on a stationary/invertible
 // reparametrisation, and the AICc order search.
+#include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <utility>
-
-#include <Eigen/Dense>
 
 #include "arma_kalman.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/arima.h"
-#include "tse/numeric/optimize.h"
 #include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
+#include "tse/numeric/optimize.h"
 
 namespace tse::forecasting {
 
@@ -31,6 +31,16 @@ double mean_of(const std::vector<double> &x) {
     double s = 0.0;
     for (double v : x) s += v;
     return x.empty() ? 0.0 : s / static_cast<double>(x.size());
+}
+
+// Root mean square of x - centre, scaled first so that the squares cannot overflow.
+double root_mean_square(const std::vector<double> &x, double centre) {
+    double largest = 0.0;
+    for (double v : x) largest = std::max(largest, std::fabs(v - centre));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return largest;
+    double s = 0.0;
+    for (double v : x) s += ((v - centre) / largest) * ((v - centre) / largest);
+    return largest * std::sqrt(s / static_cast<double>(x.size()));
 }
 
 // Partial autocorrelations in (-1, 1) from free reals, then Durbin-Levinson to the
@@ -191,15 +201,15 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     std::vector<double> w = difference(y, d);
     const bool has_mean = d == 0;
     const double centre = has_mean ? mean_of(w) : 0.0;
-    double spread = 0.0;
-    for (double v : w) spread += (v - centre) * (v - centre);
-    spread = std::sqrt(spread / w.size());
-    if (!(spread > 0.0) && has_mean) return std::nullopt;  // constant: nothing to estimate
+    // The likelihood works on the series in units of its spread, so that neither tiny nor
+    // huge magnitudes underflow or overflow; the estimates are scaled back at the end.
+    const double spread = root_mean_square(w, centre);
+    if (!(spread > 0.0) || !std::isfinite(spread)) return std::nullopt;  // constant
+    std::vector<double> z(w.size());
+    for (std::size_t t = 0; t < w.size(); ++t) z[t] = (w[t] - centre) / spread;
 
     std::vector<double> phi0, theta0;
-    std::vector<double> demeaned(w.size());
-    for (std::size_t t = 0; t < w.size(); ++t) demeaned[t] = w[t] - centre;
-    hannan_rissanen(demeaned, p, q, phi0, theta0);
+    hannan_rissanen(z, p, q, phi0, theta0);
     const int offset = has_mean ? 1 : 0;
     std::vector<double> x0(offset + p + q, 0.0);
     const auto u_phi = free_from_stable(phi0);
@@ -207,20 +217,24 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     if (u_phi) std::copy(u_phi->begin(), u_phi->end(), x0.begin() + offset);
     if (u_theta) std::copy(u_theta->begin(), u_theta->end(), x0.begin() + offset + p);
 
-    auto unpack = [&](const std::vector<double> &x, double &mean, std::vector<double> &phi,
+    // x = (mean in spread units when d = 0, free AR parameters, free MA parameters).
+    auto unpack = [&](const std::vector<double> &x, std::vector<double> &phi,
                       std::vector<double> &theta) {
-        mean = has_mean ? centre + spread * x[0] : 0.0;
         phi = stable_from_free(x.data() + offset, p);
         theta = negated(stable_from_free(x.data() + offset + p, q));
+        return has_mean ? x[0] : 0.0;
     };
-    std::vector<double> shifted(w.size());
-    const double nw = static_cast<double>(w.size());
+    std::vector<double> shifted(z.size());
+    const double nw = static_cast<double>(z.size());
+    auto likelihood = [&](const std::vector<double> &x, std::vector<double> &phi,
+                          std::vector<double> &theta) {
+        const double mean = unpack(x, phi, theta);
+        for (std::size_t t = 0; t < z.size(); ++t) shifted[t] = z[t] - mean;
+        return arma_likelihood(shifted, phi, theta);
+    };
     auto objective = [&](const std::vector<double> &x) {
-        double mean;
         std::vector<double> phi, theta;
-        unpack(x, mean, phi, theta);
-        for (std::size_t t = 0; t < w.size(); ++t) shifted[t] = w[t] - mean;
-        return -arma_likelihood(shifted, phi, theta).loglik / nw;
+        return -likelihood(x, phi, theta).loglik / nw;
     };
     numeric::BfgsOptions options;
     options.gradient_tolerance = 1e-5;
@@ -234,54 +248,67 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     fit.d = d;
     fit.q = q;
     fit.has_mean = has_mean;
-    unpack(best.x, fit.mean, fit.phi, fit.theta);
-    if (numeric::min_root_modulus(negated(fit.phi)) < kUnitCircleMargin ||
+    const Likelihood l = likelihood(best.x, fit.phi, fit.theta);
+    if (!std::isfinite(l.loglik) ||
+        numeric::min_root_modulus(negated(fit.phi)) < kUnitCircleMargin ||
         numeric::min_root_modulus(fit.theta) < kUnitCircleMargin) {
         return std::nullopt;
     }
-    for (std::size_t t = 0; t < w.size(); ++t) shifted[t] = w[t] - fit.mean;
-    const Likelihood l = arma_likelihood(shifted, fit.phi, fit.theta);
-    if (!std::isfinite(l.loglik)) return std::nullopt;
-    fit.loglik = l.loglik;
-    fit.sigma2 = l.sigma2;
+    fit.mean = has_mean ? centre + spread * best.x[0] : 0.0;
+    fit.sigma2 = l.sigma2 * spread * spread;
+    fit.loglik = l.loglik - nw * std::log(spread);
     const int k = p + q + offset + 1;
     const int used = static_cast<int>(w.size());
     if (used - k - 1 <= 0) return std::nullopt;
-    fit.aicc = aicc(l.loglik, k, used);
+    fit.aicc = aicc(fit.loglik, k, used);
     return fit;
 }
 
-std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range) {
+std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range,
+                                     unsigned threads) {
+    // A constant series has no likelihood to maximise; say so before the costlier test.
+    if (std::all_of(y.begin(), y.end(), [&](double v) { return v == y.front(); }))
+        return std::nullopt;
     const int d = range.d >= 0 ? range.d : choose_differencing(y);
     std::vector<std::pair<int, int>> orders;
     for (int p = range.p_min; p <= range.p_max; ++p) {
         for (int q = range.q_min; q <= range.q_max; ++q) orders.emplace_back(p, q);
     }
     // The orders are fitted independently, so they share out over threads; the choice below
-    // runs in grid order, so the answer does not depend on the thread count.
+    // runs in grid order, so the answer does not depend on the thread count. Only the calling
+    // thread sees the caller's cancellation; once any fit throws, no new fit starts.
     std::vector<std::optional<ArimaFit>> fits(orders.size());
     std::vector<std::exception_ptr> errors(orders.size());
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
     auto work = [&] {
-        for (std::size_t i = next++; i < orders.size(); i = next++) {
+        for (std::size_t i = next++; i < orders.size() && !stop; i = next++) {
             try {
                 fits[i] = fit_arima_order(y, orders[i].first, d, orders[i].second);
             } catch (...) {
                 errors[i] = std::current_exception();
+                stop = true;
             }
         }
     };
-    const std::size_t workers =
-        std::min<std::size_t>(orders.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(orders.size(), threads);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < workers; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;  // no more threads to be had: the ones running share the rest
+        }
+    }
     work();
-    for (auto &thread : threads) thread.join();
+    for (auto &helper : helpers) helper.join();
+    for (const auto &error : errors) {
+        if (error) std::rethrow_exception(error);
+    }
 
     std::optional<ArimaFit> best;
-    for (std::size_t i = 0; i < orders.size(); ++i) {
-        if (errors[i]) std::rethrow_exception(errors[i]);
-        const auto &fit = fits[i];
+    for (const auto &fit : fits) {
         if (!fit) continue;
         const bool better = !best || fit->aicc < best->aicc ||
                             (fit->aicc == best->aicc && fit->p + fit->q < best->p + best->q);

@@ -3,8 +3,8 @@
 
 #include "arma_kalman.h"
 #include "tse/core/error.h"
-#include "tse/forecasting/arima.h"
 #include "tse/core/json_io.h"
+#include "tse/forecasting/arima.h"
 
 namespace tse::forecasting {
 
@@ -80,19 +80,19 @@ double ArimaFilter::forecast(long h) const {
 
 Json ArimaFilter::to_json() const {
     return {{"p", fit_.p},
-           {"d", fit_.d},
-           {"q", fit_.q},
-           {"has_mean", fit_.has_mean},
-           {"mean", double_to_json(fit_.mean)},
-           {"phi", doubles_to_json(fit_.phi)},
-           {"theta", doubles_to_json(fit_.theta)},
-           {"sigma2", double_to_json(fit_.sigma2)},
-           {"loglik", double_to_json(fit_.loglik)},
-           {"aicc", double_to_json(fit_.aicc)},
-           {"state", doubles_to_json(state_)},
-           {"covariance", doubles_to_json(covariance_)},
-           {"steady", steady_},
-           {"recent", doubles_to_json(recent_)}};
+            {"d", fit_.d},
+            {"q", fit_.q},
+            {"has_mean", fit_.has_mean},
+            {"mean", double_to_json(fit_.mean)},
+            {"phi", doubles_to_json(fit_.phi)},
+            {"theta", doubles_to_json(fit_.theta)},
+            {"sigma2", double_to_json(fit_.sigma2)},
+            {"loglik", double_to_json(fit_.loglik)},
+            {"aicc", double_to_json(fit_.aicc)},
+            {"state", doubles_to_json(state_)},
+            {"covariance", doubles_to_json(covariance_)},
+            {"steady", steady_},
+            {"recent", doubles_to_json(recent_)}};
 }
 
 ArimaFilter ArimaFilter::from_json(const Json &in) {

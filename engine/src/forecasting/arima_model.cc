@@ -86,27 +86,27 @@ Settings read_settings(const Json &config, bool arma) {
     s.orders.q_max = static_cast<int>(q_max < 0 ? kDefaultMaxOrder : q_max);
     s.orders.d = arma ? 0 : static_cast<int>(read_order(config, "d", -1, owner));
     if (s.orders.p_min > s.orders.p_max) {
-        fail(ErrorKind::IllegalArgument, owner, ": p_min=", s.orders.p_min, " exceeds p_max=",
-             s.orders.p_max);
+        fail(ErrorKind::IllegalArgument, owner, ": p_min=", s.orders.p_min,
+             " exceeds p_max=", s.orders.p_max);
     }
     if (s.orders.q_min > s.orders.q_max) {
-        fail(ErrorKind::IllegalArgument, owner, ": q_min=", s.orders.q_min, " exceeds q_max=",
-             s.orders.q_max);
+        fail(ErrorKind::IllegalArgument, owner, ": q_min=", s.orders.q_min,
+             " exceeds q_max=", s.orders.q_max);
     }
     return s;
 }
-
 
 std::string range_text(int lo, int hi) {
     return lo == hi ? std::to_string(lo) : std::to_string(lo) + ".." + std::to_string(hi);
 }
 
 class ArimaModel final : public ForecastModel {
-public:
+  public:
     ArimaModel(Json config, Settings settings)
         : config_(std::move(config)),
           settings_(settings),
-          window_(settings.first_attempt(), detail::quarter_of(settings.first_attempt()), kBufferCapacity) {}
+          window_(settings.first_attempt(), detail::quarter_of(settings.first_attempt()),
+                  kBufferCapacity) {}
 
     std::unique_ptr<ForecastModel> clone() const override {
         return std::make_unique<ArimaModel>(*this);
@@ -175,14 +175,16 @@ public:
         *this = std::move(loaded);
     }
 
-private:
+  private:
     // One fit attempt on the gathered window; false leaves the model uninitialised.
     bool initialise() {
+        if (window_.finite_count() < 2 || (window_.constant() && !settings_.force)) return false;
         const auto window = window_.filled();
         if (!window) return false;
         std::optional<ArimaFit> fit = search_arima(*window, settings_.orders);
         if (!fit && settings_.force) {
-            const int d = settings_.orders.d >= 0 ? settings_.orders.d : choose_differencing(*window);
+            const int d =
+                settings_.orders.d >= 0 ? settings_.orders.d : choose_differencing(*window);
             if (static_cast<long long>(window->size()) > d) fit = white_noise_arima(*window, d);
         }
         if (!fit) return false;

@@ -1,10 +1,9 @@
 // engine/src/forecasting/arma_kalman.cc
 #include "arma_kalman.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-
-#include <Eigen/Dense>
 
 #include "tse/numeric/linalg.h"
 

@@ -10,7 +10,7 @@
 namespace tse::forecasting::detail {
 
 class ArmaKalman {
-public:
+  public:
     ArmaKalman(const std::vector<double> &phi, const std::vector<double> &theta);
 
     int dimension() const { return r_; }
@@ -28,9 +28,9 @@ public:
     // a -> T a (the state prediction one step further without an observation).
     void predict(std::vector<double> &a) const;
 
-private:
+  private:
     int r_;
-    std::vector<double> phi_;  // length r, zero padded
+    std::vector<double> phi_;   // length r, zero padded
     std::vector<double> load_;  // length r: 1, theta_1, ...
     mutable std::vector<double> scratch_;
 };

@@ -38,8 +38,8 @@ Settings read_settings(const Json &config) {
     const auto m = config_optional_count(config, "min_training_data", kKind);
     if (!m) fail(ErrorKind::IllegalArgument, kKind, ": min_training_data is required");
     if (*m <= 0 || *m > kMaxTraining) {
-        fail(ErrorKind::IllegalArgument, kKind, ": min_training_data=", *m, " must be between 1 and ",
-             kMaxTraining);
+        fail(ErrorKind::IllegalArgument, kKind, ": min_training_data=", *m,
+             " must be between 1 and ", kMaxTraining);
     }
     Settings s;
     s.min_training = std::max(*m, kMinTraining);
@@ -61,12 +61,14 @@ struct Candidate {
 const Candidate kCandidates[] = {
     {"holt-winters",
      [](long long n) -> Json {
-         return {{"is_season_length", false}, {"number_of_samples", n}, {"algorithm_type", "additive"}};
+         return {
+             {"is_season_length", false}, {"number_of_samples", n}, {"algorithm_type", "additive"}};
      },
      false},
     {"holt-winters",
      [](long long n) -> Json {
-         return {{"is_season_length", false}, {"number_of_samples", n},
+         return {{"is_season_length", false},
+                 {"number_of_samples", n},
                  {"algorithm_type", "multiplicative"}};
      },
      true},
@@ -76,7 +78,9 @@ const Candidate kCandidates[] = {
      },
      false},
     {"bats",
-     [](long long n) -> Json { return {{"training_sample_size", n}, {"box_cox_transform", false}}; },
+     [](long long n) -> Json {
+         return {{"training_sample_size", n}, {"box_cox_transform", false}};
+     },
      false},
 };
 
@@ -114,11 +118,12 @@ double score(ForecastModel &model, const std::vector<double> &values, std::size_
 }
 
 class AutoModel final : public ForecastModel {
-public:
+  public:
     AutoModel(Json config, Settings settings)
         : config_(std::move(config)),
           settings_(settings),
-          window_(settings.min_training, detail::quarter_of(settings.min_training), kBufferCapacity) {}
+          window_(settings.min_training, detail::quarter_of(settings.min_training),
+                  kBufferCapacity) {}
 
     AutoModel(const AutoModel &other)
         : config_(other.config_),
@@ -128,7 +133,9 @@ public:
           chosen_mse_(other.chosen_mse_) {}
     AutoModel &operator=(AutoModel &&) = default;
 
-    std::unique_ptr<ForecastModel> clone() const override { return std::make_unique<AutoModel>(*this); }
+    std::unique_ptr<ForecastModel> clone() const override {
+        return std::make_unique<AutoModel>(*this);
+    }
     std::string kind() const override { return kKind; }
     Json config() const override { return config_; }
     long long error_horizon_length() const override { return settings_.horizon; }
@@ -160,7 +167,8 @@ public:
     }
 
     std::string describe() const override {
-        std::string out = std::string(kKind) + " min_training_data=" + std::to_string(settings_.min_training);
+        std::string out =
+            std::string(kKind) + " min_training_data=" + std::to_string(settings_.min_training);
         if (!chosen_) return out;
         return out + " chose=" + chosen_->describe() + " mse=" + detail::short_number(chosen_mse_);
     }
@@ -180,7 +188,8 @@ public:
             const std::string kind = json_text(state, "kind", kWhat);
             const bool known = std::any_of(std::begin(kCandidates), std::end(kCandidates),
                                            [&](const Candidate &c) { return kind == c.kind; });
-            if (!known) fail(ErrorKind::Format, kWhat, ": '", kind, "' is not a candidate algorithm");
+            if (!known)
+                fail(ErrorKind::Format, kWhat, ": '", kind, "' is not a candidate algorithm");
             loaded.chosen_ = make_model(kind, json_member(state, "config", kWhat));
             loaded.chosen_->load_state(json_member(state, "state", kWhat));
             loaded.chosen_mse_ = json_double(state, "mse", kWhat);
@@ -190,9 +199,9 @@ public:
         *this = std::move(loaded);
     }
 
-private:
+  private:
     bool initialise() {
-        if (!window_.filled()) return false;
+        if (window_.finite_count() < 2) return false;
         const std::vector<double> values(window_.values().begin(), window_.values().end());
         const auto n = static_cast<long long>(values.size());
         const long long head = std::min(n - 1, n * 4 / 5);

@@ -83,8 +83,8 @@ double centred_average(const std::vector<double> &x, std::size_t t, long m) {
 BatsStates initial_states(const std::vector<double> &z, const BatsParameters &p) {
     long longest = 0;
     for (long m : p.periods) longest = std::max(longest, m);
-    const std::size_t k = std::min(
-        z.size(), longest > 0 ? static_cast<std::size_t>(2 * longest) : std::size_t{20});
+    const std::size_t k =
+        std::min(z.size(), longest > 0 ? static_cast<std::size_t>(2 * longest) : std::size_t{20});
     BatsStates s;
     std::vector<double> rest(z.begin(), z.begin() + k);
     for (long m : p.periods) {
@@ -178,15 +178,12 @@ std::optional<BatsModel> fit_bats(const std::vector<double> &y, const std::vecto
             long states = 1 + (trend != BatsTrend::None);
             for (long m : periods) states += m - 1;
             const double aic = result.value + 2.0 * (layout.size() + states);
-
             if (!std::isfinite(aic) || !(aic < best_aic)) continue;
             BatsParameters p = base;
             layout.apply(result.x, p);
             double sse;
-            BatsModel model = run(p, sse);
-            model.aic_ = aic;
+            best = run(p, sse);
             best_aic = aic;
-            best = model;
         }
     }
     if (!best) return std::nullopt;

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "tse/core/error.h"
-#include "tse/forecasting/bats.h"
 #include "tse/core/json_io.h"
+#include "tse/forecasting/bats.h"
 
 namespace tse::forecasting {
 
@@ -16,9 +16,12 @@ constexpr const char *kWhat = "BATS state";
 
 const char *trend_name(BatsTrend t) {
     switch (t) {
-        case BatsTrend::None: return "none";
-        case BatsTrend::Linear: return "linear";
-        case BatsTrend::Damped: return "damped";
+        case BatsTrend::None:
+            return "none";
+        case BatsTrend::Linear:
+            return "linear";
+        case BatsTrend::Damped:
+            return "damped";
     }
     return "none";
 }
@@ -137,24 +140,23 @@ Json BatsModel::to_json() const {
     Json seasonal = Json::array();
     for (const auto &s : states_.seasonal) seasonal.push_back(doubles_to_json(s));
     return {{"box_cox", params_.box_cox},
-           {"box_cox_refused", params_.box_cox_refused},
-           {"lambda", double_to_json(params_.lambda)},
-           {"trend", trend_name(params_.trend)},
-           {"alpha", double_to_json(params_.alpha)},
-           {"beta", double_to_json(params_.beta)},
-           {"phi", double_to_json(params_.phi)},
-           {"periods", params_.periods},
-           {"gamma", doubles_to_json(params_.gamma)},
-           {"ar", doubles_to_json(params_.ar)},
-           {"ma", doubles_to_json(params_.ma)},
-           {"level", double_to_json(states_.level)},
-           {"slope", double_to_json(states_.trend)},
-           {"seasonal", seasonal},
-           {"time", states_.time},
-           {"last_d", double_to_json(states_.last_d)},
-           {"last_e", double_to_json(states_.last_e)},
-           {"sigma2", double_to_json(sigma2_)},
-           {"aic", double_to_json(aic_)}};
+            {"box_cox_refused", params_.box_cox_refused},
+            {"lambda", double_to_json(params_.lambda)},
+            {"trend", trend_name(params_.trend)},
+            {"alpha", double_to_json(params_.alpha)},
+            {"beta", double_to_json(params_.beta)},
+            {"phi", double_to_json(params_.phi)},
+            {"periods", params_.periods},
+            {"gamma", doubles_to_json(params_.gamma)},
+            {"ar", doubles_to_json(params_.ar)},
+            {"ma", doubles_to_json(params_.ma)},
+            {"level", double_to_json(states_.level)},
+            {"slope", double_to_json(states_.trend)},
+            {"seasonal", seasonal},
+            {"time", states_.time},
+            {"last_d", double_to_json(states_.last_d)},
+            {"last_e", double_to_json(states_.last_e)},
+            {"sigma2", double_to_json(sigma2_)}};
 }
 
 BatsModel BatsModel::from_json(const Json &in) {
@@ -186,11 +188,11 @@ BatsModel BatsModel::from_json(const Json &in) {
     s.last_d = json_double(in, "last_d", kWhat);
     s.last_e = json_double(in, "last_e", kWhat);
     m.sigma2_ = json_double(in, "sigma2", kWhat);
-    m.aic_ = json_double(in, "aic", kWhat);
     bool consistent = p.gamma.size() == p.periods.size() && s.seasonal.size() == p.periods.size() &&
                       p.ar.size() <= 1 && p.ma.size() <= 1 && s.time >= 0;
     for (std::size_t i = 0; consistent && i < p.periods.size(); ++i) {
-        consistent = p.periods[i] >= 1 && s.seasonal[i].size() == static_cast<std::size_t>(p.periods[i]);
+        consistent =
+            p.periods[i] >= 1 && s.seasonal[i].size() == static_cast<std::size_t>(p.periods[i]);
     }
     if (!consistent) fail(ErrorKind::Format, kWhat, ": periods and seasonal states do not agree");
     return m;

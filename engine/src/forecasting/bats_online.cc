@@ -51,9 +51,11 @@ const char *trend_text(BatsTrend t) {
 }
 
 class BatsOnline final : public ForecastModel {
-public:
+  public:
     BatsOnline(Json config, Settings settings)
-        : config_(std::move(config)), settings_(settings), window_(settings.sample, 1, settings.sample) {}
+        : config_(std::move(config)),
+          settings_(settings),
+          window_(settings.sample, 1, settings.sample) {}
 
     std::unique_ptr<ForecastModel> clone() const override {
         return std::make_unique<BatsOnline>(*this);
@@ -69,9 +71,9 @@ public:
 
     void validate(double value) const override {
         if (model_ && model_->parameters().box_cox && std::isfinite(value) && !(value > 0.0)) {
-            fail(ErrorKind::IllegalArgument, kKind, " with a Box-Cox transform (lambda=",
-                 format_double(model_->parameters().lambda), "): value ", format_double(value),
-                 " must be > 0");
+            fail(ErrorKind::IllegalArgument, kKind,
+                 " with a Box-Cox transform (lambda=", format_double(model_->parameters().lambda),
+                 "): value ", format_double(value), " must be > 0");
         }
     }
 
@@ -91,7 +93,8 @@ public:
     double residual_variance() const override { return model_ ? model_->sigma2() : kNaN; }
 
     std::string describe() const override {
-        std::string out = std::string(kKind) + " training_sample_size=" + std::to_string(settings_.sample);
+        std::string out =
+            std::string(kKind) + " training_sample_size=" + std::to_string(settings_.sample);
         if (!model_) return out + (settings_.box_cox ? " boxcox=on" : " boxcox=off");
         const BatsParameters &p = model_->parameters();
         if (p.box_cox_refused) {
@@ -109,7 +112,8 @@ public:
         if (p.trend != BatsTrend::None) out += " beta=" + short_number(p.beta);
         if (p.trend == BatsTrend::Damped) out += " phi=" + short_number(p.phi);
         for (double g : p.gamma) out += " gamma=" + short_number(g);
-        if (!p.ar.empty()) out += " arma=(" + short_number(p.ar[0]) + "," + short_number(p.ma[0]) + ")";
+        if (!p.ar.empty())
+            out += " arma=(" + short_number(p.ar[0]) + "," + short_number(p.ma[0]) + ")";
         return out;
     }
 
@@ -129,8 +133,9 @@ public:
         *this = std::move(loaded);
     }
 
-private:
+  private:
     bool initialise() {
+        if (window_.finite_count() < 2) return false;
         const auto window = window_.filled();
         if (!window) return false;
         std::vector<long> periods;

@@ -13,9 +13,24 @@ TrainingWindow::TrainingWindow(long long first_attempt, long long retry_every, l
       capacity_(capacity),
       next_attempt_(first_attempt) {}
 
+void TrainingWindow::count_in(double value) {
+    if (!std::isfinite(value)) return;
+    if (finite_count_ == 0) {
+        first_finite_ = value;
+        constant_ = true;
+    } else if (value != first_finite_) {
+        constant_ = false;
+    }
+    ++finite_count_;
+}
+
 bool TrainingWindow::add(double value) {
     values_.push_back(value);
-    if (static_cast<long long>(values_.size()) > capacity_) values_.pop_front();
+    count_in(value);
+    if (static_cast<long long>(values_.size()) > capacity_) {
+        if (std::isfinite(values_.front())) --finite_count_;
+        values_.pop_front();
+    }
     ++count_;
     return count_ == next_attempt_;
 }
@@ -24,6 +39,8 @@ void TrainingWindow::clear() {
     values_.clear();
     count_ = 0;
     next_attempt_ = first_attempt_;
+    finite_count_ = 0;
+    constant_ = true;
 }
 
 std::optional<std::vector<double>> TrainingWindow::filled() const {
@@ -61,6 +78,9 @@ void TrainingWindow::load(const Json &state, const char *what) {
     count_ = count;
     next_attempt_ = next;
     values_.assign(values.begin(), values.end());
+    finite_count_ = 0;
+    constant_ = true;
+    for (double v : values_) count_in(v);
 }
 
 }  // namespace tse::forecasting::detail

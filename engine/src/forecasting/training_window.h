@@ -14,7 +14,7 @@ namespace tse::forecasting::detail {
 inline long long quarter_of(long long m) { return m / 4 + (m % 4 != 0); }
 
 class TrainingWindow {
-public:
+  public:
     // The first attempt comes at `first_attempt` values; after a failed one the next comes
     // `retry_every` values later. At most `capacity` values are kept, the oldest dropped.
     TrainingWindow(long long first_attempt, long long retry_every, long long capacity);
@@ -29,18 +29,28 @@ public:
     // neighbours (nearest finite value at the ends); empty when fewer than two are finite.
     std::optional<std::vector<double>> filled() const;
     const std::deque<double> &values() const { return values_; }
+    // Cheap tests that spare a doomed attempt the work of a fit: how many kept values are
+    // finite, and whether all finite ones are known to be equal (exact until values drop
+    // out of a full window, after which a varied window may still report false).
+    long long finite_count() const { return finite_count_; }
+    bool constant() const { return constant_; }
 
     Json to_json() const;
     // Restores a state written by to_json into a window of the same configuration.
     void load(const Json &state, const char *what);
 
-private:
+  private:
+    void count_in(double value);
+
     long long first_attempt_;
     long long retry_every_;
     long long capacity_;
     long long count_ = 0;
     long long next_attempt_;
     std::deque<double> values_;
+    long long finite_count_ = 0;
+    bool constant_ = true;
+    double first_finite_ = 0.0;
 };
 
 }  // namespace tse::forecasting::detail

@@ -1,10 +1,9 @@
 // engine/src/numeric/linalg.cc
 #include "tse/numeric/linalg.h"
 
+#include <Eigen/Eigenvalues>
 #include <cmath>
 #include <limits>
-
-#include <Eigen/Eigenvalues>
 
 #include "tse/core/error.h"
 

@@ -150,3 +150,31 @@ def test_ninety_five_percent_bounds_cover_gaussian_noise(make):
         inside += lower <= y[t] <= upper
         model.update_model(t, float(y[t]))
     assert abs(inside / 2000 - 0.95) < 0.02
+
+
+@pytest.mark.parametrize("make, horizon", [
+    (lambda: forecasters.arima(3), 3),
+    (lambda: forecasters.arima(), 1),
+    (lambda: forecasters.arma(), 1),
+    (lambda: forecasters.bats(50), 0),
+    (lambda: forecasters.auto(50, 2), 2),
+], ids=["arima-3", "arima", "arma", "bats", "auto-2"])
+def test_error_horizon_length_reports_the_configured_horizon(make, horizon):
+    assert make().error_horizon_length == horizon
+
+
+@pytest.mark.parametrize("build", [
+    lambda a: a.arima(1, True, False, 60, 0, 1, -1, 0, 1),
+    lambda a: a.arma(60, 0, 1, 0, 1),
+    lambda a: a.bats(60, False),
+    lambda a: a.auto(60, 1),
+], ids=["arima", "arma", "bats", "auto"])
+def test_vosterin_built_directly_from_an_engine_algorithm(build):
+    from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+    jvm = get_or_create()._jvm
+    model = Vosterin(jvm, build(jvm.com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms))
+    train(model, SEASONAL[:60])
+    assert model.is_initialized()
+    assert model.initial_time_updated == 0 and model.last_time_updated == 59
+    model.reset_model()
+    assert not model.is_initialized() and np.isnan(model.forecast_at(61))

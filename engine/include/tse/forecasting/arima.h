@@ -49,8 +49,10 @@ std::vector<double> difference(const std::vector<double> &y, int d);
 std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int d, int q);
 
 // The lowest-AICc order of the range (ties to the smaller p + q), or empty when no order
-// could be fitted.
-std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range);
+// could be fitted (always so for a constant series). The orders are fitted on `threads`
+// threads (0: one per hardware thread); the answer does not depend on their number.
+std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range,
+                                     unsigned threads = 0);
 
 // ARIMA(0, d, 0), with a mean when d = 0: the fallback that always exists.
 ArimaFit white_noise_arima(const std::vector<double> &y, int d);
@@ -61,7 +63,7 @@ std::vector<double> psi_weights(const ArimaFit &fit, long h);
 // The online state of a fitted model: the Kalman filter of the differenced ARMA part, with
 // the parameters fixed, and the last d raw values to integrate forecasts back.
 class ArimaFilter {
-public:
+  public:
     ArimaFilter() = default;
     // Runs the filter through the (finite) window the model was fitted on.
     ArimaFilter(const ArimaFit &fit, const std::vector<double> &window);
@@ -76,7 +78,7 @@ public:
     Json to_json() const;
     static ArimaFilter from_json(const Json &in);
 
-private:
+  private:
     void step(double w);
 
     ArimaFit fit_;

@@ -19,11 +19,11 @@ struct BatsParameters {
     BatsTrend trend = BatsTrend::None;
     double alpha = 0.0;
     double beta = 0.0;
-    double phi = 1.0;                 // trend damping (1 for a linear trend)
-    std::vector<long> periods;        // seasonal periods
-    std::vector<double> gamma;        // one per period
-    std::vector<double> ar;           // 0 or 1 coefficient
-    std::vector<double> ma;           // 0 or 1 coefficient
+    double phi = 1.0;           // trend damping (1 for a linear trend)
+    std::vector<long> periods;  // seasonal periods
+    std::vector<double> gamma;  // one per period
+    std::vector<double> ar;     // 0 or 1 coefficient
+    std::vector<double> ma;     // 0 or 1 coefficient
 };
 
 // The states after the latest observation, on the transformed scale.
@@ -41,13 +41,12 @@ double box_cox(double y, double lambda);
 double box_cox_inverse(double z, double lambda);
 
 class BatsModel {
-public:
+  public:
     BatsModel() = default;
     BatsModel(BatsParameters params, BatsStates initial);
 
     const BatsParameters &parameters() const { return params_; }
     double sigma2() const { return sigma2_; }
-    double aic() const { return aic_; }
 
     // One observation on the original scale; a non-finite value advances with the forecast
     // standing in. Throws for a non-positive value when a Box-Cox transform is in use.
@@ -60,7 +59,7 @@ public:
     Json to_json() const;
     static BatsModel from_json(const Json &in);
 
-private:
+  private:
     friend std::optional<BatsModel> fit_bats(const std::vector<double> &, const std::vector<long> &,
                                              bool);
     double predicted_error() const;  // the ARMA part of the next prediction
@@ -74,7 +73,6 @@ private:
     BatsParameters params_;
     BatsStates states_;
     double sigma2_ = 0.0;  // in-sample one-step residual variance, original scale
-    double aic_ = 0.0;
 };
 
 // Fits the six trend x ARMA combinations on y (finite values) with the given seasonal periods

@@ -1,9 +1,8 @@
 // engine/include/tse/numeric/linalg.h
 #pragma once
 
-#include <vector>
-
 #include <Eigen/Dense>
+#include <vector>
 
 namespace tse::numeric {
 
