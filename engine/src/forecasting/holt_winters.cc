@@ -4,20 +4,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "describe_text.h"
 #include "holt_winters_fit.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/forecasting/config.h"
 #include "tse/forecasting/season_selector.h"
+#include "tse/numeric/gaps.h"
 
 namespace tse::forecasting {
 
 namespace {
+
+using detail::short_number;
 
 constexpr const char *kKind = "holt-winters";
 constexpr const char *kOwner = "hws";
@@ -86,31 +89,6 @@ Settings read_settings(const Json &config) {
         }
     }
     return out;
-}
-
-// Non-finite entries replaced by linear interpolation between finite neighbours (nearest
-// finite value at the ends). False when fewer than two values are finite.
-bool fill_missing(std::vector<double> &y) {
-    std::vector<size_t> finite;
-    for (size_t i = 0; i < y.size(); ++i) {
-        if (std::isfinite(y[i])) finite.push_back(i);
-    }
-    if (finite.size() < 2) return false;
-    for (size_t i = 0; i < finite.front(); ++i) y[i] = y[finite.front()];
-    for (size_t i = finite.back() + 1; i < y.size(); ++i) y[i] = y[finite.back()];
-    for (size_t k = 0; k + 1 < finite.size(); ++k) {
-        size_t a = finite[k], b = finite[k + 1];
-        for (size_t i = a + 1; i < b; ++i) {
-            y[i] = y[a] + (y[b] - y[a]) * static_cast<double>(i - a) / static_cast<double>(b - a);
-        }
-    }
-    return true;
-}
-
-std::string short_number(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", v);
-    return buffer;
 }
 
 class HoltWinters final : public ForecastModel {
@@ -247,7 +225,7 @@ class HoltWinters final : public ForecastModel {
 
     void initialise() {
         std::vector<double> window = buffer_;
-        if (!fill_missing(window))
+        if (numeric::fill_gaps(window) < 2)
             return;  // keep the latest window and try again at the next value
         long long n = static_cast<long long>(window.size());
         long long s = settings_.season_form ? settings_.season : 1;

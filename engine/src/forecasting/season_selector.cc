@@ -10,6 +10,7 @@
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/numeric/fft.h"
+#include "tse/numeric/gaps.h"
 
 namespace tse::forecasting {
 
@@ -23,20 +24,8 @@ struct Candidate {
 // Non-finite entries interpolated between finite neighbours, nearest finite value at the ends.
 // Empty when fewer than 6 values are finite.
 std::vector<double> finite_series(const std::vector<double> &values) {
-    std::vector<size_t> finite;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (std::isfinite(values[i])) finite.push_back(i);
-    }
-    if (finite.size() < 6) return {};
     std::vector<double> y = values;
-    for (size_t i = 0; i < finite.front(); ++i) y[i] = y[finite.front()];
-    for (size_t i = finite.back() + 1; i < y.size(); ++i) y[i] = y[finite.back()];
-    for (size_t k = 0; k + 1 < finite.size(); ++k) {
-        size_t a = finite[k], b = finite[k + 1];
-        for (size_t i = a + 1; i < b; ++i) {
-            y[i] = y[a] + (y[b] - y[a]) * static_cast<double>(i - a) / static_cast<double>(b - a);
-        }
-    }
+    if (numeric::fill_gaps(y) < 6) return {};
     return y;
 }
 
