@@ -161,8 +161,6 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
     if verbose:
         print("\n== y.shape, y_pred.shape: ", y.shape, y_pred.shape)
         print("\n== ppy: ", ppy)
-    if ph < 1:
-        raise ValueError(f"ph={ph} must be >= 1")
     n = y.shape[0]
     if ph > n:
         ph = n
