@@ -111,7 +111,8 @@ class Score:
 
 def prepare_ground_truth(a, stepsize=1, prediction_horizon=1):
     """Overlapping windows of ``prediction_horizon`` rows of ``a``, one flattened window per row."""
-    last = len(a) - prediction_horizon + 1
+    # A horizon longer than ``a`` leaves no window; a negative bound would wrap around.
+    last = max(len(a) - prediction_horizon + 1, 0)
     pieces = [a[i:last + i:stepsize] for i in range(prediction_horizon)]
     return np.hstack(pieces)
 

@@ -185,8 +185,12 @@ def test_prepare_ground_truth(stepsize, horizon, expected):
     np.testing.assert_array_equal(prepare_ground_truth(TABLE, stepsize, horizon), expected)
 
 
+@pytest.mark.parametrize("horizon", [5, 6, 7])
+def test_prepare_ground_truth_longer_than_the_table_has_no_rows(horizon):
+    assert prepare_ground_truth(TABLE, 1, horizon).shape == (0, 2 * horizon)
+
+
 def test_prepare_ground_truth_edges():
-    assert prepare_ground_truth(TABLE, 1, 5).shape == (0, 10)
     np.testing.assert_array_equal(prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2),
                                   [1, 2, 3, 2, 3, 4])
     with pytest.raises(ValueError):
