@@ -184,7 +184,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
             for idx, i in enumerate(self.target_columns))
         self.ret_ans = ret_ans
         # Columns grouped by step: the targets' step-1 predictions, then step 2, ...
-        return np.stack(ret_ans, axis=-1).reshape(len(ret_ans[0]), -1)
+        # The width is explicit, so rows too few for one window give an empty table.
+        return np.stack(ret_ans, axis=-1).reshape(len(ret_ans[0]), prediction_win * len(ret_ans))
 
     def predict_multi_step_sliding_window(self, X, prediction_win):
         """Recursive ``prediction_win``-step windows from every start row of ``X``.

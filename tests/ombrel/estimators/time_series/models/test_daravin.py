@@ -218,6 +218,13 @@ def test_multi_step_layout_is_window_by_window_then_step_by_step(table, n_jobs):
     assert [a.shape for a in estimator.ret_ans] == [(2, 3), (2, 3)]
 
 
+def test_multi_step_on_fewer_rows_than_the_window_has_no_rows(table):
+    history, new = table
+    estimator = _fitted(history, [3, 1], prediction_win=3)
+    assert estimator.predict(new[:2], prediction_type="sliding_window").shape == (0, 2)
+    assert [a.shape for a in estimator.ret_ans] == [(0, 3), (0, 3)]
+
+
 def test_sliding_window_ignores_non_target_columns(table):
     history, new = table
     estimator = _fitted(history, [1], prediction_win=2)
