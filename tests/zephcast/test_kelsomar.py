@@ -134,6 +134,17 @@ def test_season_periodicity_without_the_package(monkeypatch, caplog):
     assert "Cannot find seasons" in caplog.text
 
 
+def test_season_periodicity_without_context_asks_the_package(monkeypatch):
+    import tessan_ts_libs.deps.chronel as package
+
+    context, calls = _context_answering([12, 7])
+    monkeypatch.setattr(package, "forecasters", context.forecasters)
+    # only the package is imported; its forecasters attribute is what answers
+    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel.forecasters", None)
+    assert ZephcastUtils.get_regular_season_periodicity([1.0, 2.0]) == (12, [7, 12])
+    assert calls == [("selector", (0.0,)), ("seasons", 2, [1.0, 2.0])]
+
+
 def test_season_periodicity_lets_an_interrupt_through():
     context, _ = _context_answering(KeyboardInterrupt())
     with pytest.raises(KeyboardInterrupt):
