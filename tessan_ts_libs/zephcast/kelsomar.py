@@ -5,6 +5,8 @@ import math
 
 from sklearn.model_selection import TimeSeriesSplit, train_test_split
 from sklearn.metrics import mean_squared_error, mean_absolute_error, r2_score
+# Unused here, but loading the module is meant to need pandas.
+import pandas as pd  # noqa: F401
 import numpy as np
 
 logger = logging.getLogger(__name__)

@@ -1,6 +1,9 @@
 import logging
 import math
+import os
+import subprocess
 import sys
+import textwrap
 import types
 
 import numpy as np
@@ -11,6 +14,22 @@ from sklearn.metrics import mean_absolute_percentage_error as sk_mape
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
 LOGGER = "tessan_ts_libs.zephcast.kelsomar"
+
+
+def test_loading_needs_pandas():
+    script = textwrap.dedent("""
+        import sys
+        sys.modules["pandas"] = None  # as if pandas were not installed
+        import numpy, sklearn.metrics, sklearn.model_selection  # these load without it
+        try:
+            import tessan_ts_libs.zephcast.kelsomar
+        except ImportError:
+            print("refused")
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env=dict(os.environ), timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["refused"]
 
 
 # ---------------------------------------------------------------- sample sizes

@@ -1,11 +1,16 @@
 """Multivariate trend-to-residual forecaster: one Tavimor per target column."""
 
+# math, namedtuple and the linear models and metrics are unused: loading is meant to need them.
+import math  # noqa: F401
+from collections import namedtuple  # noqa: F401
 from multiprocessing import cpu_count
 
 import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 from sklearn.base import BaseEstimator, clone
+from sklearn.linear_model import LinearRegression, Ridge  # noqa: F401
+from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
