@@ -1,6 +1,7 @@
 """Saving, loading and inspecting fitted pipelines, and scoring rolling forecasts."""
 
 import contextlib
+import errno
 import gzip
 import logging
 import os
@@ -27,6 +28,9 @@ _ORIGINAL = "original"
 def _write_atomically(obj, file_path):
     """Pickles ``obj`` into a gzip file that replaces ``file_path`` only once complete."""
     target = os.path.realpath(file_path)
+    # A rename would replace even a file its owner made read-only.
+    if os.path.exists(target) and not os.access(target, os.W_OK):
+        raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), target)
     folder, base = os.path.split(target)
     tmp_path = os.path.join(folder, ".%s.%s.tmp" % (base, uuid.uuid4().hex))
     fd = os.open(tmp_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
