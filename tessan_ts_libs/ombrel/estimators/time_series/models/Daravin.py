@@ -24,9 +24,7 @@ def _resolve_n_jobs(n_jobs, n_targets):
         n_jobs = cpu_count() - 1
     if n_jobs < 1:
         n_jobs = 1
-    if n_jobs > n_targets:
-        n_jobs = n_targets
-    return n_jobs
+    return n_jobs if n_jobs < n_targets else n_targets
 
 
 def _stack_columns(answers, n_models):

@@ -67,13 +67,14 @@ def test_name():
     pytest.param(8, -100, 3, 1, id="minus-hundred"),
     pytest.param(8, 5, 3, 3, id="above-targets"),
     pytest.param(8, 3, 3, 3, id="equal-targets"),
+    pytest.param(8, 3.0, 3, 3, id="float-equal-targets"),
     pytest.param(8, 2, 3, 2, id="below-targets"),
     pytest.param(8, 8, 1, 1, id="one-target"),
 ])
 def test_n_jobs_rule(monkeypatch, cpus, n_jobs, n_targets, expected):
     monkeypatch.setattr(daravin_module, "cpu_count", lambda: cpus)
     estimator = Daravin(list(range(n_targets)), n_jobs=n_jobs)
-    assert estimator.n_jobs == expected
+    assert estimator.n_jobs == expected and type(estimator.n_jobs) is type(expected)
     assert estimator.get_params()["n_jobs"] == expected
 
 
