@@ -1,6 +1,7 @@
 """Saving, loading and inspecting fitted pipelines, and scoring rolling forecasts."""
 
 import contextlib
+import errno
 import gzip
 import logging
 import os
@@ -9,6 +10,8 @@ import stat
 import uuid
 
 import numpy as np
+# Unused here, but loading the module is meant to need pandas.
+import pandas as pd  # noqa: F401
 from sklearn.pipeline import Pipeline as sklearnPipeline
 
 from tessan_ts_libs.utils.messages.messages import Messages
@@ -25,6 +28,9 @@ _ORIGINAL = "original"
 def _write_atomically(obj, file_path):
     """Pickles ``obj`` into a gzip file that replaces ``file_path`` only once complete."""
     target = os.path.realpath(file_path)
+    # A rename would replace even a file its owner made read-only.
+    if os.path.exists(target) and not os.access(target, os.W_OK):
+        raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), target)
     folder, base = os.path.split(target)
     tmp_path = os.path.join(folder, ".%s.%s.tmp" % (base, uuid.uuid4().hex))
     fd = os.open(tmp_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
@@ -111,7 +117,8 @@ class Score:
 
 def prepare_ground_truth(a, stepsize=1, prediction_horizon=1):
     """Overlapping windows of ``prediction_horizon`` rows of ``a``, one flattened window per row."""
-    last = len(a) - prediction_horizon + 1
+    # A horizon longer than ``a`` leaves no window; a negative bound would wrap around.
+    last = max(len(a) - prediction_horizon + 1, 0)
     pieces = [a[i:last + i:stepsize] for i in range(prediction_horizon)]
     return np.hstack(pieces)
 
@@ -161,8 +168,6 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
     if verbose:
         print("\n== y.shape, y_pred.shape: ", y.shape, y_pred.shape)
         print("\n== ppy: ", ppy)
-    if ph < 1:
-        raise ValueError(f"ph={ph} must be >= 1")
     n = y.shape[0]
     if ph > n:
         ph = n

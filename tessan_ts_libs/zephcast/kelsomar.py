@@ -5,6 +5,8 @@ import math
 
 from sklearn.model_selection import TimeSeriesSplit, train_test_split
 from sklearn.metrics import mean_squared_error, mean_absolute_error, r2_score
+# Unused here, but loading the module is meant to need pandas.
+import pandas as pd  # noqa: F401
 import numpy as np
 
 logger = logging.getLogger(__name__)
@@ -196,9 +198,7 @@ class ZephcastUtils:
         # Season detection is advisory: any failure means "no season", never an error.
         try:
             if zc_context is None:
-                # Importing the submodule also makes it the package's `forecasters` attribute.
-                import tessan_ts_libs.deps.chronel.forecasters
-                zc_context = tessan_ts_libs.deps.chronel
+                import tessan_ts_libs.deps.chronel as zc_context
             selector = zc_context.forecasters.season_selector(sub_season_percent_delta)
             lengths = selector.get_multi_season_length(max_num_seasons, X)
             lengths.sort()

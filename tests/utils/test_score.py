@@ -5,6 +5,7 @@ import pickle
 import re
 import subprocess
 import sys
+import tempfile
 import textwrap
 
 import numpy as np
@@ -121,6 +122,38 @@ def test_failed_save_keeps_the_earlier_file(tmp_path):
     assert Score.save(lambda: None, str(path)) is False  # a lambda cannot be pickled
     assert Score.load(str(path)) == {"version": 1}
     assert os.listdir(tmp_path) == ["m.gz"]
+
+
+def _unprivileged(func):
+    """What ``func`` answers when run by a user without root's right to write any file."""
+    if os.geteuid() != 0:
+        return func()
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(read_end)
+            os.setgid(65534)
+            os.setuid(65534)  # nobody
+            os.write(write_end, pickle.dumps(func()))
+        finally:
+            os._exit(0)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        answer = pipe.read()
+    os.waitpid(pid, 0)
+    return pickle.loads(answer)
+
+
+def test_save_refuses_to_replace_a_read_only_file():
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o777)  # the folder is open to anyone: only the file protects itself
+        path = os.path.join(folder, "m.gz")
+        assert Score.save("old", path)
+        os.chmod(path, 0o444)
+        assert _unprivileged(lambda: Score.save("new", path)) is False
+        assert Score.load(path) == "old"
+        assert os.listdir(folder) == ["m.gz"]
 
 
 def test_save_replaces_an_earlier_file(tmp_path):

@@ -118,10 +118,15 @@ def test_missing_only_forecast_of_a_row_is_left_out():
     assert mae == pytest.approx(mean_absolute_error(ONE_TRUTH[1:, 0], avg[1:, 0]))
 
 
-def test_wrong_stack_length_names_the_sizes():
-    expected = "\n== y_pred length 10 does not match y length (holdout) 6 and ph 3"
+@pytest.mark.parametrize("rows, ph, expected", [
+    pytest.param(10, 3, "\n== y_pred length 10 does not match y length (holdout) 6 and ph 3", id="ten-rows"),
+    pytest.param(12, 0, "\n== y_pred length 12 does not match y length (holdout) 6 and ph 0", id="zero-horizon"),
+    pytest.param(12, -1, "\n== y_pred length 12 does not match y length (holdout) 6 and ph -1",
+                 id="negative-horizon"),
+])
+def test_wrong_stack_length_names_the_sizes(rows, ph, expected):
     with pytest.raises(AssertionError, match=re.escape(expected)):
-        compute_prediction_accuracy(ONE_TRUTH, np.zeros((10, 1)), 3)
+        compute_prediction_accuracy(ONE_TRUTH, np.zeros((rows, 1)), ph)
 
 
 def test_length_check_holds_under_optimised_python():
@@ -145,7 +150,6 @@ def test_unknown_mode_raises_the_catalogue_text(ppy):
 
 @pytest.mark.parametrize("y, y_pred, ph, message", [
     pytest.param(np.zeros((6, 0)), np.zeros((12, 0)), 3, "y has no columns", id="no-columns"),
-    pytest.param(ONE_TRUTH, ONE_STACK, 0, "ph=0 must be >= 1", id="zero-horizon"),
 ])
 def test_bad_arguments_raise_value_error(y, y_pred, ph, message):
     with pytest.raises(ValueError, match=re.escape(message)):
@@ -181,8 +185,12 @@ def test_prepare_ground_truth(stepsize, horizon, expected):
     np.testing.assert_array_equal(prepare_ground_truth(TABLE, stepsize, horizon), expected)
 
 
+@pytest.mark.parametrize("horizon", [5, 6, 7])
+def test_prepare_ground_truth_longer_than_the_table_has_no_rows(horizon):
+    assert prepare_ground_truth(TABLE, 1, horizon).shape == (0, 2 * horizon)
+
+
 def test_prepare_ground_truth_edges():
-    assert prepare_ground_truth(TABLE, 1, 5).shape == (0, 10)
     np.testing.assert_array_equal(prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2),
                                   [1, 2, 3, 2, 3, 4])
     with pytest.raises(ValueError):

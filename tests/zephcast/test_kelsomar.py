@@ -1,6 +1,9 @@
 import logging
 import math
+import os
+import subprocess
 import sys
+import textwrap
 import types
 
 import numpy as np
@@ -11,6 +14,22 @@ from sklearn.metrics import mean_absolute_percentage_error as sk_mape
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
 LOGGER = "tessan_ts_libs.zephcast.kelsomar"
+
+
+def test_loading_needs_pandas():
+    script = textwrap.dedent("""
+        import sys
+        sys.modules["pandas"] = None  # as if pandas were not installed
+        import numpy, sklearn.metrics, sklearn.model_selection  # these load without it
+        try:
+            import tessan_ts_libs.zephcast.kelsomar
+        except ImportError:
+            print("refused")
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env=dict(os.environ), timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["refused"]
 
 
 # ---------------------------------------------------------------- sample sizes
@@ -132,6 +151,17 @@ def test_season_periodicity_without_the_package(monkeypatch, caplog):
     with caplog.at_level(logging.WARNING, logger=LOGGER):
         assert ZephcastUtils.get_regular_season_periodicity([1.0, 2.0]) == (-1, None)
     assert "Cannot find seasons" in caplog.text
+
+
+def test_season_periodicity_without_context_asks_the_package(monkeypatch):
+    import tessan_ts_libs.deps.chronel as package
+
+    context, calls = _context_answering([12, 7])
+    monkeypatch.setattr(package, "forecasters", context.forecasters)
+    # only the package is imported; its forecasters attribute is what answers
+    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel.forecasters", None)
+    assert ZephcastUtils.get_regular_season_periodicity([1.0, 2.0]) == (12, [7, 12])
+    assert calls == [("selector", (0.0,)), ("seasons", 2, [1.0, 2.0])]
 
 
 def test_season_periodicity_lets_an_interrupt_through():

@@ -1,11 +1,16 @@
 """Multivariate trend-to-residual forecaster: one Tavimor per target column."""
 
+# math, namedtuple and the linear models and metrics are unused: loading is meant to need them.
+import math  # noqa: F401
+from collections import namedtuple  # noqa: F401
 from multiprocessing import cpu_count
 
 import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 from sklearn.base import BaseEstimator, clone
+from sklearn.linear_model import LinearRegression, Ridge  # noqa: F401
+from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
@@ -19,9 +24,7 @@ def _resolve_n_jobs(n_jobs, n_targets):
         n_jobs = cpu_count() - 1
     if n_jobs < 1:
         n_jobs = 1
-    if n_jobs > n_targets:
-        n_jobs = n_targets
-    return n_jobs
+    return n_jobs if n_jobs < n_targets else n_targets
 
 
 def _stack_columns(answers, n_models):
@@ -184,7 +187,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
             for idx, i in enumerate(self.target_columns))
         self.ret_ans = ret_ans
         # Columns grouped by step: the targets' step-1 predictions, then step 2, ...
-        return np.stack(ret_ans, axis=-1).reshape(len(ret_ans[0]), -1)
+        # The width is explicit, so rows too few for one window give an empty table.
+        return np.stack(ret_ans, axis=-1).reshape(len(ret_ans[0]), prediction_win * len(ret_ans))
 
     def predict_multi_step_sliding_window(self, X, prediction_win):
         """Recursive ``prediction_win``-step windows from every start row of ``X``.

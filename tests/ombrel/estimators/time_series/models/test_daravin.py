@@ -67,13 +67,14 @@ def test_name():
     pytest.param(8, -100, 3, 1, id="minus-hundred"),
     pytest.param(8, 5, 3, 3, id="above-targets"),
     pytest.param(8, 3, 3, 3, id="equal-targets"),
+    pytest.param(8, 3.0, 3, 3, id="float-equal-targets"),
     pytest.param(8, 2, 3, 2, id="below-targets"),
     pytest.param(8, 8, 1, 1, id="one-target"),
 ])
 def test_n_jobs_rule(monkeypatch, cpus, n_jobs, n_targets, expected):
     monkeypatch.setattr(daravin_module, "cpu_count", lambda: cpus)
     estimator = Daravin(list(range(n_targets)), n_jobs=n_jobs)
-    assert estimator.n_jobs == expected
+    assert estimator.n_jobs == expected and type(estimator.n_jobs) is type(expected)
     assert estimator.get_params()["n_jobs"] == expected
 
 
@@ -216,6 +217,13 @@ def test_multi_step_layout_is_window_by_window_then_step_by_step(table, n_jobs):
     expected = np.column_stack([windows[c].reshape(-1) for c in (3, 1)])
     np.testing.assert_allclose(result, expected, rtol=1e-12)
     assert [a.shape for a in estimator.ret_ans] == [(2, 3), (2, 3)]
+
+
+def test_multi_step_on_fewer_rows_than_the_window_has_no_rows(table):
+    history, new = table
+    estimator = _fitted(history, [3, 1], prediction_win=3)
+    assert estimator.predict(new[:2], prediction_type="sliding_window").shape == (0, 2)
+    assert [a.shape for a in estimator.ret_ans] == [(0, 3), (0, 3)]
 
 
 def test_sliding_window_ignores_non_target_columns(table):
