@@ -3,7 +3,10 @@
 
 namespace py = pybind11;
 
+void bind_window_features(py::module_ &m);
+
 // Each kernel family adds a bind_<family>(m) call here.
 PYBIND11_MODULE(_kernels, m) {
     m.doc() = "C++ kernels of the toolkit's hot loops; each has a Python reference implementation.";
+    bind_window_features(m);
 }
