@@ -163,7 +163,7 @@ class TimeTensorTransformer(DataTransformer):
             features = X[:, self.feature_col_index]
             # views first, one copy of the windows at the end
             windows = sliding_window_view(features, self.lookback_win, axis=0)[:n_windows]
-            windows = np.ascontiguousarray(windows.transpose(0, 2, 1))
+            windows = windows.transpose(0, 2, 1).copy()
             positions = np.arange(self.lookback_win, self.lookback_win + n_windows)
             targets = cut_targets(X[:, self.target_col_index], self.pred_win, positions)
             return windows, targets
