@@ -22,6 +22,22 @@ def get_Haar_Wavelet(x):
     return features
 
 
+_PERCENTAGES = [5, 25, 75, 95, 50]
+
+
+def _spread(band):
+    """Percentiles at 5, 25, 75, 95 and 50, mean, std, var and rms, NaN left out."""
+    magnitudes = np.sqrt(np.square(band))
+    if np.isnan(band).any():
+        percentiles = [np.nanpercentile(band, p) for p in _PERCENTAGES]
+        return (*percentiles, np.nanmean(band), np.nanstd(band), np.nanvar(band),
+                np.nanmean(magnitudes))
+    # without NaN the plain routines give the same values, at a fraction of the cost
+    var = np.var(band)
+    return (*np.percentile(band, _PERCENTAGES), np.mean(band), np.sqrt(var), var,
+            np.mean(magnitudes))
+
+
 def _crossings(flags):
     return len(np.nonzero(np.diff(flags))[0])
 
@@ -40,17 +56,9 @@ def calculate_brisquor_for_band(list_values):
     # NaN never equals itself, so each NaN is a distinct value of frequency one
     probabilities = [count / n for _, count in Counter(list_values).most_common()]
     entropy = scipy.stats.entropy(probabilities)
-    n5 = np.nanpercentile(list_values, 5)
-    n25 = np.nanpercentile(list_values, 25)
-    n75 = np.nanpercentile(list_values, 75)
-    n95 = np.nanpercentile(list_values, 95)
-    median = np.nanpercentile(list_values, 50)
-    mean = np.nanmean(list_values)
-    std = np.nanstd(list_values)
-    var = np.nanvar(list_values)
-    rms = np.nanmean(np.sqrt(np.square(list_values)))
+    n5, n25, n75, n95, median, mean, std, var, rms = _spread(list_values)
     values = np.asarray(list_values)
     no_zero_crossings = _crossings(values > 0)
-    no_mean_crossings = _crossings(values > np.nanmean(list_values))
+    no_mean_crossings = _crossings(values > mean)
     return [entropy, no_zero_crossings, no_mean_crossings,
             n5, n25, n75, n95, median, mean, std, var, rms]

@@ -9,8 +9,6 @@ from ._convention import prepare, quiet
 def rate_of_change(x, ignore_nan=True):
     """Computes rate of change.
 
-    The last value minus the first, divided by the number of values (not of steps).
-
     Parameters:
         x (numpy array, required): array of numbers.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
@@ -21,7 +19,7 @@ def rate_of_change(x, ignore_nan=True):
     n = len(x)
     if n < 2:
         return np.nan
-    return (x[n - 1] - x[0]) / float(n)
+    return (x[n - 1] - x[0]) / float(n)  # over the number of values, not of steps
 
 
 def sum_of_change(x, ignore_nan=True):
@@ -58,7 +56,7 @@ def _regression(x):
     """The least-squares line of the series over its time index, or None when it fails."""
     try:
         with quiet():
-            slope, _, correlation, _, _ = linregress(list(range(len(x))), x)
+            slope, _, correlation, _, _ = linregress(np.arange(len(x)), x)
     except Exception:
         return None
     return slope, correlation
@@ -82,8 +80,6 @@ def trend_slop(x, ignore_nan=True):
 
 def abs_energy(x, ignore_nan=True):
     """Computes absolute energy.
-
-    The squares are added one at a time in series order.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -131,8 +127,6 @@ def mean_change(x, ignore_nan=True):
 def mean_second_derivative_central(x, ignore_nan=True):
     """Computes mean second derivate central.
 
-    The mean over the inner values of (previous - 2 * value + next) / 2.
-
     Parameters:
         x (numpy array, required): array of numbers.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
@@ -142,13 +136,12 @@ def mean_second_derivative_central(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 3:
         return np.nan  # no inner value
+    # (previous - 2 * value + next) / 2 over the inner values
     return np.mean(((x[:-2] - 2 * x[1:-1]) + x[2:]) / 2.0)
 
 
 def corr_coefficient(x, ignore_nan=True):
     """Computes coefficient.
-
-    The correlation coefficient of the series with its time index.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -165,8 +158,6 @@ def corr_coefficient(x, ignore_nan=True):
 
 def delta_diff(x, ignore_nan=True):
     """Computes the difference.
-
-    The last value minus the first.
 
     Parameters:
         x (numpy array, required): array of numbers.

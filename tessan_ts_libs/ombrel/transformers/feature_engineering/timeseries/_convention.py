@@ -29,7 +29,7 @@ def prepare(x, ignore_nan):
     x = check_single_dimensional_array(x)
     if ignore_nan:
         missing = np.isnan(x)
-        if x.ndim == 1 and not missing.any():
+        if x.ndim == 1 and not np.count_nonzero(missing):
             return x
         # boolean selection also turns a zero-dimensional array into a one-dimensional one
         return x[~missing]

@@ -70,8 +70,8 @@ def quantize(x, quantiles=50, ignore_nan=True):
     if not len(known):
         return np.zeros(len(values), dtype=np.int64)
     fractions = np.array([k / quantiles for k in levels])
-    edges = np.asarray(np.percentile(known, fractions * 100.0), dtype=float)
-    with np.errstate(invalid="ignore"):
+    with np.errstate(invalid="ignore"):  # infinite values make NaN edges and distances
+        edges = np.asarray(np.percentile(known, fractions * 100.0), dtype=float)
         return _nearest_levels(values, edges)
 
 
