@@ -1,4 +1,66 @@
-"""Variability, shape, proportion and duplicate features (placeholders until built)."""
+"""Variability and shape features: the face of their family modules."""
+
+from ._flux import (
+    flux_percentile_ratio_mid20,
+    flux_percentile_ratio_mid35,
+    flux_percentile_ratio_mid50,
+    flux_percentile_ratio_mid65,
+    flux_percentile_ratio_mid80,
+    median_buffer_range_percentage,
+    percent_amplitude,
+    percent_difference_flux_percentile,
+)
+from ._levels import (
+    flat_spots,
+    high_low_mu,
+    lumpiness,
+    mean_crossing_points,
+    median_crossing_points,
+    piecewise_aggregate_mean,
+    piecewise_aggregate_median,
+    stability,
+)
+from ._outliers import (
+    mean_abs_dev,
+    mean_outlier_test,
+    outlier_segment_count,
+    p_left,
+    std_outlier_test,
+)
+from ._proportions import (
+    coefficient_variation,
+    has_duplicate,
+    has_duplicate_max,
+    has_duplicate_min,
+    mle_gaussian,
+    mle_uniform,
+    proportion_values_positive,
+    proportion_values_zero,
+    proportion_within_std_mean,
+    proportion_within_std_median,
+    trimmed_mean,
+    unique_prop,
+    variance_larger_than_standard_deviation,
+)
+from ._shape import (
+    anderson_darling,
+    bowley_skewness,
+    burstiness,
+    g_skew,
+    histogram_mode,
+    improved_burstiness,
+    moments,
+    pearson_skewness,
+)
+from ._spread import (
+    amplitude,
+    autocor_length,
+    mean_variance,
+    median_abs_dev,
+    pair_slope_trend,
+    rate_of_cumulative_sum,
+    small_kurtosis,
+)
 
 __all__ = [
     "amplitude",
@@ -51,199 +113,3 @@ __all__ = [
     "has_duplicate_min",
     "has_duplicate",
 ]
-
-
-def amplitude(x, ignore_nan=True):
-    raise NotImplementedError("amplitude is not built yet")
-
-
-def rate_of_cumulative_sum(x, ignore_nan=True):
-    raise NotImplementedError("rate_of_cumulative_sum is not built yet")
-
-
-def mean_variance(x, ignore_nan=True):
-    raise NotImplementedError("mean_variance is not built yet")
-
-
-def autocor_length(x, lags=None, ignore_nan=True):
-    raise NotImplementedError("autocor_length is not built yet")
-
-
-def outlier_segment_count(x, consecutive=3, ignore_nan=True):
-    raise NotImplementedError("outlier_segment_count is not built yet")
-
-
-def small_kurtosis(x, ignore_nan=True):
-    raise NotImplementedError("small_kurtosis is not built yet")
-
-
-def median_abs_dev(x, ignore_nan=True):
-    raise NotImplementedError("median_abs_dev is not built yet")
-
-
-def median_buffer_range_percentage(x, ignore_nan=True):
-    raise NotImplementedError("median_buffer_range_percentage is not built yet")
-
-
-def pair_slope_trend(x, n=None, ignore_nan=True):
-    raise NotImplementedError("pair_slope_trend is not built yet")
-
-
-def flux_percentile_ratio_mid20(x, ignore_nan=True):
-    raise NotImplementedError("flux_percentile_ratio_mid20 is not built yet")
-
-
-def flux_percentile_ratio_mid35(x, ignore_nan=True):
-    raise NotImplementedError("flux_percentile_ratio_mid35 is not built yet")
-
-
-def flux_percentile_ratio_mid50(x, ignore_nan=True):
-    raise NotImplementedError("flux_percentile_ratio_mid50 is not built yet")
-
-
-def flux_percentile_ratio_mid65(x, ignore_nan=True):
-    raise NotImplementedError("flux_percentile_ratio_mid65 is not built yet")
-
-
-def flux_percentile_ratio_mid80(x, ignore_nan=True):
-    raise NotImplementedError("flux_percentile_ratio_mid80 is not built yet")
-
-
-def percent_difference_flux_percentile(x, ignore_nan=True):
-    raise NotImplementedError("percent_difference_flux_percentile is not built yet")
-
-
-def percent_amplitude(x, ignore_nan=True):
-    raise NotImplementedError("percent_amplitude is not built yet")
-
-
-def anderson_darling(x, ignore_nan=True):
-    raise NotImplementedError("anderson_darling is not built yet")
-
-
-def g_skew(x, ignore_nan=True):
-    raise NotImplementedError("g_skew is not built yet")
-
-
-def lumpiness(x, width=2, ignore_nan=True):
-    raise NotImplementedError("lumpiness is not built yet")
-
-
-def stability(x, width=1, ignore_nan=True):
-    raise NotImplementedError("stability is not built yet")
-
-
-def median_crossing_points(x, ignore_nan=True):
-    raise NotImplementedError("median_crossing_points is not built yet")
-
-
-def mean_crossing_points(x, ignore_nan=True):
-    raise NotImplementedError("mean_crossing_points is not built yet")
-
-
-def flat_spots(x, ignore_nan=True):
-    raise NotImplementedError("flat_spots is not built yet")
-
-
-def high_low_mu(x, ignore_nan=True):
-    raise NotImplementedError("high_low_mu is not built yet")
-
-
-def burstiness(x, ignore_nan=True):
-    raise NotImplementedError("burstiness is not built yet")
-
-
-def improved_burstiness(x, ignore_nan=True):
-    raise NotImplementedError("improved_burstiness is not built yet")
-
-
-def pearson_skewness(x, ignore_nan=True):
-    raise NotImplementedError("pearson_skewness is not built yet")
-
-
-def bowley_skewness(x, ignore_nan=True):
-    raise NotImplementedError("bowley_skewness is not built yet")
-
-
-def histogram_mode(x, num_bins="auto", ignore_nan=True):
-    raise NotImplementedError("histogram_mode is not built yet")
-
-
-def moments(x, mom=1, ignore_nan=True):
-    raise NotImplementedError("moments is not built yet")
-
-
-def mean_outlier_test(x, per=2, ignore_nan=True):
-    raise NotImplementedError("mean_outlier_test is not built yet")
-
-
-def std_outlier_test(x, per=2, ignore_nan=True):
-    raise NotImplementedError("std_outlier_test is not built yet")
-
-
-def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
-    raise NotImplementedError("piecewise_aggregate_mean is not built yet")
-
-
-def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
-    raise NotImplementedError("piecewise_aggregate_median is not built yet")
-
-
-def p_left(x, th=0.1, ignore_nan=True):
-    raise NotImplementedError("p_left is not built yet")
-
-
-def proportion_values_positive(x, ignore_nan=True):
-    raise NotImplementedError("proportion_values_positive is not built yet")
-
-
-def proportion_values_zero(x, ignore_nan=True):
-    raise NotImplementedError("proportion_values_zero is not built yet")
-
-
-def mean_abs_dev(x, ignore_nan=True):
-    raise NotImplementedError("mean_abs_dev is not built yet")
-
-
-def trimmed_mean(x, n=0.1, ignore_nan=True):
-    raise NotImplementedError("trimmed_mean is not built yet")
-
-
-def unique_prop(x, ignore_nan=True):
-    raise NotImplementedError("unique_prop is not built yet")
-
-
-def proportion_within_std_mean(x, p=1, ignore_nan=True):
-    raise NotImplementedError("proportion_within_std_mean is not built yet")
-
-
-def proportion_within_std_median(x, p=1, ignore_nan=True):
-    raise NotImplementedError("proportion_within_std_median is not built yet")
-
-
-def coefficient_variation(x, k=1, ignore_nan=True):
-    raise NotImplementedError("coefficient_variation is not built yet")
-
-
-def mle_gaussian(x, ignore_nan=True):
-    raise NotImplementedError("mle_gaussian is not built yet")
-
-
-def mle_uniform(x, ignore_nan=True):
-    raise NotImplementedError("mle_uniform is not built yet")
-
-
-def variance_larger_than_standard_deviation(x, ignore_nan=True):
-    raise NotImplementedError("variance_larger_than_standard_deviation is not built yet")
-
-
-def has_duplicate_max(x, ignore_nan=True):
-    raise NotImplementedError("has_duplicate_max is not built yet")
-
-
-def has_duplicate_min(x, ignore_nan=True):
-    raise NotImplementedError("has_duplicate_min is not built yet")
-
-
-def has_duplicate(x, ignore_nan=True):
-    raise NotImplementedError("has_duplicate is not built yet")
