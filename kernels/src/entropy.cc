@@ -1,0 +1,28 @@
+// kernels/src/entropy.cc
+#include "entropy.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+namespace py = pybind11;
+
+void bind_entropy(py::module_ &m) {
+    m.def(
+        "approximate_entropy",
+        [](py::array_t<double, py::array::c_style | py::array::forcecast> x, long run_length, double r) {
+            if (x.ndim() != 1)
+                throw std::invalid_argument("approximate_entropy: x must be one-dimensional, got ndim=" +
+                                            std::to_string(x.ndim()));
+            const double *data = x.data();
+            const std::size_t n = static_cast<std::size_t>(x.shape(0));
+            auto poll = [] {
+                py::gil_scoped_acquire acquire;
+                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            };
+            py::gil_scoped_release release;
+            return tse_kernels::approximate_entropy(data, n, run_length, r, poll);
+        },
+        py::arg("x"), py::arg("m"), py::arg("r"),
+        "Approximate entropy |Phi(m+1) - Phi(m)| of a float64 series with run length m >= 1 and "
+        "absolute tolerance r; needs more than m values.");
+}

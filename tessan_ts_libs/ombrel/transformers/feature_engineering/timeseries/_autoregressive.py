@@ -1,0 +1,127 @@
+"""Autoregressive coefficient and the augmented Dickey-Fuller unit-root features."""
+
+import numbers
+
+import numpy as np
+from numpy.linalg import LinAlgError
+from statsmodels.tools.sm_exceptions import MissingDataError
+from statsmodels.tsa.stattools import adfuller
+
+from ._convention import prepare
+from ._quiet import quiet
+
+# numpy's pinv default: singular values below this share of the largest count as zero
+_PINV_CUTOFF = 1e-15
+
+__all__ = [
+    "ar_coefficient",
+    "augmented_dickey_fuller_teststat",
+    "augmented_dickey_fuller_p_value",
+    "augmented_dickey_fuller_used_lag",
+]
+
+
+def _checked_order(k, n):
+    if k is None:
+        return n // 2
+    if isinstance(k, bool) or not isinstance(k, numbers.Integral):
+        raise TypeError(f"k must be an integer, got {k!r}")
+    if k < 0:
+        raise ValueError(f"k={k} must be >= 0")
+    return k
+
+
+def _fit_autoregression(x, k):
+    """Conditional least-squares fit of x[t] on 1, x[t - 1], ..., x[t - k].
+
+    Returns the constant, then the coefficients of lags 1 to k: the minimum-norm solution
+    that the pseudo-inverse gives (same singular-value cutoff), so a rank-deficient design
+    still has one answer.
+    """
+    n = len(x)
+    if k >= n:
+        raise ValueError(f"an autoregression of order k={k} needs more than {k} values, got {n}")
+    design = np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
+    return np.linalg.lstsq(design, x[k:], rcond=_PINV_CUTOFF)[0]
+
+
+def ar_coefficient(x, coeff=1, k=None, ignore_nan=True):
+    """Computes ar coefficient.
+
+    Fits an autoregressive model of order ``k`` with a constant by conditional least squares
+    and returns entry ``coeff`` of its parameters (0 the constant, i the coefficient of lag i).
+    A fit that fails gives NaN for every index; ``coeff`` above ``k`` gives NaN.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        coeff (integer, optional): index of the returned parameter. Default 1.
+        k (integer, optional): order of the model; None (default) for half the series length.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return float(np.nan)
+    k = _checked_order(k, len(x))
+    try:
+        with quiet():
+            mod = list(_fit_autoregression(np.asarray(x, dtype=np.float64), k))
+    except (LinAlgError, ValueError):
+        mod = [np.nan] * (k + 1)
+    if coeff <= k:
+        try:
+            return mod[coeff]
+        except IndexError:
+            return 0.0
+    return float(np.nan)
+
+
+def _adf_result(x, ignore_nan, element):
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return float(np.nan)
+    # a constant series has no unit-root statistic; some statsmodels releases report one
+    if np.max(x) == np.min(x):
+        return float(np.nan)
+    try:
+        with quiet():
+            return adfuller(x)[element]
+    except (LinAlgError, ValueError, MissingDataError):
+        return float(np.nan)
+
+
+def augmented_dickey_fuller_teststat(x, ignore_nan=True):
+    """Computes augmented dickey fuller teststat.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float: NaN when the test cannot run (a constant or too short series).
+    """
+    return _adf_result(x, ignore_nan, 0)
+
+
+def augmented_dickey_fuller_p_value(x, ignore_nan=True):
+    """Computes pvalue of augmented dickey fuller teststat.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float: NaN when the test cannot run (a constant or too short series).
+    """
+    return _adf_result(x, ignore_nan, 1)
+
+
+def augmented_dickey_fuller_used_lag(x, ignore_nan=True):
+    """Computes usedlag of augmented dickey fuller teststat.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        integer: NaN when the test cannot run (a constant or too short series).
+    """
+    return _adf_result(x, ignore_nan, 2)

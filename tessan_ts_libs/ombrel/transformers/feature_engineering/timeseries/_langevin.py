@@ -1,0 +1,93 @@
+"""Friedrich drift coefficients and the largest fixed point of the fitted Langevin drift."""
+
+import numpy as np
+import pandas as pd
+
+from ._convention import face, prepare
+from ._quiet import quiet
+
+__all__ = [
+    "friedrich_coefficients",
+    "_estimate_friedrich_coefficients",
+    "max_langevin_fixed_point",
+]
+
+
+def _estimate_friedrich_coefficients(x, m, r):
+    """Fits the drift: a polynomial of order ``m`` through the mean change against the mean level.
+
+    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first,
+    or m + 1 NaN values when the binning or the fit fails (a series too short or too flat).
+    """
+    # an explicit raise, so that the check also holds when assertions are disabled
+    if not m > 0:
+        raise AssertionError("Order of polynomial need to be positive integer, found {}".format(m))
+    if len(x) < 2:  # no level has a change to bin
+        return [np.nan] * (m + 1)
+    with quiet():
+        return _fit_binned_drift(x, m, r)
+
+
+def _fit_binned_drift(x, m, r):
+    # pandas refuses repeated bin edges (too few distinct levels) with a ValueError
+    df = pd.DataFrame({"signal": x[:-1], "delta": np.diff(x)})
+    try:
+        df["quantiles"] = pd.qcut(df.signal, r)
+    except ValueError:
+        return [np.nan] * (m + 1)
+    quantiles = df.groupby("quantiles")
+    result = pd.DataFrame({"x_mean": quantiles.signal.mean(), "y_mean": quantiles.delta.mean()})
+    result.dropna(inplace=True)
+    try:
+        return np.polyfit(result.x_mean, result.y_mean, deg=m)
+    except (np.linalg.LinAlgError, ValueError):
+        return [np.nan] * (m + 1)
+
+
+def friedrich_coefficients(x, m=2, r=4, coeff=1, ignore_nan=True):
+    """Computes friedrich coefficients.
+
+    Coefficient ``coeff`` (0 for the highest power m) of the polynomial drift fitted over
+    ``r`` quantile bins; NaN for a negative ``coeff``, one past the polynomial, or a failed fit.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        m (integer, optional): order of the polynomial. Default 2.
+        r (integer, optional): number of quantile bins. Default 4.
+        coeff (integer, optional): index of the coefficient. Default 1.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1 or coeff < 0:
+        return float(np.nan)
+    try:
+        return face()._estimate_friedrich_coefficients(x, m, r)[coeff]
+    except IndexError:
+        return float(np.nan)
+
+
+def max_langevin_fixed_point(x, r=4, m=2, ignore_nan=True):
+    """Computes max langevin fixed point.
+
+    The largest real part of the roots of the polynomial drift fitted over ``r`` quantile
+    bins; NaN when the fit fails or the polynomial has no root.
+
+    Parameters:
+        x (numpy array, required): array of numbers.
+        r (integer, optional): number of quantile bins. Default 4.
+        m (integer, optional): order of the polynomial. Default 2.
+        ignore_nan (boolean, optional): if True, then NaN are ignored.
+    Return:
+        float.
+    """
+    x = prepare(x, ignore_nan)
+    if len(x) < 1:
+        return float(np.nan)
+    coeff = face()._estimate_friedrich_coefficients(x, m, r)
+    try:
+        with quiet():
+            return np.max(np.real(np.roots(coeff)))
+    except (np.linalg.LinAlgError, ValueError):
+        return float(np.nan)

@@ -1,0 +1,159 @@
+"""Autoregressive coefficient, augmented Dickey-Fuller features, Friedrich and Langevin."""
+
+import re
+
+import numpy as np
+import pytest
+from statsmodels.tsa.ar_model import AutoReg
+from statsmodels.tsa.stattools import adfuller
+
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions
+
+NAN = np.nan
+RNG = np.random.default_rng(17)
+NOISE = RNG.normal(size=120)
+AR2 = np.zeros(200)
+for t in range(2, 200):
+    AR2[t] = 0.5 + 0.6 * AR2[t - 1] - 0.3 * AR2[t - 2] + RNG.normal()
+
+
+def lstsq_parameters(x, k):
+    rows = [[1.0] + [x[t - lag] for lag in range(1, k + 1)] for t in range(k, len(x))]
+    return np.linalg.lstsq(np.array(rows), x[k:], rcond=None)[0]
+
+
+@pytest.mark.parametrize(
+    "x, k",
+    [(AR2, 2), (AR2, 5), (NOISE, 1), (NOISE[:20], 10), (NOISE[:12], 9)],
+    ids=["ar2", "ar5", "ar1", "half", "wide"],
+)
+def test_ar_coefficient_matches_least_squares(x, k):
+    expected = lstsq_parameters(x, k)
+    result = [functions.ar_coefficient(x, coeff, k) for coeff in range(k + 1)]
+    np.testing.assert_allclose(result, expected, rtol=1e-7, atol=1e-9)
+    assert functions.ar_coefficient(x, -1, k) == pytest.approx(expected[-1])
+
+
+def test_ar_coefficient_agrees_with_autoreg_where_it_applies():
+    expected = AutoReg(AR2, lags=2, trend="c").fit().params
+    result = [functions.ar_coefficient(AR2, coeff, 2) for coeff in range(3)]
+    np.testing.assert_allclose(result, expected, rtol=1e-9)
+    assert result[1] == pytest.approx(0.6, abs=0.15) and result[2] == pytest.approx(-0.3, abs=0.15)
+
+
+def test_ar_coefficient_default_order_comes_from_the_cleaned_length():
+    x = NOISE[:10].copy()
+    x[[1, 4, 6, 8]] = NAN
+    clean = x[~np.isnan(x)]
+    assert functions.ar_coefficient(x, 3) == pytest.approx(lstsq_parameters(clean, 3)[3])
+
+
+@pytest.mark.parametrize(
+    "x, coeff, k, ignore_nan",
+    [
+        pytest.param(NOISE[:5], 0, 5, True, id="order-equal-to-length"),
+        pytest.param(NOISE[:5], 5, 5, True, id="highest-lag-of-failed-fit"),
+        pytest.param(NOISE[:5], 7, 9, True, id="order-beyond-length"),
+        pytest.param(np.array([1.0, 2.0, NAN, 4.0, 3.0, 5.0]), 0, 2, False, id="kept-nan"),
+        pytest.param(np.array([1.0, 2.0, np.inf, 4.0, 3.0, 5.0]), 2, 2, True, id="infinite"),
+        pytest.param(AR2, 3, 2, True, id="coeff-above-order"),
+        pytest.param(np.array([4.0]), 1, None, True, id="single-value-default"),
+    ],
+)
+def test_ar_coefficient_without_a_fit_is_nan_for_every_index(x, coeff, k, ignore_nan):
+    assert np.isnan(functions.ar_coefficient(x, coeff, k, ignore_nan))
+
+
+@pytest.mark.parametrize("k, error", [(-1, ValueError), (1.5, TypeError)])
+def test_ar_coefficient_refuses_bad_order(k, error):
+    with pytest.raises(error, match="k"):
+        functions.ar_coefficient(AR2, 1, k)
+
+
+ADF = [
+    functions.augmented_dickey_fuller_teststat,
+    functions.augmented_dickey_fuller_p_value,
+    functions.augmented_dickey_fuller_used_lag,
+]
+
+
+@pytest.mark.parametrize(
+    "x", [NOISE, np.cumsum(NOISE), AR2, NOISE[:12]], ids=["noise", "walk", "ar2", "short"]
+)
+def test_adf_features_match_statsmodels(x):
+    expected = adfuller(x)[:3]
+    assert [feature(x) for feature in ADF] == pytest.approx(list(expected), rel=1e-12)
+    assert functions.augmented_dickey_fuller_used_lag(x) == int(expected[2])
+
+
+@pytest.mark.parametrize(
+    "x, ignore_nan",
+    [
+        pytest.param(np.full(30, 2.5), True, id="constant"),
+        pytest.param(np.full(30, 0.1), True, id="constant-inexact"),
+        pytest.param(np.array([1.0, 3.0, 2.0]), True, id="too-short"),
+        pytest.param(np.r_[NOISE[:20], NAN, NOISE[20:40]], False, id="kept-nan"),
+        pytest.param(np.r_[NOISE[:20], np.inf, NOISE[20:40]], True, id="infinite"),
+    ],
+)
+def test_adf_features_of_untestable_series_are_nan(x, ignore_nan):
+    for feature in ADF:
+        result = feature(x, ignore_nan)
+        assert type(result) is float and np.isnan(result)
+
+
+EXPONENTIAL = np.array([0, 1, 3, 7, 15, 31, 63, 127, 255], dtype=float)
+
+
+@pytest.mark.parametrize("coeff, expected", [(0, 0.0), (1, 1.0), (2, 1.0), (3, NAN), (-1, NAN)])
+def test_friedrich_coefficients_of_a_drift_linear_in_the_level(coeff, expected):
+    # bin means (0.5, 1.5), (5, 6), (23, 24), (95, 96) lie on change = 1 + level
+    result = functions.friedrich_coefficients(EXPONENTIAL, coeff=coeff)
+    np.testing.assert_allclose(result, expected, atol=1e-9)
+
+
+def test_friedrich_coefficients_match_binned_polyfit():
+    x = np.cumsum(RNG.normal(size=400))
+    levels, changes = x[:-1], np.diff(x)
+    edges = np.quantile(levels, np.linspace(0, 1, 6))
+    bins = np.clip(np.searchsorted(edges, levels, side="left") - 1, 0, 4)
+    means = [(levels[bins == b].mean(), changes[bins == b].mean()) for b in range(5)]
+    expected = np.polyfit(*zip(*means), deg=3)
+    result = [functions.friedrich_coefficients(x, 3, 5, coeff) for coeff in range(4)]
+    np.testing.assert_allclose(result, expected, rtol=1e-8)
+
+
+@pytest.mark.parametrize(
+    "x", [np.full(10, 3.0), np.array([2.0]), np.array([1.0, 2.0])], ids=["constant", "one", "two"]
+)
+def test_friedrich_and_langevin_without_bins_are_nan(x):
+    assert all(np.isnan(functions.friedrich_coefficients(x, coeff=c)) for c in range(3))
+    assert np.isnan(functions.max_langevin_fixed_point(x))
+
+
+@pytest.mark.parametrize(
+    "feature", [functions.friedrich_coefficients, functions.max_langevin_fixed_point]
+)
+def test_non_positive_order_is_an_assertion_error(feature):
+    message = "Order of polynomial need to be positive integer, found 0"
+    with pytest.raises(AssertionError, match=re.escape(message)):
+        feature(EXPONENTIAL, m=0)
+
+
+@pytest.mark.parametrize(
+    "coefficients, expected",
+    [
+        pytest.param([-1.0, 4.0, -3.0], 3.0, id="roots-one-and-three"),
+        pytest.param([1.0, -2.0, 5.0], 1.0, id="complex-roots-real-part"),
+        pytest.param([0.0, 0.0, 5.0], NAN, id="no-root"),
+        pytest.param([NAN, NAN, NAN], NAN, id="failed-estimate"),
+    ],
+)
+def test_max_langevin_fixed_point_is_the_largest_real_root(monkeypatch, coefficients, expected):
+    monkeypatch.setattr(functions, "_estimate_friedrich_coefficients", lambda x, m, r: coefficients)
+    np.testing.assert_allclose(functions.max_langevin_fixed_point(NOISE), expected)
+
+
+def test_max_langevin_fixed_point_of_a_fitted_drift():
+    coefficients = functions._estimate_friedrich_coefficients(AR2, 2, 4)
+    assert functions.max_langevin_fixed_point(AR2) == pytest.approx(max(np.roots(coefficients).real))
