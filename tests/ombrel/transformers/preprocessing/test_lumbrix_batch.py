@@ -1,0 +1,121 @@
+"""The batch kernel against the per-window path, feature by feature, on awkward windows."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
+from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
+    RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion, TimeTensorTransformer,
+    customTimeSeriesFeatures)
+
+kernels = pytest.importorskip("tessan_ts_libs._kernels")
+FUNCTION_NAMES, PANDAS_NAMES = (sorted(names) for names in kernels.window_feature_names())
+
+# Values whose exact result is near zero carry the rounding noise of the sums they come from;
+# below that scale only the order of the additions decides, and the two paths add differently.
+_NOISE_SCALED = ("fft_coefficient_real", "trend_slop")
+_NOISE_ABSOLUTE = ("corr_coefficient",)
+
+
+def _rng_table(kind, rows=70):
+    rng = np.random.default_rng(sum(map(ord, kind)))
+    return {
+        "normal": lambda: rng.normal(size=(rows, 2)) * [1e-3, 1e4],
+        "rounded": lambda: np.round(rng.normal(size=(rows, 2)), 1),
+        "constant": lambda: np.full((rows, 2), 0.1),
+        "integer": lambda: rng.integers(-50, 50, size=(rows, 2)),
+        "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
+        "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
+        "steps": lambda: np.repeat(rng.normal(size=(rows // 7, 2)), 7, axis=0),
+    }[kind]()
+
+
+def _windows(X, lookback):
+    t = TimeTensorTransformer([0, 1], [0], lookback, 1).fit(X)
+    return t.transform(X)[0]
+
+
+def _per_window(windows, func_list, pd_func_list):
+    t = TimeTensorTransformer([0, 1], [0])
+    rows = [t._apply_transformer_func(pd.DataFrame(w), func_list, pd_func_list) for w in windows]
+    return np.array([row.to_numpy().ravel() for row in rows], dtype=float), list(rows[0].columns)
+
+
+def _tolerances(columns, windows, reference):
+    """Absolute tolerance per value: zero, except for values made of cancelling sums."""
+    scale = windows.shape[1] * np.abs(windows).max(axis=1).astype(float)  # (windows, columns)
+    atol = np.zeros_like(reference)
+    for j, name in enumerate(columns):
+        column = int(name[1:name.index("_")])
+        if any(feature in name for feature in _NOISE_SCALED):
+            atol[:, j] = 1e-12 * scale[:, column]
+        elif any(feature in name for feature in _NOISE_ABSOLUTE):
+            atol[:, j] = 1e-12
+    return atol
+
+
+@pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33])
+@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "tiny", "offset",
+                                  "steps"])
+@pytest.mark.parametrize("lists", ["functions", "aggregations"])
+def test_batch_equals_per_window_path(kind, lookback, lists):
+    func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
+                               else (None, PANDAS_NAMES))
+    windows = _windows(_rng_table(kind), lookback)
+    batch = _feature_batch.batch_features(windows, func_list, pd_func_list, 3)
+    reference, columns = _per_window(windows, func_list, pd_func_list)
+    assert batch is not None and batch.shape == reference.shape
+    atol = _tolerances(columns, windows, reference)
+    mismatch = ~(np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference))
+    assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
+
+
+def test_transformers_take_the_batch_for_covered_names(monkeypatch):
+    def refuse(*args, **kwargs):
+        raise AssertionError("the per-window path ran")
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", refuse)
+    X = _rng_table("normal")
+    for t in (SummaryStatistics([0, 1], [0], 6, n_jobs=2), TimeSeriesFeatureUnion([1], [0], 9)):
+        assert t.fit(X).transform(X)[0].shape[0] == 70 - t.lookback_win
+    rtsf = RandomTimeSeriesFeatures([0], [0], 5, random_state=0, n_jobs=1).fit(X)
+    rtsf.func_list, rtsf.pd_func_list = ["abs_energy"], ["kurt"]
+    assert rtsf.predict_transform(X)[0].shape == (65, 2)
+
+
+@pytest.mark.parametrize("func_list, pd_func_list, dtype", [
+    (["trend_slop", "approximate_entropy"], None, float),  # a name the kernel does not know
+    (None, ["mean", "sem"], float),
+    (["trend_slop"], ["mean"], np.float32),  # pandas sums float32 in float32
+    (["trend_slop"], ["mean"], bool),
+])
+def test_uncovered_work_stays_on_the_per_window_path(func_list, pd_func_list, dtype):
+    windows = _windows(_rng_table("normal"), 6).astype(dtype)
+    assert _feature_batch.batch_features(windows, func_list, pd_func_list, 1) is None
+
+
+def test_large_integers_stay_on_the_per_window_path():
+    windows = _windows(_rng_table("integer") * 2 ** 30, 6)
+    assert _feature_batch.batch_features(windows, ["abs_energy"], None, 1) is None
+
+
+def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch):
+    X = _rng_table("offset")
+    t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION,
+                                 12, 2, n_jobs=1).fit(X)
+    batch, targets = t.transform(X)
+    monkeypatch.setattr(_feature_batch, "_kernels", None)
+    reference, same_targets = t.transform(X)
+    np.testing.assert_array_equal(targets, same_targets)
+    assert batch.shape == reference.shape
+    fft = slice(13 + 48, 13 + 48 + 7)
+    width = batch.shape[1] // 2
+    for c in (0, 1):
+        block = slice(c * width, (c + 1) * width)
+        rest = np.ones(width, bool)
+        rest[fft] = False
+        np.testing.assert_allclose(batch[:, block][:, rest], reference[:, block][:, rest],
+                                   rtol=1e-12, atol=1e-12)
+        np.testing.assert_allclose(batch[:, block][:, fft], reference[:, block][:, fft],
+                                   rtol=1e-12, atol=1e-12 * 12 * np.abs(X).max())
