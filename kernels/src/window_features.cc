@@ -11,6 +11,8 @@ namespace py = pybind11;
 
 namespace {
 
+using Windows = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
 py::tuple feature_names() {
     py::list functions, aggregations;
     for (const auto &entry : tse_kernels::registry_features()) functions.append(entry.first);
@@ -18,15 +20,16 @@ py::tuple feature_names() {
     return py::make_tuple(py::frozenset(functions), py::frozenset(aggregations));
 }
 
-py::array_t<double> window_features(py::array_t<double, py::array::c_style | py::array::forcecast> windows,
-                                    const std::vector<std::string> &function_names,
-                                    const std::vector<std::string> &pandas_names, int n_threads) {
+py::array_t<double> window_features(Windows windows, const std::vector<std::string> &func_names,
+                                    const std::vector<std::string> &pd_names, int n_threads) {
     if (windows.ndim() != 3)
-        throw std::invalid_argument("window_features: windows must have three dimensions "
-                                    "(windows, rows, columns), got ndim=" + std::to_string(windows.ndim()));
+        throw std::invalid_argument(
+            "window_features: windows must have three dimensions (windows, rows, columns), "
+            "got ndim=" + std::to_string(windows.ndim()));
     if (n_threads < 1)
-        throw std::invalid_argument("window_features: n_threads must be >= 1, got " + std::to_string(n_threads));
-    const auto plan = tse_kernels::plan_window_features(function_names, pandas_names);
+        throw std::invalid_argument("window_features: n_threads must be >= 1, got " +
+                                    std::to_string(n_threads));
+    const auto plan = tse_kernels::plan_window_features(func_names, pd_names);
     const std::size_t n_windows = static_cast<std::size_t>(windows.shape(0));
     const std::size_t length = static_cast<std::size_t>(windows.shape(1));
     const std::size_t columns = static_cast<std::size_t>(windows.shape(2));
@@ -46,10 +49,11 @@ py::array_t<double> window_features(py::array_t<double, py::array::c_style | py:
 
 void bind_window_features(py::module_ &m) {
     m.def("window_feature_names", &feature_names,
-          "The pair (registry feature names, pandas aggregation names) that window_features computes.");
-    m.def("window_features", &window_features, py::arg("windows"), py::arg("func_names"), py::arg("pd_names"),
-          py::arg("n_threads") = 1,
-          "Feature table of float64 windows (windows, rows >= 4, columns): one row per window; per column the "
-          "registry features of func_names (array results element by element), then the pandas aggregations "
-          "of pd_names, computed on n_threads threads.");
+          "The pair (registry feature names, pandas aggregation names) that window_features "
+          "computes.");
+    m.def("window_features", &window_features, py::arg("windows"), py::arg("func_names"),
+          py::arg("pd_names"), py::arg("n_threads") = 1,
+          "Feature table of float64 windows (windows, rows >= 4, columns): one row per window; "
+          "per column the registry features of func_names (array results element by element), "
+          "then the pandas aggregations of pd_names, computed on n_threads threads.");
 }

@@ -2,14 +2,13 @@
 // Batch extraction of window features: every named feature of every column of every window
 // in one call, split over threads by windows. Each feature reproduces the registry function
 // or the pandas aggregation of the same name on one window column; the row layout is that of
-// the per-window path: per column, the registry features in list order (array results element
-// by element), then the pandas aggregations in list order.
+// the per-window path: per column, the registry features in list order (array results
+// element by element), then the pandas aggregations in list order.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,11 +30,13 @@ enum class WindowFeature {
     PdMean, PdMax, PdMin, PdMedian, PdSum, PdStd, PdVar, PdSkew, PdKurt, PdCount,
 };
 
+using FeatureTable = std::vector<std::pair<std::string, WindowFeature>>;
+
 // The shortest window the batch accepts; the feature transformers never cut shorter ones.
 constexpr std::size_t kMinWindowLength = 4;
 
-inline const std::vector<std::pair<std::string, WindowFeature>> &registry_features() {
-    static const std::vector<std::pair<std::string, WindowFeature>> table = {
+inline const FeatureTable &registry_features() {
+    static const FeatureTable table = {
         {"quantile_25", WindowFeature::Quantile25},
         {"quantile_75", WindowFeature::Quantile75},
         {"quantile_range", WindowFeature::QuantileRange},
@@ -63,8 +64,8 @@ inline const std::vector<std::pair<std::string, WindowFeature>> &registry_featur
     return table;
 }
 
-inline const std::vector<std::pair<std::string, WindowFeature>> &pandas_aggregations() {
-    static const std::vector<std::pair<std::string, WindowFeature>> table = {
+inline const FeatureTable &pandas_aggregations() {
+    static const FeatureTable table = {
         {"mean", WindowFeature::PdMean}, {"max", WindowFeature::PdMax},
         {"min", WindowFeature::PdMin},   {"median", WindowFeature::PdMedian},
         {"sum", WindowFeature::PdSum},   {"std", WindowFeature::PdStd},
@@ -76,13 +77,15 @@ inline const std::vector<std::pair<std::string, WindowFeature>> &pandas_aggregat
 
 namespace detail {
 
-inline WindowFeature look_up(const std::vector<std::pair<std::string, WindowFeature>> &table,
-                             const std::string &name, const char *kind) {
+inline WindowFeature look_up(const FeatureTable &table, const std::string &name,
+                             const char *kind) {
     for (const auto &entry : table)
         if (entry.first == name) return entry.second;
-    throw std::invalid_argument(std::string("window_features: no batch ") + kind + " named '" + name + "'");
+    throw std::invalid_argument(std::string("window_features: no batch ") + kind + " named '" +
+                                name + "'");
 }
 
+// floor(log2(n)): the number of levels of the full Haar decomposition of n values
 inline std::size_t wavelet_levels(std::size_t n) {
     std::size_t level = 0;
     while ((std::size_t{2} << level) <= n) ++level;
@@ -91,12 +94,15 @@ inline std::size_t wavelet_levels(std::size_t n) {
 
 }  // namespace detail
 
-// The features of one window column in output order: the registry names, then the pandas ones.
-inline std::vector<WindowFeature> plan_window_features(const std::vector<std::string> &function_names,
-                                                       const std::vector<std::string> &pandas_names) {
+// The features of one window column in output order: the registry names, then the pandas
+// ones. Unknown names raise std::invalid_argument.
+inline std::vector<WindowFeature> plan_window_features(
+    const std::vector<std::string> &function_names, const std::vector<std::string> &pandas_names) {
     std::vector<WindowFeature> plan;
-    for (const auto &name : function_names) plan.push_back(detail::look_up(registry_features(), name, "feature"));
-    for (const auto &name : pandas_names) plan.push_back(detail::look_up(pandas_aggregations(), name, "aggregation"));
+    for (const auto &name : function_names)
+        plan.push_back(detail::look_up(registry_features(), name, "feature"));
+    for (const auto &name : pandas_names)
+        plan.push_back(detail::look_up(pandas_aggregations(), name, "aggregation"));
     return plan;
 }
 
@@ -109,7 +115,8 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     }
 }
 
-inline std::size_t row_width(const std::vector<WindowFeature> &plan, std::size_t length, std::size_t columns) {
+inline std::size_t row_width(const std::vector<WindowFeature> &plan, std::size_t length,
+                             std::size_t columns) {
     std::size_t width = 0;
     for (WindowFeature feature : plan) width += feature_width(feature, length);
     return width * columns;
@@ -118,7 +125,8 @@ inline std::size_t row_width(const std::vector<WindowFeature> &plan, std::size_t
 // Computes the features of one window column, reusing its buffers from column to column.
 class ColumnFeatures {
   public:
-    explicit ColumnFeatures(std::size_t length) : n_(length), dft_(length) {}
+    explicit ColumnFeatures(std::size_t length)
+        : n_(length), dft_(length), details_(detail::wavelet_levels(length)) {}
 
     // Writes the values of `plan` for the column `x` (n_ contiguous values) at `out`; returns
     // the position after the last value written.
@@ -130,7 +138,6 @@ class ColumnFeatures {
 
   private:
     void prepare(const double *x) {
-        namespace wn = window_numeric;
         sorted_.assign(x, x + n_);
         std::sort(sorted_.begin(), sorted_.end());
         diff_.resize(n_ - 1);
@@ -139,7 +146,7 @@ class ColumnFeatures {
             diff_[i] = x[i + 1] - x[i];
             abs_diff_[i] = std::fabs(diff_[i]);
         }
-        mean_ = wn::mean(x, n_);
+        mean_ = window_numeric::mean(x, n_);
         regression_ready_ = false;
     }
 
@@ -153,13 +160,16 @@ class ColumnFeatures {
 
     double *write(WindowFeature feature, const double *x, double *out);
     double *write_wavelet(const double *x, double *out);
-    double *write_band(const double *v, std::size_t n, double *out);
+    double *write_band(const std::vector<double> &band, double *out);
     double pandas_moment_ratio(const double *x, bool kurtosis);
+    double last_extreme_location(const double *x, bool maximum) const;
 
     std::size_t n_;
     window_numeric::RealDft dft_;
-    std::vector<double> sorted_, diff_, abs_diff_, scratch_, band_, approx_, detail_;
-    std::vector<std::size_t> order_;
+    std::vector<std::vector<double>> details_;
+    std::vector<double> sorted_, diff_, abs_diff_, scratch_, second_, approx_, band_;
+    std::vector<double> band_sorted_;
+    window_numeric::EntropyScratch entropy_;
     double mean_ = 0.0;
     bool regression_ready_ = false;
     std::pair<double, double> regression_;
@@ -169,18 +179,22 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     namespace wn = window_numeric;
     const double n = static_cast<double>(n_);
     const std::size_t steps = n_ - 1;
+    const double *sorted = sorted_.data();
     switch (feature) {
-    case WindowFeature::Quantile25: *out = wn::sorted_quantile(sorted_.data(), n_, 0.25); break;
-    case WindowFeature::Quantile75: *out = wn::sorted_quantile(sorted_.data(), n_, 0.75); break;
+    case WindowFeature::Quantile25: *out = wn::sorted_quantile(sorted, n_, 0.25); break;
+    case WindowFeature::Quantile75: *out = wn::sorted_quantile(sorted, n_, 0.75); break;
     case WindowFeature::QuantileRange:
-        *out = wn::sorted_quantile(sorted_.data(), n_, 0.75) - wn::sorted_quantile(sorted_.data(), n_, 0.25);
+        *out = wn::sorted_quantile(sorted, n_, 0.75) - wn::sorted_quantile(sorted, n_, 0.25);
         break;
     case WindowFeature::RateOfChange: *out = (x[n_ - 1] - x[0]) / n; break;
     case WindowFeature::SumOfChange: *out = wn::pairwise_sum(diff_.data(), steps); break;
-    case WindowFeature::AbsoluteSumOfChanges: *out = wn::pairwise_sum(abs_diff_.data(), steps); break;
+    case WindowFeature::AbsoluteSumOfChanges:
+        *out = wn::pairwise_sum(abs_diff_.data(), steps);
+        break;
     case WindowFeature::TrendSlope: *out = line(x).first; break;
     case WindowFeature::CorrCoefficient: *out = line(x).second; break;
     case WindowFeature::AbsEnergy: {
+        // a running total, as the cumulative sum adds the squares
         double total = x[0] * x[0];
         for (std::size_t i = 1; i < n_; ++i) total += x[i] * x[i];
         *out = total;
@@ -188,30 +202,22 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     }
     case WindowFeature::MeanAbsChange: *out = wn::mean(abs_diff_.data(), steps); break;
     case WindowFeature::MeanChange: *out = wn::mean(diff_.data(), steps); break;
-    case WindowFeature::MeanSecondDerivativeCentral: {
+    case WindowFeature::MeanSecondDerivativeCentral:
         scratch_.resize(n_ - 2);
-        for (std::size_t i = 0; i + 2 < n_; ++i) scratch_[i] = ((x[i] - 2.0 * x[i + 1]) + x[i + 2]) / 2.0;
+        for (std::size_t i = 0; i + 2 < n_; ++i)
+            scratch_[i] = ((x[i] - 2.0 * x[i + 1]) + x[i + 2]) / 2.0;
         *out = wn::mean(scratch_.data(), n_ - 2);
         break;
-    }
     case WindowFeature::CountAboveMean:
-        *out = static_cast<double>(std::count_if(x, x + n_, [this](double v) { return v > mean_; }));
+        *out = static_cast<double>(
+            std::count_if(x, x + n_, [m = mean_](double v) { return v > m; }));
         break;
     case WindowFeature::CountBelowMean:
-        *out = static_cast<double>(std::count_if(x, x + n_, [this](double v) { return v < mean_; }));
+        *out = static_cast<double>(
+            std::count_if(x, x + n_, [m = mean_](double v) { return v < m; }));
         break;
-    case WindowFeature::LastLocationOfMaximum:
-    case WindowFeature::LastLocationOfMinimum: {
-        // the first extreme of the reversed series
-        const bool maximum = feature == WindowFeature::LastLocationOfMaximum;
-        std::size_t reversed = 0;
-        for (std::size_t r = 1; r < n_; ++r) {
-            const double v = x[n_ - 1 - r], b = x[n_ - 1 - reversed];
-            if (maximum ? v > b : v < b) reversed = r;
-        }
-        *out = 1.0 - static_cast<double>(reversed) / n;
-        break;
-    }
+    case WindowFeature::LastLocationOfMaximum: *out = last_extreme_location(x, true); break;
+    case WindowFeature::LastLocationOfMinimum: *out = last_extreme_location(x, false); break;
     case WindowFeature::FirstLocationOfMaximum:
         *out = static_cast<double>(std::max_element(x, x + n_) - x) / n;
         break;
@@ -221,9 +227,7 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     case WindowFeature::DeltaDiff: *out = x[n_ - 1] - x[0]; break;
     case WindowFeature::PastValue: *out = x[0]; break;
     case WindowFeature::Variance: *out = wn::variance(x, n_, n, scratch_); break;
-    case WindowFeature::FftCoefficientReal:
-        dft_.real_parts(x, out);
-        return out + dft_.size();
+    case WindowFeature::FftCoefficientReal: dft_.real_parts(x, out); return out + dft_.size();
     case WindowFeature::WaveletHaar: return write_wavelet(x, out);
     case WindowFeature::PdMean: *out = mean_; break;
     case WindowFeature::PdMax: *out = sorted_.back(); break;
@@ -243,65 +247,75 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     return out + 1;
 }
 
+// 1 - (position of the first extreme of the reversed series) / n
+inline double ColumnFeatures::last_extreme_location(const double *x, bool maximum) const {
+    std::size_t reversed = 0;
+    for (std::size_t r = 1; r < n_; ++r) {
+        const double v = x[n_ - 1 - r], best = x[n_ - 1 - reversed];
+        if (maximum ? v > best : v < best) reversed = r;
+    }
+    return 1.0 - static_cast<double>(reversed) / static_cast<double>(n_);
+}
+
 // pandas' bias-corrected sample skewness or excess kurtosis, with its rule that sums of
 // moments below 1e-14 are rounding noise (a flat window gives 0).
 inline double ColumnFeatures::pandas_moment_ratio(const double *x, bool kurtosis) {
     namespace wn = window_numeric;
     const double count = static_cast<double>(n_);
     const double m = wn::pairwise_sum(x, n_) / count;
-    std::vector<double> second(n_), higher(n_);
+    second_.resize(n_);
+    scratch_.resize(n_);
     for (std::size_t i = 0; i < n_; ++i) {
         const double d = x[i] - m;
-        second[i] = d * d;
-        higher[i] = kurtosis ? second[i] * second[i] : second[i] * d;
+        second_[i] = d * d;
+        scratch_[i] = kurtosis ? second_[i] * second_[i] : second_[i] * d;
     }
     auto zero_noise = [](double v) { return std::fabs(v) < 1e-14 ? 0.0 : v; };
-    const double m2 = wn::pairwise_sum(second.data(), n_);
-    const double mh = wn::pairwise_sum(higher.data(), n_);
+    const double m2 = wn::pairwise_sum(second_.data(), n_);
+    const double higher = wn::pairwise_sum(scratch_.data(), n_);
     if (!kurtosis) {
-        const double s2 = zero_noise(m2), s3 = zero_noise(mh);
+        const double s2 = zero_noise(m2), s3 = zero_noise(higher);
         if (s2 == 0.0) return 0.0;
         return (count * std::pow(count - 1.0, 0.5) / (count - 2.0)) * (s3 / std::pow(s2, 1.5));
     }
     const double adj = 3.0 * std::pow(count - 1.0, 2.0) / ((count - 2.0) * (count - 3.0));
-    const double numerator = zero_noise(count * (count + 1.0) * (count - 1.0) * mh);
+    const double numerator = zero_noise(count * (count + 1.0) * (count - 1.0) * higher);
     const double denominator = zero_noise((count - 2.0) * (count - 3.0) * std::pow(m2, 2.0));
     if (denominator == 0.0) return 0.0;
     return numerator / denominator - adj;
 }
 
+// Bands in the order of the decomposition's output: the deepest approximation, then the
+// details from the deepest level to the first.
 inline double *ColumnFeatures::write_wavelet(const double *x, double *out) {
-    // bands in the order of the decomposition's output: deepest approximation, then details
-    // from the deepest level to the first
-    const std::size_t levels = detail::wavelet_levels(n_);
-    std::vector<std::vector<double>> details(levels);
     band_.assign(x, x + n_);
-    for (std::size_t level = 0; level < levels; ++level) {
-        window_numeric::haar_step(band_.data(), band_.size(), approx_, detail_);
-        details[level] = detail_;
-        band_ = approx_;
+    for (auto &detail : details_) {
+        window_numeric::haar_step(band_.data(), band_.size(), approx_, detail);
+        band_.swap(approx_);
     }
-    out = write_band(band_.data(), band_.size(), out);
-    for (std::size_t level = levels; level-- > 0;) out = write_band(details[level].data(), details[level].size(), out);
+    out = write_band(band_, out);
+    for (auto detail = details_.rbegin(); detail != details_.rend(); ++detail)
+        out = write_band(*detail, out);
     return out;
 }
 
 // The twelve band statistics: entropy of the value frequencies, zero and mean crossings, the
-// 5th, 25th, 75th and 95th percentiles, median, mean, deviation, variance and mean magnitude.
-inline double *ColumnFeatures::write_band(const double *v, std::size_t n, double *out) {
+// 5th, 25th, 75th and 95th percentiles, median, mean, deviation, variance and the mean of the
+// square roots of the squares.
+inline double *ColumnFeatures::write_band(const std::vector<double> &band, double *out) {
     namespace wn = window_numeric;
-    std::vector<double> sorted(v, v + n);
-    std::sort(sorted.begin(), sorted.end());
+    const double *v = band.data();
+    const std::size_t n = band.size();
+    band_sorted_.assign(v, v + n);
+    std::sort(band_sorted_.begin(), band_sorted_.end());
     const double band_mean = wn::mean(v, n);
     const double band_variance = wn::variance(v, n, static_cast<double>(n), scratch_);
-    out[0] = wn::value_entropy(v, n, order_, scratch_);
+    out[0] = wn::value_entropy(v, n, entropy_);
     out[1] = static_cast<double>(wn::crossings(v, n, 0.0));
     out[2] = static_cast<double>(wn::crossings(v, n, band_mean));
-    out[3] = wn::sorted_quantile(sorted.data(), n, 5.0 / 100.0);
-    out[4] = wn::sorted_quantile(sorted.data(), n, 25.0 / 100.0);
-    out[5] = wn::sorted_quantile(sorted.data(), n, 75.0 / 100.0);
-    out[6] = wn::sorted_quantile(sorted.data(), n, 95.0 / 100.0);
-    out[7] = wn::sorted_quantile(sorted.data(), n, 50.0 / 100.0);
+    const double percents[] = {5.0, 25.0, 75.0, 95.0, 50.0};
+    for (int i = 0; i < 5; ++i)
+        out[3 + i] = wn::sorted_quantile(band_sorted_.data(), n, percents[i] / 100.0);
     out[8] = band_mean;
     out[9] = std::sqrt(band_variance);
     out[10] = band_variance;
@@ -313,12 +327,14 @@ inline double *ColumnFeatures::write_band(const double *v, std::size_t n, double
 
 // The feature table of `windows` (n_windows x length x columns, C order): one row per window,
 // columns one after another, `plan` per column. `out` holds n_windows * row_width values.
-inline void compute_window_features(const double *windows, std::size_t n_windows, std::size_t length,
-                                    std::size_t columns, const std::vector<WindowFeature> &plan,
-                                    unsigned n_threads, double *out) {
+inline void compute_window_features(const double *windows, std::size_t n_windows,
+                                    std::size_t length, std::size_t columns,
+                                    const std::vector<WindowFeature> &plan, unsigned n_threads,
+                                    double *out) {
     if (length < kMinWindowLength)
-        throw std::invalid_argument("window_features: windows need at least " + std::to_string(kMinWindowLength) +
-                                    " rows, got " + std::to_string(length));
+        throw std::invalid_argument("window_features: windows need at least " +
+                                    std::to_string(kMinWindowLength) + " rows, got " +
+                                    std::to_string(length));
     const std::size_t width = row_width(plan, length, columns);
     auto run = [&](std::size_t begin, std::size_t end) {
         ColumnFeatures features(length);
@@ -332,7 +348,8 @@ inline void compute_window_features(const double *windows, std::size_t n_windows
             }
         }
     };
-    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
     if (threads == 1) {
         run(0, n_windows);
         return;

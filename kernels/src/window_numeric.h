@@ -38,10 +38,13 @@ inline double pairwise_sum(const double *a, std::size_t n) {
     return pairwise_sum(a, n2) + pairwise_sum(a + n2, n - n2);
 }
 
-inline double mean(const double *a, std::size_t n) { return pairwise_sum(a, n) / static_cast<double>(n); }
+inline double mean(const double *a, std::size_t n) {
+    return pairwise_sum(a, n) / static_cast<double>(n);
+}
 
-// Population variance as numpy computes it: mean, squared deviations, their pairwise sum.
-inline double variance(const double *a, std::size_t n, double divisor, std::vector<double> &scratch) {
+// Variance as numpy computes it: mean, squared deviations, their pairwise sum over `divisor`.
+inline double variance(const double *a, std::size_t n, double divisor,
+                       std::vector<double> &scratch) {
     const double m = mean(a, n);
     scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -81,32 +84,43 @@ inline void haar_step(const double *x, std::size_t n, std::vector<double> &appro
     }
 }
 
+// Buffers of value_entropy, kept by the caller from call to call.
+struct EntropyScratch {
+    std::vector<std::size_t> order;
+    std::vector<std::pair<std::size_t, std::size_t>> groups;  // (count, first occurrence)
+    std::vector<double> terms;
+};
+
 // Shannon entropy of the frequencies of the distinct values, summed most frequent first (ties
 // by first occurrence), after normalising the frequencies by their own sum.
-inline double value_entropy(const double *v, std::size_t n, std::vector<std::size_t> &order,
-                            std::vector<double> &scratch) {
+inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scratch) {
+    auto &order = scratch.order;
     order.resize(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [v](std::size_t a, std::size_t b) { return v[a] < v[b]; });
-    std::vector<std::pair<std::size_t, std::size_t>> groups;  // (count, first occurrence)
+    std::sort(order.begin(), order.end(), [v](std::size_t a, std::size_t b) {
+        return v[a] < v[b] || (v[a] == v[b] && a < b);
+    });
+    auto &groups = scratch.groups;
+    groups.clear();
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i;
         while (j < n && v[order[j]] == v[order[i]]) ++j;
-        groups.emplace_back(j - i, order[i]);  // stable sort: the first index of a run comes first
+        groups.emplace_back(j - i, order[i]);  // a run starts with its first occurrence
         i = j;
     }
     std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    scratch.resize(groups.size());
+    auto &terms = scratch.terms;
+    terms.resize(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g)
-        scratch[g] = static_cast<double>(groups[g].first) / static_cast<double>(n);
-    const double total = pairwise_sum(scratch.data(), scratch.size());
-    for (double &p : scratch) {
+        terms[g] = static_cast<double>(groups[g].first) / static_cast<double>(n);
+    const double total = pairwise_sum(terms.data(), terms.size());
+    for (double &p : terms) {
         const double pk = p / total;
         p = pk > 0.0 ? -pk * std::log(pk) : 0.0;
     }
-    return pairwise_sum(scratch.data(), scratch.size());
+    return pairwise_sum(terms.data(), terms.size());
 }
 
 inline std::size_t crossings(const double *v, std::size_t n, double level) {
@@ -116,21 +130,19 @@ inline std::size_t crossings(const double *v, std::size_t n, double level) {
 }
 
 // Least-squares line of the values against their positions: (slope, correlation), from the
-// covariance matrix with divisor n as the statistics library forms it.
+// covariance matrix with divisor n as the statistics library forms it. The products are
+// summed in extended precision, so the only roundings left are the final ones.
 inline std::pair<double, double> regression(const double *y, std::size_t n) {
-    const double nd = static_cast<double>(n);
-    std::vector<double> positions(n);
-    for (std::size_t i = 0; i < n; ++i) positions[i] = static_cast<double>(i);
-    const double x_mean = mean(positions.data(), n);
+    const double x_mean = static_cast<double>(n - 1) / 2.0;  // exact, as the pairwise mean is
     const double y_mean = mean(y, n);
     long double sxx = 0.0L, sxy = 0.0L, syy = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
-        const double dx = positions[i] - x_mean, dy = y[i] - y_mean;
+        const double dx = static_cast<double>(i) - x_mean, dy = y[i] - y_mean;
         sxx += static_cast<long double>(dx) * dx;
         sxy += static_cast<long double>(dx) * dy;
         syy += static_cast<long double>(dy) * dy;
     }
-    const double scale = 1.0 / nd;
+    const double scale = 1.0 / static_cast<double>(n);
     const double ssxm = static_cast<double>(sxx) * scale;
     const double ssxym = static_cast<double>(sxy) * scale;
     const double ssym = static_cast<double>(syy) * scale;
@@ -139,14 +151,14 @@ inline std::pair<double, double> regression(const double *y, std::size_t n) {
     return {ssxym / ssxm, r};
 }
 
-// Real parts of the one-sided discrete Fourier transform, summed in extended precision so that
-// the only rounding left is the final one.
+// Real parts of the one-sided discrete Fourier transform, summed in extended precision so
+// that the only rounding left is the final one.
 class RealDft {
   public:
     explicit RealDft(std::size_t n) : n_(n), cosines_(n) {
         const long double two_pi = 6.283185307179586476925286766559L;
         for (std::size_t m = 0; m < n; ++m)
-            cosines_[m] = std::cos(two_pi * static_cast<long double>(m) / static_cast<long double>(n));
+            cosines_[m] = std::cos(two_pi * static_cast<long double>(m) / n);
     }
     std::size_t size() const { return n_ / 2 + 1; }
     void real_parts(const double *x, double *out) const {

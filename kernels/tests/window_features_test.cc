@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -16,8 +17,9 @@ namespace wn = tse_kernels::window_numeric;
 
 namespace {
 
-std::vector<double> table_of(const std::vector<double> &windows, std::size_t n_windows, std::size_t length,
-                             std::size_t columns, const std::vector<std::string> &functions,
+std::vector<double> table_of(const std::vector<double> &windows, std::size_t n_windows,
+                             std::size_t length, std::size_t columns,
+                             const std::vector<std::string> &functions,
                              const std::vector<std::string> &aggregations, unsigned threads = 1) {
     const auto plan = plan_window_features(functions, aggregations);
     std::vector<double> out(n_windows * row_width(plan, length, columns));
@@ -64,27 +66,28 @@ TEST(WindowNumeric, HaarStepRepeatsTheLastValueOfAnOddLength) {
 }
 
 TEST(WindowNumeric, EntropyOfValueFrequencies) {
-    std::vector<std::size_t> order;
-    std::vector<double> scratch;
+    wn::EntropyScratch scratch;
     const std::vector<double> v = {3.0, 1.0, 3.0, 2.0};
     const double expected = -(0.5 * std::log(0.5) + 2 * 0.25 * std::log(0.25));
-    EXPECT_NEAR(wn::value_entropy(v.data(), v.size(), order, scratch), expected, 1e-15);
+    EXPECT_NEAR(wn::value_entropy(v.data(), v.size(), scratch), expected, 1e-15);
     const std::vector<double> flat = {2.0, 2.0, 2.0};
-    EXPECT_EQ(wn::value_entropy(flat.data(), flat.size(), order, scratch), 0.0);
+    EXPECT_EQ(wn::value_entropy(flat.data(), flat.size(), scratch), 0.0);
 }
 
 TEST(WindowFeatures, HandWorkedWindow) {
     const std::vector<double> window = {1.0, 2.0, 4.0, 3.0};
-    const auto row = table_of(window, 1, 4, 1,
-                              {"quantile_25", "quantile_75", "quantile_range", "rate_of_change", "sum_of_change",
-                               "absoluate_sum_of_change", "trend_slop", "abs_energy", "mean_abs_change",
-                               "mean_change", "mean_second_derivate_central", "count_above_mean",
-                               "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
-                               "corr_coefficient", "fft_coefficient_real"},
-                              {"mean", "max", "min", "median", "sum", "std", "var", "skew", "kurt", "count"});
-    const std::vector<double> expected = {1.75, 3.25, 1.5, 0.5, 2.0, 4.0, 0.8, 30.0, 4.0 / 3.0, 2.0 / 3.0,
-                                          -0.5, 2.0, 2.0, 0.75, 0.5, 0.8, 10.0, -3.0, 0.0,
-                                          2.5, 4.0, 1.0, 2.5, 10.0, std::sqrt(5.0 / 3.0), 5.0 / 3.0, 0.0, -1.2, 4.0};
+    const auto row = table_of(
+        window, 1, 4, 1,
+        {"quantile_25", "quantile_75", "quantile_range", "rate_of_change", "sum_of_change",
+         "absoluate_sum_of_change", "trend_slop", "abs_energy", "mean_abs_change", "mean_change",
+         "mean_second_derivate_central", "count_above_mean", "count_below_mean",
+         "last_location_of_maximum", "first_location_of_maximum", "corr_coefficient",
+         "fft_coefficient_real"},
+        {"mean", "max", "min", "median", "sum", "std", "var", "skew", "kurt", "count"});
+    const std::vector<double> expected = {
+        1.75, 3.25, 1.5, 0.5, 2.0, 4.0, 0.8, 30.0, 4.0 / 3.0, 2.0 / 3.0, -0.5, 2.0, 2.0, 0.75,
+        0.5, 0.8, 10.0, -3.0, 0.0,  // registry features, the Fourier transform last
+        2.5, 4.0, 1.0, 2.5, 10.0, std::sqrt(5.0 / 3.0), 5.0 / 3.0, 0.0, -1.2, 4.0};
     ASSERT_EQ(row.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -99,7 +102,8 @@ TEST(WindowFeatures, HaarBandsDeepestApproximationFirst) {
     // approximation [5], detail [-2], then detail [-c, c]
     const std::vector<double> approximation = {0, 0, 0, 5, 5, 5, 5, 5, 5, 0, 0, 5};
     const std::vector<double> coarse = {0, 0, 0, -2, -2, -2, -2, -2, -2, 0, 0, 2};
-    const std::vector<double> fine = {std::log(2.0), 1, 1, -0.9 * c, -0.5 * c, 0.5 * c, 0.9 * c, 0, 0, c, 0.5, c};
+    const std::vector<double> fine = {std::log(2.0), 1, 1, -0.9 * c, -0.5 * c, 0.5 * c,
+                                      0.9 * c, 0, 0, c, 0.5, c};
     std::vector<double> expected = approximation;
     expected.insert(expected.end(), coarse.begin(), coarse.end());
     expected.insert(expected.end(), fine.begin(), fine.end());
@@ -115,23 +119,31 @@ TEST(WindowFeatures, ColumnsFollowOneAnotherAndThreadsChangeNothing) {
     const std::size_t n_windows = 37, length = 9, columns = 3;
     std::vector<double> windows(n_windows * length * columns);
     for (double &x : windows) x = normal(rng);
-    const std::vector<std::string> functions = {"trend_slop", "fft_coefficient_real", "wavelet_feature_haar"};
-    const std::vector<std::string> aggregations = {"sum", "kurt", "sum"};
-    const auto one = table_of(windows, n_windows, length, columns, functions, aggregations, 1);
+    const std::vector<std::string> functions = {"wavelet_feature_haar", "trend_slop",
+                                                "fft_coefficient_real", "quantile_25"};
+    const std::vector<std::string> aggregations = {"sum", "kurt", "median", "sum"};
+    const auto one = table_of(windows, n_windows, length, columns, functions, aggregations);
     const auto four = table_of(windows, n_windows, length, columns, functions, aggregations, 4);
     EXPECT_EQ(one, four);
     // column 2 of window 5, computed alone, is the third block of that row
     std::vector<double> alone(length);
-    for (std::size_t s = 0; s < length; ++s) alone[s] = windows[5 * length * columns + s * columns + 2];
+    for (std::size_t s = 0; s < length; ++s)
+        alone[s] = windows[5 * length * columns + s * columns + 2];
     const auto block = table_of(alone, 1, length, 1, functions, aggregations);
     const std::size_t width = block.size();
     ASSERT_EQ(one.size(), n_windows * columns * width);
-    for (std::size_t i = 0; i < width; ++i) EXPECT_EQ(one[5 * columns * width + 2 * width + i], block[i]);
+    for (std::size_t i = 0; i < width; ++i)
+        EXPECT_EQ(one[5 * columns * width + 2 * width + i], block[i]);
+    // the quantile and median after the wavelet bands still see the column's own values
+    std::vector<double> sorted = alone;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_DOUBLE_EQ(block[width - 2], sorted[4]);  // median of 9 values
+    EXPECT_DOUBLE_EQ(block[width - 5], sorted[2]);  // 25% of 9 values: index 2 exactly
 }
 
 TEST(WindowFeatures, FlatWindowsGiveZeroMomentsAndSlopes) {
-    const auto row = table_of(std::vector<double>(6, 0.1), 1, 6, 1, {"trend_slop", "corr_coefficient"},
-                              {"skew", "kurt", "std"});
+    const auto row = table_of(std::vector<double>(6, 0.1), 1, 6, 1,
+                              {"trend_slop", "corr_coefficient"}, {"skew", "kurt", "std"});
     for (double v : row) EXPECT_NEAR(v, 0.0, 1e-15);
 }
 

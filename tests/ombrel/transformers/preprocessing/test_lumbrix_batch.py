@@ -10,7 +10,9 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     customTimeSeriesFeatures)
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
-FUNCTION_NAMES, PANDAS_NAMES = (sorted(names) for names in kernels.window_feature_names())
+# reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
+FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True)
+                                for names in kernels.window_feature_names())
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
 # below that scale only the order of the additions decides, and the two paths add differently.
