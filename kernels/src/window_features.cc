@@ -45,12 +45,25 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
     return table;
 }
 
+std::vector<std::size_t> feature_widths(const std::vector<std::string> &func_names,
+                                        const std::vector<std::string> &pd_names,
+                                        std::size_t length) {
+    std::vector<std::size_t> widths;
+    for (auto feature : tse_kernels::plan_window_features(func_names, pd_names))
+        widths.push_back(tse_kernels::feature_width(feature, length));
+    return widths;
+}
+
 }  // namespace
 
 void bind_window_features(py::module_ &m) {
     m.def("window_feature_names", &feature_names,
           "The pair (registry feature names, pandas aggregation names) that window_features "
           "computes.");
+    m.def("window_feature_widths", &feature_widths, py::arg("func_names"), py::arg("pd_names"),
+          py::arg("length"),
+          "Values per window column that each name of func_names, then of pd_names, gives for "
+          "windows of length rows.");
     m.def("window_features", &window_features, py::arg("windows"), py::arg("func_names"),
           py::arg("pd_names"), py::arg("n_threads") = 1,
           "Feature table of float64 windows (windows, rows >= 4, columns): one row per window; "

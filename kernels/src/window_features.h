@@ -25,7 +25,7 @@ enum class WindowFeature {
     TrendSlope, AbsEnergy, MeanAbsChange, MeanChange, MeanSecondDerivativeCentral,
     CountAboveMean, CountBelowMean, LastLocationOfMaximum, LastLocationOfMinimum,
     FirstLocationOfMaximum, FirstLocationOfMinimum, CorrCoefficient, DeltaDiff, PastValue,
-    Variance, FftCoefficientReal, WaveletHaar,
+    Variance, FftCoefficientReal, WaveletHaar, Identity,
     // pandas aggregations
     PdMean, PdMax, PdMin, PdMedian, PdSum, PdStd, PdVar, PdSkew, PdKurt, PdCount,
 };
@@ -60,6 +60,7 @@ inline const FeatureTable &registry_features() {
         {"variance", WindowFeature::Variance},
         {"fft_coefficient_real", WindowFeature::FftCoefficientReal},
         {"wavelet_feature_haar", WindowFeature::WaveletHaar},
+        {"identity", WindowFeature::Identity},
     };
     return table;
 }
@@ -111,6 +112,7 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     switch (feature) {
     case WindowFeature::FftCoefficientReal: return length / 2 + 1;
     case WindowFeature::WaveletHaar: return 12 * (detail::wavelet_levels(length) + 1);
+    case WindowFeature::Identity: return length;
     default: return 1;
     }
 }
@@ -229,6 +231,7 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     case WindowFeature::Variance: *out = wn::variance(x, n_, n, scratch_); break;
     case WindowFeature::FftCoefficientReal: dft_.real_parts(x, out); return out + dft_.size();
     case WindowFeature::WaveletHaar: return write_wavelet(x, out);
+    case WindowFeature::Identity: return std::copy(x, x + n_, out);
     case WindowFeature::PdMean: *out = mean_; break;
     case WindowFeature::PdMax: *out = sorted_.back(); break;
     case WindowFeature::PdMin: *out = sorted_.front(); break;

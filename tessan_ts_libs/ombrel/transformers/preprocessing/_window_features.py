@@ -8,7 +8,7 @@ import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 
-from ._feature_batch import batch_features
+from ._feature_batch import batch_plan
 from ._windowing import TimeTensorTransformer, layout_targets
 
 _FACE = __package__ + ".lumbrix"
@@ -21,22 +21,34 @@ def _feature_lists(func_name, pd_name):
             None if pd_name is None else getattr(face, pd_name))
 
 
+def _per_window_table(transformer, windows, func_list, pd_func_list):
+    """The features of every window from its own joblib task, and the labels of the first row."""
+    frames = [pd.DataFrame(window) for window in windows]
+    rows = Parallel(n_jobs=transformer.n_jobs)(
+        delayed(transformer._apply_transformer_func)(
+            frame, func_list=func_list, pd_func_list=pd_func_list)
+        for frame in frames)
+    return np.array([row.to_numpy().ravel().tolist() for row in rows]), list(rows[0].columns)
+
+
 def extract_features(transformer, windows, func_list, pd_func_list):
     """The feature table of the windows, one row per window, and sets ``_output_data_dim``.
 
-    The batch kernel computes the table when it covers every listed name; otherwise each window
-    goes through ``_apply_transformer_func`` in its own joblib task. Both give the same table.
+    The batch kernel computes the names it knows for all windows at once; every other name
+    goes through ``_apply_transformer_func``, one joblib task per window. Both give the same
+    values.
     """
     if func_list is None and pd_func_list is None:
         raise ValueError("func_list and pd_func_list are both None: there is no feature to compute")
-    table = batch_features(windows, func_list, pd_func_list, transformer.n_jobs)
-    if table is None:
-        frames = [pd.DataFrame(window) for window in windows]
-        rows = Parallel(n_jobs=transformer.n_jobs)(
-            delayed(transformer._apply_transformer_func)(
-                frame, func_list=func_list, pd_func_list=pd_func_list)
-            for frame in frames)
-        table = np.array([row.to_numpy().ravel().tolist() for row in rows])
+    plan = batch_plan(windows, func_list, pd_func_list)
+    if plan is None:
+        table, _ = _per_window_table(transformer, windows, func_list, pd_func_list)
+    else:
+        table = plan.kernel_table(transformer.n_jobs)
+        rest_functions, rest_aggregations = plan.rest
+        if rest_functions is not None or rest_aggregations is not None:
+            rest = _per_window_table(transformer, windows, rest_functions, rest_aggregations)
+            table = plan.join(table, *rest)
     transformer._output_data_dim = (None, table.shape[1])
     return table
 

@@ -65,9 +65,9 @@ def test_batch_equals_per_window_path(kind, lookback, lists):
     func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
                                else (None, PANDAS_NAMES))
     windows = _windows(_rng_table(kind), lookback)
-    batch = _feature_batch.batch_features(windows, func_list, pd_func_list, 3)
+    batch = kernels.window_features(windows.astype(float), func_list or [], pd_func_list or [], 3)
     reference, columns = _per_window(windows, func_list, pd_func_list)
-    assert batch is not None and batch.shape == reference.shape
+    assert batch.shape == reference.shape
     atol = _tolerances(columns, windows, reference)
     mismatch = ~(np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference))
     assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
@@ -86,20 +86,48 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
     assert rtsf.predict_transform(X)[0].shape == (65, 2)
 
 
-@pytest.mark.parametrize("func_list, pd_func_list, dtype", [
-    (["trend_slop", "approximate_entropy"], None, float),  # a name the kernel does not know
-    (None, ["mean", "sem"], float),
-    (["trend_slop"], ["mean"], np.float32),  # pandas sums float32 in float32
-    (["trend_slop"], ["mean"], bool),
+def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
+    X = _rng_table("normal")
+    func_list = ["cumsum", "trend_slop", "mle_gaussian", "approximate_entropy", "abs_energy",
+                 "fft_coefficient_real", "identity"]
+    pd_func_list = ["sem", "mean", "sum", "prod"]
+    t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
+    seen = []
+    apply = TimeTensorTransformer._apply_transformer_func
+
+    def spy(self, df, func_list=None, pd_func_list=None):
+        seen.append((func_list, pd_func_list))
+        return apply(self, df, func_list, pd_func_list)
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
+    joined = t.transform(X)[0]
+    assert set(map(str, seen)) == {str((["cumsum", "mle_gaussian", "approximate_entropy"],
+                                        ["sem", "prod"]))}
+    monkeypatch.setattr(_feature_batch, "_kernels", None)
+    reference = t.transform(X)[0]
+    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 2 + 1 + 1 + 4 + 6 + 4))
+    np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
+
+
+@pytest.mark.parametrize("func_list, pd_func_list, dtype, rest", [
+    (["trend_slop", "approximate_entropy"], None, float, (["approximate_entropy"], None)),
+    (None, ["mean", "sem"], float, (None, ["sem"])),
+    (["identity"], ["kurt"], int, (None, None)),
+    (["trend_slop"], ["mean"], np.float32, None),  # pandas sums float32 in float32
+    (["trend_slop"], ["mean"], bool, None),
+    (["approximate_entropy"], ["sem"], float, None),  # nothing for the kernel
 ])
-def test_uncovered_work_stays_on_the_per_window_path(func_list, pd_func_list, dtype):
+def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
     windows = _windows(_rng_table("normal"), 6).astype(dtype)
-    assert _feature_batch.batch_features(windows, func_list, pd_func_list, 1) is None
+    plan = _feature_batch.batch_plan(windows, func_list, pd_func_list)
+    assert (plan is None) if rest is None else plan.rest == rest
 
 
-def test_large_integers_stay_on_the_per_window_path():
+def test_large_integers_and_short_windows_stay_on_the_per_window_path():
     windows = _windows(_rng_table("integer") * 2 ** 30, 6)
-    assert _feature_batch.batch_features(windows, ["abs_energy"], None, 1) is None
+    assert _feature_batch.batch_plan(windows, ["abs_energy"], None) is None
+    short = _windows(_rng_table("normal"), 3)
+    assert _feature_batch.batch_plan(short, ["abs_energy"], None) is None
 
 
 def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch):

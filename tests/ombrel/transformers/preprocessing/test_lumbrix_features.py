@@ -55,7 +55,8 @@ class TestPerWindowExtraction:
         row = _extract(df[[2]], ["fft_coefficient_real"])
         assert list(row.columns) == [f"c2_fft_coefficient_real_{i}" for i in range(3)]
         np.testing.assert_allclose(row.to_numpy()[0], np.fft.rfft(df[2].to_numpy()).real)
-        assert list(_extract(pd.DataFrame({"temp": [1.0, 2, 3, 4]}), None, ["sum"])) == ["ctemp_sum"]
+        labelled = pd.DataFrame({"temp": [1.0, 2, 3, 4]})
+        assert list(_extract(labelled, None, ["sum"])) == ["ctemp_sum"]
 
     def test_tuple_results_expand_like_lists(self):
         df = pd.DataFrame({0: [1.0, 2, 4, 3, 7]})

@@ -192,7 +192,10 @@ def test_row_per_column_transformers_documented_examples(cls, columns, lookback,
     assert isinstance(t, TargetTransformer)
     # the inverse of the targets gives back the target levels, in the same rows
     levels = _loop_windows(X, idx, idx, lookback, horizon)[1]
-    levels = levels.reshape(-1, 1) if horizon == 1 else levels.transpose(0, 2, 1).reshape(-1, horizon)
+    if horizon == 1:
+        levels = levels.reshape(-1, 1)
+    else:
+        levels = levels.transpose(0, 2, 1).reshape(-1, horizon)
     np.testing.assert_allclose(t.inverse_transform(np.ravel(got_y)), levels, rtol=1e-12)
 
 
