@@ -8,7 +8,6 @@ or into rows of named features computed through the feature registry.
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import (  # noqa: F401
     DataTransformer, TargetTransformer)
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper  # noqa
-
 from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 PD_FUNC_LIST_SS = ["mean", "max", "min", "median", "sum", "std", "var"]
