@@ -338,6 +338,13 @@ inline void compute_window_features(const double *windows, std::size_t n_windows
         throw std::invalid_argument("window_features: windows need at least " +
                                     std::to_string(kMinWindowLength) + " rows, got " +
                                     std::to_string(length));
+    // sorting and the frequency count need an order on the values: NaN has none
+    const std::size_t n_values = n_windows * length * columns;
+    for (std::size_t i = 0; i < n_values; ++i)
+        if (!std::isfinite(windows[i]))
+            throw std::invalid_argument("window_features: windows must be finite, got " +
+                                        std::to_string(windows[i]) + " at flat position " +
+                                        std::to_string(i));
     const std::size_t width = row_width(plan, length, columns);
     auto run = [&](std::size_t begin, std::size_t end) {
         ColumnFeatures features(length);

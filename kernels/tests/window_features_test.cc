@@ -147,8 +147,13 @@ TEST(WindowFeatures, FlatWindowsGiveZeroMomentsAndSlopes) {
     for (double v : row) EXPECT_NEAR(v, 0.0, 1e-15);
 }
 
-TEST(WindowFeatures, RefusesUnknownNamesAndShortWindows) {
+TEST(WindowFeatures, RefusesUnknownNamesShortWindowsAndNonFiniteValues) {
     EXPECT_THROW(plan_window_features({"var"}, {}), std::invalid_argument);
     EXPECT_THROW(plan_window_features({}, {"trend_slop"}), std::invalid_argument);
     EXPECT_THROW(table_of({1.0, 2.0, 3.0}, 1, 3, 1, {}, {"mean"}), std::invalid_argument);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(table_of({1.0, 2.0, bad, 3.0}, 1, 4, 1, {}, {"median"}),
+                     std::invalid_argument);
+    }
 }

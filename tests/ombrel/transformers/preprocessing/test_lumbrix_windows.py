@@ -264,3 +264,20 @@ def test_row_per_column_transformers_need_windows(cls):
 def test_inverse_before_transform_fails():
     with pytest.raises(AttributeError):
         NormalizedFlatten([0], [0], 2, 1).inverse_transform(np.zeros(3))
+
+
+@pytest.mark.parametrize("targets, horizon, target_shape", [
+    ([0], 1, (20, 1)), ([0, 1], 1, (10, 2)), ([0, 1], 2, (5, 4)),
+])
+def test_flatten_of_unwindowed_values(table, targets, horizon, target_shape):
+    flat, flat_targets = Flatten([3, 1], targets, -1, horizon).fit(table).transform(table)
+    np.testing.assert_array_equal(flat, table[:, [3, 1]].reshape(-1, 1))
+    assert flat_targets.shape == target_shape
+    np.testing.assert_array_equal(flat_targets.ravel(), flat.ravel())
+
+
+def test_difference_normalized_flatten_is_a_difference_flatten():
+    t = DifferenceNormalizedFlatten([2], [2], 3, 1)
+    assert isinstance(t, DifferenceFlatten) and isinstance(t, TargetTransformer)
+    assert isinstance(t, TimeTensorTransformer)
+    assert clone(t).get_params() == t.get_params()
