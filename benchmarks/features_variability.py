@@ -42,7 +42,8 @@ def _autocor_length(x):
 def _small_kurtosis(x):
     n = len(x)
     total = sum(((x - np.mean(x)) / np.std(x)) ** 4)
-    return n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
+    c1 = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3))
+    return c1 * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
 
 
 def _pair_slope_trend(x):
@@ -117,14 +118,15 @@ DIRECT = {
     "outlier_segment_count": _outlier_segment_count,
     "small_kurtosis": _small_kurtosis,
     "median_abs_dev": lambda x: np.median(np.abs(x - np.median(x))),
-    "median_buffer_range_percentage": lambda x: float(np.sum(np.abs(x - np.median(x)) < np.ptp(x) / 10)) / len(x),
+    "median_buffer_range_percentage": lambda x: np.mean(np.abs(x - np.median(x)) < np.ptp(x) / 10),
     "pair_slope_trend": _pair_slope_trend,
     "flux_percentile_ratio_mid20": _flux(40, 60),
     "flux_percentile_ratio_mid35": _flux(32.5, 67.5),
     "flux_percentile_ratio_mid50": _flux(25, 75),
     "flux_percentile_ratio_mid65": _flux(17.5, 82.5),
     "flux_percentile_ratio_mid80": _flux(10, 90),
-    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5)) / np.median(x),
+    "percent_difference_flux_percentile":
+        lambda x: (_nearest(x, 95) - _nearest(x, 5)) / np.median(x),
     "percent_amplitude": lambda x: np.max(np.abs(x - np.median(x))) / np.median(x),
     "anderson_darling": lambda x: 1 / (1.0 + np.exp(-10 * (stats.anderson(x)[0] - 0.3))),
     "g_skew": _g_skew,
@@ -184,7 +186,8 @@ def main():
         peer = _mean_call_seconds(direct, series) * 1e6
         ratios.append(ours / peer)
         print(f"{name:42s} {ours:9.1f} {peer:9.1f} {ours / peer:7.2f}")
-    print(f"geometric mean ratio over {len(ratios)} features: {math.exp(np.mean(np.log(ratios))):.2f}")
+    overall = math.exp(np.mean(np.log(ratios)))
+    print(f"geometric mean ratio over {len(ratios)} features: {overall:.2f}")
 
 
 if __name__ == "__main__":

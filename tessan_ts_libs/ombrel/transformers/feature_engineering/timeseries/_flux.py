@@ -4,7 +4,7 @@ values relative to their median."""
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored
+from ._shared import NAN, float_errors_ignored, median, percentiles
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -23,8 +23,7 @@ def _flux_ratio(x, ignore_nan, lower, upper):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    # one call sorts once; each rank gives what its own call would
-    p_lower, p_upper, p_95, p_5 = np.percentile(x, (lower, upper, 95, 5), method="nearest")
+    p_lower, p_upper, p_95, p_5 = percentiles(x, (lower, upper, 95, 5), nearest=True)
     return (p_upper - p_lower) / (p_95 - p_5)
 
 
@@ -109,9 +108,9 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    median = np.median(x)
-    p_95, p_5 = np.percentile(x, (95, 5), method="nearest")
-    return (p_95 - p_5) / median
+    middle = median(x)
+    p_95, p_5 = percentiles(x, (95, 5), nearest=True)
+    return (p_95 - p_5) / middle
 
 
 @float_errors_ignored
@@ -129,8 +128,8 @@ def percent_amplitude(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    median = np.median(x)
-    return np.max(np.abs(x - median)) / median
+    middle = median(x)
+    return np.max(np.abs(x - middle)) / middle
 
 
 @float_errors_ignored
@@ -149,7 +148,7 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     n = len(x)
     if n < 1:
         return NAN
-    median = np.median(x)
+    middle = median(x)
     amp = (np.max(x) - np.min(x)) / 10
-    inside = np.count_nonzero((x < median + amp) & (x > median - amp))
+    inside = np.count_nonzero((x < middle + amp) & (x > middle - amp))
     return float(inside) / n

@@ -4,7 +4,7 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, require_integer
+from ._shared import NAN, float_errors_ignored, median, require_integer
 
 __all__ = [
     "lumpiness",
@@ -94,7 +94,7 @@ def median_crossing_points(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return 0
-    return _crossings(x, np.median(x))
+    return _crossings(x, median(x))
 
 
 @float_errors_ignored
@@ -238,4 +238,4 @@ def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
         numpy array of ``n_segments`` floats; the median of the whole array when it holds
         fewer than ``n_segments`` values.
     """
-    return _piecewise(x, n_segments, ignore_nan, np.median, "piecewise_aggregate_median")
+    return _piecewise(x, n_segments, ignore_nan, median, "piecewise_aggregate_median")

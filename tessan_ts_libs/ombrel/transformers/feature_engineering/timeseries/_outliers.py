@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std, require_integer
+from ._shared import NAN, float_errors_ignored, mean_and_std, percentiles, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -63,7 +63,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
 
 def _between_percentiles(x, per):
     """The values strictly between the ``per`` and the ``100 - per`` percentiles."""
-    lower, upper = np.percentile(x, (per, 100 - per))
+    lower, upper = percentiles(x, (per, 100 - per))
     return x[(x > lower) & (x < upper)]
 
 
@@ -74,7 +74,8 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower
+            percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.
@@ -98,7 +99,8 @@ def std_outlier_test(x, per=2, ignore_nan=True):
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower
+            percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.
@@ -112,7 +114,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
         return NAN
     if kept.size == 0:
         return np.float64(np.nan)
-    return np.std(kept) / np.std(x)
+    return mean_and_std(kept)[1] / mean_and_std(x)[1]
 
 
 @float_errors_ignored

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std
+from ._shared import NAN, float_errors_ignored, mean_and_std, median
 
 __all__ = [
     "proportion_values_positive",
@@ -138,7 +138,7 @@ def proportion_within_std_median(x, p=1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _share_within(x, np.median(x), 1.35 * face().quantile_range(x), p)
+    return _share_within(x, median(x), 1.35 * face().quantile_range(x), p)
 
 
 @float_errors_ignored
@@ -161,12 +161,8 @@ def coefficient_variation(x, k=1, ignore_nan=True):
     return sigma**k / m**k
 
 
-def _fit_or_nan(x, fit):
-    """The (location, scale) pair of a fit; a NaN pair when a value is not finite, which no
-    maximum-likelihood fit can take."""
-    if not np.isfinite(x).all():
-        return np.array([np.nan, np.nan])
-    return np.array(fit(x), dtype=np.float64)
+# A value that is not finite has no maximum-likelihood fit (scipy refuses it): a NaN pair.
+_NO_FIT = (np.nan, np.nan)
 
 
 @float_errors_ignored
@@ -177,12 +173,14 @@ def mle_gaussian(x, ignore_nan=True):
         x (numpy array, required): array of numbers.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
-        numpy array of two floats; NaN for an empty array.
+        numpy array of two floats, both NaN when a value is not finite; NaN for an empty
+        array.
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _fit_or_nan(x, mean_and_std)
+    fit = mean_and_std(x) if np.isfinite(x).all() else _NO_FIT
+    return np.array(fit, dtype=np.float64)
 
 
 @float_errors_ignored
@@ -193,12 +191,16 @@ def mle_uniform(x, ignore_nan=True):
         x (numpy array, required): array of numbers.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
-        numpy array of two floats; NaN for an empty array.
+        numpy array of two floats, both NaN when a value is not finite; NaN for an empty
+        array.
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    return _fit_or_nan(x, lambda values: (np.min(values), np.max(values) - np.min(values)))
+    low, high = np.min(x), np.max(x)
+    # the extremes are finite exactly when every value is (a NaN makes them NaN)
+    fit = (low, high - low) if np.isfinite(low) and np.isfinite(high) else _NO_FIT
+    return np.array(fit, dtype=np.float64)
 
 
 @float_errors_ignored

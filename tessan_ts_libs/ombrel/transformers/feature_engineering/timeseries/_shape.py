@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._guards import NAN, float_errors_ignored, mean_and_std
+from ._shared import NAN, float_errors_ignored, mean_and_std, median, percentiles
 
 __all__ = [
     "burstiness",
@@ -20,6 +20,8 @@ __all__ = [
     "histogram_mode",
     "moments",
 ]
+
+_PLAIN_RANGE = np.array([0.0, 1.0])
 
 
 @float_errors_ignored
@@ -76,7 +78,7 @@ def pearson_skewness(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     m, sigma = mean_and_std(x)
-    return (3 * m - np.median(x)) / sigma
+    return (3 * m - median(x)) / sigma
 
 
 @float_errors_ignored
@@ -100,10 +102,6 @@ def bowley_skewness(x, ignore_nan=True):
     return (q_75 + q_25 - 2 * q_50) / (q_75 - q_25)
 
 
-def _median_or_nan(values):
-    return np.median(values) if values.size else np.float64(np.nan)
-
-
 @float_errors_ignored
 def g_skew(x, ignore_nan=True):
     """Computes median-based measure of the skew of an array.
@@ -117,11 +115,11 @@ def g_skew(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    median_mag = np.median(x)
-    f_3_value, f_97_value = np.percentile(x, (3, 97))
+    median_mag = median(x)
+    f_3_value, f_97_value = percentiles(x, (3, 97))
     # a NaN percentile selects nothing, and the median of nothing is NaN
-    low_tail = _median_or_nan(x[x <= f_3_value])
-    high_tail = _median_or_nan(x[x >= f_97_value])
+    low_tail = median(x[x <= f_3_value])
+    high_tail = median(x[x >= f_97_value])
     return low_tail + high_tail - 2 * median_mag
 
 
@@ -145,7 +143,8 @@ def anderson_darling(x, ignore_nan=True):
     if n < 2:
         # a single value has no sample standard deviation
         return np.float64(np.nan)
-    w = (np.sort(x) - np.mean(x)) / np.std(x, ddof=1)
+    m, s = mean_and_std(x, ddof=1)
+    w = (np.sort(x) - m) / s
     weights = (2 * np.arange(1, n + 1) - 1.0) / n
     a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
     return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
@@ -161,14 +160,25 @@ def histogram_mode(x, num_bins="auto", ignore_nan=True):
         num_bins (integer or string, optional): the bins argument of numpy's histogram.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
-        float; NaN when a value is not finite (the range cannot be binned).
+        float; NaN when the range of the values cannot be binned (a value that is not
+        finite, or a range too wide or too narrow for its magnitude).
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
     if not np.isfinite(x).all():
         return NAN
-    counts, edges = np.histogram(x, bins=num_bins)
+    if x.dtype.kind in "biu":
+        # numpy's bin estimators take the range in the array's own type, which overflows
+        # for small integer types; the values are exact as floats
+        x = x.astype(np.float64)
+    try:
+        counts, edges = np.histogram(x, bins=num_bins)
+    except (ValueError, IndexError, MemoryError):
+        # an unusable num_bins fails on any values and is the caller's error; a usable one
+        # failed on these values only
+        np.histogram_bin_edges(_PLAIN_RANGE, bins=num_bins)
+        return NAN
     centres = (edges[:-1] + edges[1:]) / 2
     return np.mean(centres[counts == counts.max()])
 
@@ -189,6 +199,6 @@ def moments(x, mom=1, ignore_nan=True):
         return NAN
     if mom == 1:
         # the first central moment is 0 by definition; scipy's general path is costly
-        return np.float64(0.0) / np.std(x)
+        return np.float64(0.0) / mean_and_std(x)[1]
     with quiet():
-        return moment(x, moment=mom) / np.std(x)
+        return moment(x, moment=mom) / mean_and_std(x)[1]

@@ -6,7 +6,7 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._guards import NAN, float_errors_ignored, mean_and_std, require_integer
+from ._shared import NAN, float_errors_ignored, mean_and_std, median, require_integer
 
 __all__ = [
     "amplitude",
@@ -43,7 +43,7 @@ def amplitude(x, ignore_nan=True):
     # a partition puts the k smallest and the k largest values at the ends (NaN sorts last,
     # as in a full sort); the median of each end does not depend on their order
     ends = np.partition(x, (k - 1, n - k))
-    return (np.median(ends[n - k:]) - np.median(ends[:k])) / 2.0
+    return (median(ends[n - k:]) - median(ends[:k])) / 2.0
 
 
 @float_errors_ignored
@@ -159,7 +159,7 @@ def median_abs_dev(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return np.float64(np.nan)
-    return np.median(np.abs(x - np.median(x)))
+    return median(np.abs(x - median(x)))
 
 
 @float_errors_ignored

@@ -10,7 +10,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _guards, _variability
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared, _variability
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -47,7 +47,9 @@ def test_every_feature_of_the_family_is_on_the_face():
 
 @pytest.mark.parametrize("name", NAMES)
 @pytest.mark.parametrize(
-    "x", [np.array([]), np.array([np.nan, np.nan]), pd.Series([np.nan])], ids=["empty", "all_nan", "nan_series"]
+    "x",
+    [np.array([]), np.array([np.nan, np.nan]), pd.Series([np.nan])],
+    ids=["empty", "all_nan", "nan_series"],
 )
 def test_empty_input_gives_the_empty_answer(name, x):
     _assert_empty_answer(name, getattr(F, name)(x))
@@ -58,7 +60,8 @@ def test_pandas_series_gives_the_result_of_its_values(name):
     values = np.random.default_rng(7).normal(2.0, 1.5, size=40)
     values[[3, 17]] = np.nan
     function = getattr(F, name)
-    np.testing.assert_array_equal(function(pd.Series(values, index=range(100, 140))), function(values))
+    series = pd.Series(values, index=range(100, 140))
+    np.testing.assert_array_equal(function(series), function(values))
 
 
 @pytest.mark.parametrize("name", NAMES)
@@ -122,16 +125,18 @@ def test_features_restore_the_callers_floating_point_error_settings():
         np.random.default_rng(1).normal(1e3, 7.0, size=999),
         np.random.default_rng(2).integers(-(10**6), 10**6, size=500),
         np.random.default_rng(3).normal(size=300).astype(np.float32),
+        np.random.default_rng(3).normal(size=300).astype(np.float16),
         np.array([0.1] * 7),
         np.array([1.0, np.nan, 2.0]),
         np.array([1.0, np.inf]),
     ],
-    ids=["float64", "int64", "float32", "tenths", "nan", "inf"],
+    ids=["float64", "int64", "float32", "float16", "tenths", "nan", "inf"],
 )
-def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x):
+@pytest.mark.parametrize("ddof", [0, 1])
+def test_the_shared_mean_and_std_are_numpys_bit_for_bit(x, ddof):
     with np.errstate(all="ignore"):
-        m, s = _guards.mean_and_std(x)
-        expected_m, expected_s = np.mean(x), np.std(x)
+        m, s = _shared.mean_and_std(x, ddof)
+        expected_m, expected_s = np.mean(x), np.std(x, ddof=ddof)
     np.testing.assert_array_equal([m, s], [expected_m, expected_s])
     assert type(m) is type(expected_m) and type(s) is type(expected_s)
 
@@ -157,6 +162,93 @@ def test_bowley_skewness_asks_the_faces_quantile_for_each_quartile(monkeypatch):
         ("proportion_within_std_median", "quantile_range", lambda x: 0.0, 0.2),
     ],
 )
-def test_features_look_their_siblings_up_on_the_face_at_call_time(monkeypatch, name, sibling, fake, expected):
+def test_features_look_their_siblings_up_on_the_face_at_call_time(
+    monkeypatch, name, sibling, fake, expected
+):
     monkeypatch.setattr(F, sibling, fake)
     assert getattr(F, name)(np.arange(5.0)) == pytest.approx(expected)
+
+
+@pytest.mark.parametrize(
+    "guard",
+    [_shared._errors_ignored_numpy1, _shared._errors_ignored_errstate],
+    ids=["numpy1", "errstate"],
+)
+def test_both_float_error_shared_ignore_inside_and_restore_outside(guard):
+    @guard
+    def divide(fail):
+        result = np.array([1.0, 0.0]) / 0.0
+        if fail:
+            raise KeyError("inside")
+        return result
+
+    with np.errstate(divide="raise", invalid="raise"):
+        np.testing.assert_array_equal(divide(False), [np.inf, np.nan])
+        with pytest.raises(KeyError):
+            divide(True)
+        assert np.geterr()["divide"] == "raise" and np.geterr()["invalid"] == "raise"
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(4).normal(size=999),
+        np.random.default_rng(5).normal(size=1000),
+        np.array([2**60, 2**60 + 1, -(2**62), 7]),
+        np.array([3, 1, 2], dtype=np.int8),
+        np.random.default_rng(6).normal(size=10).astype(np.float32),
+        np.array([-0.0]),
+        np.array([-0.0, -0.0, 1.0, -1.0]),
+        np.array([np.inf, -np.inf]),
+        np.array([1e308, 1e308]),
+        np.array([1.0, np.nan, 2.0]),
+    ],
+    ids=["odd", "even", "huge_ints", "int8", "float32", "negative_zero", "zeros", "infinities",
+         "overflow", "nan"],
+)
+def test_the_shared_median_is_numpys_bit_for_bit(x):
+    with np.errstate(all="ignore"):
+        result, expected = _shared.median(x), np.median(x)
+    assert type(result) is type(expected)
+    if np.isnan(expected):
+        assert np.isnan(result)
+    else:
+        assert result == expected and np.signbit(result) == np.signbit(expected)
+
+
+@pytest.mark.parametrize("method", ["linear", "nearest"])
+@pytest.mark.parametrize(
+    "ranks", [(40, 60, 95, 5), (32.5, 67.5, 95, 5), (17.5, 82.5), (3, 97), (0, 100), (50, 50)]
+)
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(7).normal(size=101),
+        np.random.default_rng(8).normal(size=1000),
+        np.random.default_rng(9).integers(-50, 50, size=37),
+        np.array([2**62, -(2**62), 2**62 - 1]),
+        np.array([-0.0, 0.0, -0.0, 1.0, -0.0, 0.0]),
+        np.array([1.0, np.inf, -np.inf, 2.0]),
+        np.array([4.0]),
+        np.array([1.0, np.nan, 2.0]),
+        np.random.default_rng(10).normal(size=20).astype(np.float32),
+    ],
+    ids=["n101", "n1000", "ints", "huge_ints", "zeros", "infinities", "one", "nan", "float32"],
+)
+def test_the_shared_percentiles_are_numpys_bit_for_bit(x, ranks, method):
+    with np.errstate(all="ignore"):
+        result = _shared.percentiles(x, ranks, nearest=method == "nearest")
+        expected = np.percentile(x, ranks, method=method)
+    assert len(result) == len(expected)
+    for value, reference in zip(result, expected):
+        assert type(value) is type(reference)
+        if np.isnan(reference):
+            assert np.isnan(value)
+        else:
+            assert value == reference and np.signbit(value) == np.signbit(reference)
+
+
+@pytest.mark.parametrize("ranks", [(-1, 101), (101, -1), (np.nan, 50)])
+def test_the_shared_percentiles_refuse_ranks_outside_0_to_100(ranks):
+    with pytest.raises(ValueError, match="range"):
+        _shared.percentiles(np.arange(5.0), ranks)

@@ -12,6 +12,7 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import fu
 NAN = float("nan")
 RANDOM = [np.random.default_rng(seed).normal(size=n) for seed, n in [(10, 9), (11, 50), (12, 333)]]
 RANDOM_IDS = ["n9", "n50", "n333"]
+PIECEWISE = [("piecewise_aggregate_mean", np.mean), ("piecewise_aggregate_median", np.median)]
 
 
 def a(*values):
@@ -116,12 +117,14 @@ def _high_low_mu_reference(x):
         ("high_low_mu", {}, _high_low_mu_reference),
     ],
 )
-@pytest.mark.parametrize("x", RANDOM + [np.cumsum(RANDOM[2]), np.arange(40) % 6], ids=RANDOM_IDS + ["walk", "ints"])
+@pytest.mark.parametrize(
+    "x", RANDOM + [np.cumsum(RANDOM[2]), np.arange(40) % 6], ids=RANDOM_IDS + ["walk", "ints"]
+)
 def test_level_features_match_brute_force_references(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9)
 
 
-@pytest.mark.parametrize("name, statistic", [("piecewise_aggregate_mean", np.mean), ("piecewise_aggregate_median", np.median)])
+@pytest.mark.parametrize("name, statistic", PIECEWISE)
 @pytest.mark.parametrize(
     "x, n_segments, expected",
     [
@@ -140,7 +143,7 @@ def test_piecewise_aggregates_split_the_whole_series(name, statistic, x, n_segme
     np.testing.assert_allclose(result, expected, rtol=1e-12)
 
 
-@pytest.mark.parametrize("name, statistic", [("piecewise_aggregate_mean", np.mean), ("piecewise_aggregate_median", np.median)])
+@pytest.mark.parametrize("name, statistic", PIECEWISE)
 @pytest.mark.parametrize("n_segments", [3, 7, 50])
 @pytest.mark.parametrize("x", RANDOM[1:], ids=RANDOM_IDS[1:])
 def test_piecewise_aggregates_match_array_split(name, statistic, n_segments, x):
@@ -180,7 +183,10 @@ def test_piecewise_aggregate_keeps_a_nan_to_its_own_piece():
         np.arange(21) % 11,
         np.round(np.random.default_rng(13).normal(size=80) * 2) / 2,
     ],
-    ids=["narrow", "zeros", "negative_constant", "huge", "nan_kept", "all_nan_kept", "edges", "ints", "halves"],
+    ids=[
+        "narrow", "zeros", "negative_constant", "huge", "nan_kept", "all_nan_kept", "edges",
+        "ints", "halves",
+    ],
 )
 def test_flat_spots_bins_as_pandas_cut_does(x):
     with np.errstate(all="ignore"):

@@ -42,11 +42,18 @@ def with_tail(zeros, value, count):
         ("outlier_segment_count", with_tail(26, 10, 4), {"consecutive": 1}, 4 / 30, float),
         ("outlier_segment_count", with_tail(26, 10, 4), {"consecutive": 0}, 0.0, float),
         ("outlier_segment_count", with_tail(26, 10, 4), {"consecutive": -2}, 0.0, float),
-        ("outlier_segment_count", np.append(with_tail(26, 10, 4), np.nan), {"ignore_nan": False}, 0.0, float),
+        (
+            "outlier_segment_count",
+            np.append(with_tail(26, 10, 4), np.nan),
+            {"ignore_nan": False},
+            0.0,
+            float,
+        ),
         # a numeric run length longer than the series is not looked at further
         ("outlier_segment_count", a(1, 2, 3), {"consecutive": 3.5}, 0, int),
         ("std_outlier_test", np.arange(1, 11), {}, math.sqrt(5.25 / 8.25), np.floating),
-        ("std_outlier_test", a(1, 2, 3, 4, 9), {"per": 0}, np.std([2, 3, 4]) / np.std([1, 2, 3, 4, 9]), np.floating),
+        # per 0 keeps the values strictly between the extremes
+        ("std_outlier_test", a(1, 2, 3, 4, 9), {"per": 0}, 0.816497 / 2.785678, np.floating),
         ("std_outlier_test", np.arange(1, 11), {"per": 50}, NAN, np.floating),
         ("std_outlier_test", np.arange(1, 11), {"per": 80}, NAN, np.floating),
         ("std_outlier_test", np.arange(1, 11), {"per": -1}, NAN, float),
@@ -119,13 +126,14 @@ def test_trimmed_tests_match_a_loop_over_the_kept_values(per, seed):
 def test_p_left_takes_the_quantile_of_the_deviations_in_standard_deviations():
     x = _spiky(34, 200)
     deviations = np.abs(x - np.mean(x))
-    assert F.p_left(x, th=0.05) == pytest.approx(np.quantile(deviations, 0.95) / np.std(x), rel=1e-12)
+    expected = np.quantile(deviations, 0.95) / np.std(x)
+    assert F.p_left(x, th=0.05) == pytest.approx(expected, rel=1e-12)
 
 
 @pytest.mark.parametrize(
     "name, kwargs, error, message",
     [
-        ("outlier_segment_count", {"consecutive": 2.0}, TypeError, r"consecutive must be an integer, got 2\.0"),
+        ("outlier_segment_count", {"consecutive": 2.0}, TypeError, r"integer, got 2\.0"),
         ("p_left", {"th": 1.5}, ValueError, "Quantiles must be in the range"),
     ],
 )

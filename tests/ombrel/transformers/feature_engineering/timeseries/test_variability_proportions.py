@@ -5,12 +5,14 @@ The proportions count the values that pass their test (they do not sum them)."""
 import numpy as np
 import pytest
 from scipy import stats
+from scipy.stats import iqr
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
 INF = float("inf")
-RANDOM = [np.random.default_rng(seed).normal(0.5, 2.0, size=n) for seed, n in [(40, 7), (41, 64), (42, 700)]]
+RANDOM = [np.random.default_rng(seed).normal(0.5, 2.0, size=n) for seed, n in [(40, 7), (41, 64)]]
+RANDOM.append(np.random.default_rng(42).normal(0.5, 2.0, size=700))
 ROUNDED = np.round(RANDOM[1])
 CASES = RANDOM + [ROUNDED, np.arange(-10, 25) % 9]
 CASE_IDS = ["n7", "n64", "n700", "rounded", "ints"]
@@ -109,8 +111,8 @@ def _within(x, centre, spread):
         ("trimmed_mean", {"n": 0.3}, lambda x: stats.trim_mean(x, 0.3)),
         ("unique_prop", {}, lambda x: len(set(x.tolist())) / len(x)),
         ("proportion_within_std_mean", {}, lambda x: _within(x, np.mean(x), np.std(x))),
-        ("proportion_within_std_mean", {"p": 0.5}, lambda x: _within(x, np.mean(x), 0.5 * np.std(x))),
-        ("proportion_within_std_median", {}, lambda x: _within(x, np.median(x), 1.35 * stats.iqr(x))),
+        ("proportion_within_std_mean", {"p": 0.5}, lambda x: _within(x, np.mean(x), np.std(x) / 2)),
+        ("proportion_within_std_median", {}, lambda x: _within(x, np.median(x), 1.35 * iqr(x))),
         ("coefficient_variation", {"k": 3}, lambda x: stats.variation(x) ** 3),
         ("variance_larger_than_standard_deviation", {}, lambda x: int(np.var(x) > 1)),
         ("has_duplicate_max", {}, lambda x: int(x.tolist().count(max(x)) > 1)),
@@ -123,7 +125,9 @@ def test_proportion_features_match_independent_references(name, kwargs, referenc
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-12)
 
 
-@pytest.mark.parametrize("name, distribution", [("mle_gaussian", stats.norm), ("mle_uniform", stats.uniform)])
+@pytest.mark.parametrize(
+    "name, distribution", [("mle_gaussian", stats.norm), ("mle_uniform", stats.uniform)]
+)
 @pytest.mark.parametrize("x", CASES + [a(2.5)], ids=CASE_IDS + ["one_value"])
 def test_fits_match_scipy(name, distribution, x):
     result = getattr(F, name)(x)
@@ -132,7 +136,11 @@ def test_fits_match_scipy(name, distribution, x):
 
 
 @pytest.mark.parametrize("name", ["mle_gaussian", "mle_uniform"])
-@pytest.mark.parametrize("x, ignore_nan", [(a(1, np.inf, 3), True), (a(1, np.nan, 3), False)], ids=["infinite", "nan_kept"])
+@pytest.mark.parametrize(
+    "x, ignore_nan",
+    [(a(1, np.inf, 3), True), (a(1, np.nan, 3), False)],
+    ids=["infinite", "nan_kept"],
+)
 def test_fits_of_values_that_are_not_finite_are_a_nan_pair(name, x, ignore_nan):
     result = getattr(F, name)(x, ignore_nan=ignore_nan)
     assert result.shape == (2,) and np.isnan(result).all()

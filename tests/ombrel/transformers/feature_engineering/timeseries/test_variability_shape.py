@@ -11,7 +11,8 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import fu
 
 NAN = float("nan")
 INF = float("inf")
-RANDOM = [np.random.default_rng(seed).gamma(2.0, 3.0, size=n) for seed, n in [(20, 6), (21, 45), (22, 500)]]
+RANDOM = [np.random.default_rng(seed).gamma(2.0, 3.0, size=n) for seed, n in [(20, 6), (21, 45)]]
+RANDOM.append(np.random.default_rng(22).gamma(2.0, 3.0, size=500))
 RANDOM_IDS = ["n6", "n45", "n500"]
 
 
@@ -67,6 +68,9 @@ def _check(result, expected, kind):
         # a range that is not finite cannot be binned
         ("histogram_mode", a(1, np.inf, 3), {}, NAN, float),
         ("histogram_mode", a(1, np.nan, 3), {"ignore_nan": False}, NAN, float),
+        # ranges numpy cannot split: too wide for "auto", too narrow for the magnitude
+        ("histogram_mode", a(1, -1e300, 0, 0, 1), {}, NAN, float),
+        ("histogram_mode", a(-1e300), {}, NAN, float),
         ("moments", a(1, 2, 10), {"mom": 3}, 10.942789, np.floating),
         ("moments", a(1, 2, 10), {"mom": 2}, np.std([1, 2, 10]), np.floating),
         ("moments", a(1, 2, 10), {}, 0.0, np.floating),
@@ -123,15 +127,25 @@ def _histogram_mode_reference(x):
         ("moments", {"mom": 5}, lambda x: stats.moment(x, moment=5) / np.std(x)),
     ],
 )
-@pytest.mark.parametrize("x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"])
+@pytest.mark.parametrize(
+    "x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"]
+)
 def test_shape_features_match_scipy_and_numpy(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9, abs=1e-12)
+
+
+@pytest.mark.parametrize("dtype", [np.int8, np.uint8, np.int64])
+def test_histogram_mode_of_small_integers_does_not_overflow(dtype):
+    x = np.array([-105, 90, 122, 90, 91, 0, 3], dtype=np.int64)
+    x = x - x.min() if dtype == np.uint8 else x
+    assert F.histogram_mode(x.astype(dtype)) == _histogram_mode_reference(x.astype(np.float64))
 
 
 def test_improved_burstiness_reduces_to_its_length_corrected_form():
     x = RANDOM[1]
     n, r = len(x), stats.variation(x)
-    expected = (math.sqrt(n + 1) * r - math.sqrt(n - 1)) / ((math.sqrt(n + 1) - 2) * r + math.sqrt(n - 1))
+    a, b = math.sqrt(n + 1), math.sqrt(n - 1)
+    expected = (a * r - b) / ((a - 2) * r + b)
     assert F.improved_burstiness(x) == pytest.approx(expected, rel=1e-12)
 
 

@@ -10,7 +10,9 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import fu
 
 NAN = float("nan")
 INF = float("inf")
-SEEDED = [np.random.default_rng(seed).normal(3.0, 2.0, size=n) for seed, n in [(0, 5), (1, 37), (2, 400)]]
+SEEDED = [
+    np.random.default_rng(seed).normal(3.0, 2.0, size=n) for seed, n in [(0, 5), (1, 37), (2, 400)]
+]
 # a moving average decorrelates slowly, over a dozen lags or so
 SMOOTH = np.convolve(SEEDED[2], np.ones(25), mode="valid")
 
@@ -25,6 +27,10 @@ def _check(result, expected, kind):
 
 def a(*values):
     return np.array(values, dtype=np.float64)
+
+
+def shuffled(n):
+    return np.random.default_rng(n).permutation(n)
 
 
 @pytest.mark.parametrize(
@@ -70,8 +76,8 @@ def a(*values):
         # the default window is empty below four values
         ("pair_slope_trend", a(1, 2, 3), {}, NAN, float),
         ("pair_slope_trend", a(4.0), {}, NAN, float),
-        # steps next to the NaN count neither way
-        ("pair_slope_trend", a(1, 2, np.nan, 4, 3, 5, 7, 9), {"ignore_nan": False, "n": 8}, 3 / 8, float),
+        # steps next to the NaN count neither way (0 is a false ignore_nan)
+        ("pair_slope_trend", a(1, 2, np.nan, 4, 3, 5, 7), {"ignore_nan": 0, "n": 7}, 2 / 7, float),
     ],
 )
 def test_spread_features_on_worked_examples(name, x, kwargs, expected, kind):
@@ -112,7 +118,8 @@ def _small_kurtosis_reference(x):
     total = 0
     for value in x:
         total += ((value - m) / s) ** 4
-    return n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
+    c1 = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3))
+    return c1 * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
 
 
 def _rate_of_cumulative_sum_reference(x):
@@ -143,7 +150,9 @@ def _pair_slope_trend_reference(x):
     ],
 )
 @pytest.mark.parametrize(
-    "x", SEEDED + [np.arange(60) % 7, np.cumsum(SEEDED[2]), SMOOTH], ids=["n5", "n37", "n400", "ints", "walk", "smooth"]
+    "x",
+    SEEDED + [np.arange(60) % 7, np.cumsum(SEEDED[2]), SMOOTH],
+    ids=["n5", "n37", "n400", "ints", "walk", "smooth"],
 )
 def test_spread_features_match_independent_references(name, reference, x):
     assert getattr(F, name)(x) == pytest.approx(reference(x), rel=1e-9)
@@ -159,7 +168,9 @@ FLUX_RANKS = {
 
 
 @pytest.mark.parametrize("name", list(FLUX_RANKS))
-@pytest.mark.parametrize("x", SEEDED + [np.arange(60) % 7, np.arange(21)], ids=["n5", "n37", "n400", "ints", "n21"])
+@pytest.mark.parametrize(
+    "x", SEEDED + [np.arange(60) % 7, np.arange(21)], ids=["n5", "n37", "n400", "ints", "n21"]
+)
 def test_flux_ratios_match_nearest_rank_percentiles(name, x):
     lower, upper = FLUX_RANKS[name]
 
@@ -176,8 +187,9 @@ def test_flux_ratios_match_nearest_rank_percentiles(name, x):
         ("flux_percentile_ratio_mid80", np.arange(1, 11), 7 / 9, np.floating),
         ("flux_percentile_ratio_mid65", np.arange(1, 11), 5 / 9, np.floating),
         ("flux_percentile_ratio_mid50", np.arange(1, 11), 5 / 9, np.floating),
-        ("flux_percentile_ratio_mid20", np.random.default_rng(0).permutation(21), 4 / 18, np.floating),
-        ("flux_percentile_ratio_mid35", np.random.default_rng(1).permutation(41), 14 / 36, np.floating),
+        # the order of the values does not matter
+        ("flux_percentile_ratio_mid20", shuffled(21), 4 / 18, np.floating),
+        ("flux_percentile_ratio_mid35", shuffled(41), 14 / 36, np.floating),
         ("flux_percentile_ratio_mid20", a(1, 5), 1.0, np.floating),
         ("flux_percentile_ratio_mid35", a(1, 5, 9), 0.0, np.floating),
         ("flux_percentile_ratio_mid50", np.full(4, 3.0), NAN, np.floating),
@@ -200,7 +212,9 @@ def test_flux_features_on_worked_examples(name, x, expected, kind):
     _check(getattr(F, name)(x), expected, kind)
 
 
-@pytest.mark.parametrize("name", list(FLUX_RANKS) + ["percent_difference_flux_percentile", "percent_amplitude"])
+@pytest.mark.parametrize(
+    "name", list(FLUX_RANKS) + ["percent_difference_flux_percentile", "percent_amplitude"]
+)
 def test_flux_features_give_nan_for_a_kept_nan(name):
     assert np.isnan(getattr(F, name)(a(1, 2, np.nan, 4, 9), ignore_nan=False))
 

@@ -1,0 +1,127 @@
+"""Guards and shared statistics of the variability and shape families."""
+
+import functools
+import math
+import numbers
+
+import numpy as np
+
+# the empty (and degenerate) result of a feature: a plain float, not a numpy scalar
+NAN = float("nan")
+
+
+def _errors_ignored_numpy1(function):
+    @functools.wraps(function)
+    def run(*args, **kwargs):
+        # the thread's own error object: an error mask of 0 ignores every floating-point error
+        saved = np.geterrobj()
+        np.seterrobj([saved[0], 0, saved[2]])
+        try:
+            return function(*args, **kwargs)
+        finally:
+            np.seterrobj(saved)
+
+    return run
+
+
+def _errors_ignored_errstate(function):
+    @functools.wraps(function)
+    def run(*args, **kwargs):
+        with np.errstate(all="ignore"):
+            return function(*args, **kwargs)
+
+    return run
+
+
+# Zero spreads, zero means and infinite values give infinities and NaN by design, and a result
+# must not depend on the caller's warning filters. Swapping numpy 1's error object directly
+# costs a fraction of an errstate block, which matters at thousands of calls per extraction.
+if hasattr(np, "geterrobj"):
+    float_errors_ignored = _errors_ignored_numpy1
+else:
+    float_errors_ignored = _errors_ignored_errstate
+
+
+def mean_and_std(x, ddof=0):
+    """numpy's mean and standard deviation of ``x`` (divisor ``len(x) - ddof``) from one pass
+    for the mean.
+
+    Bit for bit what ``np.mean`` and ``np.std`` give for float64 and integers: the same
+    float64 sum for the mean, the same sum of squared deviations divided by the same divisor
+    for the variance. numpy's accumulation types differ for other element types, which are
+    left to numpy.
+    """
+    m = np.mean(x)
+    if x.dtype != np.float64 and x.dtype.kind not in "iu":
+        return m, np.std(x, ddof=ddof)
+    d = x - m
+    return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
+
+
+def median(x):
+    """numpy's median of a one-dimensional array, bit for bit, from a single partition.
+
+    numpy's own median goes through its general n-dimensional machinery, which costs several
+    times the partition itself on a window of a few thousand values. Other element types than
+    float64 and integers (float32, float16 and the like) are left to numpy, whose accumulation
+    type differs for them.
+    """
+    kind = x.dtype.kind
+    if x.dtype != np.float64 and kind not in "iu":
+        return np.median(x)
+    n = len(x)
+    if n == 0 or (kind == "f" and np.isnan(x).any()):
+        return np.float64(np.nan)
+    # numpy averages the middle value(s) in float64, its sum starting from 0.0 (so -0.0
+    # comes out as 0.0)
+    half = n // 2
+    if n % 2:
+        return 0.0 + np.float64(np.partition(x, half)[half])
+    part = np.partition(x, (half - 1, half))
+    return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
+
+
+def percentiles(x, ranks, nearest=False):
+    """numpy's ``percentile(x, ranks)``, or with ``method="nearest"`` when ``nearest`` is true,
+    bit for bit, as a tuple of scalars, from a single partition.
+
+    Like the median, numpy's percentile costs several times the partition it needs. Element
+    types other than float64 and integers are left to numpy.
+    """
+    if x.dtype != np.float64 and x.dtype.kind not in "iu":
+        return tuple(np.percentile(x, ranks, method="nearest" if nearest else "linear"))
+    quantiles = [rank / 100 for rank in ranks]
+    if not all(0.0 <= q <= 1.0 for q in quantiles):
+        raise ValueError(f"percentile ranks must be in the range [0, 100], got {ranks!r}")
+    n = len(x)
+    if x.dtype.kind == "f" and np.isnan(x).any():
+        return tuple(np.float64(np.nan) for _ in ranks)
+    # The partitions ask for numpy's own order statistics, in numpy's order, so that equal
+    # values (0.0 and -0.0) land where numpy's land.
+    if nearest:
+        # numpy rounds the index half to even, as round() does
+        picks = [round((n - 1) * q) for q in quantiles]
+        part = np.partition(x, picks + [-1] if x.dtype.kind == "f" else picks)
+        return tuple(part[i] for i in picks)
+    plan = []
+    for q in quantiles:
+        index = (n - 1) * q
+        # past the last value numpy takes it twice, weighting from index -1
+        below = -1 if index >= n - 1 else math.floor(index)
+        plan.append((below, -1 if below == -1 else below + 1, index - below))
+    part = np.partition(x, sorted({0, -1}.union(*(plan_entry[:2] for plan_entry in plan))))
+    return tuple(_lerp(part[lo], part[hi], t) for lo, hi, t in plan)
+
+
+def _lerp(a, b, t):
+    """numpy's interpolation between neighbours: from the nearer end, so t = 1 gives b."""
+    difference = b - a
+    if t >= 0.5:
+        return b - difference * (1 - t)
+    return a + difference * t
+
+
+def require_integer(value, name, function):
+    """Raises a type error naming ``value`` unless it is an integer (numpy integers included)."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{function}: {name} must be an integer, got {value!r}")
