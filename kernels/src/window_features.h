@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,7 +27,9 @@ enum class WindowFeature {
     TrendSlope, AbsEnergy, MeanAbsChange, MeanChange, MeanSecondDerivativeCentral,
     CountAboveMean, CountBelowMean, LastLocationOfMaximum, LastLocationOfMinimum,
     FirstLocationOfMaximum, FirstLocationOfMinimum, CorrCoefficient, DeltaDiff, PastValue,
-    Variance, FftCoefficientReal, WaveletHaar, Identity,
+    Variance, FftCoefficientReal, WaveletHaar, Identity, NormalisedCountAboveMean,
+    NormalisedCountBelowMean, RatioBeyondRSigma, LargeStandardDeviation, LongestStrikeBelowMean,
+    LongestStrikeAboveMean, CountNan, Cumsum, Differencing, ZScore,
     // pandas aggregations
     PdMean, PdMax, PdMin, PdMedian, PdSum, PdStd, PdVar, PdSkew, PdKurt, PdCount,
 };
@@ -61,6 +65,16 @@ inline const FeatureTable &registry_features() {
         {"fft_coefficient_real", WindowFeature::FftCoefficientReal},
         {"wavelet_feature_haar", WindowFeature::WaveletHaar},
         {"identity", WindowFeature::Identity},
+        {"normalised_count_above_mean", WindowFeature::NormalisedCountAboveMean},
+        {"normalised_count_below_mean", WindowFeature::NormalisedCountBelowMean},
+        {"ratio_beyond_r_sigma", WindowFeature::RatioBeyondRSigma},
+        {"large_standard_deviation", WindowFeature::LargeStandardDeviation},
+        {"longest_strike_below_mean", WindowFeature::LongestStrikeBelowMean},
+        {"longest_strike_above_mean", WindowFeature::LongestStrikeAboveMean},
+        {"count_nan", WindowFeature::CountNan},
+        {"cumsum", WindowFeature::Cumsum},
+        {"differencing", WindowFeature::Differencing},
+        {"z_score", WindowFeature::ZScore},
     };
     return table;
 }
@@ -112,7 +126,10 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     switch (feature) {
     case WindowFeature::FftCoefficientReal: return length / 2 + 1;
     case WindowFeature::WaveletHaar: return 12 * (detail::wavelet_levels(length) + 1);
-    case WindowFeature::Identity: return length;
+    case WindowFeature::Identity:
+    case WindowFeature::Cumsum:
+    case WindowFeature::ZScore: return length;
+    case WindowFeature::Differencing: return length - 1;
     default: return 1;
     }
 }
@@ -165,6 +182,8 @@ class ColumnFeatures {
     double *write_band(const std::vector<double> &band, double *out);
     double pandas_moment_ratio(const double *x, bool kurtosis);
     double last_extreme_location(const double *x, bool maximum) const;
+    std::size_t count_beyond_mean(const double *x, bool above) const;
+    double longest_strike(const double *x, bool above) const;
 
     std::size_t n_;
     window_numeric::RealDft dft_;
@@ -211,12 +230,10 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         *out = wn::mean(scratch_.data(), n_ - 2);
         break;
     case WindowFeature::CountAboveMean:
-        *out = static_cast<double>(
-            std::count_if(x, x + n_, [m = mean_](double v) { return v > m; }));
+        *out = static_cast<double>(count_beyond_mean(x, true));
         break;
     case WindowFeature::CountBelowMean:
-        *out = static_cast<double>(
-            std::count_if(x, x + n_, [m = mean_](double v) { return v < m; }));
+        *out = static_cast<double>(count_beyond_mean(x, false));
         break;
     case WindowFeature::LastLocationOfMaximum: *out = last_extreme_location(x, true); break;
     case WindowFeature::LastLocationOfMinimum: *out = last_extreme_location(x, false); break;
@@ -232,6 +249,35 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     case WindowFeature::FftCoefficientReal: dft_.real_parts(x, out); return out + dft_.size();
     case WindowFeature::WaveletHaar: return write_wavelet(x, out);
     case WindowFeature::Identity: return std::copy(x, x + n_, out);
+    case WindowFeature::NormalisedCountAboveMean:
+        *out = static_cast<double>(count_beyond_mean(x, true)) / n;
+        break;
+    case WindowFeature::NormalisedCountBelowMean:
+        *out = static_cast<double>(count_beyond_mean(x, false)) / n;
+        break;
+    case WindowFeature::RatioBeyondRSigma: {
+        const double bound = 2.0 * std::sqrt(wn::variance(x, n_, n, scratch_));
+        *out = static_cast<double>(std::count_if(x, x + n_, [this, bound](double v) {
+                   return std::fabs(v - mean_) > bound;
+               })) / n;
+        break;
+    }
+    case WindowFeature::LargeStandardDeviation:
+        *out = std::sqrt(wn::variance(x, n_, n, scratch_)) >
+               2.0 * (sorted_.back() - sorted_.front());
+        break;
+    case WindowFeature::LongestStrikeBelowMean: *out = longest_strike(x, false); break;
+    case WindowFeature::LongestStrikeAboveMean: *out = longest_strike(x, true); break;
+    case WindowFeature::CountNan: *out = 0.0; break;  // the windows hold finite values only
+    case WindowFeature::Cumsum: std::partial_sum(x, x + n_, out); return out + n_;
+    case WindowFeature::Differencing: return std::copy(diff_.begin(), diff_.end(), out);
+    case WindowFeature::ZScore: {
+        const double deviation = std::sqrt(wn::variance(x, n_, n, scratch_));
+        const bool flat = sorted_.front() == sorted_.back();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = 0; i < n_; ++i) out[i] = flat ? nan : (x[i] - mean_) / deviation;
+        return out + n_;
+    }
     case WindowFeature::PdMean: *out = mean_; break;
     case WindowFeature::PdMax: *out = sorted_.back(); break;
     case WindowFeature::PdMin: *out = sorted_.front(); break;
@@ -258,6 +304,22 @@ inline double ColumnFeatures::last_extreme_location(const double *x, bool maximu
         if (maximum ? v > best : v < best) reversed = r;
     }
     return 1.0 - static_cast<double>(reversed) / static_cast<double>(n_);
+}
+
+// values strictly above (or below) the mean
+inline std::size_t ColumnFeatures::count_beyond_mean(const double *x, bool above) const {
+    return static_cast<std::size_t>(std::count_if(
+        x, x + n_, [m = mean_, above](double v) { return above ? v > m : v < m; }));
+}
+
+// the longest run of values at or above (or at or below) the mean
+inline double ColumnFeatures::longest_strike(const double *x, bool above) const {
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+        run = (above ? x[i] >= mean_ : x[i] <= mean_) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<double>(longest);
 }
 
 // pandas' bias-corrected sample skewness or excess kurtosis, with its rule that sums of

@@ -95,6 +95,26 @@ TEST(WindowFeatures, HandWorkedWindow) {
     }
 }
 
+TEST(WindowFeatures, HandWorkedCountsRunsAndTransforms) {
+    const double s = std::sqrt(1.25);  // population deviation of 1, 2, 4, 3
+    const auto row = table_of(
+        {1.0, 2.0, 4.0, 3.0}, 1, 4, 1,
+        {"normalised_count_above_mean", "normalised_count_below_mean", "ratio_beyond_r_sigma",
+         "large_standard_deviation", "longest_strike_below_mean", "longest_strike_above_mean",
+         "count_nan", "cumsum", "differencing", "z_score", "identity"},
+        {});
+    const std::vector<double> expected = {0.5, 0.5, 0.0, 0.0, 2.0, 2.0, 0.0, 1.0, 3.0, 7.0, 10.0,
+                                          1.0, 2.0, -1.0, -1.5 / s, -0.5 / s, 1.5 / s, 0.5 / s,
+                                          1.0, 2.0, 4.0, 3.0};
+    ASSERT_EQ(row.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[i], expected[i], 1e-14);
+    }
+    const auto flat = table_of(std::vector<double>(4, 2.0), 1, 4, 1, {"z_score"}, {});
+    for (double v : flat) EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(WindowFeatures, HaarBandsDeepestApproximationFirst) {
     const double c = std::sqrt(0.5);
     const auto row = table_of({1.0, 2.0, 4.0, 3.0}, 1, 4, 1, {"wavelet_feature_haar"}, {});

@@ -69,7 +69,8 @@ def test_batch_equals_per_window_path(kind, lookback, lists):
     reference, columns = _per_window(windows, func_list, pd_func_list)
     assert batch.shape == reference.shape
     atol = _tolerances(columns, windows, reference)
-    mismatch = ~(np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference))
+    close = np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference)
+    mismatch = ~(close | (np.isnan(batch) & np.isnan(reference)))
     assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
 
 
@@ -88,8 +89,8 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
 
 def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     X = _rng_table("normal")
-    func_list = ["cumsum", "trend_slop", "mle_gaussian", "approximate_entropy", "abs_energy",
-                 "fft_coefficient_real", "identity"]
+    func_list = ["auto_covariance", "trend_slop", "mle_gaussian", "approximate_entropy",
+                 "abs_energy", "fft_coefficient_real", "identity"]
     pd_func_list = ["sem", "mean", "sum", "prod"]
     t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
     seen = []
@@ -101,7 +102,7 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
 
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
     joined = t.transform(X)[0]
-    assert set(map(str, seen)) == {str((["cumsum", "mle_gaussian", "approximate_entropy"],
+    assert set(map(str, seen)) == {str((["auto_covariance", "mle_gaussian", "approximate_entropy"],
                                         ["sem", "prod"]))}
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference = t.transform(X)[0]
