@@ -1,0 +1,80 @@
+"""Window feature extraction: the C++ batch path against the per-window path, and flattening.
+
+`TimeSeriesFeatureUnion` and `SummaryStatistics` summarise a 3-column series cut into 10,000
+windows of 24 rows. The batch path computes the whole table; the per-window path (a pandas
+frame and one call per feature for every window) is timed on the first windows only, since it
+needs minutes for all of them, and its rows are checked against the batch's. Both run on one
+worker, so the ratio compares the work itself; the batch is also timed on four threads. Then
+`Flatten`, `NormalizedFlatten` and `DifferenceFlatten` transform 1,000,000 rows.
+Run: scripts/python benchmarks/window_features.py
+"""
+
+import time
+
+import numpy as np
+
+from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
+
+WINDOWS, LOOKBACK, COLUMNS = 10_000, 24, 3
+PER_WINDOW_SAMPLE = {"TimeSeriesFeatureUnion": 300, "SummaryStatistics": 1_000}
+FLAT_ROWS = 1_000_000
+TARGET = 50.0
+
+
+def seconds(call, repeat=1):
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        result = call()
+        best = min(best, time.perf_counter() - start)
+    return best, result
+
+
+def per_window_table(transformer, X):
+    kernels, _feature_batch._kernels = _feature_batch._kernels, None
+    try:
+        return seconds(lambda: transformer.transform(X)[0])
+    finally:
+        _feature_batch._kernels = kernels
+
+
+def compare(cls, X):
+    batch = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=1).fit(X)
+    batch_time, table = seconds(lambda: batch.transform(X)[0], repeat=3)
+    threaded = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=4).fit(X)
+    threaded_time, threaded_table = seconds(lambda: threaded.transform(X)[0], repeat=3)
+    sample = PER_WINDOW_SAMPLE[cls.__name__]
+    X_sample = X[:sample + LOOKBACK]
+    reference = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=1).fit(X_sample)
+    reference_time, reference_table = per_window_table(reference, X_sample)
+    # values that are rounding noise around zero (Fourier bins, flat slopes) differ at 1e-16
+    noise = 1e-12 * LOOKBACK * np.abs(X).max()
+    equal = (np.allclose(table[:sample], reference_table, rtol=1e-12, atol=noise)
+             and np.array_equal(table, threaded_table))
+    batch_rate = WINDOWS / batch_time
+    reference_rate = sample / reference_time
+    ratio = batch_rate / reference_rate
+    print(f"{cls.__name__:<24} batch {batch_rate:>12,.0f} windows/s ({batch_time * 1e3:7.1f} ms, "
+          f"4 threads {threaded_time * 1e3:6.1f} ms)  per-window {reference_rate:>8,.0f} windows/s "
+          f"({sample} windows)  ratio {ratio:,.0f}x  equal {equal}  "
+          f"(target >= {TARGET:.0f}x: {'met' if ratio >= TARGET else 'NOT met'})")
+
+
+def main():
+    rng = np.random.default_rng(0)
+    X = rng.normal(size=(WINDOWS + LOOKBACK, COLUMNS)).cumsum(axis=0)
+    print(f"{WINDOWS} windows of {LOOKBACK} rows x {COLUMNS} columns, one worker unless stated")
+    for cls in (lumbrix.TimeSeriesFeatureUnion, lumbrix.SummaryStatistics):
+        compare(cls, X)
+
+    flat = rng.normal(size=(FLAT_ROWS, COLUMNS))
+    print(f"\nflattening {FLAT_ROWS:,} rows x {COLUMNS} columns, lookback {LOOKBACK}, horizon 1")
+    columns = list(range(COLUMNS))
+    for cls in (lumbrix.Flatten, lumbrix.NormalizedFlatten, lumbrix.DifferenceFlatten):
+        t = cls(columns, columns, LOOKBACK, 1).fit(flat)
+        elapsed, (rows, _) = seconds(lambda: t.transform(flat), repeat=2)
+        print(f"{cls.__name__:<24} {elapsed * 1e3:8.0f} ms  output {rows.shape}")
+
+
+if __name__ == "__main__":
+    main()

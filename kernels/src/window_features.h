@@ -1,0 +1,436 @@
+// kernels/src/window_features.h
+// Batch extraction of window features: every named feature of every column of every window
+// in one call, split over threads by windows. Each feature reproduces the registry function
+// or the pandas aggregation of the same name on one window column; the row layout is that of
+// the per-window path: per column, the registry features in list order (array results
+// element by element), then the pandas aggregations in list order.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "window_numeric.h"
+
+namespace tse_kernels {
+
+enum class WindowFeature {
+    // registry features
+    Quantile25, Quantile75, QuantileRange, RateOfChange, SumOfChange, AbsoluteSumOfChanges,
+    TrendSlope, AbsEnergy, MeanAbsChange, MeanChange, MeanSecondDerivativeCentral,
+    CountAboveMean, CountBelowMean, LastLocationOfMaximum, LastLocationOfMinimum,
+    FirstLocationOfMaximum, FirstLocationOfMinimum, CorrCoefficient, DeltaDiff, PastValue,
+    Variance, FftCoefficientReal, WaveletHaar, Identity, NormalisedCountAboveMean,
+    NormalisedCountBelowMean, RatioBeyondRSigma, LargeStandardDeviation, LongestStrikeBelowMean,
+    LongestStrikeAboveMean, CountNan, Cumsum, Differencing, ZScore,
+    // pandas aggregations
+    PdMean, PdMax, PdMin, PdMedian, PdSum, PdStd, PdVar, PdSkew, PdKurt, PdCount,
+};
+
+using FeatureTable = std::vector<std::pair<std::string, WindowFeature>>;
+
+// The shortest window the batch accepts; the feature transformers never cut shorter ones.
+constexpr std::size_t kMinWindowLength = 4;
+
+inline const FeatureTable &registry_features() {
+    static const FeatureTable table = {
+        {"quantile_25", WindowFeature::Quantile25},
+        {"quantile_75", WindowFeature::Quantile75},
+        {"quantile_range", WindowFeature::QuantileRange},
+        {"rate_of_change", WindowFeature::RateOfChange},
+        {"sum_of_change", WindowFeature::SumOfChange},
+        {"absoluate_sum_of_change", WindowFeature::AbsoluteSumOfChanges},
+        {"trend_slop", WindowFeature::TrendSlope},
+        {"abs_energy", WindowFeature::AbsEnergy},
+        {"mean_abs_change", WindowFeature::MeanAbsChange},
+        {"mean_change", WindowFeature::MeanChange},
+        {"mean_second_derivate_central", WindowFeature::MeanSecondDerivativeCentral},
+        {"count_above_mean", WindowFeature::CountAboveMean},
+        {"count_below_mean", WindowFeature::CountBelowMean},
+        {"last_location_of_maximum", WindowFeature::LastLocationOfMaximum},
+        {"last_location_of_minimum", WindowFeature::LastLocationOfMinimum},
+        {"first_location_of_maximum", WindowFeature::FirstLocationOfMaximum},
+        {"first_location_of_minimum", WindowFeature::FirstLocationOfMinimum},
+        {"corr_coefficient", WindowFeature::CorrCoefficient},
+        {"delta_diff", WindowFeature::DeltaDiff},
+        {"past_value", WindowFeature::PastValue},
+        {"variance", WindowFeature::Variance},
+        {"fft_coefficient_real", WindowFeature::FftCoefficientReal},
+        {"wavelet_feature_haar", WindowFeature::WaveletHaar},
+        {"identity", WindowFeature::Identity},
+        {"normalised_count_above_mean", WindowFeature::NormalisedCountAboveMean},
+        {"normalised_count_below_mean", WindowFeature::NormalisedCountBelowMean},
+        {"ratio_beyond_r_sigma", WindowFeature::RatioBeyondRSigma},
+        {"large_standard_deviation", WindowFeature::LargeStandardDeviation},
+        {"longest_strike_below_mean", WindowFeature::LongestStrikeBelowMean},
+        {"longest_strike_above_mean", WindowFeature::LongestStrikeAboveMean},
+        {"count_nan", WindowFeature::CountNan},
+        {"cumsum", WindowFeature::Cumsum},
+        {"differencing", WindowFeature::Differencing},
+        {"z_score", WindowFeature::ZScore},
+    };
+    return table;
+}
+
+inline const FeatureTable &pandas_aggregations() {
+    static const FeatureTable table = {
+        {"mean", WindowFeature::PdMean}, {"max", WindowFeature::PdMax},
+        {"min", WindowFeature::PdMin},   {"median", WindowFeature::PdMedian},
+        {"sum", WindowFeature::PdSum},   {"std", WindowFeature::PdStd},
+        {"var", WindowFeature::PdVar},   {"skew", WindowFeature::PdSkew},
+        {"kurt", WindowFeature::PdKurt}, {"count", WindowFeature::PdCount},
+    };
+    return table;
+}
+
+namespace detail {
+
+inline WindowFeature look_up(const FeatureTable &table, const std::string &name,
+                             const char *kind) {
+    for (const auto &entry : table)
+        if (entry.first == name) return entry.second;
+    throw std::invalid_argument(std::string("window_features: no batch ") + kind + " named '" +
+                                name + "'");
+}
+
+// floor(log2(n)): the number of levels of the full Haar decomposition of n values
+inline std::size_t wavelet_levels(std::size_t n) {
+    std::size_t level = 0;
+    while ((std::size_t{2} << level) <= n) ++level;
+    return level;
+}
+
+}  // namespace detail
+
+// The features of one window column in output order: the registry names, then the pandas
+// ones. Unknown names raise std::invalid_argument.
+inline std::vector<WindowFeature> plan_window_features(
+    const std::vector<std::string> &function_names, const std::vector<std::string> &pandas_names) {
+    std::vector<WindowFeature> plan;
+    for (const auto &name : function_names)
+        plan.push_back(detail::look_up(registry_features(), name, "feature"));
+    for (const auto &name : pandas_names)
+        plan.push_back(detail::look_up(pandas_aggregations(), name, "aggregation"));
+    return plan;
+}
+
+// Values one feature adds per window column of `length` rows.
+inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
+    switch (feature) {
+    case WindowFeature::FftCoefficientReal: return length / 2 + 1;
+    case WindowFeature::WaveletHaar: return 12 * (detail::wavelet_levels(length) + 1);
+    case WindowFeature::Identity:
+    case WindowFeature::Cumsum:
+    case WindowFeature::ZScore: return length;
+    case WindowFeature::Differencing: return length - 1;
+    default: return 1;
+    }
+}
+
+inline std::size_t row_width(const std::vector<WindowFeature> &plan, std::size_t length,
+                             std::size_t columns) {
+    std::size_t width = 0;
+    for (WindowFeature feature : plan) width += feature_width(feature, length);
+    return width * columns;
+}
+
+// Computes the features of one window column, reusing its buffers from column to column.
+class ColumnFeatures {
+  public:
+    explicit ColumnFeatures(std::size_t length)
+        : n_(length), dft_(length), details_(detail::wavelet_levels(length)) {}
+
+    // Writes the values of `plan` for the column `x` (n_ contiguous values) at `out`; returns
+    // the position after the last value written.
+    double *compute(const std::vector<WindowFeature> &plan, const double *x, double *out) {
+        prepare(x);
+        for (WindowFeature feature : plan) out = write(feature, x, out);
+        return out;
+    }
+
+  private:
+    void prepare(const double *x) {
+        sorted_.assign(x, x + n_);
+        std::sort(sorted_.begin(), sorted_.end());
+        diff_.resize(n_ - 1);
+        abs_diff_.resize(n_ - 1);
+        for (std::size_t i = 0; i + 1 < n_; ++i) {
+            diff_[i] = x[i + 1] - x[i];
+            abs_diff_[i] = std::fabs(diff_[i]);
+        }
+        mean_ = window_numeric::mean(x, n_);
+        regression_ready_ = false;
+    }
+
+    const std::pair<double, double> &line(const double *x) {
+        if (!regression_ready_) {
+            regression_ = window_numeric::regression(x, n_);
+            regression_ready_ = true;
+        }
+        return regression_;
+    }
+
+    double *write(WindowFeature feature, const double *x, double *out);
+    double *write_wavelet(const double *x, double *out);
+    double *write_band(const std::vector<double> &band, double *out);
+    double pandas_moment_ratio(const double *x, bool kurtosis);
+    double last_extreme_location(const double *x, bool maximum) const;
+    std::size_t count_beyond_mean(const double *x, bool above) const;
+    double longest_strike(const double *x, bool above) const;
+
+    std::size_t n_;
+    window_numeric::RealDft dft_;
+    std::vector<std::vector<double>> details_;
+    std::vector<double> sorted_, diff_, abs_diff_, scratch_, second_, approx_, band_;
+    std::vector<double> band_sorted_;
+    window_numeric::EntropyScratch entropy_;
+    double mean_ = 0.0;
+    bool regression_ready_ = false;
+    std::pair<double, double> regression_;
+};
+
+inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
+    namespace wn = window_numeric;
+    const double n = static_cast<double>(n_);
+    const std::size_t steps = n_ - 1;
+    const double *sorted = sorted_.data();
+    switch (feature) {
+    case WindowFeature::Quantile25: *out = wn::sorted_quantile(sorted, n_, 0.25); break;
+    case WindowFeature::Quantile75: *out = wn::sorted_quantile(sorted, n_, 0.75); break;
+    case WindowFeature::QuantileRange:
+        *out = wn::sorted_quantile(sorted, n_, 0.75) - wn::sorted_quantile(sorted, n_, 0.25);
+        break;
+    case WindowFeature::RateOfChange: *out = (x[n_ - 1] - x[0]) / n; break;
+    case WindowFeature::SumOfChange: *out = wn::pairwise_sum(diff_.data(), steps); break;
+    case WindowFeature::AbsoluteSumOfChanges:
+        *out = wn::pairwise_sum(abs_diff_.data(), steps);
+        break;
+    case WindowFeature::TrendSlope: *out = line(x).first; break;
+    case WindowFeature::CorrCoefficient: *out = line(x).second; break;
+    case WindowFeature::AbsEnergy: {
+        // a running total, as the cumulative sum adds the squares
+        double total = x[0] * x[0];
+        for (std::size_t i = 1; i < n_; ++i) total += x[i] * x[i];
+        *out = total;
+        break;
+    }
+    case WindowFeature::MeanAbsChange: *out = wn::mean(abs_diff_.data(), steps); break;
+    case WindowFeature::MeanChange: *out = wn::mean(diff_.data(), steps); break;
+    case WindowFeature::MeanSecondDerivativeCentral:
+        scratch_.resize(n_ - 2);
+        for (std::size_t i = 0; i + 2 < n_; ++i)
+            scratch_[i] = ((x[i] - 2.0 * x[i + 1]) + x[i + 2]) / 2.0;
+        *out = wn::mean(scratch_.data(), n_ - 2);
+        break;
+    case WindowFeature::CountAboveMean:
+        *out = static_cast<double>(count_beyond_mean(x, true));
+        break;
+    case WindowFeature::CountBelowMean:
+        *out = static_cast<double>(count_beyond_mean(x, false));
+        break;
+    case WindowFeature::LastLocationOfMaximum: *out = last_extreme_location(x, true); break;
+    case WindowFeature::LastLocationOfMinimum: *out = last_extreme_location(x, false); break;
+    case WindowFeature::FirstLocationOfMaximum:
+        *out = static_cast<double>(std::max_element(x, x + n_) - x) / n;
+        break;
+    case WindowFeature::FirstLocationOfMinimum:
+        *out = static_cast<double>(std::min_element(x, x + n_) - x) / n;
+        break;
+    case WindowFeature::DeltaDiff: *out = x[n_ - 1] - x[0]; break;
+    case WindowFeature::PastValue: *out = x[0]; break;
+    case WindowFeature::Variance: *out = wn::variance(x, n_, n, scratch_); break;
+    case WindowFeature::FftCoefficientReal: dft_.real_parts(x, out); return out + dft_.size();
+    case WindowFeature::WaveletHaar: return write_wavelet(x, out);
+    case WindowFeature::Identity: return std::copy(x, x + n_, out);
+    case WindowFeature::NormalisedCountAboveMean:
+        *out = static_cast<double>(count_beyond_mean(x, true)) / n;
+        break;
+    case WindowFeature::NormalisedCountBelowMean:
+        *out = static_cast<double>(count_beyond_mean(x, false)) / n;
+        break;
+    case WindowFeature::RatioBeyondRSigma: {
+        const double bound = 2.0 * std::sqrt(wn::variance(x, n_, n, scratch_));
+        *out = static_cast<double>(std::count_if(x, x + n_, [this, bound](double v) {
+                   return std::fabs(v - mean_) > bound;
+               })) / n;
+        break;
+    }
+    case WindowFeature::LargeStandardDeviation:
+        *out = std::sqrt(wn::variance(x, n_, n, scratch_)) >
+               2.0 * (sorted_.back() - sorted_.front());
+        break;
+    case WindowFeature::LongestStrikeBelowMean: *out = longest_strike(x, false); break;
+    case WindowFeature::LongestStrikeAboveMean: *out = longest_strike(x, true); break;
+    case WindowFeature::CountNan: *out = 0.0; break;  // the windows hold finite values only
+    case WindowFeature::Cumsum: std::partial_sum(x, x + n_, out); return out + n_;
+    case WindowFeature::Differencing: return std::copy(diff_.begin(), diff_.end(), out);
+    case WindowFeature::ZScore: {
+        const double deviation = std::sqrt(wn::variance(x, n_, n, scratch_));
+        const bool flat = sorted_.front() == sorted_.back();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = 0; i < n_; ++i) out[i] = flat ? nan : (x[i] - mean_) / deviation;
+        return out + n_;
+    }
+    case WindowFeature::PdMean: *out = mean_; break;
+    case WindowFeature::PdMax: *out = sorted_.back(); break;
+    case WindowFeature::PdMin: *out = sorted_.front(); break;
+    case WindowFeature::PdMedian: {
+        const std::size_t half = n_ / 2;
+        *out = n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
+        break;
+    }
+    case WindowFeature::PdSum: *out = wn::pairwise_sum(x, n_); break;
+    case WindowFeature::PdStd: *out = std::sqrt(wn::variance(x, n_, n - 1.0, scratch_)); break;
+    case WindowFeature::PdVar: *out = wn::variance(x, n_, n - 1.0, scratch_); break;
+    case WindowFeature::PdSkew: *out = pandas_moment_ratio(x, false); break;
+    case WindowFeature::PdKurt: *out = pandas_moment_ratio(x, true); break;
+    case WindowFeature::PdCount: *out = n; break;
+    }
+    return out + 1;
+}
+
+// 1 - (position of the first extreme of the reversed series) / n
+inline double ColumnFeatures::last_extreme_location(const double *x, bool maximum) const {
+    std::size_t reversed = 0;
+    for (std::size_t r = 1; r < n_; ++r) {
+        const double v = x[n_ - 1 - r], best = x[n_ - 1 - reversed];
+        if (maximum ? v > best : v < best) reversed = r;
+    }
+    return 1.0 - static_cast<double>(reversed) / static_cast<double>(n_);
+}
+
+// values strictly above (or below) the mean
+inline std::size_t ColumnFeatures::count_beyond_mean(const double *x, bool above) const {
+    return static_cast<std::size_t>(std::count_if(
+        x, x + n_, [m = mean_, above](double v) { return above ? v > m : v < m; }));
+}
+
+// the longest run of values at or above (or at or below) the mean
+inline double ColumnFeatures::longest_strike(const double *x, bool above) const {
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+        run = (above ? x[i] >= mean_ : x[i] <= mean_) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<double>(longest);
+}
+
+// pandas' bias-corrected sample skewness or excess kurtosis, with its rule that sums of
+// moments below 1e-14 are rounding noise (a flat window gives 0).
+inline double ColumnFeatures::pandas_moment_ratio(const double *x, bool kurtosis) {
+    namespace wn = window_numeric;
+    const double count = static_cast<double>(n_);
+    const double m = wn::pairwise_sum(x, n_) / count;
+    second_.resize(n_);
+    scratch_.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+        const double d = x[i] - m;
+        second_[i] = d * d;
+        scratch_[i] = kurtosis ? second_[i] * second_[i] : second_[i] * d;
+    }
+    auto zero_noise = [](double v) { return std::fabs(v) < 1e-14 ? 0.0 : v; };
+    const double m2 = wn::pairwise_sum(second_.data(), n_);
+    const double higher = wn::pairwise_sum(scratch_.data(), n_);
+    if (!kurtosis) {
+        const double s2 = zero_noise(m2), s3 = zero_noise(higher);
+        if (s2 == 0.0) return 0.0;
+        return (count * std::pow(count - 1.0, 0.5) / (count - 2.0)) * (s3 / std::pow(s2, 1.5));
+    }
+    const double adj = 3.0 * std::pow(count - 1.0, 2.0) / ((count - 2.0) * (count - 3.0));
+    const double numerator = zero_noise(count * (count + 1.0) * (count - 1.0) * higher);
+    const double denominator = zero_noise((count - 2.0) * (count - 3.0) * std::pow(m2, 2.0));
+    if (denominator == 0.0) return 0.0;
+    return numerator / denominator - adj;
+}
+
+// Bands in the order of the decomposition's output: the deepest approximation, then the
+// details from the deepest level to the first.
+inline double *ColumnFeatures::write_wavelet(const double *x, double *out) {
+    band_.assign(x, x + n_);
+    for (auto &detail : details_) {
+        window_numeric::haar_step(band_.data(), band_.size(), approx_, detail);
+        band_.swap(approx_);
+    }
+    out = write_band(band_, out);
+    for (auto detail = details_.rbegin(); detail != details_.rend(); ++detail)
+        out = write_band(*detail, out);
+    return out;
+}
+
+// The twelve band statistics: entropy of the value frequencies, zero and mean crossings, the
+// 5th, 25th, 75th and 95th percentiles, median, mean, deviation, variance and the mean of the
+// square roots of the squares.
+inline double *ColumnFeatures::write_band(const std::vector<double> &band, double *out) {
+    namespace wn = window_numeric;
+    const double *v = band.data();
+    const std::size_t n = band.size();
+    band_sorted_.assign(v, v + n);
+    std::sort(band_sorted_.begin(), band_sorted_.end());
+    const double band_mean = wn::mean(v, n);
+    const double band_variance = wn::variance(v, n, static_cast<double>(n), scratch_);
+    out[0] = wn::value_entropy(v, n, entropy_);
+    out[1] = static_cast<double>(wn::crossings(v, n, 0.0));
+    out[2] = static_cast<double>(wn::crossings(v, n, band_mean));
+    const double percents[] = {5.0, 25.0, 75.0, 95.0, 50.0};
+    for (int i = 0; i < 5; ++i)
+        out[3 + i] = wn::sorted_quantile(band_sorted_.data(), n, percents[i] / 100.0);
+    out[8] = band_mean;
+    out[9] = std::sqrt(band_variance);
+    out[10] = band_variance;
+    scratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) scratch_[i] = std::sqrt(v[i] * v[i]);
+    out[11] = wn::mean(scratch_.data(), n);
+    return out + 12;
+}
+
+// The feature table of `windows` (n_windows x length x columns, C order): one row per window,
+// columns one after another, `plan` per column. `out` holds n_windows * row_width values.
+inline void compute_window_features(const double *windows, std::size_t n_windows,
+                                    std::size_t length, std::size_t columns,
+                                    const std::vector<WindowFeature> &plan, unsigned n_threads,
+                                    double *out) {
+    if (length < kMinWindowLength)
+        throw std::invalid_argument("window_features: windows need at least " +
+                                    std::to_string(kMinWindowLength) + " rows, got " +
+                                    std::to_string(length));
+    // sorting and the frequency count need an order on the values: NaN has none
+    const std::size_t n_values = n_windows * length * columns;
+    for (std::size_t i = 0; i < n_values; ++i)
+        if (!std::isfinite(windows[i]))
+            throw std::invalid_argument("window_features: windows must be finite, got " +
+                                        std::to_string(windows[i]) + " at flat position " +
+                                        std::to_string(i));
+    const std::size_t width = row_width(plan, length, columns);
+    auto run = [&](std::size_t begin, std::size_t end) {
+        ColumnFeatures features(length);
+        std::vector<double> column(length);
+        for (std::size_t w = begin; w < end; ++w) {
+            const double *window = windows + w * length * columns;
+            double *row = out + w * width;
+            for (std::size_t c = 0; c < columns; ++c) {
+                for (std::size_t s = 0; s < length; ++s) column[s] = window[s * columns + c];
+                row = features.compute(plan, column.data(), row);
+            }
+        }
+    };
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
+    if (threads == 1) {
+        run(0, n_windows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t chunk = (n_windows + threads - 1) / threads;
+    for (std::size_t begin = 0; begin < n_windows; begin += chunk)
+        workers.emplace_back(run, begin, std::min(n_windows, begin + chunk));
+    for (auto &worker : workers) worker.join();
+}
+
+}  // namespace tse_kernels

@@ -1,0 +1,183 @@
+// kernels/src/window_numeric.h
+// The numeric building blocks of the window feature batch, each reproducing the rounding of
+// the library routine that the per-window path calls (numpy's pairwise sum and linear
+// quantile, the Haar step of the wavelet transform), so that both paths agree to the last
+// bits wherever the order of operations is known.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace tse_kernels {
+namespace window_numeric {
+
+// numpy's pairwise summation of a contiguous double array: plain loop below 8 values, eight
+// interleaved accumulators up to 128, halves on multiples of 8 above.
+inline double pairwise_sum(const double *a, std::size_t n) {
+    if (n < 8) {
+        double res = 0.0;
+        for (std::size_t i = 0; i < n; ++i) res += a[i];
+        return res;
+    }
+    if (n <= 128) {
+        double r[8];
+        for (int j = 0; j < 8; ++j) r[j] = a[j];
+        std::size_t i = 8;
+        for (; i < n - (n % 8); i += 8)
+            for (int j = 0; j < 8; ++j) r[j] += a[i + j];
+        double res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+        for (; i < n; ++i) res += a[i];
+        return res;
+    }
+    std::size_t n2 = n / 2;
+    n2 -= n2 % 8;
+    return pairwise_sum(a, n2) + pairwise_sum(a + n2, n - n2);
+}
+
+inline double mean(const double *a, std::size_t n) {
+    return pairwise_sum(a, n) / static_cast<double>(n);
+}
+
+// Variance as numpy computes it: mean, squared deviations, their pairwise sum over `divisor`.
+inline double variance(const double *a, std::size_t n, double divisor,
+                       std::vector<double> &scratch) {
+    const double m = mean(a, n);
+    scratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = a[i] - m;
+        scratch[i] = d * d;
+    }
+    return pairwise_sum(scratch.data(), n) / divisor;
+}
+
+// numpy's linear-interpolation quantile of sorted values (the default method).
+inline double sorted_quantile(const double *sorted, std::size_t n, double q) {
+    const double virtual_index = (static_cast<double>(n) * q + (1.0 + q * -1.0)) - 1.0;
+    if (virtual_index >= static_cast<double>(n) - 1.0) return sorted[n - 1];
+    if (virtual_index < 0.0) return sorted[0];
+    const double previous = std::floor(virtual_index);
+    const std::size_t lo = static_cast<std::size_t>(previous);
+    const double gamma = virtual_index - previous;
+    const double a = sorted[lo], b = sorted[lo + 1];
+    const double diff = b - a;
+    // numpy interpolates from the nearer end
+    return gamma >= 0.5 ? b - diff * (1.0 - gamma) : a + diff * gamma;
+}
+
+// One level of the Haar wavelet transform with symmetric extension: an odd length repeats its
+// last value. Terms are added in the order of the wavelet library's convolution.
+inline void haar_step(const double *x, std::size_t n, std::vector<double> &approx,
+                      std::vector<double> &detail) {
+    constexpr double c = 0.70710678118654752440;
+    const std::size_t half = (n + 1) / 2;
+    approx.resize(half);
+    detail.resize(half);
+    for (std::size_t k = 0; k < half; ++k) {
+        const double x0 = x[2 * k];
+        const double x1 = 2 * k + 1 < n ? x[2 * k + 1] : x[n - 1];
+        approx[k] = (0.0 + c * x1) + c * x0;
+        detail[k] = (0.0 + -c * x1) + c * x0;
+    }
+}
+
+// Buffers of value_entropy, kept by the caller from call to call.
+struct EntropyScratch {
+    std::vector<std::size_t> order;
+    std::vector<std::pair<std::size_t, std::size_t>> groups;  // (count, first occurrence)
+    std::vector<double> terms;
+};
+
+// Shannon entropy of the frequencies of the distinct values, summed most frequent first (ties
+// by first occurrence), after normalising the frequencies by their own sum.
+inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scratch) {
+    auto &order = scratch.order;
+    order.resize(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [v](std::size_t a, std::size_t b) {
+        return v[a] < v[b] || (v[a] == v[b] && a < b);
+    });
+    auto &groups = scratch.groups;
+    groups.clear();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        while (j < n && v[order[j]] == v[order[i]]) ++j;
+        groups.emplace_back(j - i, order[i]);  // a run starts with its first occurrence
+        i = j;
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    auto &terms = scratch.terms;
+    terms.resize(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        terms[g] = static_cast<double>(groups[g].first) / static_cast<double>(n);
+    const double total = pairwise_sum(terms.data(), terms.size());
+    for (double &p : terms) {
+        const double pk = p / total;
+        p = pk > 0.0 ? -pk * std::log(pk) : 0.0;
+    }
+    return pairwise_sum(terms.data(), terms.size());
+}
+
+inline std::size_t crossings(const double *v, std::size_t n, double level) {
+    std::size_t count = 0;
+    for (std::size_t i = 1; i < n; ++i) count += (v[i] > level) != (v[i - 1] > level);
+    return count;
+}
+
+// Least-squares line of the values against their positions: (slope, correlation), from the
+// covariance matrix with divisor n as the statistics library forms it. The products are
+// summed in extended precision, so the only roundings left are the final ones.
+inline std::pair<double, double> regression(const double *y, std::size_t n) {
+    const double x_mean = static_cast<double>(n - 1) / 2.0;  // exact, as the pairwise mean is
+    const double y_mean = mean(y, n);
+    long double sxx = 0.0L, sxy = 0.0L, syy = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dx = static_cast<double>(i) - x_mean, dy = y[i] - y_mean;
+        sxx += static_cast<long double>(dx) * dx;
+        sxy += static_cast<long double>(dx) * dy;
+        syy += static_cast<long double>(dy) * dy;
+    }
+    const double scale = 1.0 / static_cast<double>(n);
+    const double ssxm = static_cast<double>(sxx) * scale;
+    const double ssxym = static_cast<double>(sxy) * scale;
+    const double ssym = static_cast<double>(syy) * scale;
+    double r = 0.0;
+    if (ssxm != 0.0 && ssym != 0.0) r = std::clamp(ssxym / std::sqrt(ssxm * ssym), -1.0, 1.0);
+    return {ssxym / ssxm, r};
+}
+
+// Real parts of the one-sided discrete Fourier transform, summed in extended precision so
+// that the only rounding left is the final one.
+class RealDft {
+  public:
+    explicit RealDft(std::size_t n) : n_(n), cosines_(n) {
+        const long double two_pi = 6.283185307179586476925286766559L;
+        for (std::size_t m = 0; m < n; ++m)
+            cosines_[m] = std::cos(two_pi * static_cast<long double>(m) / n);
+    }
+    std::size_t size() const { return n_ / 2 + 1; }
+    void real_parts(const double *x, double *out) const {
+        for (std::size_t k = 0; k < size(); ++k) {
+            long double acc = 0.0L;
+            std::size_t angle = 0;
+            for (std::size_t j = 0; j < n_; ++j) {
+                acc += cosines_[angle] * x[j];
+                angle += k;
+                if (angle >= n_) angle -= n_;
+            }
+            out[k] = static_cast<double>(acc);
+        }
+    }
+
+  private:
+    std::size_t n_;
+    std::vector<long double> cosines_;
+};
+
+}  // namespace window_numeric
+}  // namespace tse_kernels

@@ -1,0 +1,179 @@
+// kernels/tests/window_features_test.cc
+#include "window_features.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using tse_kernels::compute_window_features;
+using tse_kernels::plan_window_features;
+using tse_kernels::row_width;
+namespace wn = tse_kernels::window_numeric;
+
+namespace {
+
+std::vector<double> table_of(const std::vector<double> &windows, std::size_t n_windows,
+                             std::size_t length, std::size_t columns,
+                             const std::vector<std::string> &functions,
+                             const std::vector<std::string> &aggregations, unsigned threads = 1) {
+    const auto plan = plan_window_features(functions, aggregations);
+    std::vector<double> out(n_windows * row_width(plan, length, columns));
+    compute_window_features(windows.data(), n_windows, length, columns, plan, threads, out.data());
+    return out;
+}
+
+}  // namespace
+
+TEST(WindowNumeric, PairwiseSumEqualsTheExactSumOfExactlyRepresentableTerms) {
+    // multiples of 1/8 below 2^40 add without rounding in any order
+    std::mt19937_64 rng(5);
+    for (std::size_t n : {1, 7, 8, 9, 127, 128, 129, 300, 1000}) {
+        SCOPED_TRACE(n);
+        std::vector<double> v(n);
+        long double exact = 0.0L;
+        for (double &x : v) {
+            x = static_cast<double>(static_cast<long>(rng() % 100000) - 50000) / 8.0;
+            exact += x;
+        }
+        EXPECT_EQ(wn::pairwise_sum(v.data(), n), static_cast<double>(exact));
+    }
+}
+
+TEST(WindowNumeric, LinearQuantileOfHandWorkedCases) {
+    const std::vector<double> sorted = {1.0, 2.0, 3.0, 4.0};
+    EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.25), 1.75);
+    EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.75), 3.25);
+    EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.5), 2.5);
+    EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 1.0), 4.0);
+    EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.0), 1.0);
+}
+
+TEST(WindowNumeric, HaarStepRepeatsTheLastValueOfAnOddLength) {
+    const double c = std::sqrt(0.5);
+    const std::vector<double> x = {1.0, 2.0, 5.0};
+    std::vector<double> approx, detail;
+    wn::haar_step(x.data(), x.size(), approx, detail);
+    ASSERT_EQ(approx.size(), 2u);
+    EXPECT_NEAR(approx[0], 3.0 * c, 1e-15);
+    EXPECT_NEAR(detail[0], -c, 1e-15);
+    EXPECT_NEAR(approx[1], 10.0 * c, 1e-14);
+    EXPECT_EQ(detail[1], 0.0);
+}
+
+TEST(WindowNumeric, EntropyOfValueFrequencies) {
+    wn::EntropyScratch scratch;
+    const std::vector<double> v = {3.0, 1.0, 3.0, 2.0};
+    const double expected = -(0.5 * std::log(0.5) + 2 * 0.25 * std::log(0.25));
+    EXPECT_NEAR(wn::value_entropy(v.data(), v.size(), scratch), expected, 1e-15);
+    const std::vector<double> flat = {2.0, 2.0, 2.0};
+    EXPECT_EQ(wn::value_entropy(flat.data(), flat.size(), scratch), 0.0);
+}
+
+TEST(WindowFeatures, HandWorkedWindow) {
+    const std::vector<double> window = {1.0, 2.0, 4.0, 3.0};
+    const auto row = table_of(
+        window, 1, 4, 1,
+        {"quantile_25", "quantile_75", "quantile_range", "rate_of_change", "sum_of_change",
+         "absoluate_sum_of_change", "trend_slop", "abs_energy", "mean_abs_change", "mean_change",
+         "mean_second_derivate_central", "count_above_mean", "count_below_mean",
+         "last_location_of_maximum", "first_location_of_maximum", "corr_coefficient",
+         "fft_coefficient_real"},
+        {"mean", "max", "min", "median", "sum", "std", "var", "skew", "kurt", "count"});
+    const std::vector<double> expected = {
+        1.75, 3.25, 1.5, 0.5, 2.0, 4.0, 0.8, 30.0, 4.0 / 3.0, 2.0 / 3.0, -0.5, 2.0, 2.0, 0.75,
+        0.5, 0.8, 10.0, -3.0, 0.0,  // registry features, the Fourier transform last
+        2.5, 4.0, 1.0, 2.5, 10.0, std::sqrt(5.0 / 3.0), 5.0 / 3.0, 0.0, -1.2, 4.0};
+    ASSERT_EQ(row.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[i], expected[i], 1e-14);
+    }
+}
+
+TEST(WindowFeatures, HandWorkedCountsRunsAndTransforms) {
+    const double s = std::sqrt(1.25);  // population deviation of 1, 2, 4, 3
+    const auto row = table_of(
+        {1.0, 2.0, 4.0, 3.0}, 1, 4, 1,
+        {"normalised_count_above_mean", "normalised_count_below_mean", "ratio_beyond_r_sigma",
+         "large_standard_deviation", "longest_strike_below_mean", "longest_strike_above_mean",
+         "count_nan", "cumsum", "differencing", "z_score", "identity"},
+        {});
+    const std::vector<double> expected = {0.5, 0.5, 0.0, 0.0, 2.0, 2.0, 0.0, 1.0, 3.0, 7.0, 10.0,
+                                          1.0, 2.0, -1.0, -1.5 / s, -0.5 / s, 1.5 / s, 0.5 / s,
+                                          1.0, 2.0, 4.0, 3.0};
+    ASSERT_EQ(row.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[i], expected[i], 1e-14);
+    }
+    const auto flat = table_of(std::vector<double>(4, 2.0), 1, 4, 1, {"z_score"}, {});
+    for (double v : flat) EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(WindowFeatures, HaarBandsDeepestApproximationFirst) {
+    const double c = std::sqrt(0.5);
+    const auto row = table_of({1.0, 2.0, 4.0, 3.0}, 1, 4, 1, {"wavelet_feature_haar"}, {});
+    ASSERT_EQ(row.size(), 36u);
+    // approximation [5], detail [-2], then detail [-c, c]
+    const std::vector<double> approximation = {0, 0, 0, 5, 5, 5, 5, 5, 5, 0, 0, 5};
+    const std::vector<double> coarse = {0, 0, 0, -2, -2, -2, -2, -2, -2, 0, 0, 2};
+    const std::vector<double> fine = {std::log(2.0), 1, 1, -0.9 * c, -0.5 * c, 0.5 * c,
+                                      0.9 * c, 0, 0, c, 0.5, c};
+    std::vector<double> expected = approximation;
+    expected.insert(expected.end(), coarse.begin(), coarse.end());
+    expected.insert(expected.end(), fine.begin(), fine.end());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[i], expected[i], 1e-14);
+    }
+}
+
+TEST(WindowFeatures, ColumnsFollowOneAnotherAndThreadsChangeNothing) {
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> normal;
+    const std::size_t n_windows = 37, length = 9, columns = 3;
+    std::vector<double> windows(n_windows * length * columns);
+    for (double &x : windows) x = normal(rng);
+    const std::vector<std::string> functions = {"wavelet_feature_haar", "trend_slop",
+                                                "fft_coefficient_real", "quantile_25"};
+    const std::vector<std::string> aggregations = {"sum", "kurt", "median", "sum"};
+    const auto one = table_of(windows, n_windows, length, columns, functions, aggregations);
+    const auto four = table_of(windows, n_windows, length, columns, functions, aggregations, 4);
+    EXPECT_EQ(one, four);
+    // column 2 of window 5, computed alone, is the third block of that row
+    std::vector<double> alone(length);
+    for (std::size_t s = 0; s < length; ++s)
+        alone[s] = windows[5 * length * columns + s * columns + 2];
+    const auto block = table_of(alone, 1, length, 1, functions, aggregations);
+    const std::size_t width = block.size();
+    ASSERT_EQ(one.size(), n_windows * columns * width);
+    for (std::size_t i = 0; i < width; ++i)
+        EXPECT_EQ(one[5 * columns * width + 2 * width + i], block[i]);
+    // the quantile and median after the wavelet bands still see the column's own values
+    std::vector<double> sorted = alone;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_DOUBLE_EQ(block[width - 2], sorted[4]);  // median of 9 values
+    EXPECT_DOUBLE_EQ(block[width - 5], sorted[2]);  // 25% of 9 values: index 2 exactly
+}
+
+TEST(WindowFeatures, FlatWindowsGiveZeroMomentsAndSlopes) {
+    const auto row = table_of(std::vector<double>(6, 0.1), 1, 6, 1,
+                              {"trend_slop", "corr_coefficient"}, {"skew", "kurt", "std"});
+    for (double v : row) EXPECT_NEAR(v, 0.0, 1e-15);
+}
+
+TEST(WindowFeatures, RefusesUnknownNamesShortWindowsAndNonFiniteValues) {
+    EXPECT_THROW(plan_window_features({"var"}, {}), std::invalid_argument);
+    EXPECT_THROW(plan_window_features({}, {"trend_slop"}), std::invalid_argument);
+    EXPECT_THROW(table_of({1.0, 2.0, 3.0}, 1, 3, 1, {}, {"mean"}), std::invalid_argument);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(table_of({1.0, 2.0, bad, 3.0}, 1, 4, 1, {}, {"median"}),
+                     std::invalid_argument);
+    }
+}

@@ -1,0 +1,105 @@
+"""The batch path of window feature extraction: every window and column in one kernel call.
+
+The kernel reproduces the per-window path (registry functions called on a window column and
+pandas aggregations) for the names it knows. A list may also hold names it does not know:
+those are computed window by window and their values put in place between the kernel's.
+Windows the kernel cannot take (too short, or of another element type) leave the whole work
+to the per-window path.
+"""
+
+import numpy as np
+
+try:
+    from tessan_ts_libs import _kernels
+except ImportError:  # the native part is not built: the per-window path does the work
+    _kernels = None
+
+# Integers up to this size keep every sum and square of a window exact in 64-bit floats.
+_EXACT_INTEGER = 2 ** 26
+_MIN_LOOKBACK = 4
+
+
+def _kernel_input(windows):
+    if windows.ndim != 3 or windows.shape[1] < _MIN_LOOKBACK or windows.shape[0] == 0:
+        return None
+    if windows.dtype == np.float64:
+        return windows
+    if np.issubdtype(windows.dtype, np.integer) and np.abs(windows).max() < _EXACT_INTEGER:
+        return windows.astype(np.float64)
+    return None
+
+
+def _block_widths(columns, prefix, names):
+    """Values per name in one column's part of a per-window row, from the row's labels."""
+    widths, position = [], 0
+    for name in names:
+        if position < len(columns) and columns[position] == prefix + name:
+            width = 1
+        else:
+            width = 0
+            while (position + width < len(columns)
+                   and columns[position + width] == f"{prefix}{name}_{width}"):
+                width += 1
+        widths.append(width)
+        position += width
+    return widths
+
+
+class BatchPlan:
+    """Which names of the two lists the kernel computes, and how to join the two tables."""
+
+    def __init__(self, values, func_list, pd_func_list, known_functions, known_aggregations):
+        self.values = values
+        self.names = [(name, False) for name in func_list or []]
+        self.names += [(name, True) for name in pd_func_list or []]
+        self.covered = [isinstance(name, str)
+                        and name in (known_aggregations if pandas else known_functions)
+                        for name, pandas in self.names]
+
+    def _names(self, covered, pandas):
+        return [name for (name, is_pandas), kernel in zip(self.names, self.covered)
+                if kernel == covered and is_pandas == pandas]
+
+    @property
+    def rest(self):
+        """The (function names, aggregation names) left to the per-window path, None if empty."""
+        return self._names(False, False) or None, self._names(False, True) or None
+
+    def kernel_table(self, n_jobs):
+        functions, aggregations = self._names(True, False), self._names(True, True)
+        return _kernels.window_features(self.values, functions, aggregations, max(1, int(n_jobs)))
+
+    def join(self, kernel_table, rest_table, rest_columns):
+        """Interleaves the two tables in list order, column block by column block."""
+        n_columns = self.values.shape[2]
+        kernel_widths = _kernels.window_feature_widths(
+            self._names(True, False), self._names(True, True), self.values.shape[1])
+        rest_names = [name for (name, _), kernel in zip(self.names, self.covered) if not kernel]
+        kernel_at = rest_at = 0
+        pieces = []
+        for column in range(n_columns):
+            # a feature may give another number of values for another column
+            rest_widths = _block_widths(rest_columns[rest_at:], f"c{column}_", rest_names)
+            kernel_iter, rest_iter = iter(kernel_widths), iter(rest_widths)
+            for kernel in self.covered:
+                if kernel:
+                    width = next(kernel_iter)
+                    pieces.append(kernel_table[:, kernel_at:kernel_at + width])
+                    kernel_at += width
+                else:
+                    width = next(rest_iter)
+                    pieces.append(rest_table[:, rest_at:rest_at + width])
+                    rest_at += width
+        return np.hstack(pieces)
+
+
+def batch_plan(windows, func_list, pd_func_list):
+    """The plan for ``windows`` (windows, lookback, columns), or None if the kernel cannot help."""
+    if _kernels is None or (pd_func_list is not None and len(pd_func_list) == 0):
+        return None
+    values = _kernel_input(windows)
+    if values is None:
+        return None
+    plan = BatchPlan(np.ascontiguousarray(values), func_list, pd_func_list,
+                     *_kernels.window_feature_names())
+    return plan if any(plan.covered) else None

@@ -1,0 +1,152 @@
+"""The batch kernel against the per-window path, feature by feature, on awkward windows."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
+from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
+    RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion, TimeTensorTransformer,
+    customTimeSeriesFeatures)
+
+kernels = pytest.importorskip("tessan_ts_libs._kernels")
+# reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
+FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True)
+                                for names in kernels.window_feature_names())
+
+# Values whose exact result is near zero carry the rounding noise of the sums they come from;
+# below that scale only the order of the additions decides, and the two paths add differently.
+_NOISE_SCALED = ("fft_coefficient_real", "trend_slop")
+_NOISE_ABSOLUTE = ("corr_coefficient",)
+
+
+def _rng_table(kind, rows=70):
+    rng = np.random.default_rng(sum(map(ord, kind)))
+    return {
+        "normal": lambda: rng.normal(size=(rows, 2)) * [1e-3, 1e4],
+        "rounded": lambda: np.round(rng.normal(size=(rows, 2)), 1),
+        "constant": lambda: np.full((rows, 2), 0.1),
+        "integer": lambda: rng.integers(-50, 50, size=(rows, 2)),
+        "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
+        "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
+        "steps": lambda: np.repeat(rng.normal(size=(rows // 7, 2)), 7, axis=0),
+    }[kind]()
+
+
+def _windows(X, lookback):
+    t = TimeTensorTransformer([0, 1], [0], lookback, 1).fit(X)
+    return t.transform(X)[0]
+
+
+def _per_window(windows, func_list, pd_func_list):
+    t = TimeTensorTransformer([0, 1], [0])
+    rows = [t._apply_transformer_func(pd.DataFrame(w), func_list, pd_func_list) for w in windows]
+    return np.array([row.to_numpy().ravel() for row in rows], dtype=float), list(rows[0].columns)
+
+
+def _tolerances(columns, windows, reference):
+    """Absolute tolerance per value: zero, except for values made of cancelling sums."""
+    scale = windows.shape[1] * np.abs(windows).max(axis=1).astype(float)  # (windows, columns)
+    atol = np.zeros_like(reference)
+    for j, name in enumerate(columns):
+        column = int(name[1:name.index("_")])
+        if any(feature in name for feature in _NOISE_SCALED):
+            atol[:, j] = 1e-12 * scale[:, column]
+        elif any(feature in name for feature in _NOISE_ABSOLUTE):
+            atol[:, j] = 1e-12
+    return atol
+
+
+@pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33])
+@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "tiny", "offset",
+                                  "steps"])
+@pytest.mark.parametrize("lists", ["functions", "aggregations"])
+def test_batch_equals_per_window_path(kind, lookback, lists):
+    func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
+                               else (None, PANDAS_NAMES))
+    windows = _windows(_rng_table(kind), lookback)
+    batch = kernels.window_features(windows.astype(float), func_list or [], pd_func_list or [], 3)
+    reference, columns = _per_window(windows, func_list, pd_func_list)
+    assert batch.shape == reference.shape
+    atol = _tolerances(columns, windows, reference)
+    close = np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference)
+    mismatch = ~(close | (np.isnan(batch) & np.isnan(reference)))
+    assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
+
+
+def test_transformers_take_the_batch_for_covered_names(monkeypatch):
+    def refuse(*args, **kwargs):
+        raise AssertionError("the per-window path ran")
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", refuse)
+    X = _rng_table("normal")
+    for t in (SummaryStatistics([0, 1], [0], 6, n_jobs=2), TimeSeriesFeatureUnion([1], [0], 9)):
+        assert t.fit(X).transform(X)[0].shape[0] == 70 - t.lookback_win
+    rtsf = RandomTimeSeriesFeatures([0], [0], 5, random_state=0, n_jobs=1).fit(X)
+    rtsf.func_list, rtsf.pd_func_list = ["abs_energy"], ["kurt"]
+    assert rtsf.predict_transform(X)[0].shape == (65, 2)
+
+
+def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
+    X = _rng_table("normal")
+    func_list = ["auto_covariance", "trend_slop", "mle_gaussian", "approximate_entropy",
+                 "abs_energy", "fft_coefficient_real", "identity"]
+    pd_func_list = ["sem", "mean", "sum", "prod"]
+    t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
+    seen = []
+    apply = TimeTensorTransformer._apply_transformer_func
+
+    def spy(self, df, func_list=None, pd_func_list=None):
+        seen.append((func_list, pd_func_list))
+        return apply(self, df, func_list, pd_func_list)
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
+    joined = t.transform(X)[0]
+    assert set(map(str, seen)) == {str((["auto_covariance", "mle_gaussian", "approximate_entropy"],
+                                        ["sem", "prod"]))}
+    monkeypatch.setattr(_feature_batch, "_kernels", None)
+    reference = t.transform(X)[0]
+    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 2 + 1 + 1 + 4 + 6 + 4))
+    np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
+
+
+@pytest.mark.parametrize("func_list, pd_func_list, dtype, rest", [
+    (["trend_slop", "approximate_entropy"], None, float, (["approximate_entropy"], None)),
+    (None, ["mean", "sem"], float, (None, ["sem"])),
+    (["identity"], ["kurt"], int, (None, None)),
+    (["trend_slop"], ["mean"], np.float32, None),  # pandas sums float32 in float32
+    (["trend_slop"], ["mean"], bool, None),
+    (["approximate_entropy"], ["sem"], float, None),  # nothing for the kernel
+])
+def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
+    windows = _windows(_rng_table("normal"), 6).astype(dtype)
+    plan = _feature_batch.batch_plan(windows, func_list, pd_func_list)
+    assert (plan is None) if rest is None else plan.rest == rest
+
+
+def test_large_integers_and_short_windows_stay_on_the_per_window_path():
+    windows = _windows(_rng_table("integer") * 2 ** 30, 6)
+    assert _feature_batch.batch_plan(windows, ["abs_energy"], None) is None
+    short = _windows(_rng_table("normal"), 3)
+    assert _feature_batch.batch_plan(short, ["abs_energy"], None) is None
+
+
+def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch):
+    X = _rng_table("offset")
+    t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION,
+                                 12, 2, n_jobs=1).fit(X)
+    batch, targets = t.transform(X)
+    monkeypatch.setattr(_feature_batch, "_kernels", None)
+    reference, same_targets = t.transform(X)
+    np.testing.assert_array_equal(targets, same_targets)
+    assert batch.shape == reference.shape
+    fft = slice(13 + 48, 13 + 48 + 7)
+    width = batch.shape[1] // 2
+    for c in (0, 1):
+        block = slice(c * width, (c + 1) * width)
+        rest = np.ones(width, bool)
+        rest[fft] = False
+        np.testing.assert_allclose(batch[:, block][:, rest], reference[:, block][:, rest],
+                                   rtol=1e-12, atol=1e-12)
+        np.testing.assert_allclose(batch[:, block][:, fft], reference[:, block][:, fft],
+                                   rtol=1e-12, atol=1e-12 * 12 * np.abs(X).max())
