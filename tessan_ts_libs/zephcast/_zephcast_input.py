@@ -34,12 +34,8 @@ def training_timestamps(X, ts_col):
     """One integer tick per row: the row position, or the timestamp truncated toward zero."""
     if ts_col == -1:
         return list(range(X.shape[0]))
-    ticks = X[:, ts_col]
-    bad = np.flatnonzero(~np.isfinite(ticks))
-    if bad.size:
-        raise ValueError(f"timestamp column {ts_col} holds {ticks[bad[0]]} at row {bad[0]}: "
-                         "time ticks must be finite")
-    return [int(tick) for tick in ticks]
+    # NaN and infinite ticks fail in the conversion (value and overflow errors).
+    return [int(tick) for tick in X[:, ts_col]]
 
 
 def target_columns(target_column_indices, width, ts_col):

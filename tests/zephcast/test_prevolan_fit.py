@@ -54,9 +54,11 @@ def test_bad_timestamp_column(fake_engine, ts_icol_loc, error, message):
     assert fake_engine.calls == []
 
 
-def test_non_finite_timestamp_is_refused(fake_engine):
-    with pytest.raises(ValueError, match="timestamp column 0 holds nan at row 1"):
-        ZephcastForecaster(ts_icol_loc=[0]).fit([[0, 1.0], [np.nan, 2.0]], None, _reset_model=True)
+@pytest.mark.parametrize("tick, error", [(np.nan, ValueError), (np.inf, OverflowError), (-np.inf, OverflowError)])
+def test_non_finite_timestamp_fails_its_conversion(fake_engine, tick, error):
+    with pytest.raises(error, match="convert"):
+        ZephcastForecaster(ts_icol_loc=[0]).fit([[0, 1.0], [tick, 2.0]], None, _reset_model=True)
+    assert fake_engine.calls == []
 
 
 @pytest.mark.parametrize("ts_icol_loc, indices, n_features, first_values", [
