@@ -22,7 +22,7 @@ def ts_column_of(ts_icol_loc, width):
         return -1
     try:
         column = ts_icol_loc[0]
-    except (TypeError, IndexError, KeyError) as e:
+    except TypeError as e:  # not a sequence; an empty one keeps its index error
         raise TypeError(f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first "
                         "element is the timestamp column") from e
     if column < 0 or column >= width:

@@ -47,6 +47,7 @@ def test_fractional_timestamps_truncate_toward_zero(fake_engine):
     pytest.param([-1], RuntimeError, re.escape(Messages.get_message("-1", message_id="TESSANTSLIBS0005E")),
                  id="negative"),
     pytest.param(0, TypeError, r"ts_icol_loc=0 must be -1 or a sequence", id="plain-integer"),
+    pytest.param([], IndexError, "index out of range", id="empty-list"),
 ])
 def test_bad_timestamp_column(fake_engine, ts_icol_loc, error, message):
     with pytest.raises(error, match=message):
