@@ -252,15 +252,15 @@ class ZephcastForecaster(BaseEstimator):
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
-        rows = np.asarray(X)
-        if rows.ndim == 0:
-            raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
-        X = rows
+        table = np.asarray(X)
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
         self.model_update_predict = self.get_models_copy()
         rows = self.predict_on_history_single(None, prediction_horizon=prediction_horizon,
                                               ts_col_loc=ts_col_loc).tolist()
+        if table.ndim == 0:
+            raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
+        X = table
         n = X.shape[0]
         bound = n - prediction_horizon + 1 if multi_step else n
         for count in range(1, bound):
