@@ -1,7 +1,5 @@
 """Checks and conversions of the tables the engine-backed forecaster is fitted on."""
 
-import numbers
-
 import numpy as np
 from scipy import sparse
 
@@ -24,7 +22,7 @@ def ts_column_of(ts_icol_loc, width):
         return -1
     try:
         column = ts_icol_loc[0]
-    except (TypeError, IndexError, KeyError) as e:
+    except TypeError as e:  # not a sequence; an empty one keeps its index error
         raise TypeError(f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first "
                         "element is the timestamp column") from e
     if column < 0 or column >= width:
@@ -36,28 +34,20 @@ def training_timestamps(X, ts_col):
     """One integer tick per row: the row position, or the timestamp truncated toward zero."""
     if ts_col == -1:
         return list(range(X.shape[0]))
-    ticks = X[:, ts_col]
-    bad = np.flatnonzero(~np.isfinite(ticks))
-    if bad.size:
-        raise ValueError(f"timestamp column {ts_col} holds {ticks[bad[0]]} at row {bad[0]}: "
-                         "time ticks must be finite")
-    return [int(tick) for tick in ticks]
+    # NaN and infinite ticks fail in the conversion (value and overflow errors).
+    return [int(tick) for tick in X[:, ts_col]]
 
 
 def target_columns(target_column_indices, width, ts_col):
-    """The target columns in ascending order: every column but the timestamp column, or the
-    columns ``target_column_indices`` names (the timestamp column included when named)."""
+    """The target columns in ascending order, and the number of series fitting counts.
+
+    Without ``target_column_indices`` (-1) they are every column but the timestamp column.
+    Otherwise the list alone decides by membership (the timestamp column included when
+    named) and its length is the count, so a name that is no column of the table leaves a
+    series without a column, and its training fails.
+    """
     if is_unset(target_column_indices):
-        return [c for c in range(width) if c != ts_col]
-    try:
-        named = list(target_column_indices)
-    except TypeError as e:
-        raise TypeError(f"target_column_indices={target_column_indices!r} must be -1 or a "
-                        "sequence of column indices") from e
-    for c in named:
-        if isinstance(c, bool) or not isinstance(c, numbers.Integral) or not 0 <= c < width:
-            raise ValueError(f"target_column_indices={target_column_indices!r} names {c!r}, "
-                             f"not a column of a table with {width} columns")
-    if len(set(named)) != len(named):
-        raise ValueError(f"target_column_indices={target_column_indices!r} names a column twice")
-    return sorted(named)
+        columns = [c for c in range(width) if c != ts_col]
+        return columns, len(columns)
+    count = len(target_column_indices)
+    return [c for c in range(width) if c in target_column_indices], count

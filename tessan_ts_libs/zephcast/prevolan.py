@@ -158,8 +158,7 @@ class ZephcastForecaster(BaseEstimator):
         X = dense(check_array(X, accept_sparse=True, force_all_finite=False))
         ts_col = ts_column_of(self.ts_icol_loc, X.shape[1])
         timestamps = training_timestamps(X, ts_col)
-        columns = target_columns(self.target_column_indices, X.shape[1], ts_col)
-        n_features = len(columns)
+        columns, n_features = target_columns(self.target_column_indices, X.shape[1], ts_col)
         self._timestamps = timestamps
         self._totalsamples = len(timestamps)
         self.n_features_ = n_features
@@ -176,7 +175,7 @@ class ZephcastForecaster(BaseEstimator):
         if self.debug:
             print(str(self.__class__) + " fit \n X==" + str(X) + "\n y=" + str(y))
         for col in range(n_features):
-            self._train(models, col, values[col].tolist())
+            self._train(models, col, values)
         fitted = all([m.is_initialized() for m in models])
         for old in self.model:
             old.reset_model()
@@ -210,7 +209,7 @@ class ZephcastForecaster(BaseEstimator):
             if self.algorithm.lower() in _RETRIED and self._totalsamples > _RETRY_MIN_TICKS:
                 self._train_with_retries(models, col, values)
             else:
-                models[col].update_model(self._timestamps, values)
+                models[col].update_model(self._timestamps, values[col].tolist())
         except Exception as e:
             logger.warning(self.all_args)
             raise Exception(str(e)) from e
@@ -222,7 +221,7 @@ class ZephcastForecaster(BaseEstimator):
             self.all_args["min_training_data"] = ZephcastUtils.get_arima_init_size(trial, self._totalsamples)
             trial += 1
             models[col] = self._getModel(**self.all_args)
-            models[col].update_model(self._timestamps, values)
+            models[col].update_model(self._timestamps, values[col].tolist())
             initialized = models[col].is_initialized()
 
     def predict(self, X=None, prediction_horizon=-1, ts_col_loc=-1, prediction_type="forecast"):
@@ -253,15 +252,15 @@ class ZephcastForecaster(BaseEstimator):
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
-        rows = np.asarray(X)
-        if rows.ndim == 0:
-            raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
-        X = rows
+        table = np.asarray(X)
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
         self.model_update_predict = self.get_models_copy()
         rows = self.predict_on_history_single(None, prediction_horizon=prediction_horizon,
                                               ts_col_loc=ts_col_loc).tolist()
+        if table.ndim == 0:
+            raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
+        X = table
         n = X.shape[0]
         bound = n - prediction_horizon + 1 if multi_step else n
         for count in range(1, bound):

@@ -47,6 +47,7 @@ def test_fractional_timestamps_truncate_toward_zero(fake_engine):
     pytest.param([-1], RuntimeError, re.escape(Messages.get_message("-1", message_id="TESSANTSLIBS0005E")),
                  id="negative"),
     pytest.param(0, TypeError, r"ts_icol_loc=0 must be -1 or a sequence", id="plain-integer"),
+    pytest.param([], IndexError, "index out of range", id="empty-list"),
 ])
 def test_bad_timestamp_column(fake_engine, ts_icol_loc, error, message):
     with pytest.raises(error, match=message):
@@ -54,15 +55,18 @@ def test_bad_timestamp_column(fake_engine, ts_icol_loc, error, message):
     assert fake_engine.calls == []
 
 
-def test_non_finite_timestamp_is_refused(fake_engine):
-    with pytest.raises(ValueError, match="timestamp column 0 holds nan at row 1"):
-        ZephcastForecaster(ts_icol_loc=[0]).fit([[0, 1.0], [np.nan, 2.0]], None, _reset_model=True)
+@pytest.mark.parametrize("tick, error", [(np.nan, ValueError), (np.inf, OverflowError), (-np.inf, OverflowError)])
+def test_non_finite_timestamp_fails_its_conversion(fake_engine, tick, error):
+    with pytest.raises(error, match="convert"):
+        ZephcastForecaster(ts_icol_loc=[0]).fit([[0, 1.0], [tick, 2.0]], None, _reset_model=True)
+    assert fake_engine.calls == []
 
 
 @pytest.mark.parametrize("ts_icol_loc, indices, n_features, first_values", [
     pytest.param(-1, [2, 0], 2, [0.0, 1.0, 2.0, 3.0], id="list-sorted"),
     pytest.param([0], [0, 1], 2, [0.0, 1.0, 2.0, 3.0], id="timestamp-column-named"),
     pytest.param([0], (2,), 1, [34.0, 84.0, 98.0, 89.0], id="tuple"),
+    pytest.param(-1, [1.0], 1, [10.0, 20.0, 30.0, 40.0], id="whole-float"),
 ])
 def test_target_column_indices(fake_engine, ts_icol_loc, indices, n_features, first_values):
     f = ZephcastForecaster(ts_icol_loc=ts_icol_loc, target_column_indices=indices, log_transform=False)
@@ -71,15 +75,25 @@ def test_target_column_indices(fake_engine, ts_icol_loc, indices, n_features, fi
     assert f.model[0].bulk[0][1] == first_values
 
 
-@pytest.mark.parametrize("indices, message", [
-    pytest.param([1, 1], "names a column twice", id="repeated"),
-    pytest.param([0, 3], "names 3, not a column of a table with 3 columns", id="outside"),
-    pytest.param([-1], "names -1", id="negative"),
-    pytest.param(5, "must be -1 or a sequence", id="scalar"),
+@pytest.mark.parametrize("indices, built", [
+    pytest.param([1, 1], 1, id="repeated"),
+    pytest.param([0, 3], 1, id="outside"),
+    pytest.param([-1, 2], 1, id="negative"),
+    pytest.param([7, 8], 0, id="none-found"),
 ])
-def test_bad_target_column_indices_are_refused_before_any_build(fake_engine, indices, message):
-    with pytest.raises((ValueError, TypeError), match=message):
-        ZephcastForecaster(target_column_indices=indices).fit(TABLE, None, _reset_model=True)
+def test_target_indices_naming_no_column_fail_training_at_that_position(fake_engine, caplog, indices, built):
+    f = ZephcastForecaster(target_column_indices=indices, log_transform=False)
+    with caplog.at_level(logging.WARNING, logger=prevolan.__name__):
+        with pytest.raises(Exception) as raised:
+            f.fit(TABLE, None, _reset_model=True)
+    assert type(raised.value) is Exception and isinstance(raised.value.__cause__, IndexError)
+    assert f.n_features_ == 2 and len(fake_engine.calls) == built
+    assert str(f.all_args) in caplog.text and f.model == [] and not hasattr(f, "is_fitted_")
+
+
+def test_target_indices_without_a_length_are_a_type_error(fake_engine):
+    with pytest.raises(TypeError):
+        ZephcastForecaster(target_column_indices=5).fit(TABLE, None, _reset_model=True)
     assert fake_engine.calls == []
 
 

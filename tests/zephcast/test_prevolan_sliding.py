@@ -76,9 +76,17 @@ def test_timestamp_column_of_the_windows(make_fitted, ts_icol_loc, ts_col_loc, X
     assert f.model_update_predict[0].ticks[100:] == fed_ticks and f.ts_icol_loc == ts_icol_loc
 
 
-def test_window_without_rows_dimension_is_refused(make_fitted):
+@pytest.mark.parametrize("X", [None, 3.0])
+def test_window_without_rows_dimension_fails_after_the_first_window(make_fitted, X):
     f = make_fitted(rows=10)
-    with pytest.raises(TypeError, match="X=None has no rows"):
-        f.predict_sliding_window(None)
-    with pytest.raises(ValueError, match="prediction_horizon=-1 must be >= 1"):
-        f.predict_multi_step_sliding_window(NEW_ROWS, prediction_horizon=-1)
+    with pytest.raises(TypeError, match=f"X={X!r} has no rows"):
+        f.predict_sliding_window(X)
+    assert f.model[0].asked == [10] and f.model_update_predict[0].ticks == f.model[0].ticks
+
+
+@pytest.mark.parametrize("horizon", [0, -1])
+def test_multi_step_windows_need_a_horizon_of_at_least_one(make_fitted, horizon):
+    f = make_fitted(rows=10)
+    with pytest.raises(ValueError, match=f"prediction_horizon={horizon} must be >= 1"):
+        f.predict_multi_step_sliding_window(NEW_ROWS, prediction_horizon=horizon)
+    assert f.model_update_predict is None
