@@ -137,8 +137,7 @@ def main():
     print()
     print("Note: the automatic model picks by one-step errors on the last fifth of its training")
     print("window, while the hold-out judges the whole multi-step horizon, so its pick need not be")
-    print("the model with the best hold-out sMAPE. Summary, repeated:")
-    print(table)
+    print("the model with the best hold-out sMAPE.")
 
 
 if __name__ == "__main__":
