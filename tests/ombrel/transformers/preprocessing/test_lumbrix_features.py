@@ -81,10 +81,15 @@ class TestPerWindowExtraction:
         (None, [np.mean], TypeError),
         (None, ["mean", "no_such_aggregation"], AttributeError),
         (None, [], ValueError),
+        (["no_such_feature"], [], KeyError),  # the column's features come before its aggregations
     ])
     def test_bad_names_raise(self, func_list, pd_func_list, error):
         with pytest.raises(error):
             _extract(pd.DataFrame({0: [1.0, 2, 4, 3]}), func_list, pd_func_list)
+
+    @pytest.mark.parametrize("func_list, pd_func_list", [(["trend_slop"], ["mean"]), (None, [])])
+    def test_frame_without_columns_gives_none(self, func_list, pd_func_list):
+        assert _extract(pd.DataFrame(index=range(4)), func_list, pd_func_list) is None
 
 
 def test_summary_statistics_documented_example():
