@@ -233,6 +233,7 @@ class TestCustomFeatures:
         (["absoluate_sum_of_changes"], None, KeyError, "absoluate_sum_of_changes"),
         (None, None, ValueError, "func_list and pd_func_list are both None"),
         (None, [], ValueError, "pd_func_list is empty"),
+        (0, ["mean"], TypeError, None),  # not iterable, and not None either
     ])
     def test_bad_lists_fail_at_transform(self, series, func_list, pd_func_list, error, match):
         t = customTimeSeriesFeatures([0], [0], func_list, pd_func_list, 4, n_jobs=1).fit(series)
