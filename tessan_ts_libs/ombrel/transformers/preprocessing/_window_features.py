@@ -58,8 +58,8 @@ class _FeatureFamily(TimeTensorTransformer):
 
     _lists = (None, None)
 
-    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
-                 n_jobs=cpu_count() - 1):
+    # no defaults: each public constructor takes the processor count once, for itself
+    def __init__(self, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs):
         super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
                          lookback_win=lookback_win, pred_win=pred_win)
         self.n_jobs = 1 if n_jobs < 1 else n_jobs

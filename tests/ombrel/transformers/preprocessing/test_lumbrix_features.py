@@ -1,6 +1,10 @@
 import inspect
+import json
 import multiprocessing
+import pathlib
 import re
+import subprocess
+import sys
 
 import numpy as np
 import pandas as pd
@@ -179,6 +183,29 @@ def test_worker_count(cls):
     assert cls([0], [0], *extra).n_jobs == max(1, default)
     for given, stored in [(0, 1), (-1, 1), (-8, 1), (3, 3)]:
         assert cls([0], [0], *extra, n_jobs=given).n_jobs == stored
+
+
+_LOAD_ON_A_MACHINE = """
+import json, multiprocessing, sys
+import joblib, pandas, sklearn.utils
+import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino
+import tessan_ts_libs.utils.messages.messages
+asked = []
+multiprocessing.cpu_count = lambda: asked.append(1) or int(sys.argv[1])
+from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix as m
+made = [cls([0], [0]) for cls in (m.WaveletFeatures, m.FFTFeatures, m.SummaryStatistics,
+        m.AdvancedSummaryStatistics, m.HigherOrderStatistics, m.TimeSeriesFeatureUnion)]
+made += [m.customTimeSeriesFeatures([0], [0], None, None), m.RandomTimeSeriesFeatures([0], [0])]
+print(json.dumps([len(asked), sorted({t.n_jobs for t in made})]))
+"""
+
+
+@pytest.mark.parametrize("processors, n_jobs", [(8, 7), (1, 1)])
+def test_worker_count_default_is_asked_once_per_constructor_at_load(processors, n_jobs):
+    root = pathlib.Path(lumbrix.__file__).parents[4]
+    done = subprocess.run([sys.executable, "-c", _LOAD_ON_A_MACHINE, str(processors)],
+                          capture_output=True, text=True, check=True, cwd=root)
+    assert json.loads(done.stdout) == [8, [n_jobs]]
 
 
 def test_module_lists_are_read_at_every_transform(series, monkeypatch):
