@@ -214,14 +214,28 @@ def test_module_lists_are_read_at_every_transform(series, monkeypatch):
     assert t.transform(series)[0].shape[1] == 5
 
 
-def test_feature_lists_of_the_catalogue():
-    assert lumbrix.PD_FUNC_LIST_UNION == ["mean", "max", "min", "median", "sum", "std", "var",
-                                          "sum", "skew", "kurt"]
-    assert len(lumbrix.FUNC_LIST_UNION) == 18
-    assert lumbrix.FUNC_LIST_UNION[:3] == ["rate_of_change", "sum_of_change",
-                                           "absoluate_sum_of_change"]
-    for name in lumbrix.FUNC_LIST_UNION:
-        assert callable(lumbrix.mapper(name))
+_ASS = ["rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
+        "mean_abs_change", "mean_change", "mean_second_derivate_central", "count_above_mean",
+        "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
+        "corr_coefficient"]
+_HOF = ["quantile_25", "quantile_75", "quantile_range"]
+
+
+@pytest.mark.parametrize("name, entries", [
+    ("PD_FUNC_LIST_SS", ["mean", "max", "min", "median", "sum", "std", "var"]),
+    ("FUNC_LIST_ASS", _ASS),
+    ("FUNC_LIST_WT", ["wavelet_feature_haar"]),
+    ("FUNC_LIST_FFT", ["fft_coefficient_real"]),
+    ("FUNC_LIST_HOF", _HOF),
+    ("PD_FUNC_LIST_HOF", ["sum", "skew", "kurt"]),
+    ("FUNC_LIST_UNION", _ASS + ["wavelet_feature_haar", "fft_coefficient_real"] + _HOF),
+    ("PD_FUNC_LIST_UNION", ["mean", "max", "min", "median", "sum", "std", "var", "sum", "skew",
+                            "kurt"]),
+])
+def test_feature_lists_of_the_catalogue(name, entries):
+    assert getattr(lumbrix, name) == entries
+    if name.startswith("FUNC"):
+        assert all(callable(lumbrix.mapper(entry)) for entry in entries)
 
 
 class TestCustomFeatures:
