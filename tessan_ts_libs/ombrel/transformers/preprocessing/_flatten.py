@@ -127,7 +127,8 @@ class DifferenceFlatten(TimeTensorTransformer, TargetTransformer):
     def transform(self, X, y=None):
         """Returns (differences, displacement targets) and keeps each row's last value."""
         rows, targets = _rows_per_column(self, *super().transform(X))
-        self._x_last = rows[:, -1:]
+        # a copy: a view would keep every window of the call alive with the object
+        self._x_last = rows[:, -1:].copy()
         return np.diff(rows, axis=1), targets - self._x_last
 
     def inverse_transform(self, y):

@@ -229,6 +229,13 @@ def test_integer_tables_keep_integer_rows_unless_scaled():
     assert NormalizedFlatten([0], [0], 3, 1).fit(X).transform(X)[0].dtype.kind == "f"
 
 
+@pytest.mark.parametrize("cls", [DifferenceFlatten, DifferenceNormalizedFlatten])
+def test_kept_last_values_do_not_hold_on_to_the_windows(table, cls):
+    t = cls([0, 1], [0, 1], 6, 1).fit(table)
+    t.transform(table)
+    assert t._x_last.flags.owndata and t._x_last.shape == (2 * 4, 1)
+
+
 def test_difference_flatten_with_one_row_windows_keeps_targets():
     X = np.array([[1, 2, 4, 7]]).T
     t = DifferenceFlatten([0], [0], 1, 1).fit(X)
