@@ -11,7 +11,7 @@ import pandas as pd
 import pytest
 from numpy.lib.stride_tricks import sliding_window_view
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions, tabrino
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     AdvancedSummaryStatistics, FFTFeatures, HigherOrderStatistics, SummaryStatistics,
@@ -212,6 +212,24 @@ def test_module_lists_are_read_at_every_transform(series, monkeypatch):
     t = FFTFeatures([0], [0], 6, 1, n_jobs=1).fit(series)
     monkeypatch.setattr(lumbrix, "FUNC_LIST_FFT", ["fft_coefficient_real", "abs_energy"])
     assert t.transform(series)[0].shape[1] == 5
+
+
+def test_module_loads_the_names_its_transformers_use():
+    import joblib
+    import sklearn.utils
+    import sklearn.utils.validation
+
+    from tessan_ts_libs.ombrel.transformers.feature_engineering import base
+
+    expected = dict(
+        DataTransformer=base.DataTransformer, TargetTransformer=base.TargetTransformer,
+        mapper=tabrino.mapper, check_array=sklearn.utils.validation.check_array,
+        check_is_fitted=sklearn.utils.validation.check_is_fitted, np=np, pd=pd,
+        cpu_count=multiprocessing.cpu_count, Parallel=joblib.Parallel, delayed=joblib.delayed,
+        check_random_state=sklearn.utils.check_random_state, Messages=Messages)
+    for name, value in expected.items():
+        assert getattr(lumbrix, name) == value, name
+    assert not hasattr(lumbrix, "get_random_featureset")  # imported by the first draw only
 
 
 _ASS = ["rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
