@@ -232,6 +232,40 @@ def test_module_loads_the_names_its_transformers_use():
     assert not hasattr(lumbrix, "get_random_featureset")  # imported by the first draw only
 
 
+_OWN = ("__init__", "transform")
+
+
+@pytest.mark.parametrize("name, bases, operations", [
+    ("TimeTensorTransformer", ("DataTransformer",),
+     ("__init__", "_check_meta_data", "_check_window_params", "_apply_custom_transformer_func",
+      "_apply_transformer_func", "fit", "transform")),
+    ("Flatten", ("TimeTensorTransformer",), _OWN),
+    ("WaveletFeatures", ("TimeTensorTransformer",), _OWN),
+    ("FFTFeatures", ("TimeTensorTransformer",), _OWN),
+    ("SummaryStatistics", ("TimeTensorTransformer",), _OWN),
+    ("AdvancedSummaryStatistics", ("TimeTensorTransformer",), _OWN),
+    ("HigherOrderStatistics", ("TimeTensorTransformer",), _OWN),
+    ("TimeSeriesFeatureUnion", ("TimeTensorTransformer",), _OWN),
+    ("customTimeSeriesFeatures", ("TimeTensorTransformer",), _OWN),
+    ("RandomTimeTensorTransformer", ("TimeTensorTransformer",),
+     ("__init__", "predict_transform", "transform")),
+    ("RandomTimeSeriesFeatures", ("RandomTimeTensorTransformer",),
+     ("__init__", "_init_features_bundle", "fit", "_transform", "transform",
+      "predict_transform")),
+    ("NormalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+    ("DifferenceFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+    ("DifferenceNormalizedFlatten", ("DifferenceFlatten",), _OWN + ("inverse_transform",)),
+    ("LocalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+])
+def test_class_catalogue(name, bases, operations):
+    cls = getattr(lumbrix, name)
+    assert tuple(base.__name__ for base in cls.__bases__) == bases
+    assert [op for op in operations if op in vars(cls)] == list(operations)
+
+
 _ASS = ["rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
         "mean_abs_change", "mean_change", "mean_second_derivate_central", "count_above_mean",
         "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
