@@ -50,8 +50,9 @@ class BatchPlan:
 
     def __init__(self, values, func_list, pd_func_list, known_functions, known_aggregations):
         self.values = values
-        self.names = [(name, False) for name in func_list or []]
-        self.names += [(name, True) for name in pd_func_list or []]
+        # only None stands for no list: any other value is iterated, as the per-window path does
+        self.names = [(name, False) for name in ([] if func_list is None else func_list)]
+        self.names += [(name, True) for name in ([] if pd_func_list is None else pd_func_list)]
         self.covered = [isinstance(name, str)
                         and name in (known_aggregations if pandas else known_functions)
                         for name, pandas in self.names]

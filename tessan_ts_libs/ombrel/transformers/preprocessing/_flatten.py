@@ -37,11 +37,16 @@ def _rows_per_column(transformer, windows, targets):
     return rows, row_targets
 
 
-def _row_scale(rows):
-    """Per-row mean and deviation (divisor n), a deviation of rounding noise becoming 1.0."""
+def _row_scale(rows, window_mean=None):
+    """Per-row mean and deviation (divisor n), a deviation of rounding noise becoming 1.0.
+
+    The noise is judged against the mean of the row's window, the row's own mean by default:
+    the differences of a straight line at a high level carry the rounding of that level.
+    """
     mean = rows.mean(axis=1, keepdims=True)
     std = rows.std(axis=1, keepdims=True)
-    std[std <= _ZERO_SPREAD * np.maximum(1.0, np.abs(mean))] = 1.0
+    level = mean if window_mean is None else window_mean
+    std[std <= _ZERO_SPREAD * np.maximum(1.0, np.abs(level))] = 1.0
     return mean, std
 
 
@@ -126,9 +131,14 @@ class DifferenceFlatten(TimeTensorTransformer, TargetTransformer):
 
     def transform(self, X, y=None):
         """Returns (differences, displacement targets) and keeps each row's last value."""
+        return self._difference(X)[1:]
+
+    def _difference(self, X):
+        """The rows per window column, their differences and displacement targets."""
         rows, targets = _rows_per_column(self, *super().transform(X))
-        self._x_last = rows[:, -1:]
-        return np.diff(rows, axis=1), targets - self._x_last
+        # a copy: a view would keep every window of the call alive with the object
+        self._x_last = rows[:, -1:].copy()
+        return rows, np.diff(rows, axis=1), targets - self._x_last
 
     def inverse_transform(self, y):
         """Adds the last values of the most recent ``transform`` back to predicted displacements."""
@@ -149,8 +159,8 @@ class DifferenceNormalizedFlatten(DifferenceFlatten):
         if self.lookback_win < 2:
             raise ValueError(
                 f"lookback_win={self.lookback_win} must be >= 2 to scale window differences")
-        differences, targets = super().transform(X)
-        mean, std = _row_scale(differences)
+        rows, differences, targets = self._difference(X)
+        mean, std = _row_scale(differences, rows.mean(axis=1, keepdims=True))
         self._x_mean, self._x_std = mean, std
         return (differences - mean) / std, (targets - mean) / std
 

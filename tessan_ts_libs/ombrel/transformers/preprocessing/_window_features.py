@@ -53,30 +53,27 @@ def extract_features(transformer, windows, func_list, pd_func_list):
     return table
 
 
-class _FeatureFamily(TimeTensorTransformer):
-    """The shared constructor and ``transform`` of the fixed-list feature transformers."""
+# The family's classes derive from TimeTensorTransformer alone; these two functions are the
+# constructor and transform that they share.
 
-    _lists = (None, None)
+def _init_family(transformer, feature_col_index, target_col_index, lookback_win, pred_win,
+                n_jobs):
+    """Stores the window settings, ``n_jobs`` (below 1 meaning 1) and the window bounds."""
+    TimeTensorTransformer.__init__(
+        transformer, feature_col_index=feature_col_index, target_col_index=target_col_index,
+        lookback_win=lookback_win, pred_win=pred_win)
+    transformer.n_jobs = 1 if n_jobs < 1 else n_jobs
+    transformer.lookback_win_min = 3
+    transformer.pred_win_min = 0
+    transformer._input_data_dim = (None, len(feature_col_index))
 
-    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
-                 n_jobs=cpu_count() - 1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
-        self.n_jobs = 1 if n_jobs < 1 else n_jobs
-        self.lookback_win_min = 3
-        self.pred_win_min = 0
-        self._input_data_dim = (None, len(feature_col_index))
 
-    def _current_lists(self):
-        return _feature_lists(*self._lists)
-
-    def transform(self, X, y=None):
-        """Returns (feature table, targets): one row per window, oldest first; ``y`` is ignored."""
-        self._check_window_params()
-        windows, targets = TimeTensorTransformer.transform(self, X)
-        func_list, pd_func_list = self._current_lists()
-        table = extract_features(self, windows, func_list, pd_func_list)
-        return table, layout_targets(targets, self.pred_win, len(self.target_col_index))
+def _transform_family(transformer, X, current_lists):
+    """(feature table, targets) of every window, with the lists that ``current_lists()`` gives."""
+    transformer._check_window_params()
+    windows, targets = TimeTensorTransformer.transform(transformer, X)
+    table = extract_features(transformer, windows, *current_lists())
+    return table, layout_targets(targets, transformer.pred_win, len(transformer.target_col_index))
 
 
 _FAMILY_DOC = """{summary}
@@ -94,12 +91,16 @@ def _family_member(name, summary, func_name, pd_name):
     """A member class of the family; each gets its own worker-count default at creation."""
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
                  n_jobs=cpu_count() - 1):
-        _FeatureFamily.__init__(self, feature_col_index, target_col_index, lookback_win,
-                                pred_win, n_jobs)
+        _init_family(self, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs)
 
-    return type(name, (_FeatureFamily,), {
-        "__init__": __init__, "__doc__": _FAMILY_DOC.format(summary=summary),
-        "_lists": (func_name, pd_name), "__module__": __name__, "__qualname__": name})
+    def transform(self, X, y=None):
+        """Returns (feature table, targets): one row per window, oldest first; ``y`` is ignored."""
+        return _transform_family(self, X, lambda: _feature_lists(func_name, pd_name))
+
+    return type(name, (TimeTensorTransformer,), {
+        "__init__": __init__, "transform": transform,
+        "__doc__": _FAMILY_DOC.format(summary=summary), "__module__": __name__,
+        "__qualname__": name})
 
 
 WaveletFeatures = _family_member(
@@ -121,7 +122,7 @@ TimeSeriesFeatureUnion = _family_member(
     "FUNC_LIST_UNION", "PD_FUNC_LIST_UNION")
 
 
-class customTimeSeriesFeatures(_FeatureFamily):
+class customTimeSeriesFeatures(TimeTensorTransformer):
     """Features chosen by the caller, for every window column.
 
     Parameters:
@@ -136,9 +137,10 @@ class customTimeSeriesFeatures(_FeatureFamily):
 
     def __init__(self, feature_col_index, target_col_index, func_list, pd_func_list,
                  lookback_win=1, pred_win=1, n_jobs=cpu_count() - 1):
-        super().__init__(feature_col_index, target_col_index, lookback_win, pred_win, n_jobs)
+        _init_family(self, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs)
         self.func_list = func_list
         self.pd_func_list = pd_func_list
 
-    def _current_lists(self):
-        return self.func_list, self.pd_func_list
+    def transform(self, X, y=None):
+        """Returns (feature table, targets) of the current lists; ``y`` is ignored."""
+        return _transform_family(self, X, lambda: (self.func_list, self.pd_func_list))

@@ -118,8 +118,6 @@ class TimeTensorTransformer(DataTransformer):
         aggregations of ``pd_func_list``, each aggregation run on its own so that one that
         fails raises.
         """
-        if pd_func_list is not None and len(pd_func_list) == 0:
-            raise ValueError("pd_func_list is empty: name at least one aggregation or pass None")
         result = None
         for label in df.columns:
             prefix = "c" + str(label) + "_"
@@ -128,6 +126,10 @@ class TimeTensorTransformer(DataTransformer):
                 block = self._apply_custom_transformer_func(func_list, column, prefix)
                 result = block if result is None else pd.concat([result, block], axis=1)
             if pd_func_list is not None:
+                # aggregating name by name would silently add nothing for an empty list
+                if len(pd_func_list) == 0:
+                    raise ValueError(
+                        "pd_func_list is empty: name at least one aggregation or pass None")
                 names = [prefix + name for name in pd_func_list]
                 values = [column.agg(name) for name in pd_func_list]
                 block = pd.DataFrame([values], columns=names)

@@ -5,9 +5,17 @@ target columns, and turn the windows into flat rows (plain, per column, normalis
 or into rows of named features computed through the feature registry.
 """
 
+# The names the transformers use, imported in this order when the module loads (the work itself
+# lives in the private modules below).
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import (  # noqa: F401
     DataTransformer, TargetTransformer)
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper  # noqa
+from sklearn.utils.validation import check_array, check_is_fitted  # noqa: F401
+import numpy as np  # noqa: F401
+import pandas as pd  # noqa: F401
+from multiprocessing import cpu_count  # noqa: F401
+from joblib import Parallel, delayed  # noqa: F401
+from sklearn.utils import check_random_state  # noqa: F401
 from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 PD_FUNC_LIST_SS = ["mean", "max", "min", "median", "sum", "std", "var"]

@@ -1,13 +1,17 @@
 import inspect
+import json
 import multiprocessing
+import pathlib
 import re
+import subprocess
+import sys
 
 import numpy as np
 import pandas as pd
 import pytest
 from numpy.lib.stride_tricks import sliding_window_view
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions, tabrino
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     AdvancedSummaryStatistics, FFTFeatures, HigherOrderStatistics, SummaryStatistics,
@@ -81,10 +85,15 @@ class TestPerWindowExtraction:
         (None, [np.mean], TypeError),
         (None, ["mean", "no_such_aggregation"], AttributeError),
         (None, [], ValueError),
+        (["no_such_feature"], [], KeyError),  # the column's features come before its aggregations
     ])
     def test_bad_names_raise(self, func_list, pd_func_list, error):
         with pytest.raises(error):
             _extract(pd.DataFrame({0: [1.0, 2, 4, 3]}), func_list, pd_func_list)
+
+    @pytest.mark.parametrize("func_list, pd_func_list", [(["trend_slop"], ["mean"]), (None, [])])
+    def test_frame_without_columns_gives_none(self, func_list, pd_func_list):
+        assert _extract(pd.DataFrame(index=range(4)), func_list, pd_func_list) is None
 
 
 def test_summary_statistics_documented_example():
@@ -176,20 +185,109 @@ def test_worker_count(cls):
         assert cls([0], [0], *extra, n_jobs=given).n_jobs == stored
 
 
+_LOAD_ON_A_MACHINE = """
+import json, multiprocessing, sys
+import joblib, pandas, sklearn.utils
+import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino
+import tessan_ts_libs.utils.messages.messages
+asked = []
+multiprocessing.cpu_count = lambda: asked.append(1) or int(sys.argv[1])
+from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix as m
+made = [cls([0], [0]) for cls in (m.WaveletFeatures, m.FFTFeatures, m.SummaryStatistics,
+        m.AdvancedSummaryStatistics, m.HigherOrderStatistics, m.TimeSeriesFeatureUnion)]
+made += [m.customTimeSeriesFeatures([0], [0], None, None), m.RandomTimeSeriesFeatures([0], [0])]
+print(json.dumps([len(asked), sorted({t.n_jobs for t in made})]))
+"""
+
+
+@pytest.mark.parametrize("processors, n_jobs", [(8, 7), (1, 1)])
+def test_worker_count_default_is_asked_once_per_constructor_at_load(processors, n_jobs):
+    root = pathlib.Path(lumbrix.__file__).parents[4]
+    done = subprocess.run([sys.executable, "-c", _LOAD_ON_A_MACHINE, str(processors)],
+                          capture_output=True, text=True, check=True, cwd=root)
+    assert json.loads(done.stdout) == [8, [n_jobs]]
+
+
 def test_module_lists_are_read_at_every_transform(series, monkeypatch):
     t = FFTFeatures([0], [0], 6, 1, n_jobs=1).fit(series)
     monkeypatch.setattr(lumbrix, "FUNC_LIST_FFT", ["fft_coefficient_real", "abs_energy"])
     assert t.transform(series)[0].shape[1] == 5
 
 
-def test_feature_lists_of_the_catalogue():
-    assert lumbrix.PD_FUNC_LIST_UNION == ["mean", "max", "min", "median", "sum", "std", "var",
-                                          "sum", "skew", "kurt"]
-    assert len(lumbrix.FUNC_LIST_UNION) == 18
-    assert lumbrix.FUNC_LIST_UNION[:3] == ["rate_of_change", "sum_of_change",
-                                           "absoluate_sum_of_change"]
-    for name in lumbrix.FUNC_LIST_UNION:
-        assert callable(lumbrix.mapper(name))
+def test_module_loads_the_names_its_transformers_use():
+    import joblib
+    import sklearn.utils
+    import sklearn.utils.validation
+
+    from tessan_ts_libs.ombrel.transformers.feature_engineering import base
+
+    expected = dict(
+        DataTransformer=base.DataTransformer, TargetTransformer=base.TargetTransformer,
+        mapper=tabrino.mapper, check_array=sklearn.utils.validation.check_array,
+        check_is_fitted=sklearn.utils.validation.check_is_fitted, np=np, pd=pd,
+        cpu_count=multiprocessing.cpu_count, Parallel=joblib.Parallel, delayed=joblib.delayed,
+        check_random_state=sklearn.utils.check_random_state, Messages=Messages)
+    for name, value in expected.items():
+        assert getattr(lumbrix, name) == value, name
+    assert not hasattr(lumbrix, "get_random_featureset")  # imported by the first draw only
+
+
+_OWN = ("__init__", "transform")
+
+
+@pytest.mark.parametrize("name, bases, operations", [
+    ("TimeTensorTransformer", ("DataTransformer",),
+     ("__init__", "_check_meta_data", "_check_window_params", "_apply_custom_transformer_func",
+      "_apply_transformer_func", "fit", "transform")),
+    ("Flatten", ("TimeTensorTransformer",), _OWN),
+    ("WaveletFeatures", ("TimeTensorTransformer",), _OWN),
+    ("FFTFeatures", ("TimeTensorTransformer",), _OWN),
+    ("SummaryStatistics", ("TimeTensorTransformer",), _OWN),
+    ("AdvancedSummaryStatistics", ("TimeTensorTransformer",), _OWN),
+    ("HigherOrderStatistics", ("TimeTensorTransformer",), _OWN),
+    ("TimeSeriesFeatureUnion", ("TimeTensorTransformer",), _OWN),
+    ("customTimeSeriesFeatures", ("TimeTensorTransformer",), _OWN),
+    ("RandomTimeTensorTransformer", ("TimeTensorTransformer",),
+     ("__init__", "predict_transform", "transform")),
+    ("RandomTimeSeriesFeatures", ("RandomTimeTensorTransformer",),
+     ("__init__", "_init_features_bundle", "fit", "_transform", "transform",
+      "predict_transform")),
+    ("NormalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+    ("DifferenceFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+    ("DifferenceNormalizedFlatten", ("DifferenceFlatten",), _OWN + ("inverse_transform",)),
+    ("LocalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
+     _OWN + ("inverse_transform",)),
+])
+def test_class_catalogue(name, bases, operations):
+    cls = getattr(lumbrix, name)
+    assert tuple(base.__name__ for base in cls.__bases__) == bases
+    assert [op for op in operations if op in vars(cls)] == list(operations)
+
+
+_ASS = ["rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
+        "mean_abs_change", "mean_change", "mean_second_derivate_central", "count_above_mean",
+        "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
+        "corr_coefficient"]
+_HOF = ["quantile_25", "quantile_75", "quantile_range"]
+
+
+@pytest.mark.parametrize("name, entries", [
+    ("PD_FUNC_LIST_SS", ["mean", "max", "min", "median", "sum", "std", "var"]),
+    ("FUNC_LIST_ASS", _ASS),
+    ("FUNC_LIST_WT", ["wavelet_feature_haar"]),
+    ("FUNC_LIST_FFT", ["fft_coefficient_real"]),
+    ("FUNC_LIST_HOF", _HOF),
+    ("PD_FUNC_LIST_HOF", ["sum", "skew", "kurt"]),
+    ("FUNC_LIST_UNION", _ASS + ["wavelet_feature_haar", "fft_coefficient_real"] + _HOF),
+    ("PD_FUNC_LIST_UNION", ["mean", "max", "min", "median", "sum", "std", "var", "sum", "skew",
+                            "kurt"]),
+])
+def test_feature_lists_of_the_catalogue(name, entries):
+    assert getattr(lumbrix, name) == entries
+    if name.startswith("FUNC"):
+        assert all(callable(lumbrix.mapper(entry)) for entry in entries)
 
 
 class TestCustomFeatures:
@@ -228,6 +326,7 @@ class TestCustomFeatures:
         (["absoluate_sum_of_changes"], None, KeyError, "absoluate_sum_of_changes"),
         (None, None, ValueError, "func_list and pd_func_list are both None"),
         (None, [], ValueError, "pd_func_list is empty"),
+        (0, ["mean"], TypeError, None),  # not iterable, and not None either
     ])
     def test_bad_lists_fail_at_transform(self, series, func_list, pd_func_list, error, match):
         t = customTimeSeriesFeatures([0], [0], func_list, pd_func_list, 4, n_jobs=1).fit(series)

@@ -199,18 +199,22 @@ def test_row_per_column_transformers_documented_examples(cls, columns, lookback,
     np.testing.assert_allclose(t.inverse_transform(np.ravel(got_y)), levels, rtol=1e-12)
 
 
-@pytest.mark.parametrize("cls, column, last_target", [
-    pytest.param(NormalizedFlatten, [0.1] * 7 + [0.4], 0.3, id="flat-levels"),
-    pytest.param(DifferenceNormalizedFlatten, [0.1 * k for k in range(8)], 0.0, id="flat-steps"),
+@pytest.mark.parametrize("cls, column, last_target, tolerance", [
+    pytest.param(NormalizedFlatten, [0.1] * 7 + [0.4], 0.3, 1e-12, id="flat-levels"),
+    pytest.param(DifferenceNormalizedFlatten, [0.1 * k for k in range(8)], 0.0, 1e-12,
+                 id="flat-steps"),
+    # differences of about 0.1 carry the rounding of the level 1e6, about 1e-10
+    pytest.param(DifferenceNormalizedFlatten, [1e6 + 0.1 * k for k in range(8)], 0.0, 1e-9,
+                 id="flat-steps-high-level"),
 ])
-def test_spread_of_rounding_noise_scales_by_one(cls, column, last_target):
-    # the spread of these windows is about 1e-17, not zero, only because of rounding
+def test_spread_of_rounding_noise_scales_by_one(cls, column, last_target, tolerance):
+    # the spread of these windows is not zero only because of rounding
     X = np.array([column]).T
     t = cls([0], [0], 3, 1).fit(X)
     x_out, y_out = t.transform(X)
     np.testing.assert_array_equal(t._x_std, 1.0)
-    assert np.abs(x_out).max() < 1e-12
-    assert y_out[-1, 0] == pytest.approx(last_target, abs=1e-12)
+    assert np.abs(x_out).max() < tolerance
+    assert y_out[-1, 0] == pytest.approx(last_target, abs=tolerance)
 
 
 def test_normalized_inverse_uses_the_most_recent_transform():
@@ -227,6 +231,13 @@ def test_integer_tables_keep_integer_rows_unless_scaled():
     assert LocalizedFlatten([0], [0], 3, 1).fit(X).transform(X)[0].dtype.kind == "i"
     assert DifferenceFlatten([0], [0], 3, 1).fit(X).transform(X)[1].dtype.kind == "i"
     assert NormalizedFlatten([0], [0], 3, 1).fit(X).transform(X)[0].dtype.kind == "f"
+
+
+@pytest.mark.parametrize("cls", [DifferenceFlatten, DifferenceNormalizedFlatten])
+def test_kept_last_values_do_not_hold_on_to_the_windows(table, cls):
+    t = cls([0, 1], [0, 1], 6, 1).fit(table)
+    t.transform(table)
+    assert t._x_last.flags.owndata and t._x_last.shape == (2 * 4, 1)
 
 
 def test_difference_flatten_with_one_row_windows_keeps_targets():
