@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, percentiles, require_integer
+from ._shared import NAN, float_errors_ignored, mean_and_std, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -63,7 +63,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
 
 def _between_percentiles(x, per):
     """The values strictly between the ``per`` and the ``100 - per`` percentiles."""
-    lower, upper = percentiles(x, (per, 100 - per))
+    lower, upper = np.percentile(x, per), np.percentile(x, 100 - per)
     return x[(x > lower) & (x < upper)]
 
 

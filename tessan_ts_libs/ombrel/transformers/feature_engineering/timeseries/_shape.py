@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._shared import NAN, float_errors_ignored, mean_and_std, median, percentiles
+from ._shared import NAN, float_errors_ignored, mean_and_std, median
 
 __all__ = [
     "burstiness",
@@ -116,7 +116,7 @@ def g_skew(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     median_mag = median(x)
-    f_3_value, f_97_value = percentiles(x, (3, 97))
+    f_3_value, f_97_value = np.percentile(x, 3), np.percentile(x, 97)
     # a NaN percentile selects nothing, and the median of nothing is NaN
     low_tail = median(x[x <= f_3_value])
     high_tail = median(x[x >= f_97_value])

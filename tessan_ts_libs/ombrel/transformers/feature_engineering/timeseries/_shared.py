@@ -1,7 +1,6 @@
 """Guards and shared statistics of the variability and shape families."""
 
 import functools
-import math
 import numbers
 
 import numpy as np
@@ -79,46 +78,6 @@ def median(x):
         return 0.0 + np.float64(np.partition(x, half)[half])
     part = np.partition(x, (half - 1, half))
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
-
-
-def percentiles(x, ranks, nearest=False):
-    """numpy's ``percentile(x, ranks)``, or with ``method="nearest"`` when ``nearest`` is true,
-    bit for bit, as a tuple of scalars, from a single partition.
-
-    Like the median, numpy's percentile costs several times the partition it needs. Element
-    types other than float64 and integers are left to numpy.
-    """
-    if x.dtype != np.float64 and x.dtype.kind not in "iu":
-        return tuple(np.percentile(x, ranks, method="nearest" if nearest else "linear"))
-    quantiles = [rank / 100 for rank in ranks]
-    if not all(0.0 <= q <= 1.0 for q in quantiles):
-        raise ValueError(f"percentile ranks must be in the range [0, 100], got {ranks!r}")
-    n = len(x)
-    if x.dtype.kind == "f" and np.isnan(x).any():
-        return tuple(np.float64(np.nan) for _ in ranks)
-    # The partitions ask for numpy's own order statistics, in numpy's order, so that equal
-    # values (0.0 and -0.0) land where numpy's land.
-    if nearest:
-        # numpy rounds the index half to even, as round() does
-        picks = [round((n - 1) * q) for q in quantiles]
-        part = np.partition(x, picks + [-1] if x.dtype.kind == "f" else picks)
-        return tuple(part[i] for i in picks)
-    plan = []
-    for q in quantiles:
-        index = (n - 1) * q
-        # past the last value numpy takes it twice, weighting from index -1
-        below = -1 if index >= n - 1 else math.floor(index)
-        plan.append((below, -1 if below == -1 else below + 1, index - below))
-    part = np.partition(x, sorted({0, -1}.union(*(plan_entry[:2] for plan_entry in plan))))
-    return tuple(_lerp(part[lo], part[hi], t) for lo, hi, t in plan)
-
-
-def _lerp(a, b, t):
-    """numpy's interpolation between neighbours: from the nearer end, so t = 1 gives b."""
-    difference = b - a
-    if t >= 0.5:
-        return b - difference * (1 - t)
-    return a + difference * t
 
 
 def require_integer(value, name, function):

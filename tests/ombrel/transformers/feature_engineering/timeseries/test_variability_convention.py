@@ -216,39 +216,58 @@ def test_the_shared_median_is_numpys_bit_for_bit(x):
         assert result == expected and np.signbit(result) == np.signbit(expected)
 
 
-@pytest.mark.parametrize("method", ["linear", "nearest"])
-@pytest.mark.parametrize(
-    "ranks", [(40, 60, 95, 5), (32.5, 67.5, 95, 5), (17.5, 82.5), (3, 97), (0, 100), (50, 50)]
-)
+def _nearest(x, rank):
+    return np.percentile(x, rank, method="nearest")
+
+
+def _flux_reference(lower, upper):
+    return lambda x: (_nearest(x, upper) - _nearest(x, lower)) / (_nearest(x, 95) - _nearest(x, 5))
+
+
+def _between(x, per):
+    return x[(x > np.percentile(x, per)) & (x < np.percentile(x, 100 - per))]
+
+
+PERCENTILE_REFERENCES = {
+    "flux_percentile_ratio_mid20": _flux_reference(40, 60),
+    "flux_percentile_ratio_mid35": _flux_reference(32.5, 67.5),
+    "flux_percentile_ratio_mid50": _flux_reference(25, 75),
+    "flux_percentile_ratio_mid65": _flux_reference(17.5, 82.5),
+    "flux_percentile_ratio_mid80": _flux_reference(10, 90),
+    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5))
+    / np.median(x),
+    "g_skew": lambda x: np.median(x[x <= np.percentile(x, 3)])
+    + np.median(x[x >= np.percentile(x, 97)])
+    - 2 * np.median(x),
+    "mean_outlier_test": lambda x: np.mean(_between(x, 2)),
+    "std_outlier_test": lambda x: np.std(_between(x, 2)) / np.std(x),
+}
+
+
+@pytest.mark.parametrize("name", list(PERCENTILE_REFERENCES))
 @pytest.mark.parametrize(
     "x",
     [
         np.random.default_rng(7).normal(size=101),
-        np.random.default_rng(8).normal(size=1000),
         np.random.default_rng(9).integers(-50, 50, size=37),
-        np.array([2**62, -(2**62), 2**62 - 1]),
-        np.array([-0.0, 0.0, -0.0, 1.0, -0.0, 0.0]),
+        # equal values of either sign: numpy's one-rank partition decides which one is picked
+        np.array([0, -1, 1, 0, -1, -0.0, 1, -1, 1, 1, 1, -1, 0, -1, -1, 1, -0.0, 0, 1]),
+        np.array([1, 0, 0, 0, -1, -1, -0.0, 1, 1, -0.0, 0, 0, -0.0, 0, -0.0, 0, -0.0]),
         np.array([1.0, np.inf, -np.inf, 2.0]),
         np.array([4.0]),
-        np.array([1.0, np.nan, 2.0]),
         np.random.default_rng(10).normal(size=20).astype(np.float32),
     ],
-    ids=["n101", "n1000", "ints", "huge_ints", "zeros", "infinities", "one", "nan", "float32"],
+    ids=["n101", "ints", "zeros_a", "zeros_b", "infinities", "one", "float32"],
 )
-def test_the_shared_percentiles_are_numpys_bit_for_bit(x, ranks, method):
-    with np.errstate(all="ignore"):
-        result = _shared.percentiles(x, ranks, nearest=method == "nearest")
-        expected = np.percentile(x, ranks, method=method)
-    assert len(result) == len(expected)
-    for value, reference in zip(result, expected):
-        assert type(value) is type(reference)
-        if np.isnan(reference):
-            assert np.isnan(value)
-        else:
-            assert value == reference and np.signbit(value) == np.signbit(reference)
-
-
-@pytest.mark.parametrize("ranks", [(-1, 101), (101, -1), (np.nan, 50)])
-def test_the_shared_percentiles_refuse_ranks_outside_0_to_100(ranks):
-    with pytest.raises(ValueError, match="range"):
-        _shared.percentiles(np.arange(5.0), ranks)
+def test_percentile_features_take_each_percentile_by_its_own_numpy_call(name, x):
+    with np.errstate(all="ignore"), warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        expected = PERCENTILE_REFERENCES[name](x)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        result = getattr(F, name)(x, ignore_nan=False)
+    assert type(result) is type(expected)
+    if np.isnan(expected):
+        assert np.isnan(result)
+    else:
+        assert result == expected and np.signbit(result) == np.signbit(expected)
