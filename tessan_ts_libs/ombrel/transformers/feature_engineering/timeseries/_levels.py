@@ -4,7 +4,7 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, median, require_integer
 
 __all__ = [
     "lumpiness",
@@ -188,7 +188,7 @@ def high_low_mu(x, ignore_nan=True):
     above = x[x > mu]
     below = x[x < mu]
     if above.size == 0 or below.size == 0:
-        return np.float64(np.nan)
+        return empty_nan(x)
     return (np.mean(above) - mu) / (mu - np.mean(below))
 
 

@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -87,7 +87,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
         kept = _between_percentiles(x, per)
     except Exception:
         return NAN
-    return np.mean(kept) if kept.size else np.float64(np.nan)
+    return np.mean(kept) if kept.size else empty_nan(x)
 
 
 @float_errors_ignored
@@ -113,7 +113,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
     except Exception:
         return NAN
     if kept.size == 0:
-        return np.float64(np.nan)
+        return empty_nan(x)
     return mean_and_std(kept)[1] / mean_and_std(x)[1]
 
 

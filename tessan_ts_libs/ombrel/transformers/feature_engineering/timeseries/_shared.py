@@ -57,6 +57,12 @@ def mean_and_std(x, ddof=0):
     return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
 
 
+def empty_nan(x):
+    """The NaN that numpy's mean, median or standard deviation of no values of ``x`` gives (in
+    the floating type of ``x``, float64 for other types), without numpy's warning."""
+    return x.dtype.type(np.nan) if x.dtype.kind == "f" else np.float64(np.nan)
+
+
 def median(x):
     """numpy's median of a one-dimensional array, bit for bit, from a single partition.
 
@@ -65,11 +71,13 @@ def median(x):
     float64 and integers (float32, float16 and the like) are left to numpy, whose accumulation
     type differs for them.
     """
+    n = len(x)
+    if n == 0:
+        return empty_nan(x)
     kind = x.dtype.kind
     if x.dtype != np.float64 and kind not in "iu":
         return np.median(x)
-    n = len(x)
-    if n == 0 or (kind == "f" and np.isnan(x).any()):
+    if kind == "f" and np.isnan(x).any():
         return np.float64(np.nan)
     # numpy averages the middle value(s) in float64, its sum starting from 0.0 (so -0.0
     # comes out as 0.0)

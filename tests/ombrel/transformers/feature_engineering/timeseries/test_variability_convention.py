@@ -255,9 +255,10 @@ PERCENTILE_REFERENCES = {
         np.array([1, 0, 0, 0, -1, -1, -0.0, 1, 1, -0.0, 0, 0, -0.0, 0, -0.0, 0, -0.0]),
         np.array([1.0, np.inf, -np.inf, 2.0]),
         np.array([4.0]),
+        np.array([1.0, np.nan, 2.0, 5.0], dtype=np.float32),
         np.random.default_rng(10).normal(size=20).astype(np.float32),
     ],
-    ids=["n101", "ints", "zeros_a", "zeros_b", "infinities", "one", "float32"],
+    ids=["n101", "ints", "zeros_a", "zeros_b", "infinities", "one", "nan32", "float32"],
 )
 def test_percentile_features_take_each_percentile_by_its_own_numpy_call(name, x):
     with np.errstate(all="ignore"), warnings.catch_warnings():
