@@ -139,8 +139,10 @@ def small_kurtosis(x, ignore_nan=True):
         return NAN
     m, sigma = mean_and_std(x)
     z4 = ((x - m) / sigma) ** 4
-    # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum)
-    s = np.cumsum(z4)[-1]
+    # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum),
+    # from the integer 0, whose sum with the first power sets the type it runs in (float64
+    # for float32 powers)
+    s = np.cumsum(z4, dtype=(0 + z4[0]).dtype)[-1]
     c1 = float(n * (n + 1)) / ((n - 1) * (n - 2) * (n - 3))
     c2 = float(3 * (n - 1) ** 2) / ((n - 2) * (n - 3))
     return c1 * s - c2

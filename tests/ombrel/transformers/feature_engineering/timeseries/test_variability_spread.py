@@ -116,8 +116,9 @@ def _small_kurtosis_reference(x):
     n = len(x)
     m, s = np.mean(x), np.std(x)
     total = 0
-    for value in x:
-        total += ((value - m) / s) ** 4
+    # numpy raises the whole array to the fourth power, then the powers are added one by one
+    for value in ((x - m) / s) ** 4:
+        total += value
     c1 = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3))
     return c1 * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
 
@@ -156,6 +157,21 @@ def _pair_slope_trend_reference(x):
 )
 def test_spread_features_match_independent_references(name, reference, x):
     assert getattr(F, name)(x) == pytest.approx(reference(x), rel=1e-9)
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        SEEDED[1].astype(np.float32),
+        SEEDED[2].astype(np.float16),
+        np.round(SEEDED[1] * 30).astype(np.int8),
+    ],
+    ids=["float32", "float16", "int8"],
+)
+def test_small_kurtosis_runs_its_sum_in_the_type_of_integer_plus_power(x):
+    expected = _small_kurtosis_reference(x)
+    result = F.small_kurtosis(x)
+    assert result == expected and type(result) is type(expected)
 
 
 FLUX_RANKS = {
