@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._shared import NAN, float_errors_ignored, mean_and_std, median
+from ._shared import NAN, float_errors_ignored, float_type, mean_and_std, median
 
 __all__ = [
     "burstiness",
@@ -145,6 +145,8 @@ def anderson_darling(x, ignore_nan=True):
         return np.float64(np.nan)
     m, s = mean_and_std(x, ddof=1)
     w = (np.sort(x) - m) / s
+    # scipy takes the normal law's logarithms in double precision at least
+    w = w.astype(np.promote_types(w.dtype, np.float64), copy=False)
     weights = (2 * np.arange(1, n + 1) - 1.0) / n
     a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
     return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
@@ -198,7 +200,8 @@ def moments(x, mom=1, ignore_nan=True):
     if len(x) < 1:
         return NAN
     if mom == 1:
-        # the first central moment is 0 by definition; scipy's general path is costly
-        return np.float64(0.0) / mean_and_std(x)[1]
+        # the first central moment is 0 by definition, and scipy gives it in the values'
+        # floating type; scipy's general path is costly
+        return float_type(x)(0.0) / mean_and_std(x)[1]
     with quiet():
         return moment(x, moment=mom) / mean_and_std(x)[1]
