@@ -74,8 +74,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower
-            percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.
@@ -99,8 +98,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower
-            percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.

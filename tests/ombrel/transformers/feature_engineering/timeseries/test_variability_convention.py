@@ -272,3 +272,52 @@ def test_percentile_features_take_each_percentile_by_its_own_numpy_call(name, x)
         assert np.isnan(result)
     else:
         assert result == expected and np.signbit(result) == np.signbit(expected)
+
+
+X_LINE = "x (numpy array, required): array of numbers."
+IGNORE_NAN_LINE = "ignore_nan (boolean, optional): if True, then NaN are ignored."
+PER_LINE = (
+    "per (integer): integer, the percentage of values to remove beyond upper and lower "
+    "percentiles."
+)
+
+
+@pytest.mark.parametrize(
+    "name, summary, parameter_lines",
+    [
+        ("bowley_skewness", "Computes Bowley skewness.", [X_LINE, IGNORE_NAN_LINE]),
+        ("g_skew", "Computes median-based measure of the skew of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("anderson_darling", "Computes anderson_darling of an array.", [X_LINE, IGNORE_NAN_LINE]),
+        ("mean_abs_dev", "Computes mean absolute deviation of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("outlier_segment_count",
+         "Computes the count of given number of consecutive measurements that are out of 2sigma "
+         "range, and normalized by N-2.",
+         [X_LINE, "consecutive (integer): integer.", IGNORE_NAN_LINE]),
+        ("std_outlier_test",
+         "Computes how distributional statistics depend on distributional outliers.",
+         [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
+        ("mean_outlier_test", None, [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid80", "Computes flux percentile ratio of mid 80.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid65", "Computes flux percentile ratio of mid 65.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid50", "Computes flux percentile ratio of mid 50.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_difference_flux_percentile", "Computes percentile ratio against median.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_amplitude", "Computes percent amplitude of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("median_buffer_range_percentage", "Computes median buffer range percentage.",
+         [X_LINE, IGNORE_NAN_LINE]),
+    ],
+)
+def test_documentation_quotes_its_summary_and_one_line_per_parameter(
+    name, summary, parameter_lines
+):
+    lines = [line.strip() for line in getattr(F, name).__doc__.splitlines()]
+    if summary is not None:
+        assert lines[0] == summary
+    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
+    assert lines[parameters + 1:returns] == parameter_lines
