@@ -6,7 +6,7 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, require_integer
 
 __all__ = [
     "amplitude",
@@ -160,7 +160,8 @@ def median_abs_dev(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
-        return np.float64(np.nan)
+        # numpy's median of no values
+        return empty_nan(x)
     return median(np.abs(x - median(x)))
 
 

@@ -65,6 +65,8 @@ def shuffled(n):
         ("median_abs_dev", a(1, 2, 3, 4, 100), {}, 1.0, np.floating),
         ("median_abs_dev", a(6.0), {}, 0.0, np.floating),
         ("median_abs_dev", a(1, np.nan, 3), {"ignore_nan": False}, NAN, np.floating),
+        # no length test: the median of no float32 values is a float32 NaN
+        ("median_abs_dev", np.array([np.nan, np.nan], np.float32), {}, NAN, np.float32),
         ("pair_slope_trend", np.arange(1, 9), {}, 0.5, float),
         ("pair_slope_trend", np.arange(1, 8), {}, 0.0, float),
         ("pair_slope_trend", np.arange(1, 5), {}, 0.0, float),
