@@ -4,7 +4,7 @@ values relative to their median."""
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, median
+from ._shared import NAN, float_errors_ignored, median, widened
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -26,7 +26,7 @@ def _nearest(x, rank):
 
 def _flux_ratio(x, ignore_nan, lower, upper):
     """Width of the band between two nearest-rank percentiles over that of the 5-95 band."""
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
     p_lower, p_upper, p_95, p_5 = (_nearest(x, rank) for rank in (lower, upper, 95, 5))
@@ -111,7 +111,7 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
     middle = median(x)
@@ -150,7 +150,7 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     n = len(x)
     if n < 1:
         return NAN

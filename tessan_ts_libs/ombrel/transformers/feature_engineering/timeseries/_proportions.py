@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, median
+from ._shared import NAN, float_errors_ignored, mean_and_std, median, widened
 
 __all__ = [
     "proportion_values_positive",
@@ -194,7 +194,7 @@ def mle_uniform(x, ignore_nan=True):
         numpy array of two floats, both NaN when a value is not finite; NaN for an empty
         array.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
     low, high = np.min(x), np.max(x)

@@ -94,6 +94,14 @@ def median(x):
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
 
 
+def widened(x):
+    """``x`` with a signed integer type narrower than 64 bits widened to int64, so that the
+    difference of two of its values cannot wrap around (127 - (-128) is -1 in int8)."""
+    if x.dtype.kind == "i" and x.dtype.itemsize < 8:
+        return x.astype(np.int64)
+    return x
+
+
 def require_integer(value, name, function):
     """Raises a type error naming ``value`` unless it is an integer (numpy integers included)."""
     if isinstance(value, bool) or not isinstance(value, numbers.Integral):

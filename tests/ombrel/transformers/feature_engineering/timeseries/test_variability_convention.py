@@ -9,6 +9,7 @@ import warnings
 import numpy as np
 import pandas as pd
 import pytest
+from scipy import stats
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared, _variability
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
@@ -272,6 +273,27 @@ def test_percentile_features_take_each_percentile_by_its_own_numpy_call(name, x)
         assert np.isnan(result)
     else:
         assert result == expected and np.signbit(result) == np.signbit(expected)
+
+
+def _median_buffer_reference(x):
+    band = (np.max(x) - np.min(x)) / 10
+    return np.mean((x > np.median(x) - band) & (x < np.median(x) + band))
+
+
+@pytest.mark.parametrize(
+    "name, reference",
+    [(name, PERCENTILE_REFERENCES[name]) for name in PERCENTILE_REFERENCES if "flux" in name]
+    + [
+        ("median_buffer_range_percentage", _median_buffer_reference),
+        ("mle_uniform", lambda x: np.array(stats.uniform.fit(x))),
+    ],
+)
+@pytest.mark.parametrize("dtype", [np.int8, np.int16, np.int32])
+def test_differences_of_small_integers_do_not_wrap_around(name, reference, dtype):
+    info = np.iinfo(dtype)
+    values = np.array([info.min, info.max, 0, 3, -7, 11, 60, -30, 90, -100, 5])
+    result = getattr(F, name)(values.astype(dtype))
+    np.testing.assert_allclose(result, reference(values.astype(np.float64)), rtol=1e-14)
 
 
 X_LINE = "x (numpy array, required): array of numbers."
