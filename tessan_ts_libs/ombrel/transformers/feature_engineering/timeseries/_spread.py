@@ -6,7 +6,15 @@ import math
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, require_integer
+from ._shared import (
+    NAN,
+    empty_nan,
+    float_errors_ignored,
+    mean_and_std,
+    median,
+    require_integer,
+    widened,
+)
 
 __all__ = [
     "amplitude",
@@ -180,7 +188,7 @@ def pair_slope_trend(x, n=None, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     length = len(x)
     if length < 1:
         return NAN

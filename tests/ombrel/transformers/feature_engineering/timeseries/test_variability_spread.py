@@ -80,6 +80,8 @@ def shuffled(n):
         ("pair_slope_trend", a(4.0), {}, NAN, float),
         # steps next to the NaN count neither way (0 is a false ignore_nan)
         ("pair_slope_trend", a(1, 2, np.nan, 4, 3, 5, 7), {"ignore_nan": 0, "n": 7}, 2 / 7, float),
+        # a step of 255 is a rise, also between int8 values
+        ("pair_slope_trend", np.array([-128, 127, -128, 127], np.int8), {"n": 4}, 0.25, float),
     ],
 )
 def test_spread_features_on_worked_examples(name, x, kwargs, expected, kind):
