@@ -69,8 +69,9 @@ def _between_percentiles(x, per):
 
 @float_errors_ignored
 def mean_outlier_test(x, per=2, ignore_nan=True):
-    """Computes the mean of the values strictly between the ``per`` and ``100 - per``
-    percentiles.
+    """Computes the mean of the values without their outliers.
+
+    The mean of the values strictly between the ``per`` and ``100 - per`` percentiles.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -117,8 +118,9 @@ def std_outlier_test(x, per=2, ignore_nan=True):
 
 @float_errors_ignored
 def p_left(x, th=0.1, ignore_nan=True):
-    """Computes the distance from the mean beyond which the fraction ``th`` of the values lie,
-    in standard deviations: the (1 - th) quantile of the absolute deviations over the
+    """Computes the distance from the mean beyond which the fraction ``th`` of values lie.
+
+    In standard deviations: the (1 - th) quantile of the absolute deviations over the
     standard deviation.
 
     Parameters:

@@ -123,8 +123,9 @@ def proportion_within_std_mean(x, p=1, ignore_nan=True):
 
 @float_errors_ignored
 def proportion_within_std_median(x, p=1, ignore_nan=True):
-    """Computes the proportion of the values within ``p`` times 1.35 interquartile ranges of
-    the median.
+    """Computes the proportion of the values within a band around the median.
+
+    The band reaches ``p`` times 1.35 interquartile ranges to each side of the median.
 
     The number of values in the band (bounds included) divided by the number of values.
 

@@ -44,8 +44,10 @@ def burstiness(x, ignore_nan=True):
 
 @float_errors_ignored
 def improved_burstiness(x, ignore_nan=True):
-    """Computes the burstiness of an array corrected for its length n:
-    (sqrt(n + 1) r - sqrt(n - 1)) / ((sqrt(n + 1) - 2) r + sqrt(n - 1)) with r = std / mean.
+    """Computes the burstiness of an array corrected for its length.
+
+    (sqrt(n + 1) r - sqrt(n - 1)) / ((sqrt(n + 1) - 2) r + sqrt(n - 1)) with r = std / mean
+    and n the length.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -154,8 +156,10 @@ def anderson_darling(x, ignore_nan=True):
 
 @float_errors_ignored
 def histogram_mode(x, num_bins="auto", ignore_nan=True):
-    """Computes the mode of an array from its histogram: the centre of the fullest bin (the
-    mean of the centres when several bins are equally full).
+    """Computes the mode of an array from its histogram.
+
+    The centre of the fullest bin (the mean of the centres when several bins are equally
+    full).
 
     Parameters:
         x (numpy array, required): array of numbers.

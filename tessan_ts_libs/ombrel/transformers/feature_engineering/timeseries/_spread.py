@@ -56,8 +56,10 @@ def amplitude(x, ignore_nan=True):
 
 @float_errors_ignored
 def rate_of_cumulative_sum(x, ignore_nan=True):
-    """Computes the range of the cumulative sum of the deviations from the mean, scaled by
-    the length times the standard deviation.
+    """Computes the rate of cumulative sum of an array.
+
+    The range of the cumulative sum of the deviations from the mean, scaled by the length
+    times the standard deviation.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -93,8 +95,9 @@ def mean_variance(x, ignore_nan=True):
 
 @float_errors_ignored
 def autocor_length(x, lags=None, ignore_nan=True):
-    """Computes the autocorrelation length: the first lag whose sample autocorrelation falls
-    below exp(-1), or 1 when none does.
+    """Computes the autocorrelation length of an array.
+
+    The first lag whose sample autocorrelation falls below exp(-1), or 1 when none does.
 
     Parameters:
         x (numpy array, required): array of numbers.

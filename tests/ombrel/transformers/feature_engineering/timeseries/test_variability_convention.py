@@ -2,6 +2,7 @@
 input, pandas input, refused input, untouched arguments and independence from the warning
 filters."""
 
+import inspect
 import math
 import re
 import warnings
@@ -343,3 +344,13 @@ def test_documentation_quotes_its_summary_and_one_line_per_parameter(
         assert lines[0] == summary
     parameters, returns = lines.index("Parameters:"), lines.index("Return:")
     assert lines[parameters + 1:returns] == parameter_lines
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_documentation_has_a_one_line_summary_and_a_line_per_parameter(name):
+    lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
+    assert lines[0].startswith("Computes") and lines[1] == ""
+    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
+    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
+    assert documented == list(inspect.signature(getattr(F, name)).parameters)
+    assert lines[returns + 1]
