@@ -114,7 +114,9 @@ def autocor_length(x, lags=None, ignore_nan=True):
         lags = min(n // 2, 100)
     else:
         require_integer(lags, "lags", "autocor_length")
-    last = min(lags, n - 1)
+    # the lags 0 to `lags` of the n that there are, by slicing: a negative count drops lags
+    # from the end
+    last = len(range(n)[: lags + 1]) - 1
     d = x - np.mean(x)
     energy = d @ d
     # Lag 0 is 1 (or NaN), never below exp(-1). Most series fall below it within a few lags,

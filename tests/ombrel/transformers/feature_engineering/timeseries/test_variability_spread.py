@@ -53,6 +53,10 @@ def shuffled(n):
         ("autocor_length", np.arange(1, 11), {"lags": 0}, 1, int),
         ("autocor_length", np.arange(1, 11), {"lags": 2}, 1, int),
         ("autocor_length", np.arange(1, 11), {"lags": 50}, 3, int),
+        # a negative count drops that many lags less one from the end: lags 0 to 7 here
+        ("autocor_length", np.arange(1, 11), {"lags": -3}, 3, int),
+        ("autocor_length", np.arange(1, 11), {"lags": -8}, 1, int),
+        ("autocor_length", np.arange(1, 11), {"lags": -1}, 1, int),
         ("autocor_length", np.full(6, 2.0), {}, 1, int),
         ("autocor_length", a(4.0), {}, 1, int),
         ("autocor_length", a(1, 2, np.nan, 4, 5, 6), {"ignore_nan": False}, 1, int),
