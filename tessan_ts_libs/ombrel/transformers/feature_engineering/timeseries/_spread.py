@@ -4,17 +4,10 @@ length, small-sample kurtosis, median absolute deviation and the tail slope bala
 import math
 
 import numpy as np
+from statsmodels.tools.validation import int_like
 
 from ._convention import prepare
-from ._shared import (
-    NAN,
-    empty_nan,
-    float_errors_ignored,
-    mean_and_std,
-    median,
-    require_integer,
-    widened,
-)
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, widened
 
 __all__ = [
     "amplitude",
@@ -113,7 +106,8 @@ def autocor_length(x, lags=None, ignore_nan=True):
     if lags is None:
         lags = min(n // 2, 100)
     else:
-        require_integer(lags, "lags", "autocor_length")
+        # the autocorrelation's own check: whole numbers of any numeric type, no booleans
+        lags = int_like(lags, "lags")
     # the lags 0 to `lags` of the n that there are, by slicing: a negative count drops lags
     # from the end
     last = len(range(n)[: lags + 1]) - 1

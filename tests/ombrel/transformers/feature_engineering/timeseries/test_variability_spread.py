@@ -57,6 +57,9 @@ def shuffled(n):
         ("autocor_length", np.arange(1, 11), {"lags": -3}, 3, int),
         ("autocor_length", np.arange(1, 11), {"lags": -8}, 1, int),
         ("autocor_length", np.arange(1, 11), {"lags": -1}, 1, int),
+        # a whole number of another type counts as that many lags
+        ("autocor_length", np.arange(1, 11), {"lags": 3.0}, 3, int),
+        ("autocor_length", np.arange(1, 11), {"lags": np.float64(2.0)}, 1, int),
         ("autocor_length", np.full(6, 2.0), {}, 1, int),
         ("autocor_length", a(4.0), {}, 1, int),
         ("autocor_length", a(1, 2, np.nan, 4, 5, 6), {"ignore_nan": False}, 1, int),
