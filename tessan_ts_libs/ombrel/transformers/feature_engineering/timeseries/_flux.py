@@ -4,7 +4,7 @@ values relative to their median."""
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, median, percentiles
+from ._shared import NAN, float_errors_ignored, median, widened
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -18,12 +18,18 @@ __all__ = [
 ]
 
 
+def _nearest(x, rank):
+    """numpy's nearest-rank percentile, one call per rank: numpy's partition for several ranks
+    at once may pick another of equal values (0.0 for -0.0) than its call for one rank."""
+    return np.percentile(x, rank, method="nearest")
+
+
 def _flux_ratio(x, ignore_nan, lower, upper):
     """Width of the band between two nearest-rank percentiles over that of the 5-95 band."""
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
-    p_lower, p_upper, p_95, p_5 = percentiles(x, (lower, upper, 95, 5), nearest=True)
+    p_lower, p_upper, p_95, p_5 = (_nearest(x, rank) for rank in (lower, upper, 95, 5))
     return (p_upper - p_lower) / (p_95 - p_5)
 
 
@@ -105,11 +111,11 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
     middle = median(x)
-    p_95, p_5 = percentiles(x, (95, 5), nearest=True)
+    p_95, p_5 = _nearest(x, 95), _nearest(x, 5)
     return (p_95 - p_5) / middle
 
 
@@ -144,7 +150,7 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     n = len(x)
     if n < 1:
         return NAN

@@ -4,7 +4,7 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 import numpy as np
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, median, require_integer
 
 __all__ = [
     "lumpiness",
@@ -32,8 +32,9 @@ def _tiles(x, width, function):
 
 @float_errors_ignored
 def lumpiness(x, width=2, ignore_nan=True):
-    """Computes the lumpiness of an array: the sample variance of the sample variances of its
-    tiles of ``width`` values.
+    """Computes the lumpiness of an array.
+
+    The sample variance of the sample variances of its tiles of ``width`` values.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -56,8 +57,9 @@ def lumpiness(x, width=2, ignore_nan=True):
 
 @float_errors_ignored
 def stability(x, width=1, ignore_nan=True):
-    """Computes the stability of an array: the sample variance of the means of its tiles of
-    ``width`` values.
+    """Computes the stability of an array.
+
+    The sample variance of the means of its tiles of ``width`` values.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -148,8 +150,10 @@ def _ten_bins(x):
 
 @float_errors_ignored
 def flat_spots(x, ignore_nan=True):
-    """Computes the longest run of neighbouring values that fall into the same of ten
-    equal-width bins of the range of an array.
+    """Computes the flat spots of an array.
+
+    The longest run of neighbouring values that fall into the same of ten equal-width bins
+    of the range of the array.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -188,7 +192,7 @@ def high_low_mu(x, ignore_nan=True):
     above = x[x > mu]
     below = x[x < mu]
     if above.size == 0 or below.size == 0:
-        return np.float64(np.nan)
+        return empty_nan(x)
     return (np.mean(above) - mu) / (mu - np.mean(below))
 
 
@@ -211,8 +215,10 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
 
 @float_errors_ignored
 def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
-    """Computes the means of ``n_segments`` consecutive pieces of nearly equal length that
-    together cover the array.
+    """Computes the piecewise aggregate means of an array.
+
+    The means of ``n_segments`` consecutive pieces of nearly equal length that together
+    cover the array.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -227,8 +233,10 @@ def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
 
 @float_errors_ignored
 def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
-    """Computes the medians of ``n_segments`` consecutive pieces of nearly equal length that
-    together cover the array.
+    """Computes the piecewise aggregate medians of an array.
+
+    The medians of ``n_segments`` consecutive pieces of nearly equal length that together
+    cover the array.
 
     Parameters:
         x (numpy array, required): array of numbers.

@@ -4,7 +4,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 import numpy as np
 
 from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, percentiles, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -63,19 +63,19 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
 
 def _between_percentiles(x, per):
     """The values strictly between the ``per`` and the ``100 - per`` percentiles."""
-    lower, upper = percentiles(x, (per, 100 - per))
+    lower, upper = np.percentile(x, per), np.percentile(x, 100 - per)
     return x[(x > lower) & (x < upper)]
 
 
 @float_errors_ignored
 def mean_outlier_test(x, per=2, ignore_nan=True):
-    """Computes the mean of the values strictly between the ``per`` and ``100 - per``
-    percentiles.
+    """Computes the mean of the values without their outliers.
+
+    The mean of the values strictly between the ``per`` and ``100 - per`` percentiles.
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower
-            percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.
@@ -87,7 +87,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
         kept = _between_percentiles(x, per)
     except Exception:
         return NAN
-    return np.mean(kept) if kept.size else np.float64(np.nan)
+    return np.mean(kept) if kept.size else empty_nan(x)
 
 
 @float_errors_ignored
@@ -99,8 +99,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
 
     Parameters:
         x (numpy array, required): array of numbers.
-        per (integer): integer, the percentage of values to remove beyond upper and lower
-            percentiles.
+        per (integer): integer, the percentage of values to remove beyond upper and lower percentiles.
         ignore_nan (boolean, optional): if True, then NaN are ignored.
     Return:
         float; NaN when no value is kept or ``per`` is unusable.
@@ -113,14 +112,15 @@ def std_outlier_test(x, per=2, ignore_nan=True):
     except Exception:
         return NAN
     if kept.size == 0:
-        return np.float64(np.nan)
+        return empty_nan(x)
     return mean_and_std(kept)[1] / mean_and_std(x)[1]
 
 
 @float_errors_ignored
 def p_left(x, th=0.1, ignore_nan=True):
-    """Computes the distance from the mean beyond which the fraction ``th`` of the values lie,
-    in standard deviations: the (1 - th) quantile of the absolute deviations over the
+    """Computes the distance from the mean beyond which the fraction ``th`` of values lie.
+
+    In standard deviations: the (1 - th) quantile of the absolute deviations over the
     standard deviation.
 
     Parameters:

@@ -5,7 +5,7 @@ import numpy as np
 from scipy.stats import trim_mean
 
 from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, median
+from ._shared import NAN, float_errors_ignored, mean_and_std, median, widened
 
 __all__ = [
     "proportion_values_positive",
@@ -123,8 +123,9 @@ def proportion_within_std_mean(x, p=1, ignore_nan=True):
 
 @float_errors_ignored
 def proportion_within_std_median(x, p=1, ignore_nan=True):
-    """Computes the proportion of the values within ``p`` times 1.35 interquartile ranges of
-    the median.
+    """Computes the proportion of the values within a band around the median.
+
+    The band reaches ``p`` times 1.35 interquartile ranges to each side of the median.
 
     The number of values in the band (bounds included) divided by the number of values.
 
@@ -194,7 +195,7 @@ def mle_uniform(x, ignore_nan=True):
         numpy array of two floats, both NaN when a value is not finite; NaN for an empty
         array.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     if len(x) < 1:
         return NAN
     low, high = np.min(x), np.max(x)

@@ -8,7 +8,7 @@ from scipy.special import log_ndtr
 from scipy.stats import moment
 
 from ._convention import face, prepare, quiet
-from ._shared import NAN, float_errors_ignored, mean_and_std, median, percentiles
+from ._shared import NAN, float_errors_ignored, float_type, mean_and_std, median
 
 __all__ = [
     "burstiness",
@@ -44,8 +44,10 @@ def burstiness(x, ignore_nan=True):
 
 @float_errors_ignored
 def improved_burstiness(x, ignore_nan=True):
-    """Computes the burstiness of an array corrected for its length n:
-    (sqrt(n + 1) r - sqrt(n - 1)) / ((sqrt(n + 1) - 2) r + sqrt(n - 1)) with r = std / mean.
+    """Computes the burstiness of an array corrected for its length.
+
+    (sqrt(n + 1) r - sqrt(n - 1)) / ((sqrt(n + 1) - 2) r + sqrt(n - 1)) with r = std / mean
+    and n the length.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -116,7 +118,7 @@ def g_skew(x, ignore_nan=True):
     if len(x) < 1:
         return NAN
     median_mag = median(x)
-    f_3_value, f_97_value = percentiles(x, (3, 97))
+    f_3_value, f_97_value = np.percentile(x, 3), np.percentile(x, 97)
     # a NaN percentile selects nothing, and the median of nothing is NaN
     low_tail = median(x[x <= f_3_value])
     high_tail = median(x[x >= f_97_value])
@@ -145,6 +147,8 @@ def anderson_darling(x, ignore_nan=True):
         return np.float64(np.nan)
     m, s = mean_and_std(x, ddof=1)
     w = (np.sort(x) - m) / s
+    # scipy takes the normal law's logarithms in double precision at least
+    w = w.astype(np.promote_types(w.dtype, np.float64), copy=False)
     weights = (2 * np.arange(1, n + 1) - 1.0) / n
     a2 = -n - np.sum(weights * (log_ndtr(w) + log_ndtr(-w)[::-1]))
     return 1 / (1.0 + np.exp(-10 * (a2 - 0.3)))
@@ -152,8 +156,10 @@ def anderson_darling(x, ignore_nan=True):
 
 @float_errors_ignored
 def histogram_mode(x, num_bins="auto", ignore_nan=True):
-    """Computes the mode of an array from its histogram: the centre of the fullest bin (the
-    mean of the centres when several bins are equally full).
+    """Computes the mode of an array from its histogram.
+
+    The centre of the fullest bin (the mean of the centres when several bins are equally
+    full).
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -198,7 +204,8 @@ def moments(x, mom=1, ignore_nan=True):
     if len(x) < 1:
         return NAN
     if mom == 1:
-        # the first central moment is 0 by definition; scipy's general path is costly
-        return np.float64(0.0) / mean_and_std(x)[1]
+        # the first central moment is 0 by definition, and scipy gives it in the values'
+        # floating type; scipy's general path is costly
+        return float_type(x)(0.0) / mean_and_std(x)[1]
     with quiet():
         return moment(x, moment=mom) / mean_and_std(x)[1]

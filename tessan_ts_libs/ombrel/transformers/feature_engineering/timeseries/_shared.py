@@ -1,7 +1,6 @@
 """Guards and shared statistics of the variability and shape families."""
 
 import functools
-import math
 import numbers
 
 import numpy as np
@@ -58,6 +57,18 @@ def mean_and_std(x, ddof=0):
     return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
 
 
+def float_type(x):
+    """The type of numpy's mean, median or standard deviation of ``x``: the floating type of
+    ``x``, float64 for other types."""
+    return x.dtype.type if x.dtype.kind == "f" else np.float64
+
+
+def empty_nan(x):
+    """The NaN that numpy's mean, median or standard deviation of no values of ``x`` gives,
+    without numpy's warning."""
+    return float_type(x)(np.nan)
+
+
 def median(x):
     """numpy's median of a one-dimensional array, bit for bit, from a single partition.
 
@@ -66,11 +77,13 @@ def median(x):
     float64 and integers (float32, float16 and the like) are left to numpy, whose accumulation
     type differs for them.
     """
+    n = len(x)
+    if n == 0:
+        return empty_nan(x)
     kind = x.dtype.kind
     if x.dtype != np.float64 and kind not in "iu":
         return np.median(x)
-    n = len(x)
-    if n == 0 or (kind == "f" and np.isnan(x).any()):
+    if kind == "f" and np.isnan(x).any():
         return np.float64(np.nan)
     # numpy averages the middle value(s) in float64, its sum starting from 0.0 (so -0.0
     # comes out as 0.0)
@@ -81,44 +94,12 @@ def median(x):
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
 
 
-def percentiles(x, ranks, nearest=False):
-    """numpy's ``percentile(x, ranks)``, or with ``method="nearest"`` when ``nearest`` is true,
-    bit for bit, as a tuple of scalars, from a single partition.
-
-    Like the median, numpy's percentile costs several times the partition it needs. Element
-    types other than float64 and integers are left to numpy.
-    """
-    if x.dtype != np.float64 and x.dtype.kind not in "iu":
-        return tuple(np.percentile(x, ranks, method="nearest" if nearest else "linear"))
-    quantiles = [rank / 100 for rank in ranks]
-    if not all(0.0 <= q <= 1.0 for q in quantiles):
-        raise ValueError(f"percentile ranks must be in the range [0, 100], got {ranks!r}")
-    n = len(x)
-    if x.dtype.kind == "f" and np.isnan(x).any():
-        return tuple(np.float64(np.nan) for _ in ranks)
-    # The partitions ask for numpy's own order statistics, in numpy's order, so that equal
-    # values (0.0 and -0.0) land where numpy's land.
-    if nearest:
-        # numpy rounds the index half to even, as round() does
-        picks = [round((n - 1) * q) for q in quantiles]
-        part = np.partition(x, picks + [-1] if x.dtype.kind == "f" else picks)
-        return tuple(part[i] for i in picks)
-    plan = []
-    for q in quantiles:
-        index = (n - 1) * q
-        # past the last value numpy takes it twice, weighting from index -1
-        below = -1 if index >= n - 1 else math.floor(index)
-        plan.append((below, -1 if below == -1 else below + 1, index - below))
-    part = np.partition(x, sorted({0, -1}.union(*(plan_entry[:2] for plan_entry in plan))))
-    return tuple(_lerp(part[lo], part[hi], t) for lo, hi, t in plan)
-
-
-def _lerp(a, b, t):
-    """numpy's interpolation between neighbours: from the nearer end, so t = 1 gives b."""
-    difference = b - a
-    if t >= 0.5:
-        return b - difference * (1 - t)
-    return a + difference * t
+def widened(x):
+    """``x`` with a signed integer type narrower than 64 bits widened to int64, so that the
+    difference of two of its values cannot wrap around (127 - (-128) is -1 in int8)."""
+    if x.dtype.kind == "i" and x.dtype.itemsize < 8:
+        return x.astype(np.int64)
+    return x
 
 
 def require_integer(value, name, function):

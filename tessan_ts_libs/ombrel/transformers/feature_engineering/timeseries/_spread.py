@@ -4,9 +4,10 @@ length, small-sample kurtosis, median absolute deviation and the tail slope bala
 import math
 
 import numpy as np
+from statsmodels.tools.validation import int_like
 
 from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, widened
 
 __all__ = [
     "amplitude",
@@ -48,8 +49,10 @@ def amplitude(x, ignore_nan=True):
 
 @float_errors_ignored
 def rate_of_cumulative_sum(x, ignore_nan=True):
-    """Computes the range of the cumulative sum of the deviations from the mean, scaled by
-    the length times the standard deviation.
+    """Computes the rate of cumulative sum of an array.
+
+    The range of the cumulative sum of the deviations from the mean, scaled by the length
+    times the standard deviation.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -85,8 +88,9 @@ def mean_variance(x, ignore_nan=True):
 
 @float_errors_ignored
 def autocor_length(x, lags=None, ignore_nan=True):
-    """Computes the autocorrelation length: the first lag whose sample autocorrelation falls
-    below exp(-1), or 1 when none does.
+    """Computes the autocorrelation length of an array.
+
+    The first lag whose sample autocorrelation falls below exp(-1), or 1 when none does.
 
     Parameters:
         x (numpy array, required): array of numbers.
@@ -102,8 +106,11 @@ def autocor_length(x, lags=None, ignore_nan=True):
     if lags is None:
         lags = min(n // 2, 100)
     else:
-        require_integer(lags, "lags", "autocor_length")
-    last = min(lags, n - 1)
+        # the autocorrelation's own check: whole numbers of any numeric type, no booleans
+        lags = int_like(lags, "lags")
+    # the lags 0 to `lags` of the n that there are, by slicing: a negative count drops lags
+    # from the end
+    last = len(range(n)[: lags + 1]) - 1
     d = x - np.mean(x)
     energy = d @ d
     # Lag 0 is 1 (or NaN), never below exp(-1). Most series fall below it within a few lags,
@@ -139,8 +146,10 @@ def small_kurtosis(x, ignore_nan=True):
         return NAN
     m, sigma = mean_and_std(x)
     z4 = ((x - m) / sigma) ** 4
-    # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum)
-    s = np.cumsum(z4)[-1]
+    # a running sum in index order (cumsum adds left to right, unlike the pairwise np.sum),
+    # from the integer 0, whose sum with the first power sets the type it runs in (float64
+    # for float32 powers)
+    s = np.cumsum(z4, dtype=(0 + z4[0]).dtype)[-1]
     c1 = float(n * (n + 1)) / ((n - 1) * (n - 2) * (n - 3))
     c2 = float(3 * (n - 1) ** 2) / ((n - 2) * (n - 3))
     return c1 * s - c2
@@ -158,7 +167,8 @@ def median_abs_dev(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 1:
-        return np.float64(np.nan)
+        # numpy's median of no values
+        return empty_nan(x)
     return median(np.abs(x - median(x)))
 
 
@@ -177,7 +187,7 @@ def pair_slope_trend(x, n=None, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
+    x = widened(prepare(x, ignore_nan))
     length = len(x)
     if length < 1:
         return NAN

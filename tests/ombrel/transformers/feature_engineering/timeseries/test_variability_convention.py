@@ -2,6 +2,7 @@
 input, pandas input, refused input, untouched arguments and independence from the warning
 filters."""
 
+import inspect
 import math
 import re
 import warnings
@@ -9,6 +10,7 @@ import warnings
 import numpy as np
 import pandas as pd
 import pytest
+from scipy import stats
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared, _variability
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
@@ -216,39 +218,139 @@ def test_the_shared_median_is_numpys_bit_for_bit(x):
         assert result == expected and np.signbit(result) == np.signbit(expected)
 
 
-@pytest.mark.parametrize("method", ["linear", "nearest"])
-@pytest.mark.parametrize(
-    "ranks", [(40, 60, 95, 5), (32.5, 67.5, 95, 5), (17.5, 82.5), (3, 97), (0, 100), (50, 50)]
-)
+def _nearest(x, rank):
+    return np.percentile(x, rank, method="nearest")
+
+
+def _flux_reference(lower, upper):
+    return lambda x: (_nearest(x, upper) - _nearest(x, lower)) / (_nearest(x, 95) - _nearest(x, 5))
+
+
+def _between(x, per):
+    return x[(x > np.percentile(x, per)) & (x < np.percentile(x, 100 - per))]
+
+
+PERCENTILE_REFERENCES = {
+    "flux_percentile_ratio_mid20": _flux_reference(40, 60),
+    "flux_percentile_ratio_mid35": _flux_reference(32.5, 67.5),
+    "flux_percentile_ratio_mid50": _flux_reference(25, 75),
+    "flux_percentile_ratio_mid65": _flux_reference(17.5, 82.5),
+    "flux_percentile_ratio_mid80": _flux_reference(10, 90),
+    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5))
+    / np.median(x),
+    "g_skew": lambda x: np.median(x[x <= np.percentile(x, 3)])
+    + np.median(x[x >= np.percentile(x, 97)])
+    - 2 * np.median(x),
+    "mean_outlier_test": lambda x: np.mean(_between(x, 2)),
+    "std_outlier_test": lambda x: np.std(_between(x, 2)) / np.std(x),
+}
+
+
+@pytest.mark.parametrize("name", list(PERCENTILE_REFERENCES))
 @pytest.mark.parametrize(
     "x",
     [
         np.random.default_rng(7).normal(size=101),
-        np.random.default_rng(8).normal(size=1000),
         np.random.default_rng(9).integers(-50, 50, size=37),
-        np.array([2**62, -(2**62), 2**62 - 1]),
-        np.array([-0.0, 0.0, -0.0, 1.0, -0.0, 0.0]),
+        # equal values of either sign: numpy's one-rank partition decides which one is picked
+        np.array([0, -1, 1, 0, -1, -0.0, 1, -1, 1, 1, 1, -1, 0, -1, -1, 1, -0.0, 0, 1]),
+        np.array([1, 0, 0, 0, -1, -1, -0.0, 1, 1, -0.0, 0, 0, -0.0, 0, -0.0, 0, -0.0]),
         np.array([1.0, np.inf, -np.inf, 2.0]),
         np.array([4.0]),
-        np.array([1.0, np.nan, 2.0]),
+        np.array([1.0, np.nan, 2.0, 5.0], dtype=np.float32),
         np.random.default_rng(10).normal(size=20).astype(np.float32),
     ],
-    ids=["n101", "n1000", "ints", "huge_ints", "zeros", "infinities", "one", "nan", "float32"],
+    ids=["n101", "ints", "zeros_a", "zeros_b", "infinities", "one", "nan32", "float32"],
 )
-def test_the_shared_percentiles_are_numpys_bit_for_bit(x, ranks, method):
-    with np.errstate(all="ignore"):
-        result = _shared.percentiles(x, ranks, nearest=method == "nearest")
-        expected = np.percentile(x, ranks, method=method)
-    assert len(result) == len(expected)
-    for value, reference in zip(result, expected):
-        assert type(value) is type(reference)
-        if np.isnan(reference):
-            assert np.isnan(value)
-        else:
-            assert value == reference and np.signbit(value) == np.signbit(reference)
+def test_percentile_features_take_each_percentile_by_its_own_numpy_call(name, x):
+    with np.errstate(all="ignore"), warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        expected = PERCENTILE_REFERENCES[name](x)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        result = getattr(F, name)(x, ignore_nan=False)
+    assert type(result) is type(expected)
+    if np.isnan(expected):
+        assert np.isnan(result)
+    else:
+        assert result == expected and np.signbit(result) == np.signbit(expected)
 
 
-@pytest.mark.parametrize("ranks", [(-1, 101), (101, -1), (np.nan, 50)])
-def test_the_shared_percentiles_refuse_ranks_outside_0_to_100(ranks):
-    with pytest.raises(ValueError, match="range"):
-        _shared.percentiles(np.arange(5.0), ranks)
+def _median_buffer_reference(x):
+    band = (np.max(x) - np.min(x)) / 10
+    return np.mean((x > np.median(x) - band) & (x < np.median(x) + band))
+
+
+@pytest.mark.parametrize(
+    "name, reference",
+    [(name, PERCENTILE_REFERENCES[name]) for name in PERCENTILE_REFERENCES if "flux" in name]
+    + [
+        ("median_buffer_range_percentage", _median_buffer_reference),
+        ("mle_uniform", lambda x: np.array(stats.uniform.fit(x))),
+    ],
+)
+@pytest.mark.parametrize("dtype", [np.int8, np.int16, np.int32])
+def test_differences_of_small_integers_do_not_wrap_around(name, reference, dtype):
+    info = np.iinfo(dtype)
+    values = np.array([info.min, info.max, 0, 3, -7, 11, 60, -30, 90, -100, 5])
+    result = getattr(F, name)(values.astype(dtype))
+    np.testing.assert_allclose(result, reference(values.astype(np.float64)), rtol=1e-14)
+
+
+X_LINE = "x (numpy array, required): array of numbers."
+IGNORE_NAN_LINE = "ignore_nan (boolean, optional): if True, then NaN are ignored."
+PER_LINE = (
+    "per (integer): integer, the percentage of values to remove beyond upper and lower "
+    "percentiles."
+)
+
+
+@pytest.mark.parametrize(
+    "name, summary, parameter_lines",
+    [
+        ("bowley_skewness", "Computes Bowley skewness.", [X_LINE, IGNORE_NAN_LINE]),
+        ("g_skew", "Computes median-based measure of the skew of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("anderson_darling", "Computes anderson_darling of an array.", [X_LINE, IGNORE_NAN_LINE]),
+        ("mean_abs_dev", "Computes mean absolute deviation of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("outlier_segment_count",
+         "Computes the count of given number of consecutive measurements that are out of 2sigma "
+         "range, and normalized by N-2.",
+         [X_LINE, "consecutive (integer): integer.", IGNORE_NAN_LINE]),
+        ("std_outlier_test",
+         "Computes how distributional statistics depend on distributional outliers.",
+         [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
+        ("mean_outlier_test", None, [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid80", "Computes flux percentile ratio of mid 80.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid65", "Computes flux percentile ratio of mid 65.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid50", "Computes flux percentile ratio of mid 50.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_difference_flux_percentile", "Computes percentile ratio against median.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_amplitude", "Computes percent amplitude of an array.",
+         [X_LINE, IGNORE_NAN_LINE]),
+        ("median_buffer_range_percentage", "Computes median buffer range percentage.",
+         [X_LINE, IGNORE_NAN_LINE]),
+    ],
+)
+def test_documentation_quotes_its_summary_and_one_line_per_parameter(
+    name, summary, parameter_lines
+):
+    lines = [line.strip() for line in getattr(F, name).__doc__.splitlines()]
+    if summary is not None:
+        assert lines[0] == summary
+    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
+    assert lines[parameters + 1:returns] == parameter_lines
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_documentation_has_a_one_line_summary_and_a_line_per_parameter(name):
+    lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
+    assert lines[0].startswith("Computes") and lines[1] == ""
+    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
+    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
+    assert documented == list(inspect.signature(getattr(F, name)).parameters)
+    assert lines[returns + 1]

@@ -67,6 +67,9 @@ def _check(result, expected, kind):
         ("high_low_mu", a(5.0), {}, NAN, np.floating),
         ("high_low_mu", np.full(4, 2), {}, NAN, np.floating),
         ("high_low_mu", a(1, np.nan, 3), {"ignore_nan": False}, NAN, np.floating),
+        # numpy's mean of an empty side keeps the floating type of the values
+        ("high_low_mu", np.full(4, 2, dtype=np.float32), {}, NAN, np.float32),
+        ("high_low_mu", np.array([1, np.nan, 3], np.float32), {"ignore_nan": False}, NAN, np.float32),
     ],
 )
 def test_level_features_on_worked_examples(name, x, kwargs, expected, kind):

@@ -134,6 +134,25 @@ def test_shape_features_match_scipy_and_numpy(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9, abs=1e-12)
 
 
+@pytest.mark.parametrize(
+    "name, kwargs, reference",
+    [
+        ("anderson_darling", {}, lambda x: 1 / (1.0 + np.exp(-10 * (stats.anderson(x)[0] - 0.3)))),
+        ("moments", {}, lambda x: stats.moment(x, moment=1) / np.std(x)),
+        ("moments", {"mom": 3}, lambda x: stats.moment(x, moment=3) / np.std(x)),
+    ],
+)
+@pytest.mark.parametrize("dtype", [np.float32, np.float16, np.int8])
+def test_shape_features_follow_scipy_on_other_element_types(name, kwargs, reference, dtype):
+    x = (RANDOM[1] * 4).astype(dtype)
+    with np.errstate(all="ignore"):
+        # scipy's float16 powers overflow on their way
+        expected = reference(x)
+    result = getattr(F, name)(x, **kwargs)
+    assert type(result) is type(expected)
+    assert result == pytest.approx(expected, rel=1e-12, abs=1e-12)
+
+
 @pytest.mark.parametrize("dtype", [np.int8, np.uint8, np.int64])
 def test_histogram_mode_of_small_integers_does_not_overflow(dtype):
     x = np.array([-105, 90, 122, 90, 91, 0, 3], dtype=np.int64)

@@ -53,6 +53,13 @@ def shuffled(n):
         ("autocor_length", np.arange(1, 11), {"lags": 0}, 1, int),
         ("autocor_length", np.arange(1, 11), {"lags": 2}, 1, int),
         ("autocor_length", np.arange(1, 11), {"lags": 50}, 3, int),
+        # a negative count drops that many lags less one from the end: lags 0 to 7 here
+        ("autocor_length", np.arange(1, 11), {"lags": -3}, 3, int),
+        ("autocor_length", np.arange(1, 11), {"lags": -8}, 1, int),
+        ("autocor_length", np.arange(1, 11), {"lags": -1}, 1, int),
+        # a whole number of another type counts as that many lags
+        ("autocor_length", np.arange(1, 11), {"lags": 3.0}, 3, int),
+        ("autocor_length", np.arange(1, 11), {"lags": np.float64(2.0)}, 1, int),
         ("autocor_length", np.full(6, 2.0), {}, 1, int),
         ("autocor_length", a(4.0), {}, 1, int),
         ("autocor_length", a(1, 2, np.nan, 4, 5, 6), {"ignore_nan": False}, 1, int),
@@ -65,6 +72,8 @@ def shuffled(n):
         ("median_abs_dev", a(1, 2, 3, 4, 100), {}, 1.0, np.floating),
         ("median_abs_dev", a(6.0), {}, 0.0, np.floating),
         ("median_abs_dev", a(1, np.nan, 3), {"ignore_nan": False}, NAN, np.floating),
+        # no length test: the median of no float32 values is a float32 NaN
+        ("median_abs_dev", np.array([np.nan, np.nan], np.float32), {}, NAN, np.float32),
         ("pair_slope_trend", np.arange(1, 9), {}, 0.5, float),
         ("pair_slope_trend", np.arange(1, 8), {}, 0.0, float),
         ("pair_slope_trend", np.arange(1, 5), {}, 0.0, float),
@@ -78,6 +87,8 @@ def shuffled(n):
         ("pair_slope_trend", a(4.0), {}, NAN, float),
         # steps next to the NaN count neither way (0 is a false ignore_nan)
         ("pair_slope_trend", a(1, 2, np.nan, 4, 3, 5, 7), {"ignore_nan": 0, "n": 7}, 2 / 7, float),
+        # a step of 255 is a rise, also between int8 values
+        ("pair_slope_trend", np.array([-128, 127, -128, 127], np.int8), {"n": 4}, 0.25, float),
     ],
 )
 def test_spread_features_on_worked_examples(name, x, kwargs, expected, kind):
@@ -116,8 +127,9 @@ def _small_kurtosis_reference(x):
     n = len(x)
     m, s = np.mean(x), np.std(x)
     total = 0
-    for value in x:
-        total += ((value - m) / s) ** 4
+    # numpy raises the whole array to the fourth power, then the powers are added one by one
+    for value in ((x - m) / s) ** 4:
+        total += value
     c1 = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3))
     return c1 * total - 3 * (n - 1) ** 2 / ((n - 2) * (n - 3))
 
@@ -156,6 +168,21 @@ def _pair_slope_trend_reference(x):
 )
 def test_spread_features_match_independent_references(name, reference, x):
     assert getattr(F, name)(x) == pytest.approx(reference(x), rel=1e-9)
+
+
+@pytest.mark.parametrize(
+    "x",
+    [
+        SEEDED[1].astype(np.float32),
+        SEEDED[2].astype(np.float16),
+        np.round(SEEDED[1] * 30).astype(np.int8),
+    ],
+    ids=["float32", "float16", "int8"],
+)
+def test_small_kurtosis_runs_its_sum_in_the_type_of_integer_plus_power(x):
+    expected = _small_kurtosis_reference(x)
+    result = F.small_kurtosis(x)
+    assert result == expected and type(result) is type(expected)
 
 
 FLUX_RANKS = {
