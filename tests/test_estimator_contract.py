@@ -51,19 +51,28 @@ _MONTHS = np.arange(60)
 _MONTHLY = (50.0 + 0.3 * _MONTHS + 4.0 * np.sin(2 * np.pi * _MONTHS / 12)
             + np.random.default_rng(1).normal(scale=0.5, size=60)).reshape(-1, 1)
 _MONTHLY_NEXT = np.array([[68.1], [69.8]])
+_TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
+_TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
 
 
 @dataclass
 class Case:
-    """An unfitted estimator, its ``fit`` arguments, and the call the checks compare."""
+    """An unfitted estimator, its ``fit`` arguments, and the call the checks compare.
+
+    ``other_fit_args`` is other data to fit on, by default the rows of ``fit_args`` reversed.
+    """
 
     estimator: object
     fit_args: tuple
     method: str
     args: tuple
+    other_fit_args: tuple = None
 
     def answer(self, estimator):
         return getattr(estimator, self.method)(*self.args)
+
+    def other_data(self):
+        return self.other_fit_args or tuple(arg[::-1] for arg in self.fit_args)
 
 
 # The catalogue text names the class the way scikit-learn's check_is_fitted fills it in.
@@ -71,138 +80,75 @@ _ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS00
                                  % {"name": "ZephcastForecaster"})
 
 
-def _predicting(estimator, fit_args, args):
-    return Case(estimator, fit_args, "predict", args)
-
-
-def _transforming(transformer):
-    return Case(transformer, (_TABLE,), "transform", (_TABLE,))
-
-
-def _tavimor():
-    return _predicting(Tavimor(), (_SERIES,), (_NEXT,))
-
-
-def _tavimor_difference():
-    return _predicting(Tavimor("Poly", "Difference", 4), (_SERIES,), (_NEXT,))
-
-
-def _mean():
-    return _predicting(MeanEstimator(), (_TIME, _SERIES), (_TIME[:5],))
-
-
-def _poly():
-    return _predicting(PolyEstimator(degree=3), (_TIME, _SERIES), (_TIME[:5],))
-
-
-def _trend():
-    return _predicting(TrendEstimator(), (_TIME, _SERIES), (_TIME[:5],))
-
-
-def _fourier():
-    return _predicting(FourierTermEstimator(period=6, terms=2), (_T,), (_T[:5],))
-
-
-def _difference():
-    return _predicting(GeneralizedDifferenceRegressor(), (_LAGS, _SERIES[3:]), (_LAGS[:5],))
-
-
-def _mean_regressor():
-    return _predicting(GeneralizedMeanRegressor(), (_LAGS, _SERIES[3:]), (_LAGS[:5],))
-
-
-def _daravin():
-    return _predicting(Daravin([2, 0], lookback_win=4, prediction_win=3, n_jobs=1), (_TABLE,), (_TABLE_NEXT,))
-
-
-def _daravin_parallel():
-    return _predicting(Daravin([0, 1, 2], residual="Difference", prediction_win=2, n_jobs=2),
-                       (_TABLE,), (_TABLE_NEXT,))
-
-
-def _zephcast_hw():
-    return _predicting(ZephcastForecaster(prediction_horizon=3), (_MONTHLY, _MONTHLY[:, 0]), (_MONTHLY_NEXT,))
-
-
-def _zephcast_arima():
-    return _predicting(ZephcastForecaster("arima", prediction_horizon=3), (_MONTHLY, _MONTHLY[:, 0]),
-                       (_MONTHLY_NEXT,))
-
-
-def _zephcast_bats():
-    return _predicting(ZephcastForecaster("bats", prediction_horizon=3), (_MONTHLY, _MONTHLY[:, 0]),
-                       (_MONTHLY_NEXT,))
-
-
-def _pipeline_zephcast():
-    return _predicting(TessanTSPipeline([("forecaster", ZephcastForecaster(prediction_horizon=3))]),
-                       (_MONTHLY, _MONTHLY[:, 0]), (_MONTHLY_NEXT,))
-
-
-def _pipeline_scaled_poly():
-    return _predicting(TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
-                       (_TIME, _SERIES), (_TIME[:5],))
-
-
-def _windows():
-    return _transforming(lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2))
-
-
-def _flatten():
-    return _transforming(lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2))
-
-
-def _normalized_flatten():
-    return _transforming(lumbrix.NormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2))
-
-
-def _difference_flatten():
-    return _transforming(lumbrix.DifferenceFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2))
-
-
-def _difference_normalized_flatten():
-    return _transforming(lumbrix.DifferenceNormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2))
-
-
-def _localized_flatten():
-    return _transforming(lumbrix.LocalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2))
-
-
-def _feature_extraction(cls, name):
+def _case(name, build, fit_args, args, method="predict", other_fit_args=None):
+    """A factory named ``name`` of fresh cases around ``build()``."""
     def make():
-        return _transforming(cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
+        return Case(build(), fit_args, method, args, other_fit_args)
 
     make.__name__ = name
     return make
 
 
-def _custom_features():
-    return _transforming(lumbrix.customTimeSeriesFeatures(
-        [0, 1], [0], ["abs_energy", "quantile_25"], ["mean", "kurt"], lookback_win=6, n_jobs=1))
+def _transformer(name, build):
+    return _case(name, build, (_TABLE,), (_TABLE,), method="transform")
 
 
-def _random_windows():
-    return _transforming(lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0))
+def _features(name, cls):
+    return _transformer(name, lambda: cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
 
 
-def _random_features():
-    return _transforming(lumbrix.RandomTimeSeriesFeatures([0, 1], [2], lookback_win=6, random_state=0, n_jobs=1))
-
+_MONTHS_CASE = {"fit_args": (_MONTHLY, _MONTHLY[:, 0]), "args": (_MONTHLY_NEXT,)}
 
 FACTORIES = [
-    _tavimor, _tavimor_difference, _mean, _poly, _trend, _fourier, _difference, _mean_regressor,
-    _daravin, _daravin_parallel, _zephcast_hw, _zephcast_arima, _zephcast_bats, _pipeline_zephcast,
-    _pipeline_scaled_poly,
-    _windows, _flatten, _normalized_flatten, _difference_flatten, _difference_normalized_flatten,
-    _localized_flatten, _custom_features, _random_windows, _random_features,
-] + [_feature_extraction(cls, name) for cls, name in [
-    (lumbrix.WaveletFeatures, "wavelet_features"),
-    (lumbrix.FFTFeatures, "fft_features"),
-    (lumbrix.SummaryStatistics, "summary_statistics"),
-    (lumbrix.AdvancedSummaryStatistics, "advanced_summary_statistics"),
-    (lumbrix.HigherOrderStatistics, "higher_order_statistics"),
-    (lumbrix.TimeSeriesFeatureUnion, "feature_union"),
-]]
+    _case("tavimor", Tavimor, (_SERIES,), (_NEXT,)),
+    _case("tavimor_difference", lambda: Tavimor("Poly", "Difference", 4), (_SERIES,), (_NEXT,)),
+    _case("mean", MeanEstimator, (_TIME, _SERIES), (_TIME[:5],)),
+    _case("poly", lambda: PolyEstimator(degree=3), (_TIME, _SERIES), (_TIME[:5],)),
+    _case("trend", TrendEstimator, (_TIME, _SERIES), (_TIME[:5],)),
+    _case("fourier", lambda: FourierTermEstimator(period=6, terms=2), (_T,), (_T[:5],)),
+    _case("difference", GeneralizedDifferenceRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
+    _case("mean_regressor", GeneralizedMeanRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
+    _case("daravin", lambda: Daravin([2, 0], lookback_win=4, prediction_win=3, n_jobs=1),
+          (_TABLE,), (_TABLE_NEXT,)),
+    _case("daravin_parallel", lambda: Daravin([0, 1, 2], residual="Difference", prediction_win=2, n_jobs=2),
+          (_TABLE,), (_TABLE_NEXT,)),
+    _case("zephcast_hw", lambda: ZephcastForecaster(prediction_horizon=3), **_MONTHS_CASE),
+    _case("zephcast_hw_season", lambda: ZephcastForecaster(prediction_horizon=3, samples_per_season=12),
+          **_MONTHS_CASE),
+    _case("zephcast_arima", lambda: ZephcastForecaster("arima", prediction_horizon=3), **_MONTHS_CASE),
+    _case("zephcast_bats", lambda: ZephcastForecaster("bats", prediction_horizon=3), **_MONTHS_CASE),
+    # Ticks every second step in column 1; the targets are column 2, then column 0.
+    _case("zephcast_timestamped",
+          lambda: ZephcastForecaster(ts_icol_loc=[1], target_column_indices=[2, 0], prediction_horizon=3),
+          (_TICKED, _TICKED[:, 0]), (_TICKED_NEXT,), other_fit_args=(_TICKED[:, [2, 1, 0]], _TICKED[:, 2])),
+    _case("pipeline_zephcast",
+          lambda: TessanTSPipeline([("forecaster", ZephcastForecaster(prediction_horizon=3))]), **_MONTHS_CASE),
+    _case("pipeline_scaled_poly",
+          lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
+          (_TIME, _SERIES), (_TIME[:5],)),
+    _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
+    _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
+    _transformer("normalized_flatten",
+                 lambda: lumbrix.NormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("difference_flatten",
+                 lambda: lumbrix.DifferenceFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("difference_normalized_flatten",
+                 lambda: lumbrix.DifferenceNormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("localized_flatten",
+                 lambda: lumbrix.LocalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _features("wavelet_features", lumbrix.WaveletFeatures),
+    _features("fft_features", lumbrix.FFTFeatures),
+    _features("summary_statistics", lumbrix.SummaryStatistics),
+    _features("advanced_summary_statistics", lumbrix.AdvancedSummaryStatistics),
+    _features("higher_order_statistics", lumbrix.HigherOrderStatistics),
+    _features("feature_union", lumbrix.TimeSeriesFeatureUnion),
+    _transformer("custom_features", lambda: lumbrix.customTimeSeriesFeatures(
+        [0, 1], [0], ["abs_energy", "quantile_25"], ["mean", "kurt"], lookback_win=6, n_jobs=1)),
+    _transformer("random_windows",
+                 lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)),
+    _transformer("random_features", lambda: lumbrix.RandomTimeSeriesFeatures(
+        [0, 1], [2], lookback_win=6, random_state=0, n_jobs=1)),
+]
 
 
 def _assert_same(actual, expected):
@@ -215,16 +161,15 @@ def _assert_same(actual, expected):
     np.testing.assert_array_equal(actual, expected)
 
 
-def _estimators_held(estimator):
-    """Ids of the estimators and engine models an object holds in its attributes and their lists."""
-    held = []
+def _models_held(estimator):
+    """Ids of the estimators and engine models in an object's attributes, lists and (name, step) pairs."""
+    found = set()
     for value in vars(estimator).values():
-        items = value if isinstance(value, (list, tuple)) else [value]
-        for item in items:
-            for part in (item if isinstance(item, tuple) else [item]):
+        for item in value if isinstance(value, list) else [value]:
+            for part in item if isinstance(item, tuple) else [item]:
                 if hasattr(part, "fit") or hasattr(part, "forecast_at"):
-                    held.append(id(part))
-    return set(held)
+                    found.add(id(part))
+    return found
 
 
 def _params(estimator):
@@ -269,8 +214,8 @@ def check_clones_share_no_model(case):
     estimator = case.estimator.fit(*case.fit_args)
     before = case.answer(estimator)
     copy = clone(estimator)
-    assert not _estimators_held(copy) & _estimators_held(estimator)
-    copy.fit(*[arg[::-1] for arg in case.fit_args])
+    assert not _models_held(copy) & _models_held(estimator)
+    copy.fit(*case.other_data())
     _assert_same(case.answer(estimator), before)
 
 
@@ -300,8 +245,11 @@ class Departure:
 _NOT_FITTED_ATTRIBUTE = "predict before fit fails with a plain AttributeError for the missing fitted attribute"
 _NOT_FITTED_WRAPPED = "an unfitted forecaster raises a plain Exception carrying the not-fitted text"
 _FIT_FEEDS_ROWS = "fit on a forecaster that has models feeds the rows of X to them as new observations"
+_KEYWORDS_DROPPED = ("engine settings given as extra keywords are not parameters, so the pipeline's clone "
+                     "forecasts with the engine's default season")
 _DRAWS_AGAIN = "a clone draws its own random feature set, so the pipeline's copy computes other features"
-_ENGINE_ROWS = ["zephcast_hw", "zephcast_arima", "zephcast_bats", "pipeline_zephcast"]
+_ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
+                "pipeline_zephcast"]
 
 DEPARTURES = {
     **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
@@ -315,22 +263,21 @@ DEPARTURES = {
         "the parallel forecast re-raises the worker's index error from the empty list of forecasters"),
     **{(name, "check_use_before_fit_fails"): Departure(Exception, _ZEPHCAST_NOT_FITTED, _NOT_FITTED_WRAPPED)
        for name in _ENGINE_ROWS},
-    # The ARIMA model found here forecasts from its latest few observations, which are the same
-    # after the history is fed a second time, so its answer stays as it was.
+    # Rows whose ticks are not after the last update are skipped, so fitting the timestamped table
+    # again changes nothing; the ARIMA model found here forecasts from its latest few observations,
+    # which are the same after the history is fed a second time.
     **{(name, "check_set_params_and_refit_change_nothing"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
-       for name in _ENGINE_ROWS if name != "zephcast_arima"},
+       for name in _ENGINE_ROWS if name not in ("zephcast_timestamped", "zephcast_arima")},
+    ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
+        AssertionError, "not equal", _KEYWORDS_DROPPED),
     ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
 }
 
 
-def _name(factory):
-    return factory.__name__.strip("_")
-
-
 @pytest.mark.parametrize("check", CHECKS, ids=lambda c: c.__name__)
-@pytest.mark.parametrize("make", FACTORIES, ids=_name)
+@pytest.mark.parametrize("make", FACTORIES, ids=lambda f: f.__name__)
 def test_estimator_contract(make, check):
-    departure = DEPARTURES.get((_name(make), check.__name__))
+    departure = DEPARTURES.get((make.__name__, check.__name__))
     if departure is None:
         check(make())
         return
