@@ -54,6 +54,10 @@ _MONTHLY_NEXT = np.array([[68.1], [69.8]])
 _TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
 _TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
 
+# Read-only, so that an estimator writing into its input fails instead of changing later cases.
+for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED, _TICKED_NEXT):
+    _data.setflags(write=False)
+
 
 @dataclass
 class Case:
