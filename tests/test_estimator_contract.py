@@ -55,7 +55,8 @@ _TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]
 _TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
 
 # Read-only, so that an estimator writing into its input fails instead of changing later cases.
-for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED, _TICKED_NEXT):
+for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED,
+              _TICKED_NEXT):
     _data.setflags(write=False)
 
 
@@ -63,14 +64,18 @@ for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _
 class Case:
     """An unfitted estimator, its ``fit`` arguments, and the call the checks compare.
 
-    ``other_fit_args`` is other data to fit on, by default the rows of ``fit_args`` reversed.
+    ``build`` makes another such estimator; ``other_fit_args`` is other data to fit on, by
+    default the rows of ``fit_args`` reversed.
     """
 
-    estimator: object
+    build: object
     fit_args: tuple
     method: str
     args: tuple
     other_fit_args: tuple = None
+
+    def __post_init__(self):
+        self.estimator = self.build()
 
     def answer(self, estimator):
         return getattr(estimator, self.method)(*self.args)
@@ -87,7 +92,7 @@ _ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS00
 def _case(name, build, fit_args, args, method="predict", other_fit_args=None):
     """A factory named ``name`` of fresh cases around ``build()``."""
     def make():
-        return Case(build(), fit_args, method, args, other_fit_args)
+        return Case(build, fit_args, method, args, other_fit_args)
 
     make.__name__ = name
     return make
@@ -190,12 +195,17 @@ def check_clone_keeps_parameters(case):
     assert _params(copy) == before
 
 
-def check_set_params_and_refit_change_nothing(case):
+def check_set_params_round_trip(case):
+    estimator = case.estimator
+    params = _params(estimator)
+    assert estimator.set_params(**estimator.get_params(deep=True)) is estimator
+    assert _params(estimator) == params
+    _assert_same(case.answer(estimator.fit(*case.fit_args)), case.answer(case.build().fit(*case.fit_args)))
+
+
+def check_refit_repeats_answer(case):
     estimator = case.estimator.fit(*case.fit_args)
     first = case.answer(estimator)
-    params = _params(estimator)
-    assert estimator.set_params(**estimator.get_params(deep=False)) is estimator
-    assert _params(estimator) == params
     _assert_same(case.answer(estimator.fit(*case.fit_args)), first)
 
 
@@ -232,9 +242,9 @@ def check_works_as_last_pipeline_step(case):
     _assert_same(answer, case.answer(case.estimator.fit(*case.fit_args)))
 
 
-CHECKS = [check_clone_keeps_parameters, check_set_params_and_refit_change_nothing, check_fit_returns_self,
-          check_use_before_fit_fails, check_pickle_round_trip, check_clones_share_no_model,
-          check_works_as_last_pipeline_step]
+CHECKS = [check_clone_keeps_parameters, check_set_params_round_trip, check_fit_returns_self,
+          check_refit_repeats_answer, check_use_before_fit_fails, check_pickle_round_trip,
+          check_clones_share_no_model, check_works_as_last_pipeline_step]
 
 
 @dataclass
@@ -251,7 +261,9 @@ _NOT_FITTED_WRAPPED = "an unfitted forecaster raises a plain Exception carrying 
 _FIT_FEEDS_ROWS = "fit on a forecaster that has models feeds the rows of X to them as new observations"
 _KEYWORDS_DROPPED = ("engine settings given as extra keywords are not parameters, so the pipeline's clone "
                      "forecasts with the engine's default season")
-_DRAWS_AGAIN = "a clone draws its own random feature set, so the pipeline's copy computes other features"
+_KEYWORDS_REPLACED = ("set_params replaces the engine settings with exactly the keywords it is given, so the "
+                      "season given at construction is lost")
+_DRAWS_AGAIN = "every new object, a clone too, draws its own random feature set and so computes other features"
 _ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
                 "pipeline_zephcast"]
 
@@ -270,10 +282,13 @@ DEPARTURES = {
     # Rows whose ticks are not after the last update are skipped, so fitting the timestamped table
     # again changes nothing; the ARIMA model found here forecasts from its latest few observations,
     # which are the same after the history is fed a second time.
-    **{(name, "check_set_params_and_refit_change_nothing"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
+    **{(name, "check_refit_repeats_answer"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
        for name in _ENGINE_ROWS if name not in ("zephcast_timestamped", "zephcast_arima")},
+    ("zephcast_hw_season", "check_set_params_round_trip"): Departure(
+        AssertionError, "not equal", _KEYWORDS_REPLACED),
     ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
         AssertionError, "not equal", _KEYWORDS_DROPPED),
+    ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
     ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
 }
 
