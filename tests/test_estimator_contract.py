@@ -84,11 +84,6 @@ class Case:
         return self.other_fit_args or tuple(arg[::-1] for arg in self.fit_args)
 
 
-# The catalogue text names the class the way scikit-learn's check_is_fitted fills it in.
-_ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0056E")
-                                 % {"name": "ZephcastForecaster"})
-
-
 def _case(name, build, fit_args, args, method="predict", other_fit_args=None):
     """A factory named ``name`` of fresh cases around ``build()``."""
     def make():
@@ -254,6 +249,11 @@ class Departure:
     raises: type
     match: str
     reason: str
+
+
+# The catalogue text names the class the way scikit-learn's check_is_fitted fills it in.
+_ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0056E")
+                                 % {"name": "ZephcastForecaster"})
 
 
 _NOT_FITTED_ATTRIBUTE = "predict before fit fails with a plain AttributeError for the missing fitted attribute"
