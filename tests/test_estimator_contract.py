@@ -1,0 +1,305 @@
+"""The estimator contract, checked once for every estimator and transformer of the library.
+
+Each factory builds a fresh case: an unfitted estimator, the arguments of its ``fit`` and the
+call whose answer the checks compare (``predict`` for estimators, ``transform`` for the
+windowed transformers). ``DEPARTURES`` names the (factory, check) pairs where an estimator's
+own documented behaviour differs from a check, with the error it fails with and the reason:
+such a case asserts that failure and is reported as an expected failure with the reason, and a
+departure that disappears fails the test.
+"""
+
+import pickle
+import re
+from dataclasses import dataclass
+
+import numpy as np
+import pytest
+from sklearn.base import clone
+from sklearn.exceptions import NotFittedError
+from sklearn.pipeline import make_pipeline
+from sklearn.preprocessing import FunctionTransformer, StandardScaler
+
+from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
+from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
+    FourierTermEstimator,
+    GeneralizedDifferenceRegressor,
+    GeneralizedMeanRegressor,
+    MeanEstimator,
+    PolyEstimator,
+    Tavimor,
+    TrendEstimator,
+)
+from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
+from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
+from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
+
+_T = np.arange(60)
+_NOISE = np.random.default_rng(0).normal(scale=0.2, size=(60, 3))
+_SERIES = 3.0 + 0.2 * _T + np.sin(2 * np.pi * _T / 6) + _NOISE[:, 0]
+_TIME = _T.reshape(-1, 1)
+_LAGS = np.column_stack([_SERIES[2:-1], _SERIES[1:-2], _SERIES[:-3]])
+_NEXT = np.array([15.0, 14.5])  # observations that follow the history
+
+# Three series side by side: the one above, a falling period-4 wave and noise around 5.
+_TABLE = np.column_stack([_SERIES, 10.0 - 0.1 * _T + np.cos(np.pi * _T / 2) + _NOISE[:, 1], 5.0 + _NOISE[:, 2]])
+_TABLE_NEXT = np.array([[15.0, 4.5, 5.1], [14.5, 3.2, 4.9]])
+
+# Five twelve-month seasons above a rising level, for the engine's forecasters: more than 50
+# ticks, so ARIMA fits go through their retries.
+_MONTHS = np.arange(60)
+_MONTHLY = (50.0 + 0.3 * _MONTHS + 4.0 * np.sin(2 * np.pi * _MONTHS / 12)
+            + np.random.default_rng(1).normal(scale=0.5, size=60)).reshape(-1, 1)
+_MONTHLY_NEXT = np.array([[68.1], [69.8]])
+_TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
+_TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
+
+# Read-only, so that an estimator writing into its input fails instead of changing later cases.
+for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED,
+              _TICKED_NEXT):
+    _data.setflags(write=False)
+
+
+@dataclass
+class Case:
+    """An unfitted estimator, its ``fit`` arguments, and the call the checks compare.
+
+    ``build`` makes another such estimator; ``other_fit_args`` is other data to fit on, by
+    default the rows of ``fit_args`` reversed.
+    """
+
+    build: object
+    fit_args: tuple
+    method: str
+    args: tuple
+    other_fit_args: tuple = None
+
+    def __post_init__(self):
+        self.estimator = self.build()
+
+    def answer(self, estimator):
+        return getattr(estimator, self.method)(*self.args)
+
+    def other_data(self):
+        return self.other_fit_args or tuple(arg[::-1] for arg in self.fit_args)
+
+
+def _case(name, build, fit_args, args, method="predict", other_fit_args=None):
+    """A factory named ``name`` of fresh cases around ``build()``."""
+    def make():
+        return Case(build, fit_args, method, args, other_fit_args)
+
+    make.__name__ = name
+    return make
+
+
+def _transformer(name, build):
+    return _case(name, build, (_TABLE,), (_TABLE,), method="transform")
+
+
+def _features(name, cls):
+    return _transformer(name, lambda: cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
+
+
+_MONTHS_CASE = {"fit_args": (_MONTHLY, _MONTHLY[:, 0]), "args": (_MONTHLY_NEXT,)}
+
+FACTORIES = [
+    _case("tavimor", Tavimor, (_SERIES,), (_NEXT,)),
+    _case("tavimor_difference", lambda: Tavimor("Poly", "Difference", 4), (_SERIES,), (_NEXT,)),
+    _case("mean", MeanEstimator, (_TIME, _SERIES), (_TIME[:5],)),
+    _case("poly", lambda: PolyEstimator(degree=3), (_TIME, _SERIES), (_TIME[:5],)),
+    _case("trend", TrendEstimator, (_TIME, _SERIES), (_TIME[:5],)),
+    _case("fourier", lambda: FourierTermEstimator(period=6, terms=2), (_T,), (_T[:5],)),
+    _case("difference", GeneralizedDifferenceRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
+    _case("mean_regressor", GeneralizedMeanRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
+    _case("daravin", lambda: Daravin([2, 0], lookback_win=4, prediction_win=3, n_jobs=1),
+          (_TABLE,), (_TABLE_NEXT,)),
+    _case("daravin_parallel", lambda: Daravin([0, 1, 2], residual="Difference", prediction_win=2, n_jobs=2),
+          (_TABLE,), (_TABLE_NEXT,)),
+    _case("zephcast_hw", lambda: ZephcastForecaster(prediction_horizon=3), **_MONTHS_CASE),
+    _case("zephcast_hw_season", lambda: ZephcastForecaster(prediction_horizon=3, samples_per_season=12),
+          **_MONTHS_CASE),
+    _case("zephcast_arima", lambda: ZephcastForecaster("arima", prediction_horizon=3), **_MONTHS_CASE),
+    _case("zephcast_bats", lambda: ZephcastForecaster("bats", prediction_horizon=3), **_MONTHS_CASE),
+    # Ticks every second step in column 1; the targets are column 2, then column 0.
+    _case("zephcast_timestamped",
+          lambda: ZephcastForecaster(ts_icol_loc=[1], target_column_indices=[2, 0], prediction_horizon=3),
+          (_TICKED, _TICKED[:, 0]), (_TICKED_NEXT,), other_fit_args=(_TICKED[:, [2, 1, 0]], _TICKED[:, 2])),
+    _case("pipeline_zephcast",
+          lambda: TessanTSPipeline([("forecaster", ZephcastForecaster(prediction_horizon=3))]), **_MONTHS_CASE),
+    _case("pipeline_scaled_poly",
+          lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
+          (_TIME, _SERIES), (_TIME[:5],)),
+    _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
+    _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
+    _transformer("normalized_flatten",
+                 lambda: lumbrix.NormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("difference_flatten",
+                 lambda: lumbrix.DifferenceFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("difference_normalized_flatten",
+                 lambda: lumbrix.DifferenceNormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("localized_flatten",
+                 lambda: lumbrix.LocalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _features("wavelet_features", lumbrix.WaveletFeatures),
+    _features("fft_features", lumbrix.FFTFeatures),
+    _features("summary_statistics", lumbrix.SummaryStatistics),
+    _features("advanced_summary_statistics", lumbrix.AdvancedSummaryStatistics),
+    _features("higher_order_statistics", lumbrix.HigherOrderStatistics),
+    _features("feature_union", lumbrix.TimeSeriesFeatureUnion),
+    _transformer("custom_features", lambda: lumbrix.customTimeSeriesFeatures(
+        [0, 1], [0], ["abs_energy", "quantile_25"], ["mean", "kurt"], lookback_win=6, n_jobs=1)),
+    _transformer("random_windows",
+                 lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)),
+    _transformer("random_features", lambda: lumbrix.RandomTimeSeriesFeatures(
+        [0, 1], [2], lookback_win=6, random_state=0, n_jobs=1)),
+]
+
+
+def _assert_same(actual, expected):
+    """Identical answers; a transformer's answer is the pair (windows, targets)."""
+    if isinstance(expected, tuple):
+        assert isinstance(actual, tuple) and len(actual) == len(expected)
+        for got, want in zip(actual, expected):
+            _assert_same(got, want)
+        return
+    np.testing.assert_array_equal(actual, expected)
+
+
+def _models_held(estimator):
+    """Ids of the estimators and engine models in an object's attributes, lists and (name, step) pairs."""
+    found = set()
+    for value in vars(estimator).values():
+        for item in value if isinstance(value, list) else [value]:
+            for part in item if isinstance(item, tuple) else [item]:
+                if hasattr(part, "fit") or hasattr(part, "forecast_at"):
+                    found.add(id(part))
+    return found
+
+
+def _params(estimator):
+    return {name: repr(value) for name, value in estimator.get_params(deep=False).items()}
+
+
+def check_clone_keeps_parameters(case):
+    estimator = case.estimator
+    before = _params(estimator)
+    case.answer(estimator.fit(*case.fit_args))
+    assert _params(estimator) == before, "fitting or answering rewrote a parameter"
+    copy = clone(estimator)
+    assert type(copy) is type(estimator)
+    assert _params(copy) == before
+
+
+def check_set_params_round_trip(case):
+    estimator = case.estimator
+    params = _params(estimator)
+    assert estimator.set_params(**estimator.get_params(deep=True)) is estimator
+    assert _params(estimator) == params
+    _assert_same(case.answer(estimator.fit(*case.fit_args)), case.answer(case.build().fit(*case.fit_args)))
+
+
+def check_refit_repeats_answer(case):
+    estimator = case.estimator.fit(*case.fit_args)
+    first = case.answer(estimator)
+    _assert_same(case.answer(estimator.fit(*case.fit_args)), first)
+
+
+def check_fit_returns_self(case):
+    assert case.estimator.fit(*case.fit_args) is case.estimator
+
+
+def check_use_before_fit_fails(case):
+    with pytest.raises(NotFittedError):
+        case.answer(case.estimator)
+
+
+def check_pickle_round_trip(case):
+    estimator = case.estimator.fit(*case.fit_args)
+    restored = pickle.loads(pickle.dumps(estimator))
+    _assert_same(case.answer(restored), case.answer(estimator))
+
+
+def check_clones_share_no_model(case):
+    estimator = case.estimator.fit(*case.fit_args)
+    before = case.answer(estimator)
+    copy = clone(estimator)
+    assert not _models_held(copy) & _models_held(estimator)
+    copy.fit(*case.other_data())
+    _assert_same(case.answer(estimator), before)
+
+
+def check_works_as_last_pipeline_step(case):
+    pipeline = make_pipeline(FunctionTransformer(), clone(case.estimator))
+    if case.method == "transform":
+        answer = pipeline.fit_transform(*case.fit_args)
+    else:
+        answer = case.answer(pipeline.fit(*case.fit_args))
+    _assert_same(answer, case.answer(case.estimator.fit(*case.fit_args)))
+
+
+CHECKS = [check_clone_keeps_parameters, check_set_params_round_trip, check_fit_returns_self,
+          check_refit_repeats_answer, check_use_before_fit_fails, check_pickle_round_trip,
+          check_clones_share_no_model, check_works_as_last_pipeline_step]
+
+
+@dataclass
+class Departure:
+    """A check that an estimator's documented behaviour makes fail, with the error it fails with."""
+
+    raises: type
+    match: str
+    reason: str
+
+
+# The catalogue text names the class the way scikit-learn's check_is_fitted fills it in.
+_ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0056E")
+                                 % {"name": "ZephcastForecaster"})
+
+
+_NOT_FITTED_ATTRIBUTE = "predict before fit fails with a plain AttributeError for the missing fitted attribute"
+_NOT_FITTED_WRAPPED = "an unfitted forecaster raises a plain Exception carrying the not-fitted text"
+_FIT_FEEDS_ROWS = "fit on a forecaster that has models feeds the rows of X to them as new observations"
+_KEYWORDS_DROPPED = ("engine settings given as extra keywords are not parameters, so the pipeline's clone "
+                     "forecasts with the engine's default season")
+_KEYWORDS_REPLACED = ("set_params replaces the engine settings with exactly the keywords it is given, so the "
+                      "season given at construction is lost")
+_DRAWS_AGAIN = "every new object, a clone too, draws its own random feature set and so computes other features"
+_ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
+                "pipeline_zephcast"]
+
+DEPARTURES = {
+    **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
+       for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
+    ("daravin", "check_use_before_fit_fails"): Departure(
+        Exception, re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E")),
+        "the sequential forecast on new rows turns every per-column error, the not-fitted one included, "
+        "into the plain catalogue exception TESSANTSLIBS0055E"),
+    ("daravin_parallel", "check_use_before_fit_fails"): Departure(
+        IndexError, "list index out of range",
+        "the parallel forecast re-raises the worker's index error from the empty list of forecasters"),
+    **{(name, "check_use_before_fit_fails"): Departure(Exception, _ZEPHCAST_NOT_FITTED, _NOT_FITTED_WRAPPED)
+       for name in _ENGINE_ROWS},
+    # Rows whose ticks are not after the last update are skipped, so fitting the timestamped table
+    # again changes nothing; the ARIMA model found here forecasts from its latest few observations,
+    # which are the same after the history is fed a second time.
+    **{(name, "check_refit_repeats_answer"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
+       for name in _ENGINE_ROWS if name not in ("zephcast_timestamped", "zephcast_arima")},
+    ("zephcast_hw_season", "check_set_params_round_trip"): Departure(
+        AssertionError, "not equal", _KEYWORDS_REPLACED),
+    ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
+        AssertionError, "not equal", _KEYWORDS_DROPPED),
+    ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
+    ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
+}
+
+
+@pytest.mark.parametrize("check", CHECKS, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("make", FACTORIES, ids=lambda f: f.__name__)
+def test_estimator_contract(make, check):
+    departure = DEPARTURES.get((make.__name__, check.__name__))
+    if departure is None:
+        check(make())
+        return
+    with pytest.raises(departure.raises, match=departure.match):
+        check(make())
+    pytest.xfail(departure.reason)
