@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -272,6 +273,27 @@ TEST(ModelFile, WritesAtomicallyAndRefusesDamagedFiles) {
         EXPECT_EQ(e.kind(), ErrorKind::IO);
     }
     EXPECT_THROW(model.save("/nonexistent-folder/model.json"), EngineException);
+}
+
+TEST(ModelFile, RefusesPathsTheCLibraryWouldCutShort) {
+    // A file under the name the C library would cut the path to: neither call may touch it.
+    std::string prefix = ::testing::TempDir() + "tse_nul_target";
+    tse::forecasting::Vosterin other(
+        tse::forecasting::Algorithm("holt-winters", tse::Json::object()));
+    other.save(prefix);
+    std::string path = prefix + std::string("\0.json", 6);
+    auto model = trained_model();
+    for (auto call : {std::function<void()>([&] { model.save(path); }),
+                      std::function<void()>([&] { tse::forecasting::Vosterin::load(path); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "used a path with a NUL";
+        } catch (const EngineException &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::IllegalArgument);
+        }
+    }
+    EXPECT_EQ(tse::forecasting::Vosterin::load(prefix).serialize(), other.serialize());
+    std::remove(prefix.c_str());
 }
 
 }  // namespace

@@ -101,7 +101,20 @@ int check_format(const Json &document, std::string_view tag, int max_version) {
     return static_cast<int>(v);
 }
 
+namespace {
+
+// The C library stops a path at its first NUL, which would silently reach another file.
+void check_path(const std::string &path) {
+    if (path.find('\0') != std::string::npos) {
+        fail(ErrorKind::IllegalArgument, "file path '", path.substr(0, path.find('\0')),
+             "\\0...' contains a NUL character");
+    }
+}
+
+}  // namespace
+
 void write_file_atomically(const std::string &path, std::string_view text) {
+    check_path(path);
     std::string temporary = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -121,6 +134,7 @@ void write_file_atomically(const std::string &path, std::string_view text) {
 }
 
 std::string read_file(const std::string &path) {
+    check_path(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(ErrorKind::IO, "cannot read '", path, "': ", std::strerror(errno));
     std::ostringstream content;

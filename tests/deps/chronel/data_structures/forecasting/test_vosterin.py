@@ -1,4 +1,5 @@
 import math
+import os
 import pickle
 import warnings
 from unittest import mock
@@ -157,6 +158,29 @@ def test_a_saved_model_loads_back(tmp_path):
         forecasters.load(path)
     with pytest.raises(EngineError, match="IO: cannot read"):
         forecasters.load(str(tmp_path / "missing.json"))
+
+
+@pytest.mark.parametrize("name", ["plain.json", "with blank é.json", "sub/dir/../model"])
+def test_save_and_load_round_trip_at_any_valid_path(tmp_path, name):
+    (tmp_path / "sub" / "dir").mkdir(parents=True)
+    model = _trained(40)
+    model.save(str(tmp_path / name))
+    loaded = forecasters.load(str(tmp_path / name))
+    assert loaded.__getstate__() == model.__getstate__()
+    files = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file())
+    assert files == [os.path.normpath(name)]  # no temporary file left behind
+
+
+def test_paths_with_a_nul_touch_no_other_file(tmp_path):
+    cut = tmp_path / "cut"
+    cut.write_text("untouched")
+    model = _trained(40)
+    with pytest.raises(EngineError, match="IllegalArgument: .*NUL"):
+        model.save(str(cut) + "\0.json")
+    assert cut.read_text() == "untouched"
+    model.save(str(cut))
+    with pytest.raises(EngineError, match="IllegalArgument: .*NUL"):
+        forecasters.load(str(cut) + "\0.json")
 
 
 def test_engine_refusals_reach_the_caller_and_change_nothing():
