@@ -41,9 +41,23 @@ struct ModelHandle {
 
 using Handle = std::shared_ptr<ModelHandle>;
 
-// Runs `f` on the model (const or not, as `h` is) under the handle's mutex.
+// Runs `f` on the model (const or not, as `h` is) under the handle's mutex. A thread that
+// holds the mutex for long work takes the GIL to poll for signals, so waiting for the mutex
+// must not hold the GIL. `f` touches no Python object.
 template <class Handled, class F>
 auto locked(Handled &h, F &&f) {
+    std::unique_lock<std::mutex> lock(h.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        py::gil_scoped_release release;
+        lock.lock();
+    }
+    return f(h.model);
+}
+
+// The same for long work: the GIL is released and signals are polled while `f` runs.
+template <class Handled, class F>
+auto locked_long(Handled &h, F &&f) {
+    LongCall call;
     std::lock_guard<std::mutex> lock(h.mutex);
     return f(h.model);
 }
@@ -132,8 +146,7 @@ void bind_models(py::module_ &m) {
                  long long t = to_long(tick, "Vosterin.updateModel tick");
                  double v = to_double(value, "Vosterin.updateModel value");
                  // The update that completes the initial window fits the model.
-                 LongCall call;
-                 locked(h, [&](Vosterin &model) { model.update(t, v); });
+                 locked_long(h, [&](Vosterin &model) { model.update(t, v); });
              })
         .def("forecastAt",
              [](const ModelHandle &h, py::object tick) {
@@ -201,8 +214,8 @@ void bind_models(py::module_ &m) {
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
                 std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
-                LongCall call;
-                locked(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
+                locked_long(h,
+                            [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
         .def_static("serializeModel",
                     [](const ModelHandle &h) {
@@ -217,8 +230,7 @@ void bind_models(py::module_ &m) {
         .def_static("saveVosterin",
                     [](const ModelHandle &h, py::object path) {
                         std::string target = to_text(path, "PythonConnector.saveVosterin path");
-                        LongCall call;
-                        locked(h, [&](const Vosterin &v) { v.save(target); });
+                        locked_long(h, [&](const Vosterin &v) { v.save(target); });
                     })
         .def_static("loadVosterin", [](py::object path) {
             std::string source = to_text(path, "PythonConnector.loadVosterin path");

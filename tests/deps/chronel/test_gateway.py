@@ -1,5 +1,7 @@
 import math
 import pickle
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -120,3 +122,27 @@ def test_engine_nan_and_infinities_cross_as_floats(ctx):
     model = ctx.forecasters.hws(samples_per_season=4)
     assert math.isnan(model.forecast_at(1))
     assert list(model.bounds_at(1, 0.9)) == [-math.inf, math.inf]
+
+
+_QUERIES_DURING_BULK_TRAINING = """
+import pickle, threading
+from tessan_ts_libs.deps.chronel import forecasters
+model = forecasters.hws(samples_per_season=50, initial_training_seasons=20)
+n = 500_000
+worker = threading.Thread(target=model.update_model, args=(list(range(n)), [float(i % 50) for i in range(n)]))
+worker.start()
+while worker.is_alive():
+    model.forecast_at(5)
+    pickle.dumps(model)
+worker.join()
+print(model.last_time_updated)
+"""
+
+
+def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
+    # The training thread takes the GIL to poll for signals while it holds the model; a
+    # query that waited for the model while holding the GIL would hang both threads.
+    done = subprocess.run([sys.executable, "-c", _QUERIES_DURING_BULK_TRAINING],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "499999"
