@@ -85,6 +85,23 @@ TEST(HoltWinters, MultiplicativeTracksATrendTimesSeason) {
         EXPECT_NEAR(model.forecast_at(double(t)) / truth[t], 1.0, 2e-3) << t;
 }
 
+TEST(HoltWinters, LongWindowWhereTheUsualStartIsUnstableStillFits) {
+    // alpha 0.3, beta 0.1, gamma 0.1 with s = 50 make errors grow without bound over 100000
+    // noisy values; the fit must still find the bounded signal.
+    const size_t n = 100000;
+    auto signal = [](size_t t) {
+        return 2.0 * std::sin(2 * kPi * double(t) / 50.0) + 0.001 * double(t);
+    };
+    std::mt19937_64 rng(3);
+    std::normal_distribution<double> noise(0.0, 0.1);
+    std::vector<double> y(n);
+    for (size_t t = 0; t < n; ++t) y[t] = signal(t) + noise(rng);
+    auto model = hws({{"samples_per_season", 50}, {"initial_training_seasons", 2000}});
+    model.bulk_train(ticks_text(0, n), list_text(y));
+    ASSERT_TRUE(model.is_initialized());
+    for (size_t t = n; t < n + 50; ++t) EXPECT_NEAR(model.forecast_at(double(t)), signal(t), 0.3);
+}
+
 TEST(HoltWinters, InitialisesExactlyAtTheWindowEnd) {
     struct Case {
         Json settings;

@@ -211,20 +211,39 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
             grad[k + 1] = grad_nat[4] * scale;
             for (long long i = 0; i + 1 < s; ++i) grad[k + 2 + i] = grad_nat[5 + i] * scale;
         }
-        for (double &g : grad) g *= norm;
+        for (double &g : grad) {
+            g *= norm;
+            if (!std::isfinite(g)) return kInf;
+        }
         return sse * norm;
     };
 
-    std::vector<double> x0(layout.size(), 0.0);
-    x0[0] = logit((start.alpha - kLow) / (kHigh - kLow));
-    x0[1] = logit(start.beta / start.alpha);
-    if (layout.seasonal) x0[2] = logit(start.gamma / (1.0 - start.alpha));
     numeric::BfgsOptions options;
     options.max_iterations = 200;
     options.gradient_tolerance = 1e-10;
     // Full BFGS converges in fewer steps; its O(p^2) steps only pay off for short seasons.
-    auto best = x0.size() <= kFullBfgsSize ? numeric::bfgs(objective, x0, options)
-                                           : numeric::lbfgs(objective, x0, options);
+    auto search = [&](const std::vector<double> &x0) {
+        return x0.size() <= kFullBfgsSize ? numeric::bfgs(objective, x0, options)
+                                          : numeric::lbfgs(objective, x0, options);
+    };
+    auto start_point = [&](double alpha, double beta, double gamma) {
+        std::vector<double> x0(layout.size(), 0.0);
+        x0[0] = logit((alpha - kLow) / (kHigh - kLow));
+        x0[1] = logit(beta / alpha);
+        if (layout.seasonal) x0[2] = logit(gamma / (1.0 - alpha));
+        return x0;
+    };
+    auto best = search(start_point(start.alpha, start.beta, start.gamma));
+    // On a long window that start can make the recursion unstable (errors that grow without
+    // bound, e.g. s = 50 over 100000 values) and the search stalls there. Smaller smoothing
+    // parameters damp it: a search also begins at each that is already better.
+    std::vector<double> unused(layout.size());
+    for (double alpha : {0.1, 0.01}) {
+        auto x0 = start_point(alpha, alpha / 10.0, alpha / 10.0);
+        if (!(objective(x0, unused) < best.value)) continue;
+        auto found = search(x0);
+        if (found.value < best.value) best = std::move(found);
+    }
 
     natural(best.x, nat);
     Fit fit;
