@@ -63,9 +63,11 @@ TEST(BulkList, ParsesPythonPrintedLists) {
 }
 
 TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
-    for (const char *text :
-         {"", "[", "]", "[1,]", "[,1]", "[1 2]", "[1,,2]", "[1] x", "(1, 2)", "[1.2.3]", "[1e]",
-          "[--1]", "['a']", "[none]", "[np.float64(1]", "[1-2]", "[0x10]"}) {
+    std::vector<std::string> texts = {"",       "[",      "]",       "[1,]",   "[,1]",
+                                      "[1 2]",  "[1,,2]", "[1] x",   "(1, 2)", "[1.2.3]",
+                                      "[1e]",   "[--1]",  "['a']",   "[none]", "[np.float64(1]",
+                                      "[1-2]",  "[0x10]", "[1" + std::string(400, '0') + "]"};
+    for (const std::string &text : texts) {
         SCOPED_TRACE(text);
         try {
             tse::parse_bulk_list(text, "values");

@@ -147,6 +147,10 @@ class Parser {
             }
         }
         auto result = std::from_chars(first, last, out.number);
+        if (result.ec == std::errc::result_out_of_range && !is_float) {
+            pos_ = start;  // Python's float() refuses it too; it is no missing value
+            error("integer too large for a double");
+        }
         if (result.ec == std::errc::result_out_of_range) {
             // Overflow gives +-inf and underflow 0 or a subnormal, as Python's float() would.
             out.number = std::strtod(std::string(first, last).c_str(), nullptr);

@@ -206,6 +206,70 @@ def test_printed_numpy_values_and_missing_values_train_like_floats():
     assert "missing=1" in str(plain)
 
 
+_NOISY = [10.0 + 0.5 * i + (1.7 if i % 4 == 1 else -0.4) + 0.3 * ((i * 7) % 5) for i in range(20)]
+
+
+def _with(index, value):
+    values = list(_NOISY)
+    values[index] = value
+    return values
+
+
+@pytest.mark.parametrize("ticks, values", [
+    (list(range(20)), [int(v) for v in _NOISY]),
+    (list(range(20)), _with(2, -0.0)),
+    (list(range(20)), _with(2, 0)),
+    (list(range(20)), _with(3, math.nan)),
+    (list(range(20)), _with(9, math.inf)),
+    (list(range(20)), _with(12, -math.inf)),
+    (list(range(20)), _with(12, None)),
+    (list(range(20)), _with(5, 1e16)),
+    (list(range(20)), _with(5, 1.5e-07)),
+    (list(range(20)), _with(5, 5e-324)),
+    (list(range(20)), _with(5, True)),
+    (list(range(20)), _with(5, 10 ** 20)),
+    (list(range(20)), [np.float64(v) for v in _NOISY]),
+    (list(range(20)), [np.float32(v) for v in _NOISY]),
+    (list(range(20)), _with(6, np.int64(-3))),
+    (list(range(20)), _with(6, np.bool_(False))),
+    ([float(t) for t in range(20)], _NOISY),
+    ([np.int64(t) for t in range(20)], _NOISY),
+    ([np.int32(t) for t in range(20)], _NOISY),
+    ([-5, -4] + list(range(18)), _NOISY),
+    ([3 * t + 2 ** 40 for t in range(20)], _NOISY),
+])
+def test_every_printed_number_trains_like_the_same_single_updates(ticks, values):
+    bulk, single = forecasters.hws(samples_per_season=4), forecasters.hws(samples_per_season=4)
+    bulk.update_model(ticks, values)
+    for tick, value in zip(ticks, values):
+        if value is None or isinstance(value, (bool, np.bool_)):
+            number = math.nan if value is None else float(value)
+        else:
+            number = float(str(value))  # the value as printed, float32 included
+        single.update_model(int(tick), number)
+    assert bulk.is_initialized()
+    assert bulk.__getstate__() == single.__getstate__()
+
+
+@pytest.mark.parametrize("ticks, values, message", [
+    ([8, 9.5], [1.0, 2.0], r"tick at position 1 \(9.5\) is not an integral time tick"),
+    ([8, None], [1.0, 2.0], r"tick at position 1 \(None\)"),
+    ([8, math.nan], [1.0, 2.0], r"tick at position 1 \(nan\)"),
+    ([8, 2 ** 63], [1.0, 2.0], "tick at position 1"),
+    ([9, 9], [1.0, 2.0], "tick 9 at position 1 is not after the previous tick 9"),
+    ([7], [1.0], "tick 7 at position 0 is not after the previous tick 7"),
+    ([8, 9], [1.0, 10 ** 400], "integer too large for a double"),
+    ([8, 9], [1.0, "2"], "bulkTrain values: expected a number"),
+    ([8, 9], [[1.0], 2.0], "bulkTrain values: expected a number"),
+])
+def test_bulk_texts_the_engine_refuses_change_nothing(ticks, values, message):
+    model = _trained(8, samples_per_season=4)
+    before = model.__getstate__()
+    with pytest.raises(EngineError, match=message):
+        model.update_model(ticks, values)
+    assert model.__getstate__() == before
+
+
 def test_fitted_error_matches_statsmodels():
     from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
