@@ -1,6 +1,8 @@
 import math
 import os
 import pickle
+import subprocess
+import sys
 import warnings
 from unittest import mock
 
@@ -144,6 +146,44 @@ def test_a_pickled_model_restores_as_a_separate_model_with_identical_answers():
     copy.update_model(50, 1000.0)
     assert model.last_time_updated == 49 and copy.last_time_updated == 50
     assert copy.forecast_at(51) != model.forecast_at(51)
+
+
+@pytest.mark.parametrize("spacing, tick, step", [
+    (1, 59, 1), (1, 30.5, 1), (1, 59.25, 1), (1, 60, 1), (1, 60.0000001, 1), (1, 60.5, 2),
+    (1, 61, 2), (1, 70.999, 12), (1, 71, 12), (5, 296, 1), (5, 300, 1), (5, 302.5, 2),
+    (5, 305, 2), (5, 305.0001, 3),
+])
+def test_fractional_and_spaced_ticks_round_up_to_whole_steps(spacing, tick, step):
+    # Noiseless trend plus season: the h-step forecast is the series h steps on.
+    model = forecasters.hws(samples_per_season=12, initial_training_seasons=3)
+    model.update_model([spacing * t for t in range(60)], _season(np.arange(60)).tolist())
+    expected = _season(np.array(59 + step))
+    assert model.forecast_at(tick) == pytest.approx(expected, abs=1e-9)
+    low, high = model.bounds_at(tick, 0.9)
+    assert low <= model.forecast_at(tick) <= high
+    assert model.error_at(tick) >= 0.0
+
+
+_RESTORE_IN_A_FRESH_PROCESS = """
+import pickle, sys
+model = pickle.loads(sys.stdin.buffer.read())
+answers = [model.forecast_at(t) for t in (40, 41.5, 47)]
+answers += [model.error_at(45)] + list(model.bounds_at(44, 0.8))
+answers += [model.last_time_updated, model.average_interval, str(model)]
+model.update_model(40, 99.0)
+sys.stdout.buffer.write(pickle.dumps((answers, model.forecast_at(41))))
+"""
+
+
+def test_a_pickled_model_restores_in_a_fresh_process():
+    model = _trained(40)
+    done = subprocess.run([sys.executable, "-c", _RESTORE_IN_A_FRESH_PROCESS],
+                          input=pickle.dumps(model), capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stderr.decode()
+    answers, after_update = pickle.loads(done.stdout)
+    assert answers == [model.forecast_at(t) for t in (40, 41.5, 47)] + [model.error_at(45)] + \
+        list(model.bounds_at(44, 0.8)) + [39, 1.0, str(model)]
+    assert after_update != model.forecast_at(41) and model.last_time_updated == 39
 
 
 def test_a_saved_model_loads_back(tmp_path):
