@@ -104,9 +104,9 @@ void bind_algorithms(py::module_ &m) {
     });
     auto positional = [&cls](const char *method, const char *kind,
                              std::vector<const char *> names) {
-        cls.def_static(method, [kind, names](py::args args) {
-            if (args.size() != names.size()) {
-                no_overload(std::string("Algorithms.") + kind, args, py::kwargs());
+        cls.def_static(method, [kind, names](const py::args &args, const py::kwargs &kwargs) {
+            if (args.size() != names.size() || !kwargs.empty()) {
+                no_overload(std::string("Algorithms.") + kind, args, kwargs);
             }
             return algorithm(kind, settings(names, args, kind));
         });
@@ -134,8 +134,9 @@ void bind_models(py::module_ &m) {
            if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
            return std::make_shared<ModelHandle>(Vosterin(*a));
        }))
-        .def(py::init(
-            [](py::args args) -> Handle { no_overload("Vosterin.<init>", args, py::kwargs()); }))
+        .def(py::init([](const py::args &args, const py::kwargs &kwargs) -> Handle {
+            no_overload("Vosterin.<init>", args, kwargs);
+        }))
         .def("updateModel",
              [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
                  if (!py::isinstance<TimeUnits>(unit)) {
@@ -253,9 +254,10 @@ void bind_season_selector(py::module_ &m) {
            return std::make_shared<SeasonSelector>(
                to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
        }))
-        .def(py::init([](py::args args) -> std::shared_ptr<SeasonSelector> {
-            no_overload("SeasonSelector.<init>", args, py::kwargs());
-        }))
+        .def(py::init(
+            [](const py::args &args, const py::kwargs &kwargs) -> std::shared_ptr<SeasonSelector> {
+                no_overload("SeasonSelector.<init>", args, kwargs);
+            }))
         .def("getSeasonLength",
              [](const SeasonSelector &s, const DoubleArray &values) {
                  std::vector<double> y = doubles_of(values);

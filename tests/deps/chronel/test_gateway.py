@@ -85,6 +85,29 @@ def test_catch_all_overload_names_the_method_and_argument_types(ctx):
         ctx._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(None)
 
 
+@pytest.mark.parametrize("call, text", [
+    (lambda T, m: T.forecasting.algorithms.Algorithms.bats(training_sample_size=5, box_cox_transform=False),
+     "Algorithms.bats accepts (training_sample_size=int, box_cox_transform=bool)"),
+    (lambda T, m: T.forecasting.algorithms.Algorithms.arma(-1, 0, 5, 0),
+     "Algorithms.arma accepts (int, int, int, int)"),
+    (lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, error_history_length=1),
+     "Algorithms.auto accepts (int, error_history_length=int)"),
+    (lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(keywords={}),
+     "Algorithms.holtWinters accepts (keywords=dict)"),
+    (lambda T, m: T.forecasting.models.Vosterin(algorithm=None),
+     "Vosterin.<init> accepts (algorithm=NoneType)"),
+    (lambda T, m: T.forecasting.season.SeasonSelector(0.0, max_length=None),
+     "SeasonSelector.<init> accepts (float, max_length=NoneType)"),
+    (lambda T, m: m.forecastAt(tick=1), "Vosterin.forecastAt accepts (tick=int)"),
+    (lambda T, m: T.forecasting.season.SeasonSelector(0.0, None).getSeasonLength([1.0]),
+     "SeasonSelector.getSeasonLength accepts (list)"),
+])
+def test_every_engine_call_without_a_matching_overload_raises_the_catch_all_error(ctx, call, text):
+    with pytest.raises(EngineError) as caught:
+        call(ctx._jvm.com.qelmar.dovrane.time_series, ctx.forecasters.hws()._j_fm)
+    assert str(caught.value) == f"IllegalArgument: no overload of {text}"
+
+
 @pytest.mark.parametrize("tick, accepted", [
     (3, True), (np.int64(3), True), (3.0, True), (True, True),
     (3.5, False), (float("nan"), False), ("3", False), (None, False), (2 ** 70, False),
