@@ -307,7 +307,20 @@ TEST(Vosterin, ResetReturnsToTheFreshModel) {
     model.reset();
     EXPECT_EQ(model.serialize(), hws(settings).serialize());
     model.update(-5, 1.0);  // any tick is accepted again
-    EXPECT_EQ(model.initial_time_updated(), -5);
+    EXPECT_EQ(model.last_time_updated(), -5);
+}
+
+TEST(Vosterin, InitialTimeIsTheFirstTickOnceInitialised) {
+    auto model = hws({{"samples_per_season", 4}, {"initial_training_seasons", 2}});
+    for (long long t = 3; t < 10; ++t) {
+        model.update(t, double(t % 4));
+        EXPECT_EQ(model.initial_time_updated(), Vosterin::kNoTick) << t;
+        EXPECT_EQ(model.last_time_updated(), t);
+    }
+    model.update(10, 3.0);
+    ASSERT_TRUE(model.is_initialized());
+    EXPECT_EQ(model.initial_time_updated(), 3);
+    EXPECT_EQ(model.average_interval(), 1.0);
 }
 
 TEST(Vosterin, UnknownAlgorithmsAreUnsupported) {

@@ -78,7 +78,8 @@ class Vosterin:
 
     @property
     def initial_time_updated(self):
-        """The first time tick the model was updated with; negative before any update."""
+        """The first time tick the model was updated with; negative while it is not
+        initialised."""
         return self._j_fm.getInitialTimeUpdated()
 
     @property

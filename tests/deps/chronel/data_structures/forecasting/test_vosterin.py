@@ -349,7 +349,10 @@ def test_uninitialised_models_answer_nan_and_infinite_bounds():
     assert list(model.bounds_at(3, 0.5)) == [-math.inf, math.inf]
     assert model.average_interval == -1 and model.last_time_updated < 0
     assert model.error_horizon_length == 0 and not model.is_initialized()
-    model.update_model(list(range(100)), _season(np.arange(100)).tolist())
+    model.update_model(list(range(5, 104)), _season(np.arange(99)).tolist())
+    assert model.last_time_updated == 103 and model.initial_time_updated < 0
+    model.update_model(104, 1.0)
     assert model.is_initialized() and "s=12" in repr(model)
+    assert model.initial_time_updated == 5
     model.reset_model()
     assert not model.is_initialized() and model.last_time_updated < 0
