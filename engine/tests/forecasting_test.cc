@@ -1,12 +1,16 @@
 // engine/tests/forecasting_test.cc
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/forecasting/algorithm.h"
@@ -238,6 +242,29 @@ TEST(Vosterin, RefusedUpdatesLeaveTheModelUnchanged) {
     auto other = hws({{"samples_per_season", 12}});
     other.bulk_train("[False, True, 2.0, np.int64(3)]", "[1, 2, 3, 4]");
     EXPECT_EQ(other.last_time_updated(), 3);
+}
+
+struct StopAtFirstPoll final : tse::CancellationHook {
+    void poll() override { throw std::runtime_error("interrupted"); }
+};
+
+TEST(Vosterin, AnInterruptedFitLeavesTheModelUnchanged) {
+    auto y = noisy_series(24, 2);
+    auto model = hws({{"samples_per_season", 12}, {"initial_training_seasons", 2}});
+    for (long long t = 0; t < 23; ++t) model.update(t, y[t]);
+    const std::string before = model.serialize();
+    {
+        // The hook is polled at most every 100 ms: the fit that the last value starts polls it.
+        StopAtFirstPoll hook;
+        tse::CancellationScope scope(&hook);
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        EXPECT_THROW(model.update(23, y[23]), std::runtime_error);
+    }
+    EXPECT_EQ(model.serialize(), before);
+    model.update(23, y[23]);
+    auto whole = hws({{"samples_per_season", 12}, {"initial_training_seasons", 2}});
+    for (long long t = 0; t < 24; ++t) whole.update(t, y[t]);
+    EXPECT_EQ(model.serialize(), whole.serialize());
 }
 
 TEST(Vosterin, ModelTextRoundTripsBitForBitAndIsIndependent) {

@@ -124,14 +124,20 @@ class HoltWinters final : public ForecastModel {
     }
 
     void update(double value) override {
-        if (!initialized_) {
+        if (initialized_) {
+            advance(value);
+        } else if (static_cast<long long>(buffer_.size()) + 1 < settings_.window()) {
             buffer_.push_back(value);
-            if (static_cast<long long>(buffer_.size()) > settings_.window())
-                buffer_.erase(buffer_.begin());
-            if (static_cast<long long>(buffer_.size()) == settings_.window()) initialise();
-            return;
+        } else {
+            // The value completes the window: fit a copy, so that a fit stopped by Ctrl-C
+            // leaves this model as it was.
+            HoltWinters next(*this);
+            next.buffer_.push_back(value);
+            if (static_cast<long long>(next.buffer_.size()) > settings_.window())
+                next.buffer_.erase(next.buffer_.begin());
+            next.initialise();
+            *this = std::move(next);
         }
-        advance(value);
     }
 
     double forecast(long long h) const override {

@@ -17,7 +17,9 @@ namespace tse::forecasting {
 // Contract for implementations:
 // - `validate(value)` throws for a value the model refuses (for example a non-positive value
 //   for a multiplicative model); `update(value)` must then succeed for it, so that a single
-//   update is atomic without copying the model.
+//   update is atomic without copying the model. Only an interruption (a throwing
+//   `check_cancelled` inside a fit) may still stop `update`, which must then leave the model
+//   unchanged.
 // - A non-finite value is a missing observation: the model advances one step with its own
 //   one-step forecast in its place (and counts the step towards initialisation).
 // - `forecast(h)` for h >= 1 is the h-step point forecast once initialised.
