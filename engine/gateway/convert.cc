@@ -117,6 +117,19 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
     return static_cast<size_t>(i);
 }
 
+// An element of a converted list or map: a numpy bool, integer or floating scalar becomes
+// the Python value it stands for in the engine; anything else is carried as it is.
+py::object element(py::handle value) {
+    if (!from_numpy(value)) return py::reinterpret_borrow<py::object>(value);
+    py::module_ numpy = py::module_::import("numpy");  // already loaded: `value` is numpy's
+    if (py::isinstance(value, numpy.attr("bool_"))) return py::bool_(PyObject_IsTrue(value.ptr()));
+    if (py::isinstance(value, numpy.attr("integer"))) return py::int_(to_long(value, "element"));
+    if (py::isinstance(value, numpy.attr("floating"))) {
+        return py::float_(to_double(value, "element"));
+    }
+    return py::reinterpret_borrow<py::object>(value);
+}
+
 }  // namespace
 
 void bind_values(py::module_ &m) {
@@ -211,10 +224,20 @@ void bind_values(py::module_ &m) {
         .def("__repr__", [](const JavaMap &d) { return py::repr(d.items()).cast<std::string>(); });
 
     m.def(
-        "java_list", [](py::iterable items) { return std::make_shared<JavaList>(py::list(items)); },
+        "java_list",
+        [](py::iterable items) {
+            py::list out;
+            for (py::handle item : items) out.append(element(item));
+            return std::make_shared<JavaList>(out);
+        },
         "A JavaList holding the elements of `items`, in order.");
     m.def(
-        "java_map", [](py::dict items) { return std::make_shared<JavaMap>(py::dict(items)); },
+        "java_map",
+        [](py::dict items) {
+            py::dict out;
+            for (auto item : items) out[element(item.first)] = element(item.second);
+            return std::make_shared<JavaMap>(out);
+        },
         "A JavaMap holding the entries of `items`, in order.");
 }
 

@@ -6,10 +6,10 @@ __all__ = ["JavaList", "JavaMap", "ListConverter", "MapConverter"]
 
 
 def _check_client(client):
-    from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
+    from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 
-    if not isinstance(client, GatewayClient):
-        raise TypeError(f"expected the context's gateway client, got {type(client).__name__}")
+    if client is not get_or_create()._gateway._gateway_client:
+        raise TypeError(f"expected the context's gateway client, got {client!r}")
 
 
 class ListConverter:

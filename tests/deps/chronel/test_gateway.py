@@ -8,6 +8,7 @@ import pytest
 
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
+from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
 
@@ -135,10 +136,25 @@ def test_converters_build_engine_lists_and_maps(ctx):
     mapping = MapConverter().convert({"b": 1, "a": [2]}, client)
     assert isinstance(mapping, JavaMap)
     assert list(mapping.keys()) == ["b", "a"] and mapping["a"] == [2] and mapping.get("z") is None
-    with pytest.raises(TypeError):
-        ListConverter().convert([1], object())
-    with pytest.raises(TypeError):
-        MapConverter().convert({}, None)
+    for client in (object(), None, GatewayClient()):
+        with pytest.raises(TypeError, match="expected the context's gateway client"):
+            ListConverter().convert([1], client)
+        with pytest.raises(TypeError, match="expected the context's gateway client"):
+            MapConverter().convert({}, client)
+
+
+def test_converters_carry_numpy_scalars_as_the_numbers_they_stand_for(ctx):
+    client = ctx._gateway._gateway_client
+    inner = [1]
+    values = ListConverter().convert(
+        [np.float64(1.5), np.float32(0.5), np.int32(3), np.bool_(True), inner, "a"], client)
+    assert [(type(v), v) for v in values] == [
+        (float, 1.5), (float, 0.5), (int, 3), (bool, True), (list, [1]), (str, "a")]
+    assert values[4] is inner  # other objects travel as they are
+    mapping = MapConverter().convert({np.int64(2): np.float64(2.5), "k": np.bool_(False)}, client)
+    assert [(type(k), type(v)) for k, v in mapping.items()] == [(int, float), (str, bool)]
+    with pytest.raises(EngineError, match="outside the 64-bit integer range"):
+        ListConverter().convert([np.uint64(2 ** 64 - 1)], client)
 
 
 def test_engine_nan_and_infinities_cross_as_floats(ctx):
