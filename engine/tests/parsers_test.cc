@@ -1,12 +1,18 @@
 // engine/tests/parsers_test.cc
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "tse/core/bulk_text.h"
 #include "tse/core/error.h"
@@ -275,6 +281,49 @@ TEST(ModelFile, WritesAtomicallyAndRefusesDamagedFiles) {
         EXPECT_EQ(e.kind(), ErrorKind::IO);
     }
     EXPECT_THROW(model.save("/nonexistent-folder/model.json"), EngineException);
+}
+
+TEST(ModelFile, ConcurrentSavesToOnePathLeaveOneWholeModel) {
+    // Long pre-initialisation buffers make texts of a few hundred kilobytes.
+    auto folder = std::filesystem::path(::testing::TempDir()) /
+                  ("tse_concurrent_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "model.json").string();
+    std::vector<tse::forecasting::Vosterin> models;
+    std::vector<std::string> texts;
+    for (int m = 0; m < 4; ++m) {
+        models.emplace_back(tse::forecasting::Algorithm(
+            "holt-winters", {{"samples_per_season", 50000}, {"initial_training_seasons", 2}}));
+        std::string ticks = "[", values = "[";
+        for (int t = 0; t < 20000; ++t) {
+            ticks += (t ? ", " : "") + std::to_string(t);
+            values += (t ? ", " : "") + std::to_string(m * 1000 + t % 97) + ".5";
+        }
+        models.back().bulk_train(ticks + "]", values + "]");
+        texts.push_back(models.back().serialize());
+    }
+    std::vector<std::thread> savers;
+    std::atomic<int> failures{0};
+    for (int m = 0; m < 4; ++m) {
+        savers.emplace_back([&, m] {
+            for (int round = 0; round < 20; ++round) {
+                try {
+                    models[m].save(path);
+                } catch (const EngineException &) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto &s : savers) s.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::string saved = tse::forecasting::Vosterin::load(path).serialize();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), saved), texts.end());
+    // Only the target is left: every temporary file was renamed over it.
+    auto left = std::distance(std::filesystem::directory_iterator(folder),
+                              std::filesystem::directory_iterator());
+    EXPECT_EQ(left, 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ModelFile, RefusesPathsTheCLibraryWouldCutShort) {

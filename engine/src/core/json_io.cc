@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -115,7 +116,10 @@ void check_path(const std::string &path) {
 
 void write_file_atomically(const std::string &path, std::string_view text) {
     check_path(path);
-    std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    // Unique per call, so that saves to one path from several threads do not share it.
+    static std::atomic<unsigned long long> calls{0};
+    std::string temporary =
+        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(calls++);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) fail(ErrorKind::IO, "cannot write '", path, "': ", std::strerror(errno));
