@@ -155,6 +155,9 @@ TEST(HoltWinters, RefusesBadSettingsNamingThem) {
              {{{"is_season_length", false}, {"number_of_samples", 1}}, "number_of_samples=1"},
              {{{"error_history_length", -1}}, "error_history_length=-1"},
              {{{"samples_per_season", "12"}}, "samples_per_season=\"12\""},
+             // One value can never be fitted: the model would stay uninitialised for good.
+             {{{"samples_per_season", 1}, {"initial_training_seasons", 1}},
+              "samples_per_season * initial_training_seasons = 1 * 1 must be at least 2"},
          }) {
         try {
             hws(c.settings);

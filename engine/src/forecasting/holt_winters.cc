@@ -76,10 +76,10 @@ Settings read_settings(const Json &config) {
             fail(ErrorKind::IllegalArgument, kOwner, ": initial_training_seasons=", out.seasons,
                  " must be >= 1");
         }
-        if (out.season > kMaxWindow / out.seasons) {
+        if (out.season > kMaxWindow / out.seasons || out.season * out.seasons < 2) {
             fail(ErrorKind::IllegalArgument, kOwner,
                  ": samples_per_season * initial_training_seasons = ", out.season, " * ",
-                 out.seasons, " exceeds ", kMaxWindow);
+                 out.seasons, " must be at least 2 and at most ", kMaxWindow);
         }
     } else {
         out.samples = config_count(config, "number_of_samples", 100, kOwner);
