@@ -106,6 +106,26 @@ TEST(HoltWinters, LongWindowWhereTheUsualStartIsUnstableStillFits) {
     for (size_t t = n; t < n + 50; ++t) EXPECT_NEAR(model.forecast_at(double(t)), signal(t), 0.3);
 }
 
+TEST(HoltWinters, ForecastsValuesOfAnyMagnitude) {
+    // A repeating pattern is forecast exactly, whatever its scale (the spread of values
+    // near 1e300 used to overflow and turn the states into NaN).
+    for (double magnitude : {1e-300, 1.0, 1e300}) {
+        for (const char *type : {"additive", "multiplicative"}) {
+            SCOPED_TRACE(std::string(type) + " " + tse::format_double(magnitude));
+            std::vector<double> y(48);
+            for (size_t t = 0; t < y.size(); ++t) y[t] = magnitude * double(1 + t % 3);
+            auto model = hws({{"samples_per_season", 12},
+                              {"initial_training_seasons", 4},
+                              {"algorithm_type", type}});
+            model.bulk_train(ticks_text(0, y.size()), list_text(y));
+            for (size_t t = 48; t < 60; ++t) {
+                double expected = magnitude * double(1 + t % 3);
+                EXPECT_NEAR(model.forecast_at(double(t)) / expected, 1.0, 1e-9) << t;
+            }
+        }
+    }
+}
+
 TEST(HoltWinters, InitialisesExactlyAtTheWindowEnd) {
     struct Case {
         Json settings;

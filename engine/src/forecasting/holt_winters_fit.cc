@@ -1,6 +1,7 @@
 // engine/src/forecasting/holt_winters_fit.cc
 #include "holt_winters_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -165,10 +166,16 @@ Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool 
         layout.size() + 2 + (s > 1 ? s - 1 : 0) < n;  // enough data for the states too
     const size_t p = natural_size(s);
 
-    double mean = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);
-    double spread = 0.0;
-    for (double v : y) spread += (v - mean) * (v - mean);
-    spread = std::sqrt(spread / static_cast<double>(n));
+    // Mean and spread of y / largest, so that values near the double range do not overflow.
+    double largest = 0.0;
+    for (double v : y) largest = std::max(largest, std::fabs(v));
+    if (largest == 0.0) largest = 1.0;
+    double mean = 0.0, spread = 0.0;
+    for (double v : y) mean += v / largest;
+    mean /= static_cast<double>(n);
+    for (double v : y) spread += (v / largest - mean) * (v / largest - mean);
+    spread = largest * std::sqrt(spread / static_cast<double>(n));
+    mean *= largest;
     const double scale = spread > 0.0 ? spread : (std::fabs(mean) > 0.0 ? std::fabs(mean) : 1.0);
     const double norm = 1.0 / (scale * scale * static_cast<double>(n));
 
