@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -107,6 +109,39 @@ TEST(ArimaEstimate, CancellationOfTheCallerStopsAThreadedSearch) {
     const auto y = integrate(simulate_arma({0.4}, {0.3}, 5000, 23), 5.0);
     tse::CancellationScope scope(&hook);
     EXPECT_THROW(search_arima(y, OrderRange{}, 4), Stop);
+}
+
+TEST(ArimaEstimate, CancellationReachesTheCallerWhateverShareOfTheOrdersItFits) {
+    // On a short series the fits are quick, and with many threads the helpers may take every
+    // order before the calling thread takes one: the caller must still see its cancellation.
+    struct Stop {};
+    struct Hook : tse::CancellationHook {
+        int polls = 0;
+        void poll() override {
+            ++polls;
+            throw Stop{};
+        }
+    };
+    const auto y = integrate(simulate_arma({0.5}, {0.2}, 60, 5), 3.0);
+    const auto uninterrupted = search_arima(y, OrderRange{}, 1);
+    ASSERT_TRUE(uninterrupted);
+    for (unsigned threads : {1u, 2u, 64u}) {
+        SCOPED_TRACE("threads=" + std::to_string(threads));
+        Hook hook;
+        {
+            tse::CancellationScope scope(&hook);
+            // The first poll comes only 100 ms after the scope starts.
+            std::this_thread::sleep_for(std::chrono::milliseconds(110));
+            EXPECT_THROW(search_arima(y, OrderRange{}, threads), Stop);
+        }
+        EXPECT_EQ(hook.polls, 1);
+        // Nothing of the stopped search lingers.
+        const auto again = search_arima(y, OrderRange{}, threads);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->aicc, uninterrupted->aicc);
+        EXPECT_EQ(again->phi, uninterrupted->phi);
+        EXPECT_EQ(again->theta, uninterrupted->theta);
+    }
 }
 
 TEST(ArimaEstimate, KpssMatchesHandWorkedValue) {
