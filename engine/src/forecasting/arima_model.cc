@@ -127,7 +127,16 @@ class ArimaModel final : public ForecastModel {
             filter_->update(value);
             return;
         }
-        if (window_.add(value) && !initialise()) window_.postpone();
+        if (!window_.attempt_due_next()) {
+            window_.add(value);
+            return;
+        }
+        // The attempt runs on a copy that replaces this model once it returns, fitted or
+        // postponed: a fit stopped by Ctrl-C leaves this model as it was.
+        ArimaModel next(*this);
+        next.window_.add(value);
+        if (!next.initialise()) next.window_.postpone();
+        *this = std::move(next);
     }
 
     double forecast(long long h) const override { return filter_ ? filter_->forecast(h) : kNaN; }

@@ -155,7 +155,16 @@ class AutoModel final : public ForecastModel {
             chosen_->update(value);
             return;
         }
-        if (window_.add(value) && !initialise()) window_.postpone();
+        if (!window_.attempt_due_next()) {
+            window_.add(value);
+            return;
+        }
+        // The attempt runs on a copy that replaces this model once it returns, fitted or
+        // postponed: a fit stopped by Ctrl-C leaves this model as it was.
+        AutoModel next(*this);
+        next.window_.add(value);
+        if (!next.initialise()) next.window_.postpone();
+        *this = std::move(next);
     }
 
     double forecast(long long h) const override { return chosen_ ? chosen_->forecast(h) : kNaN; }

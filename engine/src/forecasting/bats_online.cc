@@ -83,7 +83,16 @@ class BatsOnline final : public ForecastModel {
             return;
         }
         // Until a fit succeeds, the latest training sample is kept and tried at every value.
-        if (window_.add(value) && !initialise()) window_.postpone();
+        if (!window_.attempt_due_next()) {
+            window_.add(value);
+            return;
+        }
+        // The attempt runs on a copy that replaces this model once it returns, fitted or
+        // postponed: a fit stopped by Ctrl-C leaves this model as it was.
+        BatsOnline next(*this);
+        next.window_.add(value);
+        if (!next.initialise()) next.window_.postpone();
+        *this = std::move(next);
     }
 
     double forecast(long long h) const override { return model_ ? model_->forecast(h) : kNaN; }

@@ -21,6 +21,9 @@ class TrainingWindow {
 
     // Adds one value (non-finite: missing); true when a fit attempt is due now.
     bool add(double value);
+    // Whether the next `add` makes a fit attempt due. A model attempts on a copy of itself,
+    // so that a fit stopped by Ctrl-C leaves the model, window included, as it was.
+    bool attempt_due_next() const { return count_ + 1 == next_attempt_; }
     // Schedules the next attempt after a failed one.
     void postpone() { next_attempt_ += retry_every_; }
     void clear();
