@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -288,6 +289,58 @@ TEST(Vosterin, AnInterruptedFitLeavesTheModelUnchanged) {
     auto whole = hws({{"samples_per_season", 12}, {"initial_training_seasons", 2}});
     for (long long t = 0; t < 24; ++t) whole.update(t, y[t]);
     EXPECT_EQ(model.serialize(), whole.serialize());
+}
+
+// An initialised model that forecasts its last value and whose updates throw while `stop`
+// is set, as a model whose every update may fit (and be stopped) would.
+class StoppableModel final : public tse::forecasting::ForecastModel {
+  public:
+    StoppableModel(const bool *stop, bool full_history) : stop_(stop), full_(full_history) {}
+    std::unique_ptr<ForecastModel> clone() const override {
+        return std::make_unique<StoppableModel>(*this);
+    }
+    std::string kind() const override { return "stoppable"; }
+    Json config() const override { return Json::object(); }
+    void update(double value) override {
+        if (*stop_) throw std::runtime_error("interrupted");
+        if (std::isfinite(value)) last_ = value;
+    }
+    bool initialized() const override { return true; }
+    void reset() override { last_ = 0.0; }
+    double forecast(long long) const override { return last_; }
+    double variance_factor(long long h) const override { return static_cast<double>(h); }
+    double residual_variance() const override { return 1.0; }
+    Json state() const override { return {{"last", last_}}; }
+    void load_state(const Json &state) override { last_ = state.at("last").get<double>(); }
+    std::string describe() const override { return "stoppable"; }
+    bool use_full_error_history() const override { return full_; }
+
+  private:
+    const bool *stop_;
+    bool full_;
+    double last_ = 0.0;
+};
+
+TEST(Vosterin, AModelUpdateThatThrowsLeavesTheErrorsAndTicksUnchanged) {
+    const std::vector<double> y = {1.0, 2.5, 4.0, 3.0, 7.0};
+    for (bool full_history : {true, false}) {
+        SCOPED_TRACE(full_history ? "full error history" : "recent errors");
+        bool stop = false;
+        Vosterin interrupted(std::make_unique<StoppableModel>(&stop, full_history));
+        for (long long t = 0; t < 4; ++t) interrupted.update(t, y[t]);
+        const std::string before = interrupted.serialize();
+        stop = true;
+        EXPECT_THROW(interrupted.update(4, y[4]), std::runtime_error);
+        EXPECT_THROW(interrupted.bulk_train("[4]", "[7.0]"), std::runtime_error);
+        stop = false;
+        EXPECT_EQ(interrupted.serialize(), before);
+        EXPECT_EQ(interrupted.last_time_updated(), 3);
+        interrupted.update(4, y[4]);
+        Vosterin whole(std::make_unique<StoppableModel>(&stop, full_history));
+        for (long long t = 0; t < 5; ++t) whole.update(t, y[t]);
+        EXPECT_EQ(interrupted.serialize(), whole.serialize());
+        EXPECT_EQ(interrupted.error_at(5.0), whole.error_at(5.0));
+    }
 }
 
 TEST(Vosterin, ModelTextRoundTripsBitForBitAndIsIndependent) {

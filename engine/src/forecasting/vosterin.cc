@@ -80,9 +80,11 @@ void Vosterin::update(long long tick, double value) {
 }
 
 void Vosterin::apply(long long tick, double value) {
-    bool was_initialized = model_->initialized();
-    if (was_initialized) tracker_.observe(value);
+    // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
+    // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
+    const bool was_initialized = model_->initialized();
     model_->update(value);
+    if (was_initialized) tracker_.observe(value);
     if (model_->initialized()) {
         tracker_.remember(*model_);
     } else {
