@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tse/core/cancel.h"
 #include "tse/forecasting/bats.h"
 #include "tse/numeric/optimize.h"
 
@@ -145,13 +146,15 @@ std::optional<BatsModel> fit_bats(const std::vector<double> &y, const std::vecto
     const double n = static_cast<double>(y.size());
     std::vector<double> z(y.size());
 
-    // Runs the recursion from the initial states; returns the model with its SSE.
+    // Runs the recursion from the initial states; returns the model with its SSE. On a long
+    // sample one run is long too, so it polls for Ctrl-C itself, not only between runs.
     auto run = [&](const BatsParameters &p, double &sse) {
         for (std::size_t t = 0; t < y.size(); ++t) z[t] = transform(y[t], p);
         BatsModel model(p, initial_states(z, p));
         sse = 0.0;
-        for (double v : z) {
-            const double e = model.step(v);
+        for (std::size_t t = 0; t < z.size(); ++t) {
+            if (t % 65536 == 65535) check_cancelled();
+            const double e = model.step(z[t]);
             sse += e * e;
         }
         return model;
