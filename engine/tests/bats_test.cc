@@ -146,6 +146,42 @@ TEST(BatsModel, RefusesNonPositiveSizesAndUpdatesTheTransformCannotTake) {
     refused.update(48, -1.0);  // no transform in use: any value is fine
 }
 
+TEST(BatsModel, RetriesAtEveryValueUntilItsSampleHoldsTwoFiniteValues) {
+    // The sample is the latest 8 values; the model fits once two of them are finite.
+    const double nan = std::nan("");
+    const auto y = seasonal_series(40, 1.0, 8);
+    struct Gaps {
+        const char *label;
+        std::vector<std::size_t> finite;  // the positions that keep their value
+    };
+    const std::vector<Gaps> table = {
+        {"the first finite value drops out long before the next", {0, 9, 14}},
+        {"the first finite value drops out as the second comes", {2, 10, 11}},
+        {"two finite values within one sample", {12, 19}},
+        {"adjacent finite values", {25, 26}},
+        {"the first two values", {0, 1}},
+    };
+    for (const Gaps &gaps : table) {
+        SCOPED_TRACE(gaps.label);
+        std::vector<double> values(y.size(), nan);
+        for (std::size_t t : gaps.finite) values[t] = y[t];
+        std::size_t expected = 0;
+        for (std::size_t t = 7; t < values.size() && expected == 0; ++t) {
+            int finite = 0;
+            for (std::size_t k = t - 7; k <= t; ++k) finite += std::isfinite(values[k]) ? 1 : 0;
+            if (finite >= 2) expected = t;
+        }
+        ASSERT_NE(expected, 0u);
+        Vosterin model = bats(8, false);
+        std::size_t initialised = 0;
+        for (std::size_t t = 0; t < values.size() && initialised == 0; ++t) {
+            model.update(static_cast<long long>(t), values[t]);
+            if (model.is_initialized()) initialised = t;
+        }
+        EXPECT_EQ(initialised, expected);
+    }
+}
+
 TEST(BatsModel, BulkTrainingEqualsOneByOneAndTheTextRoundTrips) {
     auto y = seasonal_series(90, 1.0, 6);
     y[20] = std::nan("");

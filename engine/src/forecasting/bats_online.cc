@@ -87,6 +87,13 @@ class BatsOnline final : public ForecastModel {
             window_.add(value);
             return;
         }
+        if (window_.finite_count_after(value) < 2) {
+            // An attempt that fails before any fit cannot be stopped: spare it the copy,
+            // which would cost a whole sample at every value of a long gap.
+            window_.add(value);
+            window_.postpone();
+            return;
+        }
         // The attempt runs on a copy that replaces this model once it returns, fitted or
         // postponed: a fit stopped by Ctrl-C leaves this model as it was.
         BatsOnline next(*this);

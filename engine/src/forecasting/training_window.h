@@ -2,6 +2,7 @@
 // The observations a model gathers before its first successful fit, and when it tries.
 #pragma once
 
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -37,6 +38,12 @@ class TrainingWindow {
     // out of a full window, after which a varied window may still report false).
     long long finite_count() const { return finite_count_; }
     bool constant() const { return constant_; }
+    // finite_count() once `value` is added.
+    long long finite_count_after(double value) const {
+        const bool drops_finite = static_cast<long long>(values_.size()) >= capacity_ &&
+                                  !values_.empty() && std::isfinite(values_.front());
+        return finite_count_ + (std::isfinite(value) ? 1 : 0) - (drops_finite ? 1 : 0);
+    }
 
     Json to_json() const;
     // Restores a state written by to_json into a window of the same configuration.
