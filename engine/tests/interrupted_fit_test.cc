@@ -77,6 +77,9 @@ struct Case {
     // The update whose fit first initialises the model. In the cases "after a failed
     // attempt", the first attempt fails at once and postpones the next, which is this one.
     std::size_t trigger;
+    // The update whose fit attempt is interrupted: the trigger, or an earlier attempt that
+    // fits and fails, and so would postpone the next attempt.
+    std::size_t interrupted;
 };
 
 // The first `n` values missing but the last: too few for any fit, which fails at once.
@@ -96,17 +99,20 @@ std::vector<Case> cases() {
     const Json arma = {{"min_training_data", 40}, {"p_max", 2}, {"q_max", 2}};
     const Json bats = {{"training_sample_size", 36}};
     const Json automatic = {{"min_training_data", 48}};
+    const Json tight = {{"min_training_data", 4}, {"p_min", 1}, {"p_max", 1}, {"q_max", 0}};
     const Json hw = {{"samples_per_season", 12}, {"initial_training_seasons", 3}};
     return {
-        {"holt-winters", "holt-winters", hw, y, 35},
-        {"arima", "arima", arima, y, 39},
-        {"arima after a failed attempt", "arima", arima, with_constant_start(y, 40), 49},
-        {"arma", "arma", arma, y, 39},
-        {"arma after a failed attempt", "arma", arma, with_constant_start(y, 40), 49},
-        {"bats", "bats", bats, y, 35},
-        {"bats after a failed attempt", "bats", bats, with_missing_start(y, 36), 36},
-        {"auto", "auto", automatic, y, 47},
-        {"auto after a failed attempt", "auto", automatic, with_missing_start(y, 48), 71},
+        {"holt-winters", "holt-winters", hw, y, 35, 35},
+        {"arima", "arima", arima, y, 39, 39},
+        {"arima after a failed attempt", "arima", arima, with_constant_start(y, 40), 49, 49},
+        {"arma", "arma", arma, y, 39, 39},
+        {"arma after a failed attempt", "arma", arma, with_constant_start(y, 40), 49, 49},
+        {"bats", "bats", bats, y, 35, 35},
+        {"bats after a failed attempt", "bats", bats, with_missing_start(y, 36), 36, 36},
+        {"auto", "auto", automatic, y, 47, 47},
+        {"auto after a failed attempt", "auto", automatic, with_missing_start(y, 48), 71, 71},
+        // Four values are one too few for an AR(1) with a mean once it is estimated.
+        {"arma in an attempt that fails", "arma", tight, y, 4, 3},
     };
 }
 
@@ -136,33 +142,33 @@ TEST(InterruptedFit, AnInterruptedUpdateLeavesTheModelUnchanged) {
     for (const Case &c : cases()) {
         for (int stop_at : {1, 2}) {
             SCOPED_TRACE(std::string(c.label) + ", interrupted at poll " + std::to_string(stop_at));
-            Vosterin model = fed(c, c.trigger);
+            Vosterin model = fed(c, c.interrupted);
             const std::string before = model.serialize();
-            const auto tick = static_cast<long long>(c.trigger);
+            const auto tick = static_cast<long long>(c.interrupted);
             {
                 StopAtPoll hook(stop_at);
                 tse::CancellationScope scope(&hook);
                 // The first poll comes only 100 ms after the scope starts.
                 std::this_thread::sleep_for(std::chrono::milliseconds(110));
-                EXPECT_THROW(model.update(tick, c.y[c.trigger]), Interrupted);
+                EXPECT_THROW(model.update(tick, c.y[c.interrupted]), Interrupted);
                 EXPECT_EQ(hook.polls(), stop_at);
             }
             EXPECT_EQ(model.serialize(), before);
             EXPECT_FALSE(model.is_initialized());
             EXPECT_EQ(model.last_time_updated(), tick - 1);
 
-            model.update(tick, c.y[c.trigger]);
-            for (std::size_t t = c.trigger + 1; t < c.trigger + 6; ++t)
+            model.update(tick, c.y[c.interrupted]);
+            for (std::size_t t = c.interrupted + 1; t < c.interrupted + 6; ++t)
                 model.update(static_cast<long long>(t), c.y[t]);
-            EXPECT_EQ(model.serialize(), fed(c, c.trigger + 6).serialize());
+            EXPECT_EQ(model.serialize(), fed(c, c.interrupted + 6).serialize());
         }
     }
 }
 
 TEST(InterruptedFit, AnInterruptedBulkTrainingLeavesTheModelUnchanged) {
     for (const Case &c : cases()) {
-        // From an empty model, and from one that has most of its window.
-        for (std::size_t start : {std::size_t{0}, c.trigger - 3}) {
+        // From an empty model, and from one a few values before the attempt interrupted above.
+        for (std::size_t start : {std::size_t{0}, c.interrupted - 3}) {
             SCOPED_TRACE(std::string(c.label) + ", bulk training from value " +
                          std::to_string(start));
             Vosterin model = fed(c, start);
