@@ -12,6 +12,7 @@
 #include "convert.h"
 #include "long_call.h"
 #include "registry.h"
+#include "values.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/season_selector.h"
@@ -33,7 +34,7 @@ constexpr const char *kRoot = "com.qelmar.dovrane.time_series.";
 struct TimeUnits {};
 
 // A model and the mutex that serialises the calls made on it.
-struct ModelHandle {
+struct ModelHandle final : Object {
     explicit ModelHandle(Vosterin v) : model(std::move(v)) {}
     mutable std::mutex mutex;
     Vosterin model;
@@ -88,7 +89,8 @@ void bind_algorithms(py::module_ &m) {
     cls.def_static("holtWinters", [](py::object keywords) {
         py::dict items;
         if (py::isinstance<JavaMap>(keywords)) {
-            items = keywords.cast<const JavaMap &>().items();
+            for (const auto &[key, value] : keywords.cast<const JavaMap &>().record().entries())
+                items[std::visit([](const auto &k) { return py::cast(k); }, key)] = from_value(value);
         } else if (py::isinstance<py::dict>(keywords)) {
             items = keywords.cast<py::dict>();
         } else {
@@ -129,7 +131,7 @@ void bind_models(py::module_ &m) {
     units.attr("Undefined") = py::cast(TimeUnits{});
     registry().add(std::string(kRoot) + "forecasting.timeseries.TimeUnits", units);
 
-    py::class_<ModelHandle, Handle> cls(m, "Vosterin");
+    py::class_<ModelHandle, Object, Handle> cls(m, "Vosterin");
     cls.def(py::init([](const std::shared_ptr<Algorithm> &a) {
            if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
            return std::make_shared<ModelHandle>(Vosterin(*a));
@@ -273,9 +275,8 @@ void bind_season_selector(py::module_ &m) {
                      LongCall call;
                      periods = s.multi_season_length(c, y);
                  }
-                 py::list out;
-                 for (long long p : periods) out.append(p);
-                 return std::make_shared<JavaList>(out);
+                 return std::make_shared<JavaList>(
+                     std::make_shared<const List>(periods.begin(), periods.end()));
              });
     add_catch_all(cls, "SeasonSelector", "getSeasonLength");
     add_catch_all(cls, "SeasonSelector", "getMultiSeasonLength");
