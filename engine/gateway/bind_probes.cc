@@ -2,13 +2,17 @@
 // Entries through which the Python tests drive the gateway's value conversions and role
 // adapters on engine threads; no client calls them.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bindings.h"
 #include "callbacks.h"
 #include "convert.h"
 #include "long_call.h"
+#include "registry.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
 #include "values.h"
@@ -84,6 +88,14 @@ void bind_probes(py::module_ &m) {
             sink->dump(Value(reader->read()));
         },
         "Reads the source once and dumps what it gave to the sink as one list.");
+    probes.def(
+        "registry_of",
+        [](const std::vector<std::string> &names) {
+            Registry fresh;
+            for (const std::string &name : names) fresh.add_engine(name, py::none());
+            return fresh.as_dict();
+        },
+        "A new registry holding `names` under the engine root.");
 }
 
 }  // namespace tse::gateway

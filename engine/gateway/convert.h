@@ -32,22 +32,6 @@ Json to_setting(pybind11::handle value, const std::string &what);
 [[noreturn]] void no_overload(const std::string &method, const pybind11::args &args,
                               const pybind11::kwargs &kwargs);
 
-template <class Class>
-void add_catch_all(Class &cls, const std::string &owner, const char *method,
-                   bool is_static = false) {
-    std::string name = owner + "." + method;
-    auto raise = [name](const pybind11::args &args, const pybind11::kwargs &kwargs) {
-        no_overload(name, args, kwargs);
-    };
-    if (is_static) {
-        cls.def_static(method, raise);
-    } else {
-        cls.def(method,
-                [name](pybind11::handle, const pybind11::args &args,
-                       const pybind11::kwargs &kwargs) { no_overload(name, args, kwargs); });
-    }
-}
-
 // An engine value from a Python one, by the gateway's rules: None, bool, int (and numpy
 // integers, inside the 64-bit range), float (and numpy floating), str, a JavaList or JavaMap
 // (their engine value, shared), a bound engine object (its handle); anything else, Python
