@@ -16,9 +16,13 @@ import numpy as np
 import pytest
 from sklearn.base import clone
 from sklearn.exceptions import NotFittedError
+from sklearn.linear_model import Ridge
+from sklearn.tree import DecisionTreeRegressor
 from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import FunctionTransformer, StandardScaler
 
+from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
+from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     FourierTermEstimator,
@@ -29,6 +33,8 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     Tavimor,
     TrendEstimator,
 )
+from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
+from tessan_ts_libs.ombrel.joint_optimizers.utils.nullivar import NoOp
 from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.utils.messages.messages import Messages
@@ -101,6 +107,13 @@ def _features(name, cls):
     return _transformer(name, lambda: cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
 
 
+def _ensemble(**settings):
+    return lambda: EnsembleRegressor(n_leaders_for_ensemble=3, n_estimators_for_pred_interval=3, **settings)
+
+
+# Lagged values of the first series against the next row of all three: several outputs at once.
+_LAGGED_TABLE = {"fit_args": (_LAGS, _TABLE[3:]), "args": (_LAGS[:5],)}
+
 _MONTHS_CASE = {"fit_args": (_MONTHLY, _MONTHLY[:, 0]), "args": (_MONTHLY_NEXT,)}
 
 FACTORIES = [
@@ -130,6 +143,15 @@ FACTORIES = [
     _case("pipeline_scaled_poly",
           lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
           (_TIME, _SERIES), (_TIME[:5],)),
+    _case("uncertainty", lambda: PredictiveUncertaintyEstimator(
+        [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)], n_estimators=4), **_LAGGED_TABLE),
+    _case("auto_regression", lambda: AutoRegression(best_estimator_so_far=Ridge()), **_LAGGED_TABLE),
+    _case("ensemble_voting", _ensemble(), **_LAGGED_TABLE),
+    _case("ensemble_stacked", _ensemble(ensemble_type="stacked"), **_LAGGED_TABLE),
+    _case("ensemble_single_model", lambda: EnsembleRegressor(
+        n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
+        selvaro=AutoRegression(best_estimator_so_far=Ridge())), **_LAGGED_TABLE),
+    _transformer("noop", NoOp),
     _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
     _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
     _transformer("normalized_flatten",
@@ -288,6 +310,8 @@ DEPARTURES = {
         AssertionError, "not equal", _KEYWORDS_REPLACED),
     ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
         AssertionError, "not equal", _KEYWORDS_DROPPED),
+    ("noop", "check_use_before_fit_fails"): Departure(
+        pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"),
     ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
     ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
 }
