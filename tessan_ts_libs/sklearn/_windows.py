@@ -59,7 +59,8 @@ def future_values(table, horizon):
 
 def lag_major(windows):
     """A (rows, series, width) window array as rows of all series per lag, oldest lag first."""
-    return windows.transpose(0, 2, 1).reshape(len(windows), -1)
+    n_rows, n_series, width = windows.shape
+    return windows.transpose(0, 2, 1).reshape(n_rows, width * n_series)
 
 
 def fill_with_column_means(table):

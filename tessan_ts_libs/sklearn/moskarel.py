@@ -81,7 +81,8 @@ class WindowTransformerMTS(BaseEstimator):
                 raise ValueError(f"y has {y.shape[1]} columns but X has {table.shape[1]} series")
             y = y[:, :table.shape[1]]
         windows, targets = cut_windows(table, y, lookback, self.prediction_horizon)
-        return windows.reshape(len(windows), -1), targets
+        n_rows, n_series, width = windows.shape
+        return windows.reshape(n_rows, n_series * width), targets
 
     def fit_transform(self, X, y=None):
         return self.fit(X).transform(X, y)

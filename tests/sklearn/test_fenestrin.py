@@ -47,6 +47,10 @@ def test_windows_of_one_series_hold_the_rows_up_to_each_row():
     np.testing.assert_array_equal(result, [[nan, nan, 1], [nan, 1, 2], [1, 2, 3], [2, 3, 4]])
 
 
+def test_a_table_without_rows_gives_windows_without_rows():
+    assert SmallDataWindowTransformer(3).transform(np.empty((0, 2))).shape == (0, 6)
+
+
 @pytest.mark.parametrize("lookback", [1, 0, -2])
 def test_a_window_of_one_row_is_the_table_itself(lookback):
     table = np.array([[1, 2], [3, 4], [5, 6]])

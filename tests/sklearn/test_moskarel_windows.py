@@ -45,6 +45,11 @@ def test_windows_with_targets_keep_the_complete_steps(lookback):
     assert windows.dtype == targets.dtype == np.float64
 
 
+def test_as_many_rows_as_a_window_leave_no_step_with_a_next_value():
+    windows, targets = WindowTransformerMTS(4).transform(np.ones((4, 2)), np.ones((4, 2)))
+    assert windows.shape == (0, 8) and targets.shape == (0, 2)
+
+
 def test_a_missing_value_drops_the_same_steps_in_every_series():
     t = np.arange(12.0)
     X = np.column_stack([t, 100 + t])
