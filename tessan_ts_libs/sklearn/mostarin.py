@@ -115,17 +115,18 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         return y
 
     def _input_data_transformation(self, X):
-        columns = getattr(self, "feature_columns", None)
-        return X[:, list(columns)] if columns else X
+        columns = _as_list(getattr(self, "feature_columns", None))
+        return X[:, columns] if columns else X
 
     def _output_data_transformation(self, X):
-        columns = getattr(self, "target_columns", None)
-        return X[:, list(columns)] if columns else X
+        columns = _as_list(getattr(self, "target_columns", None))
+        return X[:, columns] if columns else X
 
     def _check_features_targets(self, X):
-        if bool(self.feature_columns) != bool(self.target_columns):
+        features, targets = _as_list(self.feature_columns), _as_list(self.target_columns)
+        if bool(features) != bool(targets):
             raise ValueError("If one of feature or target columns is specified, they must both be specified.")
-        if self.feature_columns:
+        if features:
             return
         columns = [i for i in range(X.shape[1]) if i != self.time_column]
         self.feature_columns = columns
@@ -139,7 +140,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             if len(steps) != 1:
                 raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0013E"))
             return
-        needed = 4 if "SVR" in self.short_name else 3
+        needed = 4 if self._through_svr_step() else 3
         if len(steps) < needed:
             raise ValueError(f"regressor must have at least {needed} steps (windows, preparation, "
                              f"{'SVR preparation, ' if needed == 4 else ''}estimator), got {len(steps)}")
@@ -147,6 +148,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
     def fit(self, X, y):
         """Fits the regressor on the windows of ``X``; ``y`` is not used, the targets come from ``X``."""
         self._check_args()
+        self._validate_params()
         self._check_regressor()
         check_horizon(self.prediction_horizon)
         if check_whole_number(self.lookback_window, "lookback_window") < 1:
@@ -170,7 +172,6 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
 
     def _fit_regressor(self, inputs, targets):
         """The base's fit, but without the last row: its next row is not known."""
-        self._validate_params()
         targets = check_array(targets, input_name="y", force_all_finite=True, dtype="numeric")
         self._training_dim = targets.ndim
         self._fit_transformer(targets)
@@ -179,7 +180,9 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             inputs, next_rows = inputs[:-1], next_rows[:-1]
         if next_rows.shape[1] == 1:
             next_rows = next_rows[:, 0]
-        self.regressor_ = clone(self.regressor).fit(inputs, next_rows)
+        regressor = clone(self.regressor)
+        regressor.fit(inputs, next_rows)
+        self.regressor_ = regressor
 
     def predict(self, X=None, prediction_type=None):
         """Forecasts by ``prediction_type``: "forecast", "rowwise" or "rowwise_2d"."""
@@ -240,7 +243,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         """Forecasts through the pipeline's own window steps, shifting the window table each step."""
         steps = [step for _, step in self.regressor_.steps]
         table = np.asarray(steps[1].transform(steps[0].transform(X)))
-        through_svr_step = isinstance(self.short_name, str) and "SVR" in self.short_name
+        through_svr_step = self._through_svr_step()
         predictions = []
         for _ in range(self.prediction_horizon):
             model_input = steps[2].transform(table) if through_svr_step else table
@@ -248,6 +251,10 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             predictions.append(predicted)
             table = np.concatenate([table[:, predicted.shape[1]:], predicted], axis=1)
         return np.concatenate(predictions, axis=1)
+
+    def _through_svr_step(self):
+        """Whether step 2 of the pipeline prepares the windows of an SVR variant at every step."""
+        return isinstance(self.short_name, str) and "SVR" in self.short_name
 
     @property
     def get_estimators(self):

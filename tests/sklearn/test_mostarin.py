@@ -78,6 +78,8 @@ def test_each_row_learns_the_next_row_and_forecasts_feed_back():
     pytest.param(10, {}, 0, 4, id="exactly-a-window"),
     pytest.param(11, {}, 1, 4, id="one-row-more"),
     pytest.param(30, {"feature_columns": [0, 2], "target_columns": [0, 2]}, 20, 2, id="chosen-columns"),
+    pytest.param(30, {"feature_columns": np.array([1, 3]), "target_columns": np.array([1, 3])}, 20, 2,
+                 id="columns-as-arrays"),
 ])
 def test_fit_keeps_a_copy_of_the_last_window_and_the_forecast_after_it(rows, kwargs, cached_from, n_targets):
     X = np.column_stack([RAMPS, T])[:rows]
@@ -86,7 +88,7 @@ def test_fit_keeps_a_copy_of_the_last_window_and_the_forecast_after_it(rows, kwa
     np.testing.assert_array_equal(model.cached_last_window_train_set_, X[cached_from:])
     assert not np.shares_memory(model.cached_last_window_train_set_, X)
     assert model.forecasts_.shape == (2, n_targets)
-    assert model.feature_columns is model.target_columns or kwargs
+    assert kwargs or model.feature_columns is model.target_columns
 
 
 def test_default_columns_are_one_list_and_later_fits_keep_it():
