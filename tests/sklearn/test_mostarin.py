@@ -166,6 +166,9 @@ def test_forecasts_handed_out_are_copies():
     first = model.predict()
     first[:] = 0.0
     np.testing.assert_allclose(model.predict(), _continuation(39, 2), atol=1e-9)
+    from_no_new_rows = model.predict(np.empty((0, 3)))
+    np.testing.assert_allclose(from_no_new_rows, model.forecasts_, rtol=1e-12)
+    assert from_no_new_rows is not model.forecasts_
 
 
 def test_rowwise_2d_forecasts_from_each_row_of_the_table_alone():
