@@ -46,4 +46,15 @@ std::size_t PythonObject::hash() const {
     return static_cast<std::size_t>(h);
 }
 
+std::string PythonObject::repr() const {
+    py::gil_scoped_acquire gil;
+    PyObject *text = PyObject_Repr(object_);
+    if (text == nullptr) {
+        PyErr_Clear();
+        return "<object>";
+    }
+    py::object owned = py::reinterpret_steal<py::object>(text);
+    return owned.cast<std::string>();
+}
+
 }  // namespace tse::gateway

@@ -26,6 +26,8 @@ class PythonObject final : public OpaqueValue {
     bool equals(const OpaqueValue &other) const override;
     // Python hash, under the GIL; an unhashable object answers one fixed number.
     std::size_t hash() const override;
+    // Python repr, under the GIL; a repr that raises gives "<object>".
+    std::string repr() const override;
 
   private:
     PyObject *object_;

@@ -20,6 +20,8 @@ class OpaqueValue {
     virtual bool equals(const OpaqueValue &other) const = 0;
     // Consistent with `equals`; a value the owner cannot hash answers one fixed number.
     virtual std::size_t hash() const = 0;
+    // The owner's printed form of the value.
+    virtual std::string repr() const { return "<object>"; }
 };
 
 // The base of engine objects a value can hold by handle (collections, series, pairs,
@@ -29,6 +31,8 @@ class Object {
     virtual ~Object() = default;
     virtual bool equals(const Object &other) const { return this == &other; }
     virtual std::size_t hash() const;
+    // The printed form of the object inside a rendered value.
+    virtual std::string text() const { return "<engine object>"; }
 };
 
 enum class ValueKind { Null, Bool, Long, Double, Str, List, Record, Handle, Opaque };
