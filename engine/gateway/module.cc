@@ -14,6 +14,9 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);
     tse::gateway::bind_forecasting(m);
+    tse::gateway::bind_collections(m);
+    tse::gateway::bind_series(m);
+    tse::gateway::bind_multiseries(m);
     tse::gateway::bind_probes(m);
     m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
     m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;
