@@ -9,9 +9,13 @@ import threading
 _FACTORIES = {
     "forecasters": ("tessan_ts_libs.deps.chronel.data_structures._forecasting_factory",
                     "ForecasterFactory"),
+    "observations": ("tessan_ts_libs.deps.chronel.data_structures.observations.Tollabrin",
+                     "Factory"),
+    "multi_time_series": ("tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries",
+                          "Factory"),
 }
 # Other spellings of a factory attribute; each names the same factory object.
-_FACTORY_ALIASES = {}
+_FACTORY_ALIASES = {"multi_tidelane": "multi_time_series"}
 
 _lock = threading.Lock()
 _context = None
@@ -47,6 +51,33 @@ class TSContext:
             AnomalyDetector,
         )
         return AnomalyDetector(confidence)
+
+    def observation(self, time_tick, value):
+        """An ``Observation`` of ``value`` at ``time_tick``."""
+        from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
+            Observation,
+        )
+        return Observation(self, time_tick, value)
+
+    def _python_view(self, value):
+        """An engine value as Python code sees it: engine observations and collections wrapped
+        (``Observation``, ``Maravell``); anything else as it is."""
+        from tessan_ts_libs.deps.chronel import _engine
+
+        if isinstance(value, _engine.Observation):
+            from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
+                Observation,
+            )
+            return Observation(self, value.getTimeTick(), self._python_view(value.getValue()))
+        if isinstance(value, _engine.ObservationCollection):
+            from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+            return Maravell(self, value)
+        return value
+
+    def record(self, **kwargs):
+        """An engine record (a ``JavaMap``) of the keyword arguments, in order."""
+        from tessan_ts_libs.deps.chronel.data_structures import utils
+        return utils.cast_to_j_if_necessary(dict(kwargs), self)
 
     def __reduce__(self):
         raise TypeError("the engine context cannot be pickled; restore through get_or_create()")
