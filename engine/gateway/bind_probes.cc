@@ -52,7 +52,7 @@ void bind_probes(py::module_ &m) {
     probes.def(
         "apply",
         [](py::object adapter, const JavaList &items, py::object threads) {
-            auto f = to_function(adapter, "apply function");
+            auto f = to_function(adapter, {"unary_map"}, "apply function");
             const unsigned n = thread_count(threads);
             const std::shared_ptr<const List> input = items.shared();
             List out;

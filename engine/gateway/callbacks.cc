@@ -145,14 +145,22 @@ std::string role_of(py::handle value) {
     return PyUnicode_Check(role.ptr()) ? role.cast<std::string>() : std::string();
 }
 
-std::shared_ptr<Function> to_function(py::handle adapter, const std::string &what) {
-    return std::make_shared<PythonFunction>(Adapter(adapter,
-                                                    {{"unary_map", 1},
-                                                     {"ts_function", 1},
-                                                     {"line_parser", 1},
-                                                     {"binary_map", 2},
-                                                     {"interpolator", 3}},
-                                                    what));
+std::shared_ptr<Function> to_function(py::handle adapter,
+                                      std::initializer_list<const char *> roles,
+                                      const std::string &what) {
+    static const std::vector<Role> functions = {{"unary_map", 1},
+                                                {"ts_function", 1},
+                                                {"line_parser", 1},
+                                                {"binary_map", 2},
+                                                {"interpolator", 3}};
+    std::vector<Role> accepted;
+    for (const char *name : roles) {
+        auto found = std::find_if(functions.begin(), functions.end(),
+                                  [&](const Role &r) { return std::string(r.name) == name; });
+        TSE_CHECK(found != functions.end(), "no function role ", name);
+        accepted.push_back(*found);
+    }
+    return std::make_shared<PythonFunction>(Adapter(adapter, accepted, what));
 }
 
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {

@@ -3,9 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tse/core/json_io.h"
 #include "tse/core/value.h"
@@ -42,6 +40,5 @@ Value to_value(pybind11::handle value);
 pybind11::object from_value(const Value &value);
 // A record key: a text or an integer (not a bool).
 Record::Key to_record_key(pybind11::handle key);
-
 
 }  // namespace tse::gateway

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 
 #include "tse/core/error.h"
+#include "tse/core/rng.h"
 
 namespace tse::testing {
 
@@ -15,7 +15,7 @@ namespace tse::testing {
 // a hang or another exception type.
 template <class Parse>
 void fuzz(const std::string &valid, Parse parse) {
-    std::mt19937_64 rng(11);
+    tse::Rng rng(11);
     auto expect_engine_error_or_success = [&](const std::string &text) {
         try {
             parse(text);
@@ -27,16 +27,15 @@ void fuzz(const std::string &valid, Parse parse) {
     for (size_t cut = 0; cut < valid.size(); cut += std::max<size_t>(1, valid.size() / 300)) {
         expect_engine_error_or_success(valid.substr(0, cut));
     }
-    std::uniform_int_distribution<int> byte(0, 255);
     for (int i = 0; i < 3000; ++i) {
         std::string damaged = valid;
-        std::uniform_int_distribution<size_t> where(0, damaged.size() - 1);
-        for (int k = 0; k < 1 + i % 4; ++k) damaged[where(rng)] = static_cast<char>(byte(rng));
+        for (int k = 0; k < 1 + i % 4; ++k)
+            damaged[rng.below(damaged.size())] = static_cast<char>(rng.below(256));
         expect_engine_error_or_success(damaged);
     }
     for (int i = 0; i < 500; ++i) {
-        std::string noise(static_cast<size_t>(byte(rng)), ' ');
-        for (char &c : noise) c = static_cast<char>(byte(rng));
+        std::string noise(rng.below(256), ' ');
+        for (char &c : noise) c = static_cast<char>(rng.below(256));
         expect_engine_error_or_success(noise);
     }
 }

@@ -86,20 +86,16 @@ def test_predicates_readers_and_sinks_follow_their_contract():
     assert [list(batch) for batch in sink.batches] == [[1, "two", None]]
 
 
+class _Join(_Map):
+    __engine_role__ = "binary_map"
+
+
 @pytest.mark.parametrize("adapter, message", [
-    pytest.param(lambda v: v, "apply function must be an adapter of role unary_map or "
-                 "ts_function or line_parser or binary_map or interpolator, got function",
+    pytest.param(lambda v: v, "apply function must be an adapter of role unary_map, got function",
                  id="bare-callable"),
-    pytest.param(_Filter(bool), "got _Filter of role filter", id="other-role"),
+    pytest.param(_Filter(bool), "got _Filter of role filter", id="predicate"),
+    pytest.param(_Join(max), "got _Join of role binary_map", id="other-arity"),
 ])
-def test_objects_without_a_fitting_role_are_refused(adapter, message):
+def test_objects_without_a_fitting_role_are_refused_before_any_call(adapter, message):
     with pytest.raises(EngineError, match=message):
         probes.apply(adapter, _engine.java_list([1]), 1)
-
-
-def test_a_function_of_another_arity_is_refused_when_called():
-    class Join(_Map):
-        __engine_role__ = "binary_map"
-
-    with pytest.raises(EngineError, match="a binary_map callback takes 2 arguments, not 1"):
-        probes.apply(Join(lambda a, b: a), _engine.java_list([1]), 1)
