@@ -78,12 +78,12 @@ void bind_multiseries(py::module_ &m) {
                                                       "MultiTimeSeriesWriter")
         .method("encodeValue",
                 [](const WriterPtr &w, py::object f) {
-                    w->encode_value(to_function(f, "MultiTimeSeriesWriter.encodeValue"));
+                    w->encode_value(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeValue"));
                     return w;
                 })
         .method("encodeKey",
                 [](const WriterPtr &w, py::object f) {
-                    w->encode_key(to_function(f, "MultiTimeSeriesWriter.encodeKey"));
+                    w->encode_key(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeKey"));
                     return w;
                 })
         .method("option",

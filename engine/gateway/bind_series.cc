@@ -34,7 +34,7 @@ using collections::Statistics;
 std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::string &what) {
     if (py::isinstance<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
     if (role_of(value) == "interpolator")
-        return collections::interpolators::calling(to_function(value, what));
+        return collections::interpolators::calling(to_function(value, {"interpolator"}, what));
     fail(ErrorKind::IllegalArgument, what, " must be an engine interpolator or an Interpolator adapter, got ",
          type_name(value));
 }
@@ -59,7 +59,7 @@ const JavaList &java_list_arg(py::handle value, const std::string &what) {
 Series::Ptr series_of_list(py::handle values, py::handle tick_of, py::handle trs) {
     const auto items = java_list_arg(values, "TimeSeries.list values").shared();
     std::shared_ptr<Function> f;
-    if (!tick_of.is_none()) f = to_function(tick_of, "TimeSeries.list tick function");
+    if (!tick_of.is_none()) f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
     auto t = trs_or_null(trs, "TimeSeries.list trs");
     LongCall call;
     return Series::from_list(*items, f, t);
@@ -141,7 +141,7 @@ void bind_series_class(py::module_ &m) {
                 })
         .method("map",
                 [](const Series &s, py::object f) {
-                    auto fn = to_function(f, "TimeSeries.map function");
+                    auto fn = to_function(f, {"unary_map"}, "TimeSeries.map function");
                     LongCall call;
                     return s.map(*fn);
                 })
@@ -208,7 +208,7 @@ void bind_series_class(py::module_ &m) {
     EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
         .static_method("quevo", quevo,
                        [quevo](py::object host, py::object queue, py::object cache, py::object f) {
-                           to_function(f, "QuevoTimeSeries.quevo timestamp function");
+                           to_function(f, {"unary_map"}, "QuevoTimeSeries.quevo timestamp function");
                            return quevo(host, queue, cache);
                        })
         .registered_as("quevo.timeseries.QuevoTimeSeries");
@@ -225,7 +225,7 @@ void bind_series_class(py::module_ &m) {
         .static_method("kafka", kafka,
                        [kafka](py::object host, py::object port, py::object topic, py::object cache,
                                py::object f) {
-                           to_function(f, "KafkaTimeSeries.kafka timestamp function");
+                           to_function(f, {"unary_map"}, "KafkaTimeSeries.kafka timestamp function");
                            return kafka(host, port, topic, cache);
                        })
         .registered_as("kafka.timeseries.KafkaTimeSeries");
