@@ -29,7 +29,7 @@ Dtype dtype_of(const std::string &text) {
 class RecordsReader final : public nlohmann::json_sax<Json> {
   public:
     explicit RecordsReader(const std::vector<std::string> &wanted) {
-        for (std::size_t i = 0; i < wanted.size(); ++i) index_.emplace(wanted[i], i);
+        for (std::size_t i = 0; i < wanted.size(); ++i) index_[wanted[i]].push_back(i);
         cells_.resize(wanted.size());
         seen_.resize(wanted.size());
     }
@@ -63,7 +63,7 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
     bool key(string_t &k) override {
         if (depth_ == 2) {
             auto it = index_.find(k);
-            column_ = it == index_.end() ? kSkip : it->second;
+            columns_ = it == index_.end() ? nullptr : &it->second;
             key_ = std::move(k);
         } else if (!open_.empty()) {
             open_.back().key = std::move(k);
@@ -101,7 +101,6 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
     std::size_t rows() const { return row_; }
 
   private:
-    static constexpr std::size_t kSkip = std::numeric_limits<std::size_t>::max();
     struct Open {
         Record record;
         std::string key;
@@ -122,9 +121,11 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
             }
             return true;
         }
-        if (column_ != kSkip) {
-            cells_[column_] = std::move(v);
-            seen_[column_] = 1;
+        if (columns_ != nullptr) {
+            for (std::size_t column : *columns_) {
+                cells_[column] = v;
+                seen_[column] = 1;
+            }
         }
         return true;
     }
@@ -135,11 +136,12 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
         return scalar(done.is_object ? Value(std::move(done.record)) : Value(std::move(done.items)));
     }
 
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::vector<std::size_t>> index_;  // a label may be wanted twice
     std::vector<Value> cells_;
     std::vector<char> seen_;
     std::vector<Open> open_;
-    std::size_t depth_ = 0, row_ = 0, column_ = kSkip;
+    std::size_t depth_ = 0, row_ = 0;
+    const std::vector<std::size_t> *columns_ = nullptr;  // the wanted columns of the current key
     std::string key_;
 };
 

@@ -65,6 +65,8 @@ class Maravell:
         return self.__obs_as_py(self._j_observations.last())
 
     def is_empty(self):
+        if self._j_observations is None:
+            return True
         return self._j_observations.isEmpty()
 
     def __obs_as_py(self, j_observation):
@@ -94,6 +96,9 @@ class Maravell:
 
     @property
     def size(self):
+        # A collection without an engine collection is empty, so that it iterates as empty.
+        if self._j_observations is None:
+            return 0
         return self._j_observations.size()
 
     def __iter__(self):
