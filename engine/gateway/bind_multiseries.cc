@@ -66,7 +66,8 @@ void save(const MultiSeriesWriter &w, py::object format) {
     py::cpp_function encode_key([&w](py::object key) { return w.key_text(to_value(key)); });
     py::cpp_function encode_value([&w](py::object v) { return w.value_text_of(to_value(v)); });
     py::dict options;
-    for (const auto &[key, value] : w.options().entries()) options[key_object(key)] = from_value(value);
+    const Record settings = w.options();
+    for (const auto &[key, value] : settings.entries()) options[key_object(key)] = from_value(value);
     format.attr("write")(observations, encode_key, encode_value, options);
 }
 
