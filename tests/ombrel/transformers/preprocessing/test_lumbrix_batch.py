@@ -27,6 +27,11 @@ def _rng_table(kind, rows=70):
         "rounded": lambda: np.round(rng.normal(size=(rows, 2)), 1),
         "constant": lambda: np.full((rows, 2), 0.1),
         "integer": lambda: rng.integers(-50, 50, size=(rows, 2)),
+        # differences of unsigned values wrap around unless taken signed
+        "uint8": lambda: rng.integers(0, 256, size=(rows, 2)).astype(np.uint8),
+        # squares and products of epoch seconds leave int64
+        "epoch": lambda: 1_700_000_000 + 60 * np.arange(rows * 2).reshape(rows, 2)
+        + rng.integers(0, 30, size=(rows, 2)),
         "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
         "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
         "steps": lambda: np.repeat(rng.normal(size=(rows // 7, 2)), 7, axis=0),
@@ -58,8 +63,8 @@ def _tolerances(columns, windows, reference):
 
 
 @pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33])
-@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "tiny", "offset",
-                                  "steps"])
+@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "uint8", "epoch",
+                                  "tiny", "offset", "steps"])
 @pytest.mark.parametrize("lists", ["functions", "aggregations"])
 def test_batch_equals_per_window_path(kind, lookback, lists):
     func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
