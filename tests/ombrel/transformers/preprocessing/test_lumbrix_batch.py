@@ -6,8 +6,8 @@ import pytest
 
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion, TimeTensorTransformer,
-    customTimeSeriesFeatures)
+    AdvancedSummaryStatistics, RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion,
+    TimeTensorTransformer, customTimeSeriesFeatures)
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
 # reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
@@ -119,14 +119,32 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     (["trend_slop", "approximate_entropy"], None, float, (["approximate_entropy"], None)),
     (None, ["mean", "sem"], float, (None, ["sem"])),
     (["identity"], ["kurt"], int, (None, None)),
-    (["trend_slop"], ["mean"], np.float32, None),  # pandas sums float32 in float32
-    (["trend_slop"], ["mean"], bool, None),
+    # float64 holds every value of these, so both paths take them as float64
+    (["trend_slop"], ["mean"], np.float32, (None, None)),
+    (["trend_slop"], ["mean"], bool, (None, None)),
     (["approximate_entropy"], ["sem"], float, None),  # nothing for the kernel
 ])
 def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
-    windows = _windows(_rng_table("normal"), 6).astype(dtype)
+    windows = _feature_batch.exact_float64(_windows(_rng_table("normal"), 6).astype(dtype))
     plan = _feature_batch.batch_plan(windows, func_list, pd_func_list)
     assert (plan is None) if rest is None else plan.rest == rest
+
+
+@pytest.mark.parametrize("table", [
+    pytest.param(lambda X: X.astype(np.float32), id="float32"),
+    pytest.param(lambda X: X > 0, id="bool"),
+])
+def test_float32_and_bool_tables_take_the_kernel_on_their_float64_values(monkeypatch, table):
+    X = table(_rng_table("normal"))
+    expected = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X).transform(
+        X.astype(np.float64))[0]
+
+    def refuse(*args, **kwargs):
+        raise AssertionError("the per-window path ran")
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", refuse)
+    t = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X)
+    np.testing.assert_array_equal(t.transform(X)[0], expected)
 
 
 def test_large_integers_and_short_windows_stay_on_the_per_window_path():
