@@ -26,17 +26,16 @@ INT64_MAX = int(np.iinfo(np.int64).max)
 
 
 def _without_wraparound(x):
-    """Integer values as int64 when the difference of any two of them fits, else float64.
+    """Integer (or boolean) values as int64 when the difference of any two of them fits, else
+    float64.
 
     Narrow and unsigned integers wrap around on subtraction (1 - 3 is 254 in uint8), and
     int64 values far apart overflow it; float64 is exact for the differences of values that
     close together (epoch seconds and the like).
     """
-    if x.dtype.itemsize < 8:
-        return x.astype(np.int64)
-    if x.dtype == np.int64 and not x.size:
-        return x
-    if x.size and int(x.max()) - int(x.min()) <= INT64_MAX and int(x.max()) <= INT64_MAX:
+    if x.dtype.itemsize < 8 or not x.size:
+        return x.astype(np.int64, copy=False)
+    if int(x.max()) - int(x.min()) <= INT64_MAX and int(x.max()) <= INT64_MAX:
         return x.astype(np.int64, copy=False)
     return x.astype(np.float64)
 
@@ -46,15 +45,16 @@ def prepare(x, ignore_nan):
 
     Returns a numpy array of at most one dimension. It may be the caller's own array (always
     for floating values when ``ignore_nan`` is false, and when there is no NaN to drop), so
-    feature bodies must never modify it. Integer values come back as int64 (float64 when two
-    of them are farther apart than int64 reaches), so that no difference wraps around.
+    feature bodies must never modify it. Integer and boolean values come back as int64
+    (float64 when two of them are farther apart than int64 reaches), so that no difference
+    wraps around.
     Refused input raises the value errors of the input check unchanged; an element type
     without NaN test (text, objects) raises numpy's type error when NaN values are to be
     dropped.
     """
     x = check_single_dimensional_array(x)
     kind = x.dtype.kind
-    if kind in "iu":
+    if kind in "iub":  # booleans count as 0 and 1: numpy's "difference" of two is their xor
         x = _without_wraparound(x)
         # a zero-dimensional array becomes a series of one value, as the NaN filter makes it
         return x.reshape(1) if ignore_nan and x.ndim == 0 else x

@@ -1,5 +1,5 @@
-"""Integer series give what their values give as floats: no difference wraps around, no sum
-or product leaves int64, and integer results stay integers where they fit."""
+"""Integer and boolean series give what their values give as floats: no difference wraps
+around, no sum or product leaves int64, and integer results stay integers where they fit."""
 
 import numpy as np
 import pytest
@@ -14,6 +14,7 @@ SERIES = {
     "uint8": np.array([3, 1, 4, 1, 5, 9, 2, 6], dtype=np.uint8),
     "uint64": np.array([3, 1, 4, 1, 5, 9, 2, 6], dtype=np.uint64),
     "int8_extremes": np.array([3, -100, 4, 127, -128, 9, 2, 6], dtype=np.int8),
+    "bool": np.array([True, False, True, True, False, False, True]),
     "epoch_seconds": 1_700_000_000 + 60 * np.arange(12) + np.array([0, 5, 3, 7, 1, 0, 2, 9, 4, 4, 1, 3]),
 }
 
