@@ -43,7 +43,8 @@ def main():
     series = [
         np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)
     ]
-    names = [name for family in FAMILIES for name in family.__all__ if not name.startswith("_")]
+    family_names = {name for family in FAMILIES for name in family.__all__}
+    names = [name for name in functions.__all__ if name in family_names and not name.startswith("_")]
     print(f"{'feature':<36}{'mean ms/call':>14}   ({N_SERIES} series of {LENGTH} values)")
     total = 0.0
     for name in names:

@@ -19,8 +19,9 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 N_SERIES, LENGTH = 1000, 1000
-NAMES = [name for family in (_spread, _outliers, _flux, _shape, _levels, _proportions)
-         for name in family.__all__]
+_FAMILY_NAMES = {name for family in (_spread, _outliers, _flux, _shape, _levels, _proportions)
+                 for name in family.__all__}
+NAMES = [name for name in F.__all__ if name in _FAMILY_NAMES]
 
 
 def _nearest(x, q):
