@@ -44,7 +44,7 @@ def auto_correlation(x, lag=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     lag = _checked_lag(lag, n)
     if n < lag:
@@ -109,7 +109,7 @@ def partial_auto_correlation(x, lag=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     lag = _checked_lag(lag, n)
     if n <= 1:

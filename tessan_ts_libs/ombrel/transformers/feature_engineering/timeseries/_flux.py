@@ -151,7 +151,7 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     middle = median(x)
     amp = (np.max(x) - np.min(x)) / 10

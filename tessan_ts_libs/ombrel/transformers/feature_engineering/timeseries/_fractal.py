@@ -22,7 +22,7 @@ def petrosian_fd(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     # huge values overflow the differences
     diff = np.ediff1d(x)

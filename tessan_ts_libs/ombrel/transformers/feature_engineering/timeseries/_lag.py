@@ -24,7 +24,7 @@ def _lagged(x, lag, ignore_nan):
     # products of three integers leave int64 from values of about two million on
     x = as_float(prepare(x, ignore_nan))
     n = len(x)
-    if n < 1:
+    if not n:
         return None
     if lag is None:
         lag = n // 2

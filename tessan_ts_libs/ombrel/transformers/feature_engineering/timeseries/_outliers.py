@@ -46,7 +46,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < consecutive or n < 1:
+    if not n or n < consecutive:
         return 0
     require_integer(consecutive, "consecutive", "outlier_segment_count")
     count = 0

@@ -56,7 +56,7 @@ def improved_burstiness(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     a = math.sqrt(n + 1)
     b = math.sqrt(n - 1)
@@ -139,7 +139,7 @@ def anderson_darling(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     if n < 2:
         # a single value has no sample standard deviation

@@ -37,7 +37,7 @@ def amplitude(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     k = math.ceil(0.05 * n)
     # a partition puts the k smallest and the k largest values at the ends (NaN sorts last,
@@ -61,7 +61,7 @@ def rate_of_cumulative_sum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     m, sigma = mean_and_std(x)
     s = np.cumsum(x - m) / (n * sigma)
@@ -100,7 +100,7 @@ def autocor_length(x, lags=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return 0
     if lags is None:
         lags = min(n // 2, 100)
