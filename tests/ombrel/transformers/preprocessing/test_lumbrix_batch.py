@@ -154,8 +154,9 @@ def test_large_integers_and_short_windows_stay_on_the_per_window_path():
     assert _feature_batch.batch_plan(short, ["abs_energy"], None) is None
 
 
-def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch):
-    X = _rng_table("offset")
+@pytest.mark.parametrize("kind", ["offset", "uint8"])
+def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch, kind):
+    X = _rng_table(kind)
     t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION,
                                  12, 2, n_jobs=1).fit(X)
     batch, targets = t.transform(X)
