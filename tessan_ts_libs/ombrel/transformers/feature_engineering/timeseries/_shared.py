@@ -29,9 +29,9 @@ def _without_wraparound(x):
     """Integer (or boolean) values as int64 when the difference of any two of them fits, else
     float64.
 
-    Narrow and unsigned integers wrap around on subtraction (1 - 3 is 254 in uint8), and
-    int64 values far apart overflow it; float64 is exact for the differences of values that
-    close together (epoch seconds and the like).
+    Narrow and unsigned integers wrap around on subtraction (1 - 3 is 254 in uint8); int64
+    holds every difference of theirs, and of int64 values unless two lie farther apart than
+    its range, when float64 takes them (rounded, but without wrapping around).
     """
     if x.dtype.itemsize < 8 or not x.size:
         return x.astype(np.int64, copy=False)
