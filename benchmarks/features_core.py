@@ -115,10 +115,11 @@ def _moment_ratio(x, order, power):
     return np.mean(d**order) / np.mean(d**2) ** power
 
 
-# the cheapest features next to the plain numpy expression of their formula
+# the cheapest features next to the plain numpy expression of their formula; the features
+# must read every value (NaN and infinity checks), so their references read every value too
 CHEAP = {
-    "mean_change": lambda x: (x[-1] - x[0]) / (len(x) - 1),
-    "mean_second_derivative_central": lambda x: (x[-1] - x[-2] - x[1] + x[0]) / (2 * (len(x) - 2)),
+    "mean_change": lambda x: np.mean(np.diff(x)),
+    "mean_second_derivative_central": lambda x: np.mean(np.diff(x, 2)) / 2,
     "abs_energy": lambda x: np.dot(x, x),
     "skew": lambda x: _moment_ratio(x, 3, 1.5),
     "kurtosis": lambda x: _moment_ratio(x, 4, 2.0) - 3.0,
