@@ -79,6 +79,21 @@ def test_settings_persist_until_the_save_and_calls_chain(multi):
     assert plain.calls[0]["b"] == ["1.5", "nan", "-inf"] and plain.calls[0]["2"][3] == "x"
 
 
+def test_encoders_kept_by_a_format_outlive_the_writer(multi):
+    class Keeper(MultiScrivelle):
+        def write(self, observations, encode_key_func, encode_value_func, options):
+            self.encode = encode_value_func
+
+    keeper = Keeper()
+    writer = multi.writer().encode_value(lambda v: f"[{v}]")
+    writer.save(keeper)
+    del writer
+    import gc
+
+    gc.collect()
+    assert keeper.encode(2.5) == "[2.5]"
+
+
 def test_errors_inside_encoders_and_formats_reach_the_caller(multi):
     with pytest.raises(ZeroDivisionError):
         multi.writer().encode_value(lambda v: 1 / 0).save(Capture())
