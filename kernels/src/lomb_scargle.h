@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include <unsupported/Eigen/FFT>
+#include "fft_pow2.h"
 
 namespace tse_kernels {
 
@@ -191,13 +191,8 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     }
     if (poll) poll();
 
-    std::vector<Complex> spectrum(static_cast<std::size_t>(cells));
-    {
-        Eigen::FFT<double> fft;
-        fft.SetFlag(Eigen::FFT<double>::Unscaled);
-        fft.inv(spectrum.data(), grid.data(), static_cast<Eigen::Index>(cells));
-    }
-    std::vector<Complex>().swap(grid);
+    const FourStepLayout layout = inverse_fft_pow2(grid.data(), grid.size());
+    const auto bin = [&](long long k) { return grid[layout.position(static_cast<std::uint64_t>(k) & mask)]; };
     if (poll) poll();
 
     long long jmax = 0;
@@ -209,8 +204,8 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
             const double s = std::sqrt(beta * beta - a * a);
             deconvolve = width * std::sinh(s) / s;
         }
-        const Complex up = spectrum[static_cast<std::uint64_t>(k) & mask] / deconvolve;
-        const Complex down = std::conj(spectrum[static_cast<std::uint64_t>(-k) & mask] / deconvolve);
+        const Complex up = bin(k) / deconvolve;
+        const Complex down = std::conj(bin(-k) / deconvolve);
         const Complex sum = up + down, diff = up - down;
         const double rwk1 = 0.5 * sum.real(), iwk1 = 0.5 * sum.imag();
         const double rwk2 = 0.5 * diff.imag(), iwk2 = -0.5 * diff.real();
