@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -88,7 +89,10 @@ class FourStepLayout {
 };
 
 // Transforms data[0 .. n) in place (n a power of two); bin k ends at layout.position(k).
-inline FourStepLayout inverse_fft_pow2(std::complex<double> *data, std::size_t n) {
+// `poll`, when set, runs now and then so that a caller can interrupt a long transform by
+// throwing from it (the data are then left half transformed).
+inline FourStepLayout inverse_fft_pow2(std::complex<double> *data, std::size_t n,
+                                       const std::function<void()> &poll = {}) {
     using detail::Complex;
     const FourStepLayout layout(n);
     const std::size_t rows = layout.rows(), cols = layout.cols();
@@ -99,6 +103,7 @@ inline FourStepLayout inverse_fft_pow2(std::complex<double> *data, std::size_t n
     constexpr std::size_t kBlock = 8;  // adjacent columns moved together, a cache line or two
     std::vector<Complex> block(rows * kBlock);
     for (std::size_t c0 = 0; c0 < cols; c0 += kBlock) {
+        if (poll && c0 % (64 * kBlock) == 0) poll();
         const std::size_t width = std::min(kBlock, cols - c0);
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = 0; c < width; ++c) block[c * rows + r] = data[r * cols + c0 + c];
@@ -111,7 +116,10 @@ inline FourStepLayout inverse_fft_pow2(std::complex<double> *data, std::size_t n
             for (std::size_t c = 0; c < width; ++c) data[r * cols + c0 + c] = block[c * rows + r];
     }
     if (cols > 1)
-        for (std::size_t r = 0; r < rows; ++r) detail::small_inverse_fft(data + r * cols, cols, row_roots);
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (poll && r % 512 == 0) poll();
+            detail::small_inverse_fft(data + r * cols, cols, row_roots);
+        }
     return layout;
 }
 

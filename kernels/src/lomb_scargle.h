@@ -191,7 +191,7 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     }
     if (poll) poll();
 
-    const FourStepLayout layout = inverse_fft_pow2(grid.data(), grid.size());
+    const FourStepLayout layout = inverse_fft_pow2(grid.data(), grid.size(), poll);
     const auto bin = [&](long long k) { return grid[layout.position(static_cast<std::uint64_t>(k) & mask)]; };
     if (poll) poll();
 

@@ -221,3 +221,20 @@ TEST(LombScargleFast, RandomCurvesStayInsideTheirArrays) {
         ASSERT_EQ(p.freq.back(), p.freq.front() * static_cast<double>(p.freq.size()));
     }
 }
+
+TEST(LombScargleFast, AThrowingPollStopsTheComputation) {
+    const auto t = uniform_times(3000, 100.0, 2);  // large enough for several polls in the transform
+    std::vector<double> y(t.size());
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::sin(t[i]);
+    const auto sizes = lomb_scargle_sizes(t.size(), 6.0, 100.0, 4);
+    std::vector<double> freq(sizes.nout), power(sizes.nout);
+    for (int stop_at : {1, 2, 5}) {
+        int calls = 0;
+        auto poll = [&] {
+            if (++calls == stop_at) throw std::runtime_error("interrupted");
+        };
+        EXPECT_THROW(lomb_scargle_fast(t.data(), y.data(), t.size(), 6.0, 100.0, 4, freq.data(), power.data(), poll),
+                     std::runtime_error);
+        EXPECT_EQ(calls, stop_at);
+    }
+}

@@ -103,6 +103,8 @@ def harmonic_feature(name, table, k, h):
         return tables[index][k - 1][h]
 
     feature.__name__ = feature.__qualname__ = name
+    # bound under this name in the public module, where pickle finds it
+    feature.__module__ = __package__ + ".dyvelta"
     feature.__doc__ = (
         f"Computes {name}.\n\n"
         "    Parameters:\n"

@@ -1,5 +1,6 @@
 """Light-curve features of (magnitude, time) pairs."""
 
+import pickle
 import warnings
 
 import numpy as np
@@ -215,6 +216,11 @@ def test_an_array_changed_in_place_is_fitted_again():
     x[:] = 1.0
     assert np.isnan(dyvelta.period_ls(x, t))
     assert np.isnan(dyvelta.freq1_harmonics_amplitude_0(x, t))
+
+
+@pytest.mark.parametrize("name", ["freq2_harmonics_rel_phase_3", "period_ls", "covariance"])
+def test_features_travel_by_pickle(name):
+    assert pickle.loads(pickle.dumps(feature(name))) is feature(name)
 
 
 def test_harmonic_fit_needs_three_observations():
