@@ -60,6 +60,8 @@ class PredictiveUncertaintyEstimator(BaseEstimator, RegressorMixin):
                 for model in self.base_model]
 
     def fit(self, X, y):
+        if len(self.base_model) == 0:
+            raise ValueError("base_model=[] must hold at least one regressor")
         # Rebuilt so that parameters changed since construction take effect.
         self.bagging_models = self._new_bagging_models()
         for model in self.bagging_models:

@@ -105,9 +105,10 @@ def prepare_regressor(dag_granularity, total_execution_time, execution_time_per_
                        n_estimators_for_pred_interval=n_estimators_for_pred_interval,
                        max_samples_for_pred_interval=max_samples_for_pred_interval,
                        ensemble_type=ensemble_type)
-    if dag_granularity == "default" and isinstance(dag_granularity, str):
-        return r_type, regressors[r_type](**options)
-    if not isinstance(dag_granularity, str) or dag_granularity not in _CANDIDATE_LISTS:
+    known = isinstance(dag_granularity, str) and (dag_granularity == "default" or dag_granularity in _CANDIDATE_LISTS)
+    if not known:
         raise Exception(Messages.get_message(message_id="TESSANTSLIBS0037E"))
+    if dag_granularity == "default":
+        return r_type, regressors[r_type](**options)
     stages = _CANDIDATE_LISTS[dag_granularity](n_jobs)
     return r_type, regressors[r_type](stages=stages, **options)

@@ -109,3 +109,8 @@ def test_fit_uses_the_settings_changed_after_construction():
     estimator.fit(X, Y)
     assert len(estimator.bagging_models) == 1
     assert len(estimator.bagging_models[0].estimators_) == 2
+
+
+def test_an_empty_set_of_base_models_is_refused():
+    with pytest.raises(ValueError, match=re.escape("base_model=[]")):
+        PredictiveUncertaintyEstimator([]).fit(X, Y)

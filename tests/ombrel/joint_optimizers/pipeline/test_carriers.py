@@ -1,6 +1,7 @@
 """The graph, pipeline and parameter-grid carriers of a pipeline search."""
 
 import pytest
+from sklearn.base import clone
 
 from tessan_ts_libs.ombrel.joint_optimizers.pipeline.ductavel import OMBRELPipeline
 from tessan_ts_libs.ombrel.joint_optimizers.pipeline.graph import OMBRELGraph
@@ -47,6 +48,8 @@ def test_pipeline_reads_through_its_graph():
     assert pipeline.ombrelgraph is graph and pipeline.paths is graph.paths and pipeline.stages is graph._stages
     with pytest.raises(AttributeError):
         pipeline.paths = []
+    copy = clone(pipeline)
+    assert type(copy) is OMBRELPipeline and not hasattr(copy, "_ombrelgraph")
 
 
 def test_param_grids_are_plain_objects_with_identity():
