@@ -8,7 +8,7 @@ from sklearn.base import clone
 from sklearn.linear_model import LinearRegression, Ridge
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
-from tessan_ts_libs.ombrel.estimators.time_series.models import ostrevo
+from tessan_ts_libs.ombrel.estimators.time_series.models import _auto_ensemblers
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import (
     DifferenceFlattenAutoEnsembler, FlattenAutoEnsembler, LocalizedFlattenAutoEnsembler, OMBRELTimeSeriesEstimator)
 from tessan_ts_libs.ombrel.joint_optimizers.cv.scindel import TimeSeriesTrainTestSplit
@@ -254,7 +254,7 @@ def test_flatten_preset_doubles_the_budgets_of_wide_long_problems_in_its_regress
 ])
 def test_presets_keep_n_jobs_as_given_and_size_the_regressor_by_outputs(cls, n_targets, pred_win, outputs):
     columns = list(range(n_targets))
-    with mock.patch.object(ostrevo, "get_optimized_n_jobs", wraps=ostrevo.get_optimized_n_jobs) as sizing:
+    with mock.patch.object(_auto_ensemblers, "get_optimized_n_jobs", wraps=_auto_ensemblers.get_optimized_n_jobs) as sizing:
         preset = cls(columns, columns, 2, pred_win, n_jobs=-1)
     sizing.assert_called_once_with(n_jobs=-1, no_outputs=outputs)
     assert preset.n_jobs == -1 and preset.get_params()["n_jobs"] == -1
