@@ -126,6 +126,18 @@ class PythonPullReader final : public PullReader {
     Adapter adapter_;
 };
 
+class PythonPushReader final : public PushReader {
+  public:
+    explicit PythonPushReader(Adapter adapter) : adapter_(std::move(adapter)) {}
+    void start(std::shared_ptr<Emitter> emitter) override {
+        py::gil_scoped_acquire gil;
+        adapter_.object().attr("start")(py::cast(std::move(emitter)));
+    }
+
+  private:
+    Adapter adapter_;
+};
+
 class PythonSink final : public Sink {
   public:
     explicit PythonSink(Adapter adapter) : adapter_(std::move(adapter)) {}
@@ -178,6 +190,10 @@ std::shared_ptr<Reader> to_reader(py::handle adapter, const std::string &what) {
 std::shared_ptr<PullReader> to_pull_reader(py::handle adapter, const std::string &what) {
     return std::make_shared<PythonPullReader>(
         Adapter(adapter, {{"pull_reader", 0}, {"pull_keyed_reader", 0}}, what));
+}
+
+std::shared_ptr<PushReader> to_push_reader(py::handle adapter, const std::string &what) {
+    return std::make_shared<PythonPushReader>(Adapter(adapter, {{"push_keyed_reader", 0}}, what));
 }
 
 std::shared_ptr<Sink> to_sink(py::handle adapter, const std::string &what) {

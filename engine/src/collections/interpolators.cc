@@ -126,6 +126,13 @@ std::shared_ptr<Interpolator> fill(Value value) {
                            long long) { return value; });
 }
 
+bool matches_marker(const Value &v, const Value &marker) {
+    if (marker.is_null()) return v.is_null();
+    if (marker.kind() == ValueKind::Double && std::isnan(marker.as_double()))
+        return v.kind() == ValueKind::Double && std::isnan(v.as_double());
+    return v == marker;
+}
+
 std::shared_ptr<Interpolator> calling(std::shared_ptr<Function> function) {
     TSE_CHECK(function != nullptr, "an interpolator needs a function");
     return std::make_shared<Calling>(std::move(function));

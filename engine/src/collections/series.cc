@@ -22,13 +22,6 @@ ObservationCollection::Ptr pick(const ObservationCollection &c,
     return ObservationCollection::sorted(std::move(ticks), std::move(values));
 }
 
-bool matches(const Value &v, const Value &marker) {
-    if (marker.is_null()) return v.is_null();
-    if (marker.kind() == ValueKind::Double && std::isnan(marker.as_double()))
-        return v.kind() == ValueKind::Double && std::isnan(v.as_double());
-    return v == marker;
-}
-
 }  // namespace
 
 Series::Ptr Series::of(ObservationCollection::Ptr observations, std::shared_ptr<const TRS> trs) {
@@ -149,7 +142,7 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
     std::vector<std::size_t> present;  // positions of the values that stay
     std::vector<char> missing(c->size(), 0);
     for (std::size_t i = 0; i < c->size(); ++i) {
-        if (matches(c->value(i), marker)) {
+        if (interpolators::matches_marker(c->value(i), marker)) {
             missing[i] = 1;
         } else {
             present.push_back(i);

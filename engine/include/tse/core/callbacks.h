@@ -1,6 +1,7 @@
 // engine/include/tse/core/callbacks.h
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "tse/core/value.h"
@@ -46,6 +47,21 @@ class PullReader {
     virtual ~PullReader() = default;
     virtual std::optional<List> poll() = 0;
     virtual Value parse(const Value &element) = 0;
+};
+
+// Takes what a push source produces; `emit` and `end` may be called from any thread.
+class Emitter : public Object {
+  public:
+    virtual void emit(const Value &element) = 0;
+    virtual void end() = 0;
+};
+
+// A source that pushes: `start` is called once and hands the elements to the emitter, from
+// threads of its own.
+class PushReader {
+  public:
+    virtual ~PushReader() = default;
+    virtual void start(std::shared_ptr<Emitter> emitter) = 0;
 };
 
 class Sink {

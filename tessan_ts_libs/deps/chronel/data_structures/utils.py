@@ -76,6 +76,35 @@ class UnaryMapFunction:
         return _to_engine(self._func(_to_py(self._tsc, value)))
 
 
+class BinaryMapFunction:
+    """A function of two values (left and right of a join, or key and value): its answer
+    becomes the new value."""
+
+    __engine_role__ = "binary_map"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, first, second):
+        return _to_engine(self._func(_to_py(self._tsc, first), _to_py(self._tsc, second)))
+
+
+class FlatUnaryMapFunction:
+    """A function of one value giving a list of values, each a new value at the same tick;
+    None gives none."""
+
+    __engine_role__ = "flat_map"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, value):
+        values = self._func(_to_py(self._tsc, value))
+        return None if values is None else [_to_engine(v) for v in values]
+
+
 class FilterFunction:
     """A predicate of one value: the Python truth of its answer keeps the value."""
 
@@ -141,3 +170,105 @@ class JavaMultiScrivelle:
     def write(self, observations, encode_key, encode_value, options):
         wrapped = {key: _to_py(self._tsc, c) for key, c in observations.items()}
         return self._fmt.write(wrapped, encode_key, encode_value, options)
+
+
+class JavaDataSink:
+    """A user sink of a stream of one series: its ``dump`` gets each batch that passes, as a
+    ``Maravell``."""
+
+    __engine_role__ = "sink"
+
+    def __init__(self, tsc, data_sink):
+        self._tsc = tsc
+        self._data_sink = data_sink
+
+    def dump(self, observations):
+        self._data_sink.dump(_to_py(self._tsc, observations))
+
+
+class JavaMultiDataSink:
+    """A user sink of a keyed stream: its ``dump`` gets each batch that passes, as a dict from
+    key to ``Maravell``."""
+
+    __engine_role__ = "multi_sink"
+
+    def __init__(self, tsc, multi_data_sink):
+        self._tsc = tsc
+        self._multi_data_sink = multi_data_sink
+
+    def dump(self, observations):
+        self._multi_data_sink.dump({key: _to_py(self._tsc, c) for key, c in observations.items()})
+
+
+class JavaPullRivoletReader:
+    """A pull reader of a stream of one series: ``poll()`` gives a list (None at the end of the
+    source) and ``parse(element)`` an observation."""
+
+    __engine_role__ = "pull_reader"
+
+    def __init__(self, reader):
+        self._reader = reader
+
+    def poll(self):
+        return self._reader.poll()
+
+    def parse(self, element):
+        return _to_engine(self._reader.parse(element))
+
+
+class JavaPullFluvennaReader(JavaPullRivoletReader):
+    """A pull reader of a keyed stream: ``parse(element)`` gives an engine ``Pair`` of a key
+    and an observation."""
+
+    __engine_role__ = "pull_keyed_reader"
+
+
+class _PushEmitter:
+    """What a push reader hands its (key, ``Observation``) pairs to; any thread may call it."""
+
+    __slots__ = ("_emitter",)
+
+    def __init__(self, emitter):
+        self._emitter = emitter
+
+    def emit(self, pair):
+        if isinstance(pair, (tuple, list)):
+            pair = _engine().java_list([_to_engine(item) for item in pair])
+        self._emitter.emit(pair)
+
+    def end(self):
+        self._emitter.end()
+
+
+class JavaPushFluvennaReader:
+    """A push reader of a keyed stream: its ``start(emitter)`` is called once, and it then
+    emits (key, ``Observation``) pairs from threads of its own and ends with ``end()``."""
+
+    __engine_role__ = "push_keyed_reader"
+
+    def __init__(self, reader):
+        if not callable(getattr(reader, "start", None)):
+            raise TypeError(f"a push reader needs a start(emitter) method, got {type(reader).__name__}")
+        self._reader = reader
+
+    def start(self, emitter):
+        self._reader.start(_PushEmitter(emitter))
+
+
+class UnaryMapFunctionTupleResultingInOptional:
+    """A line parser of a text file: ``func(line)`` gives (key, ``Observation``), or None to
+    skip the line."""
+
+    __engine_role__ = "line_parser"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, line):
+        parsed = self._func(line)
+        if parsed is None:
+            return None
+        if not isinstance(parsed, (tuple, list)):
+            raise TypeError(f"a line parser must return (key, Observation) or None, got {type(parsed).__name__}")
+        return _engine().java_list([_to_engine(item) for item in parsed])

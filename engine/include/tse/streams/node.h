@@ -1,0 +1,84 @@
+// engine/include/tse/streams/node.h
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tse/collections/collection.h"
+#include "tse/core/time.h"
+#include "tse/core/value.h"
+
+namespace tse::streams {
+
+using Key = Record::Key;
+
+// One observation on its way through a pipeline. A stream of one series uses a single key.
+struct Item {
+    Key key;
+    long long tick;
+    Value value;
+};
+using Items = std::vector<Item>;
+
+Value key_value(const Key &key);
+
+// One stage of a pipeline. `pull` hands on the observations this stage has resolved since the
+// last pull, asking its inputs for theirs first; `ended` tells that nothing more will come.
+//
+// A node is pulled by one thread at a time: a pull waits for another thread's pull of the same
+// node to finish (a thread may re-enter its own), and no lock is held while a stage runs, so
+// user callbacks never run under an engine lock. A stage that fails on one observation drops
+// it, keeps what it already resolved for the next pull, and lets the error through.
+class Node {
+  public:
+    using Ptr = std::shared_ptr<Node>;
+    virtual ~Node() = default;
+
+    Items pull();
+    bool ended() const;
+
+  protected:
+    // Resolves what it can: appends to `ready_`, sets `ended_` once done for good.
+    virtual void produce() = 0;
+    void finish() { ended_ = true; }
+
+    Items ready_;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::thread::id owner_;
+    int depth_ = 0;
+    std::atomic<bool> ended_{false};
+};
+
+// A stage over one input whose observations it takes one at a time (`accept`), in order;
+// `flush` runs once after the input has ended.
+class UnaryNode : public Node {
+  public:
+    explicit UnaryNode(Node::Ptr input) : input_(std::move(input)) {}
+
+  protected:
+    void produce() override;
+    virtual void accept(Item item) = 0;
+    virtual void flush() {}
+    void emit(Item item) { ready_.push_back(std::move(item)); }
+    const Node::Ptr &input() const { return input_; }
+
+  private:
+    Node::Ptr input_;
+    std::deque<Item> pending_;
+    bool flushed_ = false;
+};
+
+// Observations of one key in tick order, as a collection.
+collections::ObservationCollection::Ptr collection_of(const std::deque<Item> &items,
+                                                      std::size_t from, std::size_t to);
+
+}  // namespace tse::streams

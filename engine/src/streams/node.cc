@@ -1,0 +1,70 @@
+// engine/src/streams/node.cc
+#include "tse/streams/node.h"
+
+#include <exception>
+
+namespace tse::streams {
+
+Value key_value(const Key &key) {
+    return std::visit([](const auto &k) { return Value(k); }, key);
+}
+
+Items Node::pull() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto me = std::this_thread::get_id();
+        released_.wait(lock, [&] { return depth_ == 0 || owner_ == me; });
+        owner_ = me;
+        ++depth_;
+    }
+    std::exception_ptr error;
+    try {
+        produce();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Items out;
+    // Only the owning thread touches `ready_`; what failed to go out stays for the next pull.
+    if (!error) out.swap(ready_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--depth_ == 0) owner_ = std::thread::id();
+    }
+    released_.notify_all();
+    if (error) std::rethrow_exception(error);
+    return out;
+}
+
+bool Node::ended() const {
+    return ended_;
+}
+
+void UnaryNode::produce() {
+    Items got = input_->pull();
+    for (Item &item : got) pending_.push_back(std::move(item));
+    while (!pending_.empty()) {
+        Item item = std::move(pending_.front());
+        pending_.pop_front();
+        accept(std::move(item));
+    }
+    if (input_->ended() && !flushed_) {
+        flushed_ = true;
+        flush();
+    }
+    if (flushed_) finish();
+}
+
+collections::ObservationCollection::Ptr collection_of(const std::deque<Item> &items,
+                                                      std::size_t from, std::size_t to) {
+    std::vector<long long> ticks;
+    collections::ValueColumn values;
+    ticks.reserve(to - from);
+    values.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+        ticks.push_back(items[i].tick);
+        values.push_back(items[i].value);
+    }
+    return collections::ObservationCollection::sorted(std::move(ticks), std::move(values));
+}
+
+}  // namespace tse::streams

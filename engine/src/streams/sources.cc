@@ -1,0 +1,257 @@
+// engine/src/streams/sources.cc
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "tse/collections/pair.h"
+#include "tse/core/error.h"
+#include "tse/streams/nodes.h"
+
+namespace tse::streams {
+
+using collections::Observation;
+using collections::Pair;
+
+namespace {
+
+const Observation &observation_of(const Value &v, const char *what) {
+    auto *o = v.kind() == ValueKind::Handle ? dynamic_cast<Observation *>(v.as_handle().get())
+                                            : nullptr;
+    if (!o) fail(ErrorKind::IllegalArgument, what, " must give observations, got a ",
+                 value_kind_name(v.kind()));
+    return *o;
+}
+
+Key key_of(const Value &v, const char *what) {
+    if (v.kind() == ValueKind::Long) return v.as_long();
+    if (v.kind() == ValueKind::Str) return v.as_str();
+    fail(ErrorKind::IllegalArgument, what, ": a key must be an integer or a text, got a ",
+         value_kind_name(v.kind()));
+}
+
+// (key, observation) from a Pair, or from a list of two.
+Item keyed_item(const Value &v, const char *what) {
+    if (v.kind() == ValueKind::Handle) {
+        if (auto *p = dynamic_cast<Pair *>(v.as_handle().get())) {
+            const Observation &o = observation_of(p->right(), what);
+            return {key_of(p->left(), what), o.tick(), o.value()};
+        }
+    }
+    if (v.kind() == ValueKind::List) {
+        const List &l = v.as_list();
+        if (l.size() != 2)
+            fail(ErrorKind::IllegalArgument, what, " must give (key, observation), got ", l.size(),
+                 " items");
+        const Observation &o = observation_of(l[1], what);
+        return {key_of(l[0], what), o.tick(), o.value()};
+    }
+    fail(ErrorKind::IllegalArgument, what, " must give (key, observation) pairs, got a ",
+         value_kind_name(v.kind()));
+}
+
+// A source: keeps per key the last tick handed on and drops what comes out of order.
+class Source : public Node {
+  protected:
+    // Hands on `item` in order, or notes the first out-of-order one.
+    void deliver(Item item) {
+        auto [at, fresh] = last_.try_emplace(item.key, item.tick);
+        if (!fresh) {
+            if (item.tick < at->second) {
+                if (late_.empty()) {
+                    late_ = "an observation at tick " + std::to_string(item.tick) +
+                            " came after tick " + std::to_string(at->second) +
+                            " of its series and was dropped";
+                }
+                return;
+            }
+            at->second = item.tick;
+        }
+        ready_.push_back(std::move(item));
+    }
+    // Reports the first out-of-order observation of this pull, once the others are ready.
+    void report_late() {
+        if (late_.empty()) return;
+        std::string message;
+        message.swap(late_);
+        fail(ErrorKind::IllegalArgument, "stream source: ", message);
+    }
+
+  private:
+    std::map<Key, long long> last_;
+    std::string late_;
+};
+
+class PullSource final : public Source {
+  public:
+    PullSource(std::shared_ptr<PullReader> reader, bool keyed)
+        : reader_(std::move(reader)), keyed_(keyed) {}
+
+  protected:
+    void produce() override {
+        if (ended()) return;
+        auto batch = reader_->poll();
+        if (!batch) {
+            finish();
+            return;
+        }
+        for (const Value &element : *batch) {
+            const Value v = reader_->parse(element);
+            if (keyed_) {
+                deliver(keyed_item(v, "a keyed reader"));
+            } else {
+                const Observation &o = observation_of(v, "a reader");
+                deliver({Key(0LL), o.tick(), o.value()});
+            }
+        }
+        report_late();
+    }
+
+  private:
+    std::shared_ptr<PullReader> reader_;
+    bool keyed_;
+};
+
+// The engine queue a push reader fills.
+class PushQueue final : public Emitter {
+  public:
+    void emit(const Value &element) override {
+        Item item = keyed_item(element, "a push reader");
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_) fail(ErrorKind::IllegalState, "a push reader emitted after its end");
+        items_.push_back(std::move(item));
+    }
+    void end() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    // What is queued, and whether the reader has ended.
+    std::pair<Items, bool> drain() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Items out;
+        out.swap(items_);
+        return {std::move(out), ended_};
+    }
+
+  private:
+    std::mutex mutex_;
+    Items items_;
+    bool ended_ = false;
+};
+
+class PushSource final : public Source {
+  public:
+    explicit PushSource(std::shared_ptr<PushReader> reader) : reader_(std::move(reader)) {}
+
+  protected:
+    void produce() override {
+        if (ended()) return;
+        if (!started_) {
+            started_ = true;
+            reader_->start(queue_);
+        }
+        auto [items, over] = queue_->drain();
+        for (Item &item : items) deliver(std::move(item));
+        if (over) finish();
+        report_late();
+    }
+
+  private:
+    std::shared_ptr<PushReader> reader_;
+    std::shared_ptr<PushQueue> queue_ = std::make_shared<PushQueue>();
+    bool started_ = false;
+};
+
+class TextFileSource final : public Source {
+  public:
+    TextFileSource(std::string path, std::shared_ptr<Function> parser)
+        : path_(std::move(path)), parser_(std::move(parser)) {}
+
+  protected:
+    void produce() override {
+        if (ended()) return;
+        if (!in_.is_open()) {
+            in_.open(path_, std::ios::binary);
+            if (!in_) fail(ErrorKind::IO, "textFile: cannot open ", path_);
+        }
+        std::string line;
+        for (int n = 0; n < kLinesPerPull; ++n) {
+            if (!std::getline(in_, line)) {
+                finish();
+                break;
+            }
+            ++line_number_;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const Value parsed = (*parser_)(List{Value(line)});
+            if (parsed.is_null()) continue;
+            try {
+                deliver(keyed_item(parsed, "a textFile parser"));
+            } catch (const EngineException &e) {
+                fail(e.kind(), e.message(), " (", path_, " line ", line_number_, ")");
+            }
+        }
+        report_late();
+    }
+
+  private:
+    static constexpr int kLinesPerPull = 4096;
+    std::string path_;
+    std::shared_ptr<Function> parser_;
+    std::ifstream in_;
+    long long line_number_ = 0;
+};
+
+class ItemsSource final : public Source {
+  public:
+    explicit ItemsSource(Items items) : items_(std::move(items)) {}
+
+  protected:
+    void produce() override {
+        for (Item &item : items_) deliver(std::move(item));
+        items_.clear();
+        finish();
+    }
+
+  private:
+    Items items_;
+};
+
+}  // namespace
+
+Node::Ptr pull_source(std::shared_ptr<PullReader> reader, bool keyed) {
+    TSE_CHECK(reader != nullptr, "a pull source needs a reader");
+    return std::make_shared<PullSource>(std::move(reader), keyed);
+}
+
+Node::Ptr push_source(std::shared_ptr<PushReader> reader) {
+    TSE_CHECK(reader != nullptr, "a push source needs a reader");
+    return std::make_shared<PushSource>(std::move(reader));
+}
+
+Node::Ptr text_file_source(std::string path, std::shared_ptr<Function> parser) {
+    TSE_CHECK(parser != nullptr, "a text file source needs a parser");
+    return std::make_shared<TextFileSource>(std::move(path), std::move(parser));
+}
+
+Node::Ptr collection_source(collections::ObservationCollection::Ptr c) {
+    Items items;
+    if (c) {
+        items.reserve(c->size());
+        for (std::size_t i = 0; i < c->size(); ++i) items.push_back({Key(0LL), c->tick(i), c->value(i)});
+    }
+    return std::make_shared<ItemsSource>(std::move(items));
+}
+
+Node::Ptr multiseries_source(collections::MultiSeries::Ptr series) {
+    Items items;
+    for (const auto &[key, s] : series->entries()) {
+        const auto c = s->collect();
+        for (std::size_t i = 0; i < c->size(); ++i) items.push_back({key, c->tick(i), c->value(i)});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.tick < b.tick; });
+    return std::make_shared<ItemsSource>(std::move(items));
+}
+
+}  // namespace tse::streams

@@ -1,0 +1,9 @@
+"""A keyed stream of segments."""
+
+from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fluvenna import Fluvenna
+
+
+class SegmentFluvenna(Fluvenna):
+    """A keyed stream whose values are segments: each observation holds one window (a
+    ``Maravell``) of its key's series at the window's time tick. Derived streams are plain
+    ``Fluvenna``s."""

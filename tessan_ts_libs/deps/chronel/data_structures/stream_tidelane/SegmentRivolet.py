@@ -1,0 +1,8 @@
+"""A stream of segments of one series."""
+
+from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import Rivolet
+
+
+class SegmentRivolet(Rivolet):
+    """A stream of one series whose values are segments: each observation holds one window
+    (a ``Maravell``) at the window's time tick. Derived streams are plain ``Rivolet``s."""
