@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "tse/core/error.h"
@@ -67,6 +68,8 @@ class PartitionNode final : public Node {
                 drain(*shared, p, interval);
             });
         }
+        // Named so that they can be told apart from the process's other threads.
+        for (std::thread &t : threads_) pthread_setname_np(t.native_handle(), "tse-partition");
     }
 
     // Pulls the input and routes each key to its partition, until the input ends.

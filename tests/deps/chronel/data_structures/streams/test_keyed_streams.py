@@ -131,22 +131,28 @@ def test_the_keyed_queue_reader_keeps_items_it_failed_to_hand_on():
     assert [(p.left(), p.right().getTimeTick()) for p in pairs] == [("a", 1)]
 
 
-def _threads():
-    return len(os.listdir("/proc/self/task"))
+def _partition_threads():
+    names = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except FileNotFoundError:  # a thread that has just ended
+            pass
+    return names.count("tse-partition")
 
 
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads through /proc")
 def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_of, drained_keyed):
-    before = _threads()
     triples = [(f"k{i % 7}", i // 7, i) for i in range(700)]
     partitioned = keyed_stream_of(triples, 50).partition(3, 1)
     assert drained_keyed(partitioned) == _per_key(triples)
     del partitioned
-    assert _threads() == before
+    assert _partition_threads() == 0
     endless = keyed_queue(queue.Queue()).partition(2, 1)
     assert endless.peek() is None
-    assert _threads() == before + 3
+    assert _partition_threads() == 3
     del endless
-    assert _threads() == before
+    assert _partition_threads() == 0
     with pytest.raises(EngineError, match="at least 1"):
         keyed_queue(queue.Queue()).partition(0, 10)
