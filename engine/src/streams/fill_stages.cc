@@ -96,7 +96,7 @@ class ResampleNode final : public UnaryNode {
     struct State {
         long long next = 0;  // the next grid tick
         long long last = 0;
-        std::deque<Item> history;  // the last two observations before `next`
+        std::deque<Item> history;  // the last two non-missing observations before `next`
         std::deque<Item> buffer;   // observations from `next` on
     };
 
@@ -105,7 +105,7 @@ class ResampleNode final : public UnaryNode {
             const long long g = s.next;
             if (at_end && g > s.last) return;
             while (!s.buffer.empty() && s.buffer.front().tick < g) {
-                remember(s.history, s.buffer.front());
+                if (!is_missing(s.buffer.front().value)) remember(s.history, s.buffer.front());
                 s.buffer.pop_front();
             }
             std::size_t exact = 0;
@@ -116,11 +116,15 @@ class ResampleNode final : public UnaryNode {
                 s.next += period_;
                 value = s.buffer[exact - 1].value;
             } else {
-                if (s.buffer.size() < 2 && !at_end) return;
+                std::deque<Item> future;
+                for (const Item &item : s.buffer) {
+                    if (!is_missing(item.value)) future.push_back(item);
+                    if (future.size() == 2) break;
+                }
+                if (future.size() < 2 && !at_end) return;
                 s.next += period_;
-                const std::size_t n = std::min<std::size_t>(2, s.buffer.size());
                 value = interpolator_->interpolate(collection_of(s.history, 0, s.history.size()),
-                                                   collection_of(s.buffer, 0, n), g);
+                                                   collection_of(future, 0, future.size()), g);
             }
             emit({key, g, std::move(value)});
         }

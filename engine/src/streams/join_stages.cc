@@ -16,7 +16,7 @@ namespace {
 
 struct Side {
     std::deque<Item> pending;
-    std::deque<Item> history;  // the last two observations taken
+    std::deque<Item> history;  // the last two non-missing observations taken
     bool seen = false;
     long long last = 0;
 
@@ -32,7 +32,7 @@ struct Side {
         if (ended) return true;
         int after = 0;
         for (const Item &item : pending)
-            if (item.tick > t && ++after == 2) return true;
+            if (item.tick > t && !is_missing(item.value) && ++after == 2) return true;
         return false;
     }
     std::size_t count_at(long long t) const {
@@ -42,7 +42,7 @@ struct Side {
     }
     void take(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
-            history.push_back(std::move(pending.front()));
+            if (!is_missing(pending.front().value)) history.push_back(std::move(pending.front()));
             pending.pop_front();
             if (history.size() > 2) history.pop_front();
         }
@@ -51,7 +51,7 @@ struct Side {
         if (!interpolator) return Value();
         std::deque<Item> future;
         for (const Item &item : pending) {
-            if (item.tick > t) future.push_back(item);
+            if (item.tick > t && !is_missing(item.value)) future.push_back(item);
             if (future.size() == 2) break;
         }
         return interpolator->interpolate(collection_of(history, 0, history.size()),

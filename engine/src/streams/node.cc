@@ -1,6 +1,7 @@
 // engine/src/streams/node.cc
 #include "tse/streams/node.h"
 
+#include <cmath>
 #include <exception>
 
 namespace tse::streams {
@@ -52,6 +53,10 @@ void UnaryNode::produce() {
         flush();
     }
     if (flushed_) finish();
+}
+
+bool is_missing(const Value &v) {
+    return v.is_null() || (v.kind() == ValueKind::Double && std::isnan(v.as_double()));
 }
 
 collections::ObservationCollection::Ptr collection_of(const std::deque<Item> &items,

@@ -77,6 +77,9 @@ class UnaryNode : public Node {
     bool flushed_ = false;
 };
 
+// Null or NaN: not a neighbour an interpolator is shown.
+bool is_missing(const Value &v);
+
 // Observations of one key in tick order, as a collection.
 collections::ObservationCollection::Ptr collection_of(const std::deque<Item> &items,
                                                       std::size_t from, std::size_t to);
