@@ -230,6 +230,21 @@ void bind_stream(py::module_ &m) {
         });
 }
 
+// A method bound on a class of another area, ending in the catch-all like every other.
+template <class F>
+void add_method(py::object cls, const std::string &full_name, F &&f) {
+    const std::string name = full_name.substr(full_name.rfind('.') + 1);
+    py::cpp_function real(std::forward<F>(f), py::name(name.c_str()), py::is_method(cls),
+                          py::sibling(py::getattr(cls, name.c_str(), py::none())));
+    cls.attr(name.c_str()) = real;
+    py::cpp_function catch_all(
+        [full_name](py::handle, const py::args &args, const py::kwargs &kwargs) {
+            no_overload(full_name, args, kwargs);
+        },
+        py::name(name.c_str()), py::is_method(cls), py::sibling(real));
+    cls.attr(name.c_str()) = catch_all;
+}
+
 Stream::Ptr opened(Node::Ptr node, bool keyed, py::handle trs, const char *what) {
     return exposed(std::make_shared<Stream>(std::move(node), keyed, trs_or_null(trs, what)));
 }
@@ -271,29 +286,23 @@ void bind_factories(py::module_ &m) {
         .registered_as("streaming.timeseries.Rivolet");
 
     // Materialised series as streams.
-    py::object series = m.attr("TimeSeries");
-    series.attr("toStream") = py::cpp_function(
-        [](const collections::Series::Ptr &s) {
-            collections::ObservationCollection::Ptr c;
-            {
-                LongCall call;
-                c = s->collect();
-            }
-            return opened(streams::collection_source(c), false, py::cast(std::const_pointer_cast<TRS>(s->trs())),
-                          "TimeSeries.toStream");
-        },
-        py::name("toStream"), py::is_method(series), py::sibling(py::getattr(series, "toStream", py::none())));
-    py::object multi = m.attr("MultiTimeSeries");
-    multi.attr("toStream") = py::cpp_function(
-        [](const collections::MultiSeries::Ptr &s) {
-            Node::Ptr source;
-            {
-                LongCall call;
-                source = streams::multiseries_source(s);
-            }
-            return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
-        },
-        py::name("toStream"), py::is_method(multi), py::sibling(py::getattr(multi, "toStream", py::none())));
+    add_method(m.attr("TimeSeries"), "TimeSeries.toStream", [](const collections::Series::Ptr &s) {
+        collections::ObservationCollection::Ptr c;
+        {
+            LongCall call;
+            c = s->collect();
+        }
+        return opened(streams::collection_source(c), false, py::cast(std::const_pointer_cast<TRS>(s->trs())),
+                      "TimeSeries.toStream");
+    });
+    add_method(m.attr("MultiTimeSeries"), "MultiTimeSeries.toStream", [](const collections::MultiSeries::Ptr &s) {
+        Node::Ptr source;
+        {
+            LongCall call;
+            source = streams::multiseries_source(s);
+        }
+        return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
+    });
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ class PythonFunction final : public Function {
         for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = from_value(arguments[i]);
         return to_value(adapter_.object()(*args));
     }
+    void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
+        for (const List &a : arguments)
+            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name, " callback takes ",
+                      adapter_.role().arity, " arguments, not ", a.size());
+        py::gil_scoped_acquire gil;
+        py::object f = adapter_.object();
+        for (const List &a : arguments) {
+            py::tuple args(a.size());
+            for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
+            out.push_back(to_value(f(*args)));
+        }
+    }
 
   private:
     Adapter adapter_;
@@ -77,6 +89,16 @@ class PythonPredicate final : public Predicate {
         const int truth = PyObject_IsTrue(result.ptr());
         if (truth < 0) throw py::error_already_set();
         return truth == 1;
+    }
+    void test_each(const std::vector<Value> &values, std::vector<char> &out) override {
+        py::gil_scoped_acquire gil;
+        py::object f = adapter_.object();
+        for (const Value &v : values) {
+            py::object result = f(from_value(v));
+            const int truth = PyObject_IsTrue(result.ptr());
+            if (truth < 0) throw py::error_already_set();
+            out.push_back(truth == 1 ? 1 : 0);
+        }
     }
 
   private:
@@ -110,7 +132,11 @@ class PythonReader final : public Reader {
 
 class PythonPullReader final : public PullReader {
   public:
-    explicit PythonPullReader(Adapter adapter) : adapter_(std::move(adapter)) {}
+    // An adapter whose class sets `__engine_parsed__` hands out parsed values from `poll`.
+    explicit PythonPullReader(Adapter adapter)
+        : parsed_(py::getattr(py::type::handle_of(adapter.object()), "__engine_parsed__", py::bool_(false))
+                      .cast<bool>()),
+          adapter_(std::move(adapter)) {}
     std::optional<List> poll() override {
         py::gil_scoped_acquire gil;
         py::object batch = adapter_.object().attr("poll")();
@@ -121,8 +147,18 @@ class PythonPullReader final : public PullReader {
         py::gil_scoped_acquire gil;
         return to_value(adapter_.object().attr("parse")(from_value(element)));
     }
+    void parse_each(const List &elements, List &out) override {
+        if (parsed_) {
+            out.insert(out.end(), elements.begin(), elements.end());
+            return;
+        }
+        py::gil_scoped_acquire gil;
+        py::object parse = adapter_.object().attr("parse");
+        for (const Value &e : elements) out.push_back(to_value(parse(from_value(e))));
+    }
 
   private:
+    bool parsed_;
     Adapter adapter_;
 };
 

@@ -40,14 +40,30 @@ bool Node::ended() const {
     return ended_;
 }
 
+namespace {
+thread_local long long arrivals_on_thread = 0;
+}  // namespace
+
+long long arrivals() {
+    return arrivals_on_thread;
+}
+
+void count_arrivals(long long n) {
+    arrivals_on_thread += n;
+}
+
+void UnaryNode::accept_all(std::deque<Item> &pending) {
+    while (!pending.empty()) {
+        Item item = std::move(pending.front());
+        pending.pop_front();
+        accept(std::move(item));
+    }
+}
+
 void UnaryNode::produce() {
     Items got = input_->pull();
     for (Item &item : got) pending_.push_back(std::move(item));
-    while (!pending_.empty()) {
-        Item item = std::move(pending_.front());
-        pending_.pop_front();
-        accept(std::move(item));
-    }
+    accept_all(pending_);
     if (input_->ended() && !flushed_) {
         flushed_ = true;
         flush();

@@ -48,6 +48,7 @@ class PartitionNode final : public Node {
         std::exception_ptr error;
         {
             std::lock_guard<std::mutex> lock(shared_->mutex);
+            count_arrivals(static_cast<long long>(shared_->merged.size()));
             ready_.insert(ready_.end(), std::make_move_iterator(shared_->merged.begin()),
                           std::make_move_iterator(shared_->merged.end()));
             shared_->merged.clear();

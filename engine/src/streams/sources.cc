@@ -91,13 +91,34 @@ class PullSource final : public Source {
   protected:
     void produce() override {
         if (ended()) return;
-        auto batch = reader_->poll();
-        if (!batch) {
-            finish();
-            return;
+        if (unparsed_.empty()) {
+            auto batch = reader_->poll();
+            if (!batch) {
+                finish();
+                return;
+            }
+            unparsed_ = std::move(*batch);
         }
-        for (const Value &element : *batch) {
-            const Value v = reader_->parse(element);
+        List elements;
+        elements.swap(unparsed_);
+        List parsed;
+        parsed.reserve(elements.size());
+        try {
+            reader_->parse_each(elements, parsed);
+        } catch (...) {
+            // The element that failed is dropped; the ones after it wait for the next pull.
+            unparsed_.assign(elements.begin() + std::min(elements.size(), parsed.size() + 1), elements.end());
+            take(parsed);
+            throw;
+        }
+        take(parsed);
+        report_late();
+    }
+
+  private:
+    void take(const List &parsed) {
+        count_arrivals(static_cast<long long>(parsed.size()));
+        for (const Value &v : parsed) {
             if (keyed_) {
                 deliver(keyed_item(v, "a keyed reader"));
             } else {
@@ -105,12 +126,11 @@ class PullSource final : public Source {
                 deliver({Key(0LL), o.tick(), o.value()});
             }
         }
-        report_late();
     }
 
-  private:
     std::shared_ptr<PullReader> reader_;
     bool keyed_;
+    List unparsed_;
 };
 
 // The engine queue a push reader fills.
@@ -152,6 +172,7 @@ class PushSource final : public Source {
             reader_->start(queue_);
         }
         auto [items, over] = queue_->drain();
+        count_arrivals(static_cast<long long>(items.size()));
         for (Item &item : items) deliver(std::move(item));
         if (over) finish();
         report_late();
@@ -182,6 +203,7 @@ class TextFileSource final : public Source {
                 break;
             }
             ++line_number_;
+            count_arrivals(1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const Value parsed = (*parser_)(List{Value(line)});
             if (parsed.is_null()) continue;
@@ -202,19 +224,26 @@ class TextFileSource final : public Source {
     long long line_number_ = 0;
 };
 
+// Hands its observations on a slice per pull, so that stages work on small batches.
 class ItemsSource final : public Source {
   public:
     explicit ItemsSource(Items items) : items_(std::move(items)) {}
 
   protected:
     void produce() override {
-        for (Item &item : items_) deliver(std::move(item));
-        items_.clear();
-        finish();
+        const std::size_t end = std::min(items_.size(), next_ + kPerPull);
+        count_arrivals(static_cast<long long>(end - next_));
+        for (; next_ < end; ++next_) deliver(std::move(items_[next_]));
+        if (next_ == items_.size()) {
+            Items().swap(items_);
+            finish();
+        }
     }
 
   private:
+    static constexpr std::size_t kPerPull = 4096;
     Items items_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace

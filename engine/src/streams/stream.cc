@@ -72,11 +72,12 @@ Value Stream::poll(long long interval_ms) {
         Items got = take(true);
         if (!got.empty()) return render(std::move(got));
         check_cancelled();
+        const long long before = arrivals();
         pull_into_queue();
         got = take(true);
         if (!got.empty()) return render(std::move(got));
         if (node_->ended()) fail(ErrorKind::EndOfStream, "the stream has ended");
-        wait_ms(interval_ms);
+        if (arrivals() == before) wait_ms(interval_ms);
     }
 }
 
@@ -91,7 +92,9 @@ std::shared_ptr<Optional> Stream::peek() {
 void Stream::run() {
     while (!node_->ended()) {
         check_cancelled();
-        if (node_->pull().empty() && !node_->ended()) wait_ms(kDefaultIntervalMs);
+        const long long before = arrivals();
+        node_->pull();
+        if (arrivals() == before && !node_->ended()) wait_ms(kDefaultIntervalMs);
     }
 }
 

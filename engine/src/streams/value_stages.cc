@@ -20,8 +20,33 @@ class MapNode final : public UnaryNode {
         item.value = with_key_ ? (*f_)(List{key_value(item.key), item.value}) : (*f_)(List{item.value});
         emit(std::move(item));
     }
+    void accept_all(std::deque<Item> &pending) override {
+        std::vector<List> arguments;
+        arguments.reserve(pending.size());
+        for (const Item &item : pending)
+            arguments.push_back(with_key_ ? List{key_value(item.key), item.value} : List{item.value});
+        std::vector<Value> answers;
+        answers.reserve(pending.size());
+        try {
+            f_->call_each(arguments, answers);
+        } catch (...) {
+            take_answered(pending, answers);
+            pending.pop_front();  // the one that failed
+            throw;
+        }
+        take_answered(pending, answers);
+    }
 
   private:
+    void take_answered(std::deque<Item> &pending, std::vector<Value> &answers) {
+        for (Value &answer : answers) {
+            Item item = std::move(pending.front());
+            pending.pop_front();
+            item.value = std::move(answer);
+            emit(std::move(item));
+        }
+    }
+
     std::shared_ptr<Function> f_;
     bool with_key_;
 };
@@ -34,6 +59,27 @@ class FilterNode final : public UnaryNode {
   protected:
     void accept(Item item) override {
         if ((*keep_)(item.value)) emit(std::move(item));
+    }
+    void accept_all(std::deque<Item> &pending) override {
+        std::vector<Value> values;
+        values.reserve(pending.size());
+        for (const Item &item : pending) values.push_back(item.value);
+        std::vector<char> kept;
+        kept.reserve(pending.size());
+        auto take = [&] {
+            for (char keep : kept) {
+                if (keep) emit(std::move(pending.front()));
+                pending.pop_front();
+            }
+        };
+        try {
+            keep_->test_each(values, kept);
+        } catch (...) {
+            take();
+            pending.pop_front();  // the one that failed
+            throw;
+        }
+        take();
     }
 
   private:

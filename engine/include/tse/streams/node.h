@@ -67,6 +67,9 @@ class UnaryNode : public Node {
   protected:
     void produce() override;
     virtual void accept(Item item) = 0;
+    // Takes every pending observation; a stage that calls out for each can do so in one go.
+    // On failure the observation that failed is gone and the ones after it stay pending.
+    virtual void accept_all(std::deque<Item> &pending);
     virtual void flush() {}
     void emit(Item item) { ready_.push_back(std::move(item)); }
     const Node::Ptr &input() const { return input_; }
@@ -76,6 +79,11 @@ class UnaryNode : public Node {
     std::deque<Item> pending_;
     bool flushed_ = false;
 };
+
+// How many observations the sources pulled on this thread have taken in so far: a consumer
+// waits for more only when a pull took nothing new.
+long long arrivals();
+void count_arrivals(long long n);
 
 // Null or NaN: not a neighbour an interpolator is shown.
 bool is_missing(const Value &v);

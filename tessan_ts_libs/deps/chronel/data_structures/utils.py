@@ -13,9 +13,21 @@ def _engine():
     return _engine
 
 
+_ENGINE_OBJECT = []
+
+
+def _engine_object():
+    """The base class of the engine's bound objects (looked up once)."""
+    if not _ENGINE_OBJECT:
+        _ENGINE_OBJECT.append(_engine().EngineObject)
+    return _ENGINE_OBJECT[0]
+
+
 def _to_py(tsc, value):
     """An engine value as the user's code sees it: the context wraps engine observations and
     collections; other values pass as they are."""
+    if type(value) in _PLAIN:
+        return value
     return tsc._python_view(value)
 
 
@@ -26,7 +38,7 @@ _PLAIN = (type(None), bool, int, float, str)
 
 def _to_engine(value):
     """A user answer in engine form: wrappers give their engine object."""
-    if isinstance(value, _PLAIN):
+    if isinstance(value, _PLAIN) or isinstance(value, _engine_object()):
         return value
     for name in _ENGINE_FORMS:
         form = getattr(value, name, _PLAIN)
@@ -201,19 +213,25 @@ class JavaMultiDataSink:
 
 
 class JavaPullRivoletReader:
-    """A pull reader of a stream of one series: ``poll()`` gives a list (None at the end of the
-    source) and ``parse(element)`` an observation."""
+    """A pull reader of a stream of one series: the reader's ``poll()`` gives a list (None at
+    the end of the source) and its ``parse(element)`` an observation. The adapter parses the
+    whole list in ``poll``, so the engine gets engine values in one call."""
 
     __engine_role__ = "pull_reader"
+    __engine_parsed__ = True
 
     def __init__(self, reader):
         self._reader = reader
 
     def poll(self):
-        return self._reader.poll()
+        batch = self._reader.poll()
+        if batch is None:
+            return None
+        parse = self._reader.parse
+        return [_to_engine(parse(element)) for element in batch]
 
     def parse(self, element):
-        return _to_engine(self._reader.parse(element))
+        return element
 
 
 class JavaPullFluvennaReader(JavaPullRivoletReader):
