@@ -24,7 +24,7 @@ class FillnaNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        State &s = states_[item.key];
+        State &s = states_.at(item.key);
         if (s.pending.empty() && !missing(item)) {
             remember(s.history, item);
             emit(std::move(item));
@@ -70,7 +70,7 @@ class FillnaNode final : public UnaryNode {
 
     std::shared_ptr<const Interpolator> interpolator_;
     Value marker_;
-    std::map<Key, State> states_;
+    PerKey<State> states_;
 };
 
 class ResampleNode final : public UnaryNode {
@@ -80,8 +80,8 @@ class ResampleNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        auto [at, fresh] = states_.try_emplace(item.key);
-        State &s = at->second;
+        bool fresh = false;
+        State &s = states_.at(item.key, &fresh);
         if (fresh) s.next = item.tick;
         s.last = item.tick;
         const Key key = item.key;
@@ -132,7 +132,7 @@ class ResampleNode final : public UnaryNode {
 
     long long period_;
     std::shared_ptr<const Interpolator> interpolator_;
-    std::map<Key, State> states_;
+    PerKey<State> states_;
 };
 
 void check_interpolator(const std::shared_ptr<const Interpolator> &i, const char *what) {

@@ -21,7 +21,7 @@ class CountSegmentNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        State &s = states_[item.key];
+        State &s = states_.at(item.key);
         if (s.skip > 0) {
             --s.skip;
             return;
@@ -41,7 +41,7 @@ class CountSegmentNode final : public UnaryNode {
         long long skip = 0;  // observations between windows when the step exceeds the window
     };
     long long window_, step_;
-    std::map<Key, State> states_;
+    PerKey<State> states_;
 };
 
 class TimeSegmentNode final : public UnaryNode {
@@ -51,8 +51,8 @@ class TimeSegmentNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        auto [at, fresh] = states_.try_emplace(item.key);
-        State &s = at->second;
+        bool fresh = false;
+        State &s = states_.at(item.key, &fresh);
         if (fresh) s.start = item.tick;
         s.last = item.tick;
         const Key key = item.key;
@@ -91,7 +91,7 @@ class TimeSegmentNode final : public UnaryNode {
     }
 
     long long window_, step_;
-    std::map<Key, State> states_;
+    PerKey<State> states_;
 };
 
 class AnchorSegmentNode final : public UnaryNode {
@@ -101,7 +101,7 @@ class AnchorSegmentNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        State &s = states_[item.key];
+        State &s = states_.at(item.key);
         const Key key = item.key;
         s.last = item.tick;
         s.buffer.push_back(item);
@@ -137,7 +137,7 @@ class AnchorSegmentNode final : public UnaryNode {
 
     std::shared_ptr<Predicate> anchor_;
     long long left_, right_;
-    std::map<Key, State> states_;
+    PerKey<State> states_;
 };
 
 void check_positive(long long v, const char *what, const char *name) {

@@ -56,18 +56,16 @@ class Source : public Node {
   protected:
     // Hands on `item` in order, or notes the first out-of-order one.
     void deliver(Item item) {
-        auto [at, fresh] = last_.try_emplace(item.key, item.tick);
-        if (!fresh) {
-            if (item.tick < at->second) {
-                if (late_.empty()) {
-                    late_ = "an observation at tick " + std::to_string(item.tick) +
-                            " came after tick " + std::to_string(at->second) +
-                            " of its series and was dropped";
-                }
-                return;
+        bool fresh = false;
+        Last &last = last_.at(item.key, &fresh);
+        if (!fresh && item.tick < last.tick) {
+            if (late_.empty()) {
+                late_ = "an observation at tick " + std::to_string(item.tick) + " came after tick " +
+                        std::to_string(last.tick) + " of its series and was dropped";
             }
-            at->second = item.tick;
+            return;
         }
+        last.tick = item.tick;
         ready_.push_back(std::move(item));
     }
     // Reports the first out-of-order observation of this pull, once the others are ready.
@@ -79,7 +77,10 @@ class Source : public Node {
     }
 
   private:
-    std::map<Key, long long> last_;
+    struct Last {
+        long long tick = 0;
+    };
+    PerKey<Last> last_;
     std::string late_;
 };
 
@@ -246,6 +247,26 @@ class ItemsSource final : public Source {
     std::size_t next_ = 0;
 };
 
+// A collection read a slice per pull.
+class CollectionSource final : public Source {
+  public:
+    explicit CollectionSource(collections::ObservationCollection::Ptr c) : collection_(std::move(c)) {}
+
+  protected:
+    void produce() override {
+        const std::size_t end = std::min(collection_->size(), next_ + kPerPull);
+        count_arrivals(static_cast<long long>(end - next_));
+        ready_.reserve(ready_.size() + (end - next_));
+        for (; next_ < end; ++next_) deliver({Key(0LL), collection_->tick(next_), collection_->value(next_)});
+        if (next_ == collection_->size()) finish();
+    }
+
+  private:
+    static constexpr std::size_t kPerPull = 4096;
+    collections::ObservationCollection::Ptr collection_;
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
 Node::Ptr pull_source(std::shared_ptr<PullReader> reader, bool keyed) {
@@ -264,12 +285,7 @@ Node::Ptr text_file_source(std::string path, std::shared_ptr<Function> parser) {
 }
 
 Node::Ptr collection_source(collections::ObservationCollection::Ptr c) {
-    Items items;
-    if (c) {
-        items.reserve(c->size());
-        for (std::size_t i = 0; i < c->size(); ++i) items.push_back({Key(0LL), c->tick(i), c->value(i)});
-    }
-    return std::make_shared<ItemsSource>(std::move(items));
+    return std::make_shared<CollectionSource>(c ? std::move(c) : collections::ObservationCollection::empty());
 }
 
 Node::Ptr multiseries_source(collections::MultiSeries::Ptr series) {

@@ -80,6 +80,30 @@ class UnaryNode : public Node {
     bool flushed_ = false;
 };
 
+// Per-key state of a stage. Consecutive observations mostly share their key, so the last
+// key's state is found without a search.
+template <class State>
+class PerKey {
+  public:
+    // The state of `key`, made on first use; `fresh` tells whether it was.
+    State &at(const Key &key, bool *fresh = nullptr) {
+        if (last_ != states_.end() && last_->first == key) {
+            if (fresh) *fresh = false;
+            return last_->second;
+        }
+        auto [at, made] = states_.try_emplace(key);
+        if (fresh) *fresh = made;
+        last_ = at;
+        return at->second;
+    }
+    typename std::map<Key, State>::iterator begin() { return states_.begin(); }
+    typename std::map<Key, State>::iterator end() { return states_.end(); }
+
+  private:
+    std::map<Key, State> states_;
+    typename std::map<Key, State>::iterator last_ = states_.end();
+};
+
 // How many observations the sources pulled on this thread have taken in so far: a consumer
 // waits for more only when a pull took nothing new.
 long long arrivals();
