@@ -14,7 +14,6 @@ Ratios are the generator pipeline's time / the stream's time (above 1: the strea
 
 import os
 import queue
-import resource
 import sys
 import tempfile
 import time
@@ -181,14 +180,31 @@ def engine_side(tsc):
     row("engine-side segmentByTime -> sink", stream_s, python_s, N)
 
 
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+class SamplingSink(CountingSink):
+    """Counts segments and notes the largest resident memory seen at any batch."""
+
+    def __init__(self):
+        super().__init__()
+        self.peak = resident_bytes()
+
+    def dump(self, observations):
+        super().dump(observations)
+        self.peak = max(self.peak, resident_bytes())
+
+
 def memory():
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    sink = CountingSink()
+    before = resident_bytes()
+    sink = SamplingSink()
     seconds, _ = timed(lambda: rivolet(Generated(MEMORY_N)).segment_by_time(WINDOW).add_sink(sink).run())
-    grown = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+    grown = sink.peak - before
     print(f"{MEMORY_N:,} generated observations through segmentByTime -> sink in {seconds:.1f} s "
-          f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments, peak memory grew by "
-          f"{grown / 1024:.1f} MiB ({grown * 1024 / MEMORY_N:.2f} bytes per observation)")
+          f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory at most "
+          f"{grown / 2**20:.1f} MiB above its start ({grown / MEMORY_N:.2f} bytes per observation)")
 
 
 def main():

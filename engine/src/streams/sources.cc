@@ -3,6 +3,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "tse/collections/pair.h"
@@ -193,36 +195,72 @@ class TextFileSource final : public Source {
   protected:
     void produce() override {
         if (ended()) return;
-        if (!in_.is_open()) {
-            in_.open(path_, std::ios::binary);
-            if (!in_) fail(ErrorKind::IO, "textFile: cannot open ", path_);
+        if (lines_.empty()) read_lines();
+        std::vector<List> lines;
+        lines.swap(lines_);
+        std::vector<Value> parsed;
+        parsed.reserve(lines.size());
+        const long long first = first_line_;
+        try {
+            parser_->call_each(lines, parsed);
+        } catch (...) {
+            // The line that failed is dropped; the ones after it wait for the next pull.
+            lines_.assign(lines.begin() + std::min(lines.size(), parsed.size() + 1), lines.end());
+            first_line_ = first + static_cast<long long>(parsed.size()) + 1;
+            take(parsed, first);
+            throw;
         }
-        std::string line;
-        for (int n = 0; n < kLinesPerPull; ++n) {
-            if (!std::getline(in_, line)) {
-                finish();
-                break;
-            }
-            ++line_number_;
-            count_arrivals(1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const Value parsed = (*parser_)(List{Value(line)});
-            if (parsed.is_null()) continue;
-            try {
-                deliver(keyed_item(parsed, "a textFile parser"));
-            } catch (const EngineException &e) {
-                fail(e.kind(), e.message(), " (", path_, " line ", line_number_, ")");
-            }
-        }
+        take(parsed, first);
+        if (at_eof_ && lines_.empty()) finish();
         report_late();
     }
 
   private:
-    static constexpr int kLinesPerPull = 4096;
+    void read_lines() {
+        if (!in_.is_open()) {
+            in_.open(path_, std::ios::binary);
+            if (!in_) fail(ErrorKind::IO, "textFile: cannot open ", path_);
+        }
+        first_line_ = next_line_;
+        std::string line;
+        while (lines_.size() < kLinesPerPull) {
+            if (!std::getline(in_, line)) {
+                at_eof_ = true;
+                break;
+            }
+            ++next_line_;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines_.push_back(List{Value(line)});
+        }
+        count_arrivals(static_cast<long long>(lines_.size()));
+    }
+
+    // Delivers every well-formed answer, then reports the first bad one.
+    void take(const std::vector<Value> &parsed, long long first) {
+        std::optional<EngineException> bad;
+        for (std::size_t i = 0; i < parsed.size(); ++i) {
+            if (parsed[i].is_null()) continue;
+            try {
+                deliver(keyed_item(parsed[i], "a textFile parser"));
+            } catch (const EngineException &e) {
+                if (!bad) {
+                    std::ostringstream where;
+                    where << e.message() << " (" << path_ << " line " << first + static_cast<long long>(i) << ")";
+                    bad.emplace(e.kind(), where.str());
+                }
+            }
+        }
+        if (bad) throw *bad;
+    }
+
+    static constexpr std::size_t kLinesPerPull = 4096;
     std::string path_;
     std::shared_ptr<Function> parser_;
     std::ifstream in_;
-    long long line_number_ = 0;
+    std::vector<List> lines_;  // read, not yet parsed
+    long long next_line_ = 1;  // the number of the next line to read
+    long long first_line_ = 1;  // the number of the first line in `lines_`
+    bool at_eof_ = false;
 };
 
 // Hands its observations on a slice per pull, so that stages work on small batches.
