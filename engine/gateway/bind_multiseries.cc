@@ -50,7 +50,8 @@ MultiSeries::Ptr from_map(py::object map) {
 }
 
 // The user's format gets {key: collection}, the two encoders and the options, once.
-void save(const MultiSeriesWriter &w, py::object format) {
+void save(const std::shared_ptr<MultiSeriesWriter> &writer, py::object format) {
+    const MultiSeriesWriter &w = *writer;
     if (role_of(format) != "multi_write_format") {
         fail(ErrorKind::IllegalArgument,
              "MultiTimeSeriesWriter.save: expected a write format adapter of role "
@@ -63,10 +64,12 @@ void save(const MultiSeriesWriter &w, py::object format) {
     }
     py::dict observations;
     for (const auto &[key, c] : collected) observations[key_object(key)] = py::cast(c);
-    py::cpp_function encode_key([&w](py::object key) { return w.key_text(to_value(key)); });
-    py::cpp_function encode_value([&w](py::object v) { return w.value_text_of(to_value(v)); });
+    // The encoders hold the writer: a format may keep them past the save.
+    py::cpp_function encode_key([writer](py::object key) { return writer->key_text(to_value(key)); });
+    py::cpp_function encode_value([writer](py::object v) { return writer->value_text_of(to_value(v)); });
     py::dict options;
-    for (const auto &[key, value] : w.options().entries()) options[key_object(key)] = from_value(value);
+    const Record settings = w.options();
+    for (const auto &[key, value] : settings.entries()) options[key_object(key)] = from_value(value);
     format.attr("write")(observations, encode_key, encode_value, options);
 }
 

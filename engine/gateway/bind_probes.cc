@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,36 @@ void bind_probes(py::module_ &m) {
             return java_list_of(std::move(out));
         },
         "The items the predicate keeps.");
+    probes.def(
+        "flat_apply",
+        [](py::object adapter, const JavaList &items) {
+            auto f = to_flat_function(adapter, "flat_apply function");
+            const std::shared_ptr<const List> input = items.shared();
+            List out;
+            {
+                LongCall call;
+                for (const Value &v : *input) {
+                    List part = (*f)(v);
+                    out.insert(out.end(), part.begin(), part.end());
+                }
+            }
+            return java_list_of(std::move(out));
+        },
+        "The values the function gives for each item, in order.");
+    probes.def(
+        "drain",
+        [](py::object source) {
+            auto reader = to_pull_reader(source, "drain source");
+            List out;
+            {
+                LongCall call;
+                while (std::optional<List> batch = reader->poll()) {
+                    for (const Value &element : *batch) out.push_back(reader->parse(element));
+                }
+            }
+            return java_list_of(std::move(out));
+        },
+        "Every element the source gives until it ends, parsed.");
     probes.def(
         "pipe",
         [](py::object source, py::object destination) {

@@ -124,6 +124,7 @@ std::string object_file_text(const MultiSeries &series) {
         } else {
             write_text(key_json, std::get<std::string>(key));
         }
+        out += "{\"k\":" + key_json + "}\n";  // declares the key, also of an empty series
         const auto c = s->collect();
         for (std::size_t i = 0; i < c->size(); ++i) {
             out += "{\"k\":" + key_json + ",\"t\":" + std::to_string(c->tick(i)) + ",\"v\":";
@@ -150,6 +151,10 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         if (!header) {
             check_format(j, kTag, 1);
             header = true;
+            continue;
+        }
+        if (j.is_object() && j.size() == 1 && j.contains("k")) {
+            columns[read_key(j["k"], line)];
             continue;
         }
         if (!j.is_object() || j.size() != 3 || !j.contains("k") || !j.contains("t") ||

@@ -8,6 +8,10 @@
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
+#include "tse/core/workers.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace tse;
 using namespace tse::collections;
@@ -101,6 +105,22 @@ TEST(Series, AReaderIsReadOnceAndItsFailureLeavesItUnread) {
     EXPECT_EQ(s->collect()->text(), "[(1,2),(2,1)]");
     s->collect();
     EXPECT_EQ(reader->reads, 2);
+}
+
+TEST(Series, ThreadsCollectingAReaderSeriesShareOneRead) {
+    struct Slow final : Reader {
+        std::atomic<int> reads{0};
+        List read() override {
+            ++reads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return List{Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 1.0)))};
+        }
+    };
+    auto reader = std::make_shared<Slow>();
+    auto s = Series::from_reader(reader);
+    auto sizes = Workers(4).map<std::size_t>(8, [&](std::size_t) { return s->collect()->size(); });
+    EXPECT_EQ(sizes, std::vector<std::size_t>(8, 1));
+    EXPECT_EQ(reader->reads.load(), 1);
 }
 
 TEST(Statistics, DescribeCountsTiesAndGaps) {

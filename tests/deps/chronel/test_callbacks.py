@@ -90,6 +90,35 @@ class _Join(_Map):
     __engine_role__ = "binary_map"
 
 
+class _FlatMap(_Map):
+    __engine_role__ = "flat_map"
+
+
+class _PullReader:
+    __engine_role__ = "pull_reader"
+
+    def __init__(self, batches):
+        self._batches = iter(batches)
+
+    def poll(self):
+        return next(self._batches)
+
+    def parse(self, element):
+        return element * 10
+
+
+def test_flat_functions_give_any_number_of_values_and_none_gives_none():
+    spread = probes.flat_apply(_FlatMap(lambda v: None if v == 0 else range(v)),
+                               _engine.java_list([0, 2, 1]))
+    assert list(spread) == [0, 1, 0]
+
+
+def test_a_pull_reader_is_polled_until_it_ends_and_each_element_parsed():
+    assert list(probes.drain(_PullReader([[1, 2], [], (3,), None]))) == [10, 20, 30]
+    with pytest.raises(TypeError):  # a batch that is no iterable
+        probes.drain(_PullReader([5]))
+
+
 @pytest.mark.parametrize("adapter, message", [
     pytest.param(lambda v: v, "apply function must be an adapter of role unary_map, got function",
                  id="bare-callable"),

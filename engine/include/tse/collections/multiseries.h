@@ -60,8 +60,8 @@ class MultiSeriesWriter final : public Object {
     Record options_;
 };
 
-// Object files: JSON Lines, a header {"format":"tse.multiseries-objects","version":1} and one
-// line {"k":key,"t":tick,"v":value} per observation. Values: null, booleans, integers (longs),
+// Object files: JSON Lines, a header {"format":"tse.multiseries-objects","version":1}, then per
+// key a line {"k":key} and one line {"k":key,"t":tick,"v":value} per observation. Values: null, booleans, integers (longs),
 // numbers with a point or exponent (doubles), texts, arrays (lists), {"d":"NaN"|"Infinity"|
 // "-Infinity"} for non-finite doubles and {"r":[[key,value],...]} for records. Engine objects
 // and foreign values cannot be written.

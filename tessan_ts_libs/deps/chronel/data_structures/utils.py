@@ -39,6 +39,12 @@ def cast_to_j_if_necessary(value, tsc):
     """One Python value in a form the gateway hands to the engine: lists and tuples become
     engine lists and dicts engine maps (elements cast the same way), numpy arrays lists of
     their numbers, wrappers their engine objects; anything else goes as it is."""
+    if type(value) in _PLAIN:
+        return value
+    if isinstance(value, np.floating):
+        return float(value)
+    if isinstance(value, np.generic):
+        return value.item()
     engine = _engine()
     if isinstance(value, np.ndarray):
         return engine.java_list(value.tolist())

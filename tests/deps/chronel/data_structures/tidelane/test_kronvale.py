@@ -162,3 +162,43 @@ def test_frame_columns_that_do_not_fit(factory, frame):
     with pytest.raises(EngineError, match="row 1, column 'x'.*not integral"):
         factory.df(pd.DataFrame({"x": [1.0, 1.5]}), ts_column="x", value_column="x")
     assert len(dict(factory.df(frame, value_column=[]).collect().first().value.items())) == 0
+
+
+class _Recorder:
+    """Stands for the JVM view: any attribute chain, and each call recorded by its name."""
+
+    def __init__(self, calls, name=""):
+        self._calls, self._name = calls, name
+
+    def __getattr__(self, name):
+        return _Recorder(self._calls, f"{self._name}.{name}" if self._name else name)
+
+    def __call__(self, *args):
+        self._calls.append((self._name.rsplit(".", 1)[-1], args))
+        return "j_ts"
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda f: f.kafka("t"), ("kafka", ("localhost", 9092, "t", sys.maxsize))),
+    (lambda f: f.kafka(cache_size=0, port=1, host="h", topic="t"), ("kafka", ("h", 1, "t", 0))),
+    (lambda f: f.quevo("h", "q"), ("quevo", ("h", "q", sys.maxsize))),
+])
+def test_message_sources_map_their_arguments_in_engine_order(call, expected):
+    calls = []
+
+    class Context:
+        _jvm = _Recorder(calls)
+
+    series = call(Kronvale.Factory(Context()))
+    assert calls == [expected] and series._j_ts == "j_ts" and series.trs is None
+
+
+def test_a_timestamp_function_becomes_the_last_engine_argument():
+    calls = []
+
+    class Context:
+        _jvm = _Recorder(calls)
+
+    Kronvale.Factory(Context()).quevo("h", "q", 5, to_timestamp_op="not callable")
+    name, args = calls[0]
+    assert args[:3] == ("h", "q", 5) and type(args[3]).__engine_role__ == "unary_map"
