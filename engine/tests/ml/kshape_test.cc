@@ -1,12 +1,16 @@
 // engine/tests/ml/kshape_test.cc
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <Eigen/Dense>
+
+#include "../../src/ml/kshape/spectrum.h"
 #include "../fuzz.h"
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
@@ -189,6 +193,54 @@ TEST(KShapeModelText, RoundTripsBitForBitAndRefusesDamagedTexts) {
         EXPECT_NE(std::string(e.what()).find("at byte 41"), std::string::npos) << e.what();
     }
     tse::testing::fuzz(text, [](const std::string &t) { from_text(t); });
+}
+
+}  // namespace
+
+namespace {
+
+// Shape extraction spelled out: brute-force alignment, Q'X'XQ built explicitly, the full
+// eigen-decomposition, the sign towards the members, z-normalised.
+Series reference_shape(const std::vector<Series> &members, const Series &centroid) {
+    const std::size_t m = centroid.size();
+    Eigen::MatrixXd x(members.size(), m);
+    for (std::size_t r = 0; r < members.size(); ++r) {
+        const long long mm = static_cast<long long>(m);
+        long long best_lag = 0;
+        double best = -INFINITY;
+        for (long long lag : [&] {
+                 std::vector<long long> order{0};
+                 for (long long w = 1; w < mm; ++w) order.push_back(-w), order.push_back(w);
+                 return order;
+             }()) {
+            double s = 0;
+            for (long long t = 0; t < mm; ++t)
+                if (t - lag >= 0 && t - lag < mm) s += centroid[t] * members[r][t - lag];
+            if (s > best) best = s, best_lag = lag;
+        }
+        for (long long t = 0; t < mm; ++t)
+            x(r, t) = (t - best_lag >= 0 && t - best_lag < mm) ? members[r][t - best_lag] : 0.0;
+    }
+    const Eigen::MatrixXd q = Eigen::MatrixXd::Identity(m, m) - Eigen::MatrixXd::Constant(m, m, 1.0 / m);
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(q * x.transpose() * x * q);
+    Eigen::VectorXd c = solver.eigenvectors().col(m - 1);
+    if ((x * c).sum() < 0) c = -c;
+    return z_normalised(Series(c.data(), c.data() + m));
+}
+
+TEST(ShapeExtraction, MatchesTheFullEigenDecompositionOfTheAlignedMembers) {
+    std::vector<std::size_t> truth;
+    const auto series = planted(5, 100, truth, 12);
+    std::vector<Series> members;
+    for (std::size_t i = 0; i < series.size(); i += 3) members.push_back(z_normalised(series[i]));
+    const auto spectra = spectra_of(members);
+    std::vector<const Spectrum *> pointers;
+    for (const auto &s : spectra) pointers.push_back(&s);
+    Series start = members[1];
+    std::rotate(start.begin(), start.begin() + 7, start.end());
+    const Series shape = extract_shape_of(pointers, start, true);
+    const Series expected = reference_shape(members, start);
+    for (std::size_t t = 0; t < shape.size(); ++t) EXPECT_NEAR(shape[t], expected[t], 1e-8) << t;
 }
 
 }  // namespace

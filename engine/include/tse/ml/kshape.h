@@ -25,12 +25,6 @@ double sbd(const Series &x, const Series &y);
 // The distance and y shifted (zero-filled) by the best lag, aligned to x.
 std::pair<double, Series> sbd_aligned(const Series &x, const Series &y);
 
-// The z-normalised shape of a cluster: members aligned to `centroid` (left as they are when
-// it is all zeros), then the leading eigenvector of Q'X'XQ (sign towards the members) or, with
-// use_eigen false, their mean.
-Series extract_shape(const std::vector<const Series *> &members, const Series &centroid,
-                     bool use_eigen);
-
 // A finished clustering. It keeps the z-normalised training series for its metrics.
 class Model final : public Object {
   public:

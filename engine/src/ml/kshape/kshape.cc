@@ -7,6 +7,7 @@
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
 #include "tse/core/workers.h"
+#include "spectrum.h"
 #include "tse/ml/kshape.h"
 
 namespace tse::ml::kshape {
@@ -31,14 +32,15 @@ struct Run {
 };
 
 // The nearest centroid of each series (ties to the lower cluster) and its distance.
-std::vector<std::size_t> assign(const std::vector<Series> &series, const std::vector<Series> &centroids,
-                                std::vector<double> &distance) {
+std::vector<std::size_t> assign(const std::vector<Spectrum> &series, const std::vector<Series> &centroids,
+                                const Workers &workers, std::vector<double> &distance) {
+    const auto targets = spectra_of(centroids);
     std::vector<std::size_t> out(series.size());
     distance.assign(series.size(), 0.0);
-    for (std::size_t i = 0; i < series.size(); ++i) {
+    workers.for_each(series.size(), [&](std::size_t i) {
         double best = std::numeric_limits<double>::infinity();
-        for (std::size_t c = 0; c < centroids.size(); ++c) {
-            const double d = sbd(centroids[c], series[i]);
+        for (std::size_t c = 0; c < targets.size(); ++c) {
+            const double d = sbd_lag(targets[c], series[i]).first;
             if (d < best) {
                 best = d;
                 out[i] = c;
@@ -46,7 +48,7 @@ std::vector<std::size_t> assign(const std::vector<Series> &series, const std::ve
         }
         distance[i] = best;
         check_cancelled();
-    }
+    });
     return out;
 }
 
@@ -70,24 +72,24 @@ void fill_empty(std::vector<std::size_t> &assignments, std::vector<double> &dist
     }
 }
 
-void refine(const std::vector<Series> &series, const std::vector<std::size_t> &assignments,
+void refine(const std::vector<Spectrum> &series, const std::vector<std::size_t> &assignments,
             bool use_eigen, std::vector<Series> &centroids) {
     for (std::size_t c = 0; c < centroids.size(); ++c) {
-        std::vector<const Series *> members;
+        std::vector<const Spectrum *> members;
         for (std::size_t i = 0; i < series.size(); ++i)
             if (assignments[i] == c) members.push_back(&series[i]);
-        if (!members.empty()) centroids[c] = extract_shape(members, centroids[c], use_eigen);
+        if (!members.empty()) centroids[c] = extract_shape_of(members, centroids[c], use_eigen);
     }
 }
 
 // k-means++ seeding: each next centroid drawn with weight SBD^2 to the nearest chosen one.
-std::vector<Series> plus_plus(const std::vector<Series> &series, std::size_t k, Rng &rng) {
-    std::vector<Series> chosen{series[rng.below(series.size())]};
+std::vector<Series> plus_plus(const std::vector<Spectrum> &series, std::size_t k, Rng &rng) {
+    std::vector<std::size_t> chosen{static_cast<std::size_t>(rng.below(series.size()))};
     std::vector<double> nearest(series.size(), std::numeric_limits<double>::infinity());
     while (chosen.size() < k) {
         double total = 0;
         for (std::size_t i = 0; i < series.size(); ++i) {
-            const double d = sbd(chosen.back(), series[i]);
+            const double d = sbd_lag(series[chosen.back()], series[i]).first;
             nearest[i] = std::min(nearest[i], d * d);
             total += nearest[i];
         }
@@ -104,20 +106,24 @@ std::vector<Series> plus_plus(const std::vector<Series> &series, std::size_t k, 
         } else {
             pick = rng.below(series.size());
         }
-        chosen.push_back(series[pick]);
+        chosen.push_back(pick);
     }
-    return chosen;
+    std::vector<Series> out;
+    for (std::size_t i : chosen) out.push_back(*series[i].values);
+    return out;
 }
 
-Run one_run(const std::vector<Series> &series, const Settings &s, std::uint64_t salt) {
+Run one_run(const std::vector<Spectrum> &series, const Settings &s, std::uint64_t salt) {
     auto rng = Rng::for_operation("kshape.run", salt);
-    const std::size_t m = series.front().size();
+    const std::size_t m = series.front().values->size();
+    // Restarts already share the threads out; a single run spreads its assignments instead.
+    const Workers workers(s.runs > 1 ? 1 : s.threads);
     Run run;
     std::vector<double> distance;
     if (s.init == Init::PlusPlus) {
         run.centroids = plus_plus(series, s.k, rng);
     } else if (s.init == Init::Random) {
-        for (std::size_t i : rng.sample(series.size(), s.k)) run.centroids.push_back(series[i]);
+        for (std::size_t i : rng.sample(series.size(), s.k)) run.centroids.push_back(*series[i].values);
     } else {
         run.centroids.assign(s.k, Series(m, 0.0));
         run.assignments.resize(series.size());
@@ -125,15 +131,16 @@ Run one_run(const std::vector<Series> &series, const Settings &s, std::uint64_t 
         refine(series, run.assignments, s.use_eigen, run.centroids);
     }
     for (int it = 0; it < kMaxIterations; ++it) {
-        auto next = assign(series, run.centroids, distance);
+        auto next = assign(series, run.centroids, workers, distance);
         fill_empty(next, distance, s.k);
         const bool settled = next == run.assignments;
         run.assignments = std::move(next);
         if (settled) break;
         refine(series, run.assignments, s.use_eigen, run.centroids);
     }
+    const auto targets = spectra_of(run.centroids);
     for (std::size_t i = 0; i < series.size(); ++i) {
-        const double d = sbd(run.centroids[run.assignments[i]], series[i]);
+        const double d = sbd_lag(targets[run.assignments[i]], series[i]).first;
         run.sum_squares += d * d;
     }
     return run;
@@ -163,8 +170,9 @@ std::vector<Series> checked_series(const std::vector<Series> &series, std::size_
 }
 
 Model best_of_runs(std::vector<Record::Key> keys, std::vector<Series> series, const Settings &s) {
+    const auto spectra = spectra_of(series);
     const auto runs = Workers(s.threads).map<Run>(s.runs, [&](std::size_t r) {
-        return one_run(series, s, r);
+        return one_run(spectra, s, r);
     });
     std::size_t best = 0;
     for (std::size_t r = 1; r < runs.size(); ++r)

@@ -2,10 +2,42 @@
 #include <cmath>
 #include <complex>
 
-#include "tse/ml/kshape.h"
+#include "spectrum.h"
 #include "tse/numeric/fft.h"
 
 namespace tse::ml::kshape {
+
+namespace {
+
+constexpr std::size_t kDirectUpTo = 64;
+
+std::size_t transform_size(std::size_t m) {
+    std::size_t size = 1;
+    while (size < 2 * m - 1) size *= 2;
+    return size;
+}
+
+// cc[w + m - 1] = sum_t x[t + w] y[t], for lags w in (-m, m).
+std::vector<double> cross_correlation(const Spectrum &x, const Spectrum &y) {
+    const std::size_t m = x.values->size();
+    std::vector<double> cc(2 * m - 1, 0.0);
+    if (x.transform.empty()) {
+        const Series &a = *x.values, &b = *y.values;
+        for (std::size_t i = 0; i < m; ++i)
+            for (std::size_t t = 0; t < m; ++t) cc[i + m - 1 - t] += a[i] * b[t];
+        return cc;
+    }
+    const std::size_t size = x.transform.size();
+    // the inverse of X * conj(Y), through the forward transform of its conjugate
+    std::vector<std::complex<double>> product(size);
+    for (std::size_t f = 0; f < size; ++f) product[f] = std::conj(x.transform[f] * std::conj(y.transform[f]));
+    const auto back = numeric::dft(product);
+    for (std::size_t w = 0; w < m; ++w) cc[w + m - 1] = back[w].real() / double(size);
+    for (std::size_t w = 1; w < m; ++w) cc[m - 1 - w] = back[size - w].real() / double(size);
+    return cc;
+}
+
+}  // namespace
 
 Series z_normalised(const Series &values) {
     const double n = double(values.size());
@@ -21,48 +53,33 @@ Series z_normalised(const Series &values) {
     return out;
 }
 
-namespace {
-
-// cc[w + m - 1] = sum_t x[t + w] y[t], for lags w in (-m, m).
-std::vector<double> cross_correlation(const Series &x, const Series &y) {
-    const std::size_t m = x.size();
-    std::vector<double> cc(2 * m - 1, 0.0);
-    if (m <= 64) {
-        for (std::size_t i = 0; i < m; ++i)
-            for (std::size_t t = 0; t < m; ++t) cc[i + m - 1 - t] += x[i] * y[t];
-        return cc;
+Spectrum spectrum_of(const Series &values) {
+    Spectrum s;
+    s.values = &values;
+    double sum = 0;
+    for (double v : values) sum += v * v;
+    s.norm = std::sqrt(sum);
+    const std::size_t m = values.size();
+    if (m > kDirectUpTo) {
+        std::vector<std::complex<double>> padded(transform_size(m));
+        for (std::size_t t = 0; t < m; ++t) padded[t] = values[t];
+        s.transform = numeric::dft(padded);
     }
-    std::size_t size = 1;
-    while (size < 2 * m - 1) size *= 2;
-    std::vector<std::complex<double>> fx(size), fy(size);
-    for (std::size_t t = 0; t < m; ++t) {
-        fx[t] = x[t];
-        fy[t] = y[t];
-    }
-    fx = numeric::dft(fx);
-    fy = numeric::dft(fy);
-    // inverse of X * conj(Y), through the forward transform of its conjugate
-    for (std::size_t f = 0; f < size; ++f) fx[f] = std::conj(fx[f] * std::conj(fy[f]));
-    const auto back = numeric::dft(fx);
-    for (std::size_t w = 0; w < m; ++w) cc[w + m - 1] = back[w].real() / double(size);
-    for (std::size_t w = 1; w < m; ++w) cc[m - 1 - w] = back[size - w].real() / double(size);
-    return cc;
+    return s;
 }
 
-double norm(const Series &x) {
-    double s = 0;
-    for (double v : x) s += v * v;
-    return std::sqrt(s);
+std::vector<Spectrum> spectra_of(const std::vector<Series> &series) {
+    std::vector<Spectrum> out;
+    out.reserve(series.size());
+    for (const auto &s : series) out.push_back(spectrum_of(s));
+    return out;
 }
 
-}  // namespace
-
-std::pair<double, Series> sbd_aligned(const Series &x, const Series &y) {
-    const std::size_t m = x.size();
-    const double scale = norm(x) * norm(y);
-    if (m == 0 || scale == 0) return {1.0, y};
+std::pair<double, long long> sbd_lag(const Spectrum &x, const Spectrum &y) {
+    const std::size_t m = x.values->size();
+    const double scale = x.norm * y.norm;
+    if (m == 0 || scale == 0) return {1.0, 0};
     const auto cc = cross_correlation(x, y);
-    // Lags 0, -1, 1, -2, 2, ...: ties go to the smallest shift.
     long long best = 0;
     double best_value = cc[m - 1];
     for (long long w = 1; w < static_cast<long long>(m); ++w) {
@@ -74,14 +91,24 @@ std::pair<double, Series> sbd_aligned(const Series &x, const Series &y) {
             }
         }
     }
-    Series shifted(m, 0.0);
-    for (std::size_t t = 0; t < m; ++t) {
-        const long long from = static_cast<long long>(t) - best;
-        if (from >= 0 && from < static_cast<long long>(m)) shifted[t] = y[static_cast<std::size_t>(from)];
-    }
-    return {1.0 - best_value / scale, std::move(shifted)};
+    return {1.0 - best_value / scale, best};
 }
 
-double sbd(const Series &x, const Series &y) { return sbd_aligned(x, y).first; }
+Series shifted(const Series &y, long long lag) {
+    const auto m = static_cast<long long>(y.size());
+    Series out(y.size(), 0.0);
+    for (long long t = 0; t < m; ++t) {
+        const long long from = t - lag;
+        if (from >= 0 && from < m) out[static_cast<std::size_t>(t)] = y[static_cast<std::size_t>(from)];
+    }
+    return out;
+}
+
+std::pair<double, Series> sbd_aligned(const Series &x, const Series &y) {
+    const auto [distance, lag] = sbd_lag(spectrum_of(x), spectrum_of(y));
+    return {distance, shifted(y, lag)};
+}
+
+double sbd(const Series &x, const Series &y) { return sbd_lag(spectrum_of(x), spectrum_of(y)).first; }
 
 }  // namespace tse::ml::kshape

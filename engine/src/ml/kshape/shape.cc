@@ -1,29 +1,56 @@
 // engine/src/ml/kshape/shape.cc
 #include <Eigen/Dense>
 
-#include "tse/ml/kshape.h"
+#include "spectrum.h"
 
 namespace tse::ml::kshape {
 
-Series extract_shape(const std::vector<const Series *> &members, const Series &centroid,
-                     bool use_eigen) {
+namespace {
+
+// The unit eigenvector of the largest eigenvalue of a symmetric positive semi-definite matrix:
+// power iteration from `start` (the previous centroid is close, so a few steps do), and the full
+// symmetric eigen-decomposition when that does not settle.
+Eigen::VectorXd leading_eigenvector(const Eigen::MatrixXd &s, Eigen::VectorXd start) {
+    constexpr int kSteps = 500;
+    if (start.norm() > 0) {
+        Eigen::VectorXd v = start.normalized();
+        for (int step = 0; step < kSteps; ++step) {
+            Eigen::VectorXd next = s * v;
+            const double norm = next.norm();
+            if (!(norm > 0)) break;
+            next /= norm;
+            const double change = (next - v).norm();
+            v = std::move(next);
+            if (change < 1e-13) return v;
+        }
+    }
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(s);
+    return solver.eigenvectors().col(s.cols() - 1);
+}
+
+}  // namespace
+
+Series extract_shape_of(const std::vector<const Spectrum *> &members, const Series &centroid,
+                        bool use_eigen) {
     const std::size_t m = centroid.size();
     if (members.empty()) return Series(m, 0.0);
     bool zero = true;
     for (double v : centroid) zero = zero && v == 0;
+    const Spectrum target = spectrum_of(centroid);
 
     Eigen::MatrixXd aligned(members.size(), m);
     for (std::size_t r = 0; r < members.size(); ++r) {
-        const Series &row = zero ? *members[r] : sbd_aligned(centroid, *members[r]).second;
+        const Series &own = *members[r]->values;
+        const Series row = zero ? own : shifted(own, sbd_lag(target, *members[r]).second);
         for (std::size_t t = 0; t < m; ++t) aligned(r, t) = row[t];
     }
     Series shape(m);
     if (use_eigen) {
-        const Eigen::MatrixXd q = Eigen::MatrixXd::Identity(m, m) -
-                                  Eigen::MatrixXd::Constant(m, m, 1.0 / double(m));
-        const Eigen::MatrixXd s = q.transpose() * (aligned.transpose() * aligned) * q;
-        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(s);
-        Eigen::VectorXd c = solver.eigenvectors().col(static_cast<Eigen::Index>(m) - 1);
+        // Q'X'XQ is the scatter of the members with each one centred on its own mean.
+        const Eigen::MatrixXd centred = aligned.colwise() - aligned.rowwise().mean();
+        const Eigen::MatrixXd scatter = centred.transpose() * centred;
+        Eigen::VectorXd c = leading_eigenvector(scatter, zero ? centred.colwise().sum().transpose()
+                                                              : Eigen::Map<const Eigen::VectorXd>(centroid.data(), m).eval());
         // Of c and -c, the one nearer the members: sum ||x - c||^2 is smaller when sum x.c >= 0.
         if ((aligned * c).sum() < 0) c = -c;
         for (std::size_t t = 0; t < m; ++t) shape[t] = c(static_cast<Eigen::Index>(t));
