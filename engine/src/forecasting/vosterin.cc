@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "state_check.h"
 #include "tse/core/bulk_text.h"
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
@@ -214,14 +215,13 @@ Vosterin Vosterin::deserialize(std::string_view text) {
         out.last_tick_ = json_long(state, "last", kWhat);
         out.count_ = json_long(state, "count", kWhat);
         out.missing_ = json_long(state, "missing", kWhat);
-        bool counters_ok =
-            out.count_ >= 0 && out.missing_ >= 0 && out.missing_ <= out.count_ &&
-            (out.count_ == 0 ? out.first_tick_ == kNoTick && out.last_tick_ == kNoTick
-                             : out.first_tick_ <= out.last_tick_ &&
-                                   (out.count_ == 1) == (out.first_tick_ == out.last_tick_));
-        if (!counters_ok) fail(ErrorKind::Format, kWhat, ": inconsistent tick counters");
+        out.check_counters();
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
+        // Every model needs two finite values to initialise.
+        detail::check_field(!out.model_->initialized() || out.count_ - out.missing_ >= 2, kWhat,
+                            "count", out.count_,
+                            "leaves fewer than two finite values for an initialised model");
         return out;
     } catch (const EngineException &e) {
         if (e.kind() == ErrorKind::Format) throw;
@@ -229,6 +229,29 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     } catch (const Json::exception &e) {
         fail(ErrorKind::Format, kWhat, ": ", e.what());
     }
+}
+
+void Vosterin::check_counters() const {
+    using detail::check_field;
+    check_field(count_ >= 0 && count_ <= detail::kMaxCounter, kWhat, "count", count_,
+                "must be between 0 and " + std::to_string(detail::kMaxCounter));
+    check_field(missing_ >= 0 && missing_ <= count_, kWhat, "missing", missing_,
+                "must be between 0 and count=" + std::to_string(count_));
+    if (count_ == 0) {
+        check_field(first_tick_ == kNoTick, kWhat, "first", first_tick_, "must be unset at count=0");
+        check_field(last_tick_ == kNoTick, kWhat, "last", last_tick_, "must be unset at count=0");
+        return;
+    }
+    check_field(first_tick_ <= last_tick_ && (count_ > 1 || first_tick_ == last_tick_), kWhat,
+                "first", first_tick_,
+                count_ > 1 ? "must come before last=" + std::to_string(last_tick_)
+                           : "must equal last=" + std::to_string(last_tick_) + " at count=1");
+    // Accepted ticks increase strictly: count of them span at least count - 1 ticks.
+    const auto span = static_cast<unsigned long long>(last_tick_) -
+                      static_cast<unsigned long long>(first_tick_);
+    check_field(span >= static_cast<unsigned long long>(count_ - 1), kWhat, "count", count_,
+                "does not fit between first=" + std::to_string(first_tick_) +
+                    " and last=" + std::to_string(last_tick_));
 }
 
 void Vosterin::save(const std::string &path) const {

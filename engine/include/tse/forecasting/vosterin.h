@@ -59,6 +59,8 @@ class Vosterin {
 
   private:
     void apply(long long tick, double value);
+    // Refuses loaded tick counters that disagree with one another.
+    void check_counters() const;
 
     std::unique_ptr<ForecastModel> model_;
     ErrorTracker tracker_;
