@@ -7,21 +7,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "python_signals.h"
+
 namespace py = pybind11;
 
 namespace {
 
 using Windows = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// Lets a pending KeyboardInterrupt (or any signal handler's exception) stop the batch.
-tse_kernels::Interruption python_signals() {
-    tse_kernels::Interruption interruption;
-    interruption.poll = [] {
-        py::gil_scoped_acquire gil;
-        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    };
-    return interruption;
-}
 
 py::tuple feature_names() {
     py::list functions, aggregations;
@@ -51,7 +44,7 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
         py::gil_scoped_release release;
         tse_kernels::compute_window_features(data, n_windows, length, columns, plan,
                                              static_cast<unsigned>(n_threads), out,
-                                             python_signals());
+                                             {tse_kernels::poll_python_signals});
     }
     return table;
 }
