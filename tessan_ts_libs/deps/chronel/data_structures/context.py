@@ -1,6 +1,17 @@
 """The process's one engine context: the ``_jvm`` view, the gateway and the factories."""
 
+import importlib
 import threading
+
+# The context's factories, by attribute: each is built from its module and class at its first
+# use, with the context as its one argument. The context therefore imports no factory, and a
+# factory's wrappers may import this module without forming a cycle.
+_FACTORIES = {
+    "forecasters": ("tessan_ts_libs.deps.chronel.data_structures._forecasting_factory",
+                    "ForecasterFactory"),
+}
+# Other spellings of a factory attribute; each names the same factory object.
+_FACTORY_ALIASES = {}
 
 _lock = threading.Lock()
 _context = None
@@ -12,12 +23,24 @@ class TSContext:
 
     def __init__(self):
         from tessan_ts_libs.deps.chronel import _engine
-        from tessan_ts_libs.deps.chronel.data_structures._forecasting_factory import ForecasterFactory
         from tessan_ts_libs.deps.chronel.data_structures._jvm_view import Gateway, jvm_view
 
-        self._jvm = jvm_view(_engine.registry())
+        self._jvm = jvm_view(_engine)
         self._gateway = Gateway(_engine)
-        self.forecasters = ForecasterFactory(self)
+        self._factories = {}
+        self._factories_lock = threading.Lock()
+
+    def __getattr__(self, name):
+        canonical = _FACTORY_ALIASES.get(name, name)
+        if name.startswith("_") or canonical not in _FACTORIES:
+            raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
+        with self._factories_lock:
+            factory = self._factories.get(canonical)
+            if factory is None:
+                module, cls = _FACTORIES[canonical]
+                factory = getattr(importlib.import_module(module), cls)(self)
+                self._factories[canonical] = factory
+        return factory
 
     def anomaly_detector(self, confidence):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.AnomalyDetector import (

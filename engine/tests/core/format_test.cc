@@ -1,4 +1,4 @@
-// engine/tests/core_test.cc
+// engine/tests/core/format_test.cc
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// engine/tests/bats_test.cc
+// engine/tests/forecasting/bats_test.cc
 #include "tse/forecasting/bats.h"
 
 #include <gtest/gtest.h>

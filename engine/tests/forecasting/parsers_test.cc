@@ -1,4 +1,4 @@
-// engine/tests/parsers_test.cc
+// engine/tests/forecasting/parsers_test.cc
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "tse/core/bulk_text.h"
+#include "../fuzz.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
@@ -22,69 +22,8 @@
 
 namespace {
 
-using tse::BulkItem;
 using tse::EngineException;
 using tse::ErrorKind;
-
-struct BulkCase {
-    const char *text;
-    std::vector<double> numbers;  // NaN for None/nan
-    std::vector<BulkItem::Kind> kinds;
-};
-
-TEST(BulkList, ParsesPythonPrintedLists) {
-    using K = BulkItem::Kind;
-    const double nan = std::nan("");
-    const double inf = INFINITY;
-    std::vector<BulkCase> cases = {
-        {"[]", {}, {}},
-        {" [ ] ", {}, {}},
-        {"[0, 1, 2]", {0, 1, 2}, {K::Int, K::Int, K::Int}},
-        {"[-3,+4]", {-3, 4}, {K::Int, K::Int}},
-        {"[1.5, 1e-05, -0.0, 1e+16]",
-         {1.5, 1e-05, -0.0, 1e16},
-         {K::Float, K::Float, K::Float, K::Float}},
-        {"[nan, inf, -inf, None]", {nan, inf, -inf, nan}, {K::Float, K::Float, K::Float, K::None}},
-        {"[True, False]", {1, 0}, {K::Bool, K::Bool}},
-        {"[np.float64(2.5), np.int64(7), np.float64(nan)]",
-         {2.5, 7, nan},
-         {K::Float, K::Int, K::Float}},
-        {"[99999999999999999999]", {1e20}, {K::Int}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        auto items = tse::parse_bulk_list(c.text, "test");
-        ASSERT_EQ(items.size(), c.numbers.size());
-        for (size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(items[i].kind, c.kinds[i]);
-            if (std::isnan(c.numbers[i])) {
-                EXPECT_TRUE(std::isnan(items[i].number));
-            } else {
-                EXPECT_EQ(items[i].number, c.numbers[i]);
-                EXPECT_EQ(std::signbit(items[i].number), std::signbit(c.numbers[i]));
-            }
-        }
-    }
-    EXPECT_FALSE(tse::parse_bulk_list("[99999999999999999999]", "t")[0].fits_long);
-}
-
-TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
-    std::vector<std::string> texts = {"",       "[",      "]",       "[1,]",   "[,1]",
-                                      "[1 2]",  "[1,,2]", "[1] x",   "(1, 2)", "[1.2.3]",
-                                      "[1e]",   "[--1]",  "['a']",   "[none]", "[np.float64(1]",
-                                      "[1-2]",  "[0x10]", "[1" + std::string(400, '0') + "]"};
-    for (const std::string &text : texts) {
-        SCOPED_TRACE(text);
-        try {
-            tse::parse_bulk_list(text, "values");
-            ADD_FAILURE() << "accepted";
-        } catch (const EngineException &e) {
-            EXPECT_EQ(e.kind(), ErrorKind::Format);
-            EXPECT_NE(e.message().find("values: "), std::string::npos);
-            EXPECT_NE(e.message().find("position"), std::string::npos);
-        }
-    }
-}
 
 tse::forecasting::Vosterin trained_model() {
     tse::forecasting::Vosterin model(tse::forecasting::Algorithm(
@@ -99,43 +38,8 @@ tse::forecasting::Vosterin trained_model() {
     return model;
 }
 
-// Every parser must answer random and truncated input with an engine error, never a crash,
-// a hang or another exception type.
-template <class Parse>
-void fuzz(const std::string &valid, Parse parse) {
-    std::mt19937_64 rng(11);
-    auto expect_engine_error_or_success = [&](const std::string &text) {
-        try {
-            parse(text);
-        } catch (const EngineException &) {
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "non-engine exception " << e.what() << " for " << text.substr(0, 80);
-        }
-    };
-    for (size_t cut = 0; cut < valid.size(); cut += std::max<size_t>(1, valid.size() / 300)) {
-        expect_engine_error_or_success(valid.substr(0, cut));
-    }
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int i = 0; i < 3000; ++i) {
-        std::string damaged = valid;
-        std::uniform_int_distribution<size_t> where(0, damaged.size() - 1);
-        for (int k = 0; k < 1 + i % 4; ++k) damaged[where(rng)] = static_cast<char>(byte(rng));
-        expect_engine_error_or_success(damaged);
-    }
-    for (int i = 0; i < 500; ++i) {
-        std::string noise(static_cast<size_t>(byte(rng)), ' ');
-        for (char &c : noise) c = static_cast<char>(byte(rng));
-        expect_engine_error_or_success(noise);
-    }
-}
-
-TEST(Fuzz, BulkListParser) {
-    fuzz("[0, 1.5, -2e-05, nan, None, True, np.float64(3.25), -inf]",
-         [](const std::string &text) { tse::parse_bulk_list(text, "fuzz"); });
-}
-
 TEST(Fuzz, BulkTrainTexts) {
-    fuzz("[1, 2, 3, 4]", [](const std::string &text) {
+    tse::testing::fuzz("[1, 2, 3, 4]", [](const std::string &text) {
         auto model = trained_model();
         model.bulk_train(text, "[1.0, 2.0, 3.0, 4.0]");
     });
@@ -167,7 +71,7 @@ TEST(Fuzz, ModelTextsOfEveryAlgorithm) {
             for (size_t t = 0; t < n; ++t)
                 model.update(static_cast<long long>(t),
                              5.0 + std::sin(0.7 * double(t)) + 0.01 * double(t % 5));
-            fuzz(model.serialize(),
+            tse::testing::fuzz(model.serialize(),
                  [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
         }
     }

@@ -1,4 +1,4 @@
-// engine/tests/linalg_test.cc
+// engine/tests/numeric/linalg_test.cc
 #include "tse/numeric/linalg.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// engine/tests/numeric_test.cc
+// engine/tests/numeric/numeric_test.cc
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +6,6 @@
 #include <complex>
 #include <random>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "tse/core/cancel.h"
@@ -100,17 +99,13 @@ struct StopAtFirstPoll final : tse::CancellationHook {
 };
 
 TEST(Cancellation, LongLoopsPollTheThreadsHookAndStop) {
-    // A slow objective: the minimiser runs long enough for the hook's 100 ms period to pass.
-    Objective slow = [](const std::vector<double> &x) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return x[0] * x[0];
-    };
+    Objective slow = [](const std::vector<double> &x) { return x[0] * x[0]; };
     tse::numeric::NelderMeadOptions options;
     options.max_iterations = 100000;
     options.tolerance = 0.0;
     StopAtFirstPoll hook;
     {
-        tse::CancellationScope scope(&hook);
+        tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
         EXPECT_THROW(tse::numeric::nelder_mead(slow, {1.0}, options), std::runtime_error);
     }
     EXPECT_EQ(hook.polls, 1);

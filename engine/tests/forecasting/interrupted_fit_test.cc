@@ -1,4 +1,4 @@
-// engine/tests/interrupted_fit_test.cc
+// engine/tests/forecasting/interrupted_fit_test.cc
 // Ctrl-C during the fit that an update or a bulk training starts must leave the model as it
 // was, so that repeating the call gives the model an uninterrupted run gives.
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tse/core/cancel.h"
@@ -28,14 +27,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // engine may take it for a failed fit.
 struct Interrupted {};
 
-// Throws at its `stop_at`-th poll. Every earlier poll outlasts the 100 ms between polls, so
-// that the next `check_cancelled` polls again: the interruption comes at a known poll.
+// Throws at its `stop_at`-th poll. Installed with a zero interval, it is polled at every
+// check, so the interruption comes at a known point of the work.
 class StopAtPoll final : public tse::CancellationHook {
   public:
     explicit StopAtPoll(int stop_at) : stop_at_(stop_at) {}
     void poll() override {
         if (++polls_ == stop_at_) throw Interrupted{};
-        std::this_thread::sleep_for(std::chrono::milliseconds(110));
     }
     int polls() const { return polls_; }
 
@@ -147,9 +145,7 @@ TEST(InterruptedFit, AnInterruptedUpdateLeavesTheModelUnchanged) {
             const auto tick = static_cast<long long>(c.interrupted);
             {
                 StopAtPoll hook(stop_at);
-                tse::CancellationScope scope(&hook);
-                // The first poll comes only 100 ms after the scope starts.
-                std::this_thread::sleep_for(std::chrono::milliseconds(110));
+                tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
                 EXPECT_THROW(model.update(tick, c.y[c.interrupted]), Interrupted);
                 EXPECT_EQ(hook.polls(), stop_at);
             }
@@ -177,8 +173,7 @@ TEST(InterruptedFit, AnInterruptedBulkTrainingLeavesTheModelUnchanged) {
             {
                 // Poll 1 is the bulk loop's own, as it starts; poll 2 comes from the fit.
                 StopAtPoll hook(2);
-                tse::CancellationScope scope(&hook);
-                std::this_thread::sleep_for(std::chrono::milliseconds(110));
+                tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
                 EXPECT_THROW(model.bulk_train(ticks_text(start, end), list_text(c.y, start, end)),
                              Interrupted);
                 EXPECT_EQ(hook.polls(), 2);

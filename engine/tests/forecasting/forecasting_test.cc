@@ -1,4 +1,4 @@
-// engine/tests/forecasting_test.cc
+// engine/tests/forecasting/forecasting_test.cc
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +8,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tse/core/cancel.h"
@@ -278,10 +277,9 @@ TEST(Vosterin, AnInterruptedFitLeavesTheModelUnchanged) {
     for (long long t = 0; t < 23; ++t) model.update(t, y[t]);
     const std::string before = model.serialize();
     {
-        // The hook is polled at most every 100 ms: the fit that the last value starts polls it.
+        // Polled at every check: the fit that the last value starts polls it.
         StopAtFirstPoll hook;
-        tse::CancellationScope scope(&hook);
-        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
         EXPECT_THROW(model.update(23, y[23]), std::runtime_error);
     }
     EXPECT_EQ(model.serialize(), before);

@@ -1,4 +1,4 @@
-// engine/tests/holt_winters_fit_test.cc
+// engine/tests/forecasting/holt_winters_fit_test.cc
 #include "../src/forecasting/holt_winters_fit.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// engine/tests/arima_test.cc
+// engine/tests/forecasting/arima_test.cc
 #include "tse/forecasting/arima.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -107,7 +106,7 @@ TEST(ArimaEstimate, CancellationOfTheCallerStopsAThreadedSearch) {
         void poll() override { throw Stop{}; }
     } hook;
     const auto y = integrate(simulate_arma({0.4}, {0.3}, 5000, 23), 5.0);
-    tse::CancellationScope scope(&hook);
+    tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
     EXPECT_THROW(search_arima(y, OrderRange{}, 4), Stop);
 }
 
@@ -129,9 +128,7 @@ TEST(ArimaEstimate, CancellationReachesTheCallerWhateverShareOfTheOrdersItFits) 
         SCOPED_TRACE("threads=" + std::to_string(threads));
         Hook hook;
         {
-            tse::CancellationScope scope(&hook);
-            // The first poll comes only 100 ms after the scope starts.
-            std::this_thread::sleep_for(std::chrono::milliseconds(110));
+            tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
             EXPECT_THROW(search_arima(y, OrderRange{}, threads), Stop);
         }
         EXPECT_EQ(hook.polls, 1);

@@ -1,4 +1,4 @@
-// engine/tests/auto_test.cc
+// engine/tests/forecasting/auto_test.cc
 #include <gtest/gtest.h>
 
 #include <cmath>
