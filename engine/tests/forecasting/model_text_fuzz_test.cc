@@ -1,4 +1,4 @@
-// engine/tests/model_text_fuzz_test.cc
+// engine/tests/forecasting/model_text_fuzz_test.cc
 // Model texts that parse but disagree with themselves: each single-field change of a valid
 // text is refused with an engine error or gives a model that answers, updates and saves.
 #include <gtest/gtest.h>

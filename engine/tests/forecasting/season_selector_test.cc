@@ -1,4 +1,4 @@
-// engine/tests/season_selector_test.cc
+// engine/tests/forecasting/season_selector_test.cc
 // The season selector on series whose scale or wandering level once misled it.
 #include <gtest/gtest.h>
 
