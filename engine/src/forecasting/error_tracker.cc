@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state_check.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/model.h"
 
@@ -48,7 +49,10 @@ void ErrorTracker::observe(double value) {
 
 void ErrorTracker::remember(const ForecastModel &model) {
     std::vector<double> forecasts(horizon_);
-    for (long long h = 1; h <= horizon_; ++h) forecasts[h - 1] = model.forecast(h);
+    for (long long h = 1; h <= horizon_; ++h) {
+        if (h % 64 == 0) check_cancelled();  // the h-step forecast may cost h steps
+        forecasts[h - 1] = model.forecast(h);
+    }
     pending_.push_front(std::move(forecasts));
     if (static_cast<long long>(pending_.size()) > horizon_) pending_.pop_back();
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "state_check.h"
@@ -77,14 +78,18 @@ void Vosterin::update(long long tick, double value) {
              " is not after the last accepted tick ", last_tick_);
     }
     model_->validate(value);
-    apply(tick, value);
+    apply(tick, value, false);
 }
 
-void Vosterin::apply(long long tick, double value) {
+void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
     const bool was_initialized = model_->initialized();
     model_->update(value);
+    // Once the model has taken the value, the update must finish unless it runs on a copy:
+    // the forecasts of a long error horizon poll for Ctrl-C only there.
+    std::optional<CancellationScope> settled;
+    if (!on_a_copy) settled.emplace(nullptr);
     if (was_initialized) tracker_.observe(value);
     if (model_->initialized()) {
         tracker_.remember(*model_);
@@ -121,7 +126,7 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
     Vosterin trained(*this);
     for (size_t i = 0; i < ticks.size(); ++i) {
         if (i % 1024 == 0) check_cancelled();
-        trained.apply(ticks[i], value_items[i].number);
+        trained.apply(ticks[i], value_items[i].number, true);
     }
     *this = std::move(trained);
 }
