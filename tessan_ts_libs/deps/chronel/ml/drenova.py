@@ -37,20 +37,25 @@ def scrimp_plus_plus(ts, m, relative_step_size=0.25, runtime=-1):
 def discords(ts, mp, exclusion_zone, k):
     """The ``k`` windows farthest from their nearest neighbours, as observations at the tick of
     each window's first observation with its profile value."""
-    connector = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector
     j_mp = ListConverter().convert(mp, ts._tsc._gateway._gateway_client)
-    j_discords = connector.discords(ts._j_ts, j_mp, exclusion_zone, k)
-    return [ts._tsc.observation(j_obs.getTimeTick(), j_obs.getValue()) for j_obs in j_discords]
+    method = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector.discords
+    j_discords = method(ts._j_ts, j_mp, exclusion_zone, k)
+    found = []
+    for j_obs in j_discords:
+        observation = ts._tsc.observation
+        found.append(observation(j_obs.getTimeTick(), j_obs.getValue()))
+    return found
 
 
 def motifs(ts, mp_and_index, max_motifs=3, radius=2.0, n_neighbors=-1, exclusion_zone=-1.0):
     """([window starts of each motif], [each motif's distance])."""
-    connector = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector
+    method = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector.motifs
+    j_ts = ts._j_ts
     j_mp = ListConverter().convert(mp_and_index[0], ts._tsc._gateway._gateway_client)
     j_index = ListConverter().convert(mp_and_index[1], ts._tsc._gateway._gateway_client)
-    j_pair = connector.motifs(ts._j_ts, j_mp, j_index, max_motifs, radius, n_neighbors,
-                              exclusion_zone)
-    return [list(members) for members in j_pair.left()], list(j_pair.right())
+    j_pair = method(j_ts, j_mp, j_index, max_motifs, radius, n_neighbors, exclusion_zone)
+    members = [list(group) for group in j_pair.left()]
+    return members, list(j_pair.right())
 
 
 def fluss(mp_index, m=-1):
