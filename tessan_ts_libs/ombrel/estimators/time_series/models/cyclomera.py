@@ -5,19 +5,17 @@ spline), looks for the strongest Welch periodogram peaks and scores every whole
 period inside their brackets with a leave-one-out seasonal-mean error.
 """
 
-import numbers
-
 import numpy as np
 from scipy import stats
 import scipy.signal
 from scipy.interpolate import LSQUnivariateSpline
 
+from tessan_ts_libs.utils._validation import check_int
+
 
 def generalized_cross_validation_error(data, period):
     """Given a candidate period, we evaluate the fitness of it"""
-    if isinstance(period, bool) or not isinstance(period, numbers.Integral):
-        raise TypeError(f"period must be an integer, got {period!r}")
-    period = int(period)
+    period = check_int(period, "period")
     if period < 0:
         raise ValueError(f"period={period} must be >= 1")
     values = np.asarray(data, dtype=np.float64)

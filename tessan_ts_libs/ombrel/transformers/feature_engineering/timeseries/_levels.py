@@ -3,8 +3,10 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 
 import numpy as np
 
+from tessan_ts_libs.utils._validation import check_int
+
 from ._convention import prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, median
 
 __all__ = [
     "lumpiness",
@@ -18,7 +20,7 @@ __all__ = [
 ]
 
 
-def _tiles(x, width, function):
+def _tiles(x, width):
     """The non-overlapping tiles of ``width`` values, one per row; None when fewer than two fit.
 
     The values after the last whole tile belong to no tile.
@@ -26,7 +28,7 @@ def _tiles(x, width, function):
     n = len(x)
     if n < 2 * width or width <= 0:
         return None
-    require_integer(width, "width", function)
+    check_int(width, "width")
     return x[: n - n % width].reshape(-1, width)
 
 
@@ -46,7 +48,7 @@ def lumpiness(x, width=2, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    tiles = _tiles(x, width, "lumpiness")
+    tiles = _tiles(x, width)
     if tiles is None:
         return 0
     # a one-value tile has no sample variance (divisor 0): NaN
@@ -71,7 +73,7 @@ def stability(x, width=1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if len(x) < 1:
         return NAN
-    tiles = _tiles(x, width, "stability")
+    tiles = _tiles(x, width)
     if tiles is None:
         return 0
     return np.var(tiles.mean(axis=1), ddof=1)
@@ -196,7 +198,7 @@ def high_low_mu(x, ignore_nan=True):
     return (np.mean(above) - mu) / (mu - np.mean(below))
 
 
-def _piecewise(x, n_segments, ignore_nan, statistic, function):
+def _piecewise(x, n_segments, ignore_nan, statistic):
     """``statistic`` of each of ``n_segments`` consecutive pieces of nearly equal length (as
     numpy's array_split cuts them), or of the whole series when it is shorter than that."""
     x = prepare(x, ignore_nan)
@@ -204,7 +206,7 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
         return NAN
     if len(x) < n_segments:
         return statistic(x)
-    require_integer(n_segments, "n_segments", function)
+    check_int(n_segments, "n_segments")
     if n_segments <= 0:
         return np.array([], dtype=np.float64)
     # array_split's cut: the first len(x) % n_segments pieces hold one value more
@@ -228,7 +230,7 @@ def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
         numpy array of ``n_segments`` floats; the mean of the whole array when it holds fewer
         than ``n_segments`` values.
     """
-    return _piecewise(x, n_segments, ignore_nan, np.mean, "piecewise_aggregate_mean")
+    return _piecewise(x, n_segments, ignore_nan, np.mean)
 
 
 @float_errors_ignored
@@ -246,4 +248,4 @@ def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
         numpy array of ``n_segments`` floats; the median of the whole array when it holds
         fewer than ``n_segments`` values.
     """
-    return _piecewise(x, n_segments, ignore_nan, median, "piecewise_aggregate_median")
+    return _piecewise(x, n_segments, ignore_nan, median)

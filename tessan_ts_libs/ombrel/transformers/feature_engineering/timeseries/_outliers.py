@@ -3,8 +3,10 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 
 import numpy as np
 
+from tessan_ts_libs.utils._validation import check_int
+
 from ._convention import face, prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std
 
 __all__ = [
     "mean_abs_dev",
@@ -49,7 +51,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     n = len(x)
     if n < consecutive or n < 1:
         return 0
-    require_integer(consecutive, "consecutive", "outlier_segment_count")
+    check_int(consecutive, "consecutive")
     count = 0
     if consecutive > 0:
         m, sigma = mean_and_std(x)

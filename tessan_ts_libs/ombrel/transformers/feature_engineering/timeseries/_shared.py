@@ -1,7 +1,6 @@
 """Guards and shared statistics of the variability and shape families."""
 
 import functools
-import numbers
 
 import numpy as np
 
@@ -102,7 +101,3 @@ def widened(x):
     return x
 
 
-def require_integer(value, name, function):
-    """Raises a type error naming ``value`` unless it is an integer (numpy integers included)."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{function}: {name} must be an integer, got {value!r}")
