@@ -12,6 +12,8 @@ from scipy.interpolate import LSQUnivariateSpline
 
 from tessan_ts_libs.utils._validation import check_int
 
+_SHORTEST_SERIES = 3
+
 
 def generalized_cross_validation_error(data, period):
     """Given a candidate period, we evaluate the fitness of it"""
@@ -44,6 +46,10 @@ def guess_period(data, periodogram_thresh=0.5, max_period=512):
     data = np.asarray(data, dtype=np.float64)
     if data.ndim != 1:
         raise ValueError(f"data must be one-dimensional, got shape {data.shape}")
+    if len(data) < _SHORTEST_SERIES:
+        # The running-median trend needs a window of at least one sample: a third of the length.
+        raise ValueError(f"data={data.tolist()} has {len(data)} values: period detection needs at "
+                         f"least {_SHORTEST_SERIES}")
 
     # Rough period from the median-detrended series.
     adj_max_period = max_period if max_period < len(data) // 3 else len(data) // 3
