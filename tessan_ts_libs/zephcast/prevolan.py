@@ -8,7 +8,7 @@ from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
-from tessan_ts_libs.utils._validation import check_int
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
@@ -260,8 +260,7 @@ class ZephcastForecaster(BaseEstimator):
 
     def predict_multi_step_sliding_window(self, X, prediction_horizon=1, ts_col_loc=-1):
         """A ``prediction_horizon``-step forecast at every window position inside X."""
-        if prediction_horizon < 1:
-            raise ValueError(f"prediction_horizon={prediction_horizon} must be >= 1 for multi-step windows")
+        check_int_at_least(prediction_horizon, "prediction_horizon", 1)
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
