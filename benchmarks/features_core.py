@@ -4,14 +4,13 @@ Every feature runs on 1,000 random series of 1,000 values. The ratio shows what 
 check, the NaN filter and the conversions cost on top of the statistic itself.
 """
 
-import time
-
 import numpy as np
 import scipy.fftpack
 import scipy.special
 import scipy.stats
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
+from _harness import per_call, report
 
 SERIES = 1000
 LENGTH = 1000
@@ -99,15 +98,8 @@ SIMPLE = ["mean", "sum_values", "minimum", "maximum", "median", "std", "variance
           "cumsum", "differencing", "fft_coefficient_abs"]
 
 
-def per_call(function, series, rounds=3):
-    """Microseconds per call, best of a few rounds over all series (the machine is shared)."""
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        for x in series:
-            function(x)
-        best = min(best, time.perf_counter() - start)
-    return best / len(series) * 1e6
+def microseconds(function, series):
+    return per_call(function, series, repeats=3) * 1e6
 
 
 def main():
@@ -118,19 +110,19 @@ def main():
     print(f"{SERIES} series of {LENGTH} values; microseconds per call")
     print(f"{'feature':56s} {'ours':>9s} {'numpy/scipy':>12s} {'ratio':>7s}")
     for name, peer in PEERS.items():
-        ours = per_call(getattr(F, name), series)
+        ours = microseconds(getattr(F, name), series)
         total_ours += ours
         if peer is None:
             print(f"{name:56s} {ours:9.1f} {'-':>12s} {'-':>7s}")
             continue
-        theirs = per_call(peer, series)
+        theirs = microseconds(peer, series)
         total_peer += theirs
         ratio = ours / theirs
         if name in SIMPLE:
             worst_simple = max(worst_simple, ratio)
         print(f"{name:56s} {ours:9.1f} {theirs:12.1f} {ratio:7.2f}")
     print(f"{'total (all features / all peers)':56s} {total_ours:9.1f} {total_peer:12.1f}")
-    print(f"worst ratio among the simple statistics: {worst_simple:.2f}")
+    report("worst simple statistic (ours / numpy-scipy)", worst_simple, 3, at_most=True)
 
 
 if __name__ == "__main__":
