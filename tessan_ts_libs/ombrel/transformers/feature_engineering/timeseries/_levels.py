@@ -5,8 +5,7 @@ import numpy as np
 
 from tessan_ts_libs.utils._validation import check_int
 
-from ._convention import prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, median
+from ._shared import NAN, empty_nan, float_errors_ignored, median, prepare
 
 __all__ = [
     "lumpiness",
@@ -46,7 +45,7 @@ def lumpiness(x, width=2, ignore_nan=True):
         float; the integer 0 when fewer than two tiles fit.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     tiles = _tiles(x, width)
     if tiles is None:
@@ -71,7 +70,7 @@ def stability(x, width=1, ignore_nan=True):
         float; the integer 0 when fewer than two tiles fit.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     tiles = _tiles(x, width)
     if tiles is None:
@@ -96,7 +95,7 @@ def median_crossing_points(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return _crossings(x, median(x))
 
@@ -112,7 +111,7 @@ def mean_crossing_points(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return _crossings(x, np.mean(x))
 
@@ -164,7 +163,7 @@ def flat_spots(x, ignore_nan=True):
         int; NaN when the values cannot be binned (an infinite value).
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         bins = _ten_bins(x)
@@ -188,7 +187,7 @@ def high_low_mu(x, ignore_nan=True):
         float; NaN when no value lies on one side of the mean.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     mu = np.mean(x)
     above = x[x > mu]
@@ -202,7 +201,7 @@ def _piecewise(x, n_segments, ignore_nan, statistic):
     """``statistic`` of each of ``n_segments`` consecutive pieces of nearly equal length (as
     numpy's array_split cuts them), or of the whole series when it is shorter than that."""
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     if len(x) < n_segments:
         return statistic(x)

@@ -5,8 +5,7 @@ import numpy as np
 
 from tessan_ts_libs.utils._validation import check_int
 
-from ._convention import face, prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std
+from ._shared import NAN, empty_nan, face, float_errors_ignored, mean_and_std, prepare
 
 __all__ = [
     "mean_abs_dev",
@@ -28,7 +27,7 @@ def mean_abs_dev(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return np.mean(np.abs(x - np.mean(x)))
 
@@ -49,7 +48,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < consecutive or n < 1:
+    if not n or n < consecutive:
         return 0
     check_int(consecutive, "consecutive")
     count = 0
@@ -83,7 +82,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
         float; NaN when no value is kept or ``per`` is unusable.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         kept = _between_percentiles(x, per)
@@ -107,7 +106,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
         float; NaN when no value is kept or ``per`` is unusable.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         kept = _between_percentiles(x, per)
@@ -133,7 +132,7 @@ def p_left(x, th=0.1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     m, sigma = mean_and_std(x)
     return face().quantile(np.abs(x - m), 1 - th) / sigma

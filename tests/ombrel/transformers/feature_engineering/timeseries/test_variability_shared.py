@@ -1,115 +1,15 @@
-"""The input handling that every variability and shape feature shares: empty and all-NaN
-input, pandas input, refused input, untouched arguments and independence from the warning
-filters."""
+"""What the variability and shape families share beyond the common contract: the helpers of
+``_shared`` bit for bit against numpy, look-ups on the face, and percentiles by numpy's own
+calls."""
 
-import inspect
-import math
-import re
 import warnings
 
 import numpy as np
-import pandas as pd
 import pytest
 from scipy import stats
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared, _variability
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
-from tessan_ts_libs.utils.messages.messages import Messages
-
-NAMES = list(_variability.__all__)
-
-# the features whose empty answer is the integer 0 rather than a float NaN
-ZERO_ON_EMPTY = {
-    "autocor_length",
-    "outlier_segment_count",
-    "median_crossing_points",
-    "mean_crossing_points",
-    "variance_larger_than_standard_deviation",
-    "has_duplicate_max",
-    "has_duplicate_min",
-    "has_duplicate",
-}
-
-
-def _assert_empty_answer(name, result):
-    if name in ZERO_ON_EMPTY:
-        assert result == 0 and type(result) is int
-    elif name == "median_abs_dev":
-        # no empty test of its own: the median of nothing, a numpy NaN
-        assert isinstance(result, np.floating) and np.isnan(result)
-    else:
-        assert type(result) is float and math.isnan(result)
-
-
-def test_every_feature_of_the_family_is_on_the_face():
-    assert len(NAMES) == len(set(NAMES))
-    for name in NAMES:
-        assert getattr(F, name) is getattr(_variability, name)
-
-
-@pytest.mark.parametrize("name", NAMES)
-@pytest.mark.parametrize(
-    "x",
-    [np.array([]), np.array([np.nan, np.nan]), pd.Series([np.nan])],
-    ids=["empty", "all_nan", "nan_series"],
-)
-def test_empty_input_gives_the_empty_answer(name, x):
-    _assert_empty_answer(name, getattr(F, name)(x))
-
-
-@pytest.mark.parametrize("name", NAMES)
-def test_pandas_series_gives_the_result_of_its_values(name):
-    values = np.random.default_rng(7).normal(2.0, 1.5, size=40)
-    values[[3, 17]] = np.nan
-    function = getattr(F, name)
-    series = pd.Series(values, index=range(100, 140))
-    np.testing.assert_array_equal(function(series), function(values))
-
-
-@pytest.mark.parametrize("name", NAMES)
-@pytest.mark.parametrize(
-    "x, message_id",
-    [
-        ([1.0, 2.0, 3.0], "TESSANTSLIBS0019E"),
-        (np.float64(1.0), "TESSANTSLIBS0019E"),
-        (np.ones((4, 1)), "TESSANTSLIBS0020E"),
-        (pd.DataFrame({"a": [1.0, 2.0]}), "TESSANTSLIBS0020E"),
-    ],
-    ids=["list", "numpy_scalar", "column", "frame"],
-)
-def test_refused_input_raises_the_check_error(name, x, message_id):
-    with pytest.raises(ValueError, match=re.escape(Messages.get_message(message_id=message_id))):
-        getattr(F, name)(x)
-
-
-@pytest.mark.parametrize("name", NAMES)
-def test_the_argument_is_left_untouched(name):
-    x = np.array([3.0, np.nan, -1.0, 7.0, 7.0, 0.0, 2.5, np.nan, 9.0, -4.0, 1.0, 5.0])
-    before = x.copy()
-    getattr(F, name)(x)
-    getattr(F, name)(x, ignore_nan=False)
-    np.testing.assert_array_equal(x, before)
-
-
-DEGENERATE = {
-    "one_value": (np.array([4.0]), True),
-    "constant": (np.full(9, 0.1), True),
-    "zeros": (np.zeros(6), True),
-    "nan_kept": (np.array([1.0, np.nan, 3.0, 4.0, 8.0, 2.0]), False),
-    "infinite": (np.array([1.0, np.inf, 3.0, 4.0]), True),
-}
-
-
-@pytest.mark.parametrize("name", NAMES)
-@pytest.mark.parametrize("case", list(DEGENERATE))
-def test_degenerate_input_neither_raises_nor_warns(name, case):
-    # a runner that turns warnings into errors puts its filter in front of the face's
-    x, ignore_nan = DEGENERATE[case]
-    with warnings.catch_warnings():
-        warnings.simplefilter("error")
-        strict = getattr(F, name)(x, ignore_nan=ignore_nan)
-    np.testing.assert_array_equal(strict, getattr(F, name)(x, ignore_nan=ignore_nan))
-
 
 def test_features_restore_the_callers_floating_point_error_settings():
     with np.errstate(divide="raise", invalid="raise"):
@@ -346,11 +246,3 @@ def test_documentation_quotes_its_summary_and_one_line_per_parameter(
     assert lines[parameters + 1:returns] == parameter_lines
 
 
-@pytest.mark.parametrize("name", NAMES)
-def test_documentation_has_a_one_line_summary_and_a_line_per_parameter(name):
-    lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
-    assert lines[0].startswith("Computes") and lines[1] == ""
-    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
-    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
-    assert documented == list(inspect.signature(getattr(F, name)).parameters)
-    assert lines[returns + 1]
