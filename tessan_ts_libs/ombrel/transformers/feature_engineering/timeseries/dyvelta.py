@@ -36,7 +36,7 @@ from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 from ._lightcurve_cache import RecentResults, checked_curve, content_key
 from ._lightcurve_harmonics import __cal_freq_harmonics_amplitude__, harmonic_feature  # noqa: F401
 from ._lightcurve_periodogram import __fasper__, __spread__  # noqa: F401
-from ._shared import NAN, float_errors_ignored, prepare
+from ._shared import NAN, float_errors_ignored, widened
 
 __all__ = [
     "covariance", "correlation", "max_slope", "linear_trend", "eta_e",
@@ -114,8 +114,7 @@ def max_slope(x, y):
     x, y = checked_curve(x, y)
     if x.size < 2:
         return NAN
-    # integer magnitudes or times come back as int64 (or float64), whose differences cannot wrap
-    x, y = prepare(x, False), prepare(y, False)
+    x, y = widened(x), widened(y)
     return np.max(np.abs(x[1:] - x[:-1]) / (y[1:] - y[:-1]))
 
 
