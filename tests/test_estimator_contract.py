@@ -339,9 +339,10 @@ DEPARTURES = {
     **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
        for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
     ("daravin", "check_use_before_fit_fails"): Departure(
-        Exception, re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E")),
+        Exception,
+        re.escape(Messages.get_message("IndexError: list index out of range", message_id="TESSANTSLIBS0055E")),
         "the sequential forecast on new rows turns every per-column error, the not-fitted one included, "
-        "into the plain catalogue exception TESSANTSLIBS0055E"),
+        "into the plain catalogue exception TESSANTSLIBS0055E, which carries the caught error"),
     ("daravin_parallel", "check_use_before_fit_fails"): Departure(
         IndexError, "list index out of range",
         "the parallel forecast re-raises the worker's index error from the empty list of forecasters"),
