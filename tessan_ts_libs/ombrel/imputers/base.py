@@ -143,30 +143,38 @@ class DecompositionImputer(_WindowModelImputer):
     def _fit_model(self, table, order):
         self.scaler_ = None if self.scaler is None else clone(self.scaler)
         self.decomposer_ = self._build_decomposer()
-        missing = np.isnan(lag_matrix(table, order))
-        lags = lag_matrix(self._base_filled(table), order)
-        if self.scaler_ is not None:
-            lags = self.scaler_.fit_transform(lags)
-        self.decomposer_.fit(lags)
-        if missing.any():  # refit once on the matrix refined with the first model
-            self.decomposer_.fit(self._iterate(lags, missing))
+        lags, missing = self._starting_lags(table, order, fit=True)
+        self._iterate(lags, missing, refit=True)
 
     def _filled_lags(self, table, order):
+        lags, missing = self._starting_lags(table, order, fit=False)
+        lags = self._iterate(lags, missing, refit=False)
+        return lags if self.scaler_ is None else self.scaler_.inverse_transform(lags)
+
+    def _starting_lags(self, table, order, fit):
         missing = np.isnan(lag_matrix(table, order))
         lags = lag_matrix(self._base_filled(table), order)
         if self.scaler_ is not None:
-            lags = self.scaler_.transform(lags)
-        lags = self._iterate(lags, missing)
-        return lags if self.scaler_ is None else self.scaler_.inverse_transform(lags)
+            lags = self.scaler_.fit_transform(lags) if fit else self.scaler_.transform(lags)
+        return np.array(lags, dtype=np.float64), missing
 
-    def _iterate(self, lags, missing):
-        lags = np.array(lags, dtype=np.float64)
+    def _iterate(self, lags, missing, refit):
+        """Replaces the missing cells by their reconstruction until they settle.
+
+        When fitting, the decomposer is refitted on every pass; when transforming, the fitted one
+        reconstructs. The passes stop once the cells move by less than ``tol`` times the spread of
+        the matrix (root mean square), or after ``max_iter`` passes.
+        """
+        scale = np.std(lags) + _CONVERGENCE_EPS
         for _ in range(self.max_iter):
+            if refit:
+                self.decomposer_.fit(lags)
+            if not missing.any():
+                break
             previous = lags[missing]
             rebuilt = self.decomposer_.inverse_transform(self.decomposer_.transform(lags))
             lags[missing] = rebuilt[missing]
-            change = np.sum((lags[missing] - previous) ** 2) / (np.sum(previous ** 2) + _CONVERGENCE_EPS)
-            if change < self.tol:
+            if np.sqrt(np.mean((lags[missing] - previous) ** 2)) < self.tol * scale:
                 break
         return lags
 
