@@ -29,9 +29,9 @@ _DROPPED_FROM_STATE = ("_timeseries", "model", "chronel_interpolators")
 
 
 def _location(loc):
-    """The column index of a location given as -1, an integer or a sequence; -1 means none."""
+    """The column index of a location given as -1 (none), an integer or a sequence (element 0); None for none."""
     if isinstance(loc, numbers.Integral):
-        return int(loc)
+        return None if loc == -1 else int(loc)
     return loc[0]
 
 
@@ -153,7 +153,7 @@ class ZephcastInterpolator(TransformerMixin):
         X = np.where(X == self.input_missing_val_identifier, self.missing_val_identifier, X)
         n_rows, self.n_features_ = X.shape
         ts_col = _location(self.ts_icol_loc)
-        if ts_col == -1:
+        if ts_col is None:
             self._timestamps = list(range(n_rows))
         elif ts_col < 0 or ts_col >= self.n_features_:
             raise AssertionError(Messages.get_message(str(ts_col), message_id=_BAD_TIME_COLUMN))
@@ -165,7 +165,7 @@ class ZephcastInterpolator(TransformerMixin):
         filled = pd.DataFrame({f"tran_{index}": self._filled_column(X[:, index]) for index in value_columns})
         if self.append_tranform:
             filled = pd.concat([pd.DataFrame(X[:, value_columns], columns=value_columns), filled], axis=1)
-        if _location(self.ts_ocol_loc) != -1:
+        if _location(self.ts_ocol_loc) is not None:
             self._insert_timestamps(filled)
         return filled.to_numpy()
 
