@@ -15,6 +15,7 @@ from dataclasses import dataclass
 import numpy as np
 import pytest
 from sklearn.base import clone
+from sklearn.ensemble import RandomForestRegressor
 from sklearn.exceptions import NotFittedError
 from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import FunctionTransformer, StandardScaler
@@ -29,7 +30,9 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     Tavimor,
     TrendEstimator,
 )
+from tessan_ts_libs.ombrel.imputers import fillomar, interpolators, planifil, spectrafil
 from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
+from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
@@ -54,9 +57,14 @@ _MONTHLY_NEXT = np.array([[68.1], [69.8]])
 _TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
 _TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
 
+# The three series with a tenth of their cells missing, in runs and alone, for the imputers.
+_HOLED = _TABLE.copy()
+_HOLED[np.random.default_rng(2).random(_HOLED.shape) < 0.07] = np.nan
+_HOLED[20:24, 1] = np.nan
+
 # Read-only, so that an estimator writing into its input fails instead of changing later cases.
 for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED,
-              _TICKED_NEXT):
+              _TICKED_NEXT, _HOLED):
     _data.setflags(write=False)
 
 
@@ -99,6 +107,14 @@ def _transformer(name, build):
 
 def _features(name, cls):
     return _transformer(name, lambda: cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
+
+
+def _imputer(name, build):
+    return _case(name, build, (_HOLED,), (_HOLED,), method="transform")
+
+
+def _forest():
+    return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
 
 
 _MONTHS_CASE = {"fit_args": (_MONTHLY, _MONTHLY[:, 0]), "args": (_MONTHLY_NEXT,)}
@@ -152,6 +168,25 @@ FACTORIES = [
                  lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)),
     _transformer("random_features", lambda: lumbrix.RandomTimeSeriesFeatures(
         [0, 1], [2], lookback_win=6, random_state=0, n_jobs=1)),
+    _imputer("linear_imputer", interpolators.LinearImputer),
+    _imputer("spline_imputer", lambda: interpolators.SplineImputer(order=3)),
+    _imputer("interpolate_imputer",
+             lambda: interpolators.InterpolateImputer(method="polynomial", enable_fillna=True, order=2)),
+    _imputer("preml_imputer", interpolators.PreMLImputer),
+    _imputer("predictive_imputer", lambda: fillomar.PredictiveImputer(base_model=_forest())),
+    _imputer("predictive_lag_imputer", lambda: fillomar.PredictiveImputer(
+        order=3, base_imputer=interpolators.PreMLImputer(), base_model=_forest())),
+    _imputer("pca_imputer", lambda: spectrafil.PCAImputer(order=3, n_components=2)),
+    _imputer("kernel_pca_imputer", lambda: spectrafil.KernelPCAImputer(n_components=2)),
+    _imputer("truncated_svd_imputer", spectrafil.TruncatedSVDImputer),
+    _imputer("nmf_imputer", lambda: spectrafil.NMFImputer(n_components=2, max_iter=3)),
+    _imputer("incremental_pca_imputer", lambda: spectrafil.IncrementalPCAImputer(n_components=2)),
+    _imputer("flatten_knn_imputer", lambda: planifil.FlattenKNNImputer(order=3)),
+    _imputer("flatten_iterative_imputer", lambda: planifil.FlattenIterativeImputer(order=3)),
+    _imputer("catalogue_pca", catalogue.pca),
+    _imputer("catalogue_predictive", lambda: catalogue.predictive(base_model=_forest())),
+    _imputer("catalogue_flatten_knn", catalogue.flatten_knn),
+    _imputer("catalogue_polynomial", catalogue.polynomial),
 ]
 
 
@@ -267,7 +302,13 @@ _DRAWS_AGAIN = "every new object, a clone too, draws its own random feature set 
 _ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
                 "pipeline_zephcast"]
 
+_STATELESS = "the interpolation and best-of-candidates imputers learn nothing, so transform needs no fit"
+_STATELESS_ROWS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer",
+                   "catalogue_polynomial"]
+
 DEPARTURES = {
+    **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _STATELESS)
+       for name in _STATELESS_ROWS},
     **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
        for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
     ("daravin", "check_use_before_fit_fails"): Departure(

@@ -10,6 +10,10 @@ from sklearn.impute import SimpleImputer
 
 from tessan_ts_libs.ombrel.imputers.base import DecompositionImputer
 
+# The randomised SVD inside TruncatedSVD and NMF's start is seeded, so that refitting, and a search
+# that scores these imputers, give the same answer every time.
+_SEED = 0
+
 _COMMON_DOC = """
     Parameters:
     time_column (int): index of the time column (-1: none).
@@ -81,7 +85,7 @@ class TruncatedSVDImputer(DecompositionImputer):
                          decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
 
     def _build_decomposer(self):
-        return TruncatedSVD(n_components=self.n_components, algorithm=self.algorithm)
+        return TruncatedSVD(n_components=self.n_components, algorithm=self.algorithm, random_state=_SEED)
 
 
 class NMFImputer(DecompositionImputer):
@@ -98,7 +102,7 @@ class NMFImputer(DecompositionImputer):
                          decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
 
     def _build_decomposer(self):
-        return NMF(n_components=self.n_components, l1_ratio=self.l1_ratio)
+        return NMF(n_components=self.n_components, l1_ratio=self.l1_ratio, random_state=_SEED)
 
 
 class IncrementalPCAImputer(DecompositionImputer):
