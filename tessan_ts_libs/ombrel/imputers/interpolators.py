@@ -65,7 +65,7 @@ class InterpolateImputer(TSImputer):
             return X.values
         X = X.interpolate(method=self.method, **self._interpolation_kwargs())
         if self.enable_fillna:
-            X = X.fillna(method="ffill").fillna(method="bfill")
+            X = X.ffill().bfill()
         return X.values
 
 
@@ -190,8 +190,7 @@ class PreMLImputer(TSImputer):
     def transform(self, X):
         if X is None:
             return None
-        if isinstance(X, pd.DataFrame):
-            X = X.to_numpy()
+        X = X.to_numpy() if isinstance(X, pd.DataFrame) else np.asarray(X)
         X = with_marker_as_nan(X, self.missing_values)
         if np.count_nonzero(np.isnan(X)) == 0:
             return X
