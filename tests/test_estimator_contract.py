@@ -17,9 +17,14 @@ import pytest
 from sklearn.base import clone
 from sklearn.ensemble import RandomForestRegressor
 from sklearn.exceptions import NotFittedError
-from sklearn.pipeline import make_pipeline
+from sklearn.impute import SimpleImputer
+from sklearn.linear_model import LinearRegression, Ridge
+from sklearn.pipeline import Pipeline, make_pipeline
 from sklearn.preprocessing import FunctionTransformer, StandardScaler
+from sklearn.tree import DecisionTreeRegressor
 
+from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
+from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     FourierTermEstimator,
@@ -31,9 +36,15 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     TrendEstimator,
 )
 from tessan_ts_libs.ombrel.imputers import fillomar, interpolators, planifil, spectrafil
+from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
+from tessan_ts_libs.ombrel.joint_optimizers.utils.nullivar import NoOp
 from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
+from tessan_ts_libs.sklearn import moskarel
 from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
+from tessan_ts_libs.sklearn.envelora import TessanWindowedWrappedRegressor
+from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer, SmallDataWindowTransformer
+from tessan_ts_libs.sklearn.mostarin import TessanWindowTransformedTargetRegressor
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 
@@ -116,6 +127,12 @@ def _imputer(name, build):
 def _forest():
     return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
 
+def _ensemble(**settings):
+    return lambda: EnsembleRegressor(n_leaders_for_ensemble=3, n_estimators_for_pred_interval=3, **settings)
+
+
+# Lagged values of the first series against the next row of all three: several outputs at once.
+_LAGGED_TABLE = {"fit_args": (_LAGS, _TABLE[3:]), "args": (_LAGS[:5],)}
 
 _MONTHS_CASE = {"fit_args": (_MONTHLY, _MONTHLY[:, 0]), "args": (_MONTHLY_NEXT,)}
 
@@ -146,6 +163,15 @@ FACTORIES = [
     _case("pipeline_scaled_poly",
           lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
           (_TIME, _SERIES), (_TIME[:5],)),
+    _case("uncertainty", lambda: PredictiveUncertaintyEstimator(
+        [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)], n_estimators=4), **_LAGGED_TABLE),
+    _case("auto_regression", lambda: AutoRegression(best_estimator_so_far=Ridge()), **_LAGGED_TABLE),
+    _case("ensemble_voting", _ensemble(), **_LAGGED_TABLE),
+    _case("ensemble_stacked", _ensemble(ensemble_type="stacked"), **_LAGGED_TABLE),
+    _case("ensemble_single_model", lambda: EnsembleRegressor(
+        n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
+        selvaro=AutoRegression(best_estimator_so_far=Ridge())), **_LAGGED_TABLE),
+    _transformer("noop", NoOp),
     _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
     _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
     _transformer("normalized_flatten",
@@ -168,6 +194,21 @@ FACTORIES = [
                  lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)),
     _transformer("random_features", lambda: lumbrix.RandomTimeSeriesFeatures(
         [0, 1], [2], lookback_win=6, random_state=0, n_jobs=1)),
+    _transformer("small_data_windows", lambda: SmallDataWindowTransformer(4, cache_last_window_trainset=True)),
+    _transformer("small_data_targets", lambda: SmallDataWindowTargetTransformer(2)),
+    _transformer("lag_windows", lambda: moskarel.WindowTransformerMTS(lookback_window=4)),
+    _transformer("row_centring", moskarel.StandardRowMeanCenter),
+    _transformer("block_row_centring", lambda: moskarel.StandardRowMeanCenterMTS(lookback_window=3)),
+    _transformer("windowed_row_centring", lambda: moskarel.WindowStandardRowMeanCenterUTS(lookback_window=4)),
+    _transformer("windowed_block_row_centring", lambda: moskarel.WindowStandardRowMeanCenterMTS(lookback_window=4)),
+    _case("row_centred_forecaster", lambda: TessanWindowTransformedTargetRegressor(
+        [0, 1, 2], [0, 1, 2], Pipeline([("model", Ridge())]), lookback_window=6, prediction_horizon=3,
+        row_mean_center=True), (_TABLE, _TABLE), (_TABLE_NEXT,)),
+    _case("windowed_forecaster", lambda: TessanWindowTransformedTargetRegressor(
+        regressor=Pipeline([("windows", SmallDataWindowTransformer(4)), ("fill", SimpleImputer()),
+                            ("model", Ridge())]), prediction_horizon=2), (_TABLE, _TABLE), (_TABLE_NEXT,)),
+    _case("wrapped_regressor", lambda: TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=1),
+          (_LAGS, _TABLE[3:]), (_LAGS[:5],)),
     _imputer("linear_imputer", interpolators.LinearImputer),
     _imputer("spline_imputer", lambda: interpolators.SplineImputer(order=3)),
     _imputer("interpolate_imputer",
@@ -302,13 +343,25 @@ _DRAWS_AGAIN = "every new object, a clone too, draws its own random feature set 
 _ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
                 "pipeline_zephcast"]
 
-_STATELESS = "the interpolation and best-of-candidates imputers learn nothing, so transform needs no fit"
-_STATELESS_ROWS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer",
+_STATELESS = "transform needs no fit: the windows are cut from the table it is given"
+_COLUMNS_FILLED = "fit fills the column lists left empty with every column of the table, and keeps them"
+_SMALL_DATA_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E").split("{0}")[0])
+
+_NEEDS_NO_FIT = "the interpolation and best-of-candidates imputers learn nothing, so transform needs no fit"
+_NO_FIT_IMPUTERS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer",
                    "catalogue_polynomial"]
 
 DEPARTURES = {
+    **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _NEEDS_NO_FIT)
+       for name in _NO_FIT_IMPUTERS},
     **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _STATELESS)
-       for name in _STATELESS_ROWS},
+       for name in ("small_data_targets", "lag_windows", "windowed_row_centring")},
+    ("windowed_forecaster", "check_clone_keeps_parameters"): Departure(
+        AssertionError, "fitting or answering rewrote a parameter", _COLUMNS_FILLED),
+    **{(name, "check_use_before_fit_fails"): Departure(
+        Exception, _SMALL_DATA_NOT_FITTED,
+        "a forecast from new rows before fit raises the plain catalogue exception TESSANTSLIBS0055E")
+       for name in ("row_centred_forecaster", "windowed_forecaster")},
     **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
        for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
     ("daravin", "check_use_before_fit_fails"): Departure(
@@ -329,6 +382,8 @@ DEPARTURES = {
         AssertionError, "not equal", _KEYWORDS_REPLACED),
     ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
         AssertionError, "not equal", _KEYWORDS_DROPPED),
+    ("noop", "check_use_before_fit_fails"): Departure(
+        pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"),
     ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
     ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
 }

@@ -1,0 +1,51 @@
+"""A hold-out splitter for time series: the leading rows train, the trailing rows test."""
+
+import logging
+import numbers
+
+import numpy as np
+from sklearn.model_selection._split import _BaseKFold
+from sklearn.utils import indexable
+from sklearn.utils.validation import _num_samples
+
+from tessan_ts_libs.utils.messages.messages import Messages
+
+LOGGER = logging.getLogger(__name__)
+
+
+def _check_count(value, name):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < 0:
+        raise ValueError(f"{name}={value!r} must be a non-negative integer")
+
+
+class TimeSeriesTrainTestSplit(_BaseKFold):
+    """Splits a time series into a training and a testing part.
+
+    Parameters
+    ----------
+    n_test_size : int, default=10
+        Number of data points taken from the end of the series as test data.
+    n_splits : int, default=1
+        What ``get_n_splits`` answers; ``split`` always yields one pair.
+    overlap_len : int, default=0
+        Rows before the test part that it also holds (the last rows of the training
+        part); it never reaches back before row 0.
+    """
+
+    def __init__(self, n_test_size=10, n_splits=1, overlap_len=0):
+        self.n_splits = n_splits
+        self.n_test_size = n_test_size
+        self.overlap_len = overlap_len
+
+    def split(self, X, y=None, groups=None):
+        X, y, groups = indexable(X, y, groups)
+        n_samples = _num_samples(X)
+        _check_count(self.n_test_size, "n_test_size")
+        _check_count(self.overlap_len, "overlap_len")
+        if self.n_test_size > n_samples:
+            raise ValueError(Messages.get_message(self.n_test_size, n_samples, message_id="TESSANTSLIBS0018E"))
+        if n_samples - self.n_test_size < self.n_test_size:
+            LOGGER.warning(Messages.get_message(message_id="TESSANTSLIBS0001W"))
+        indices = np.arange(n_samples)
+        test_start = n_samples - self.n_test_size
+        yield indices[:test_start], indices[max(test_start - self.overlap_len, 0):]

@@ -1,0 +1,5 @@
+"""The parameter grid of a pipeline search."""
+
+
+class OMBRELParamGrid:
+    pass

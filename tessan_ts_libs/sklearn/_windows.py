@@ -1,0 +1,101 @@
+"""Lag windows and future values of small tables, shared by the small-data transformers.
+
+Rows are time steps (oldest first) and columns are series. Every function works on whole
+arrays: a window table is a strided view of the padded table, never a loop over rows.
+"""
+
+import numbers
+
+import numpy as np
+from numpy.lib.stride_tricks import sliding_window_view
+
+
+def check_whole_number(value, name):
+    """``value`` as an int; a bool, a float or None is refused by name."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} must be a whole number, got {value!r}")
+    return int(value)
+
+
+def check_horizon(value, name="prediction_horizon"):
+    horizon = check_whole_number(value, name)
+    if horizon < 1:
+        raise ValueError(f"{name}={horizon} must be >= 1")
+    return horizon
+
+
+def as_table(X, name="X"):
+    """``X`` as a two-dimensional array; a one-dimensional input is one column."""
+    table = np.asarray(X)
+    if table.ndim == 1:
+        table = table.reshape(-1, 1)
+    if table.ndim != 2:
+        raise ValueError(f"{name} must be one- or two-dimensional, got shape {table.shape}")
+    return table
+
+
+def lag_windows(table, lookback):
+    """(rows, series, width) floats: entry [t, j, b] is series j at step t - (width - 1 - b).
+
+    ``width`` is ``max(lookback, 1)``: the oldest value first, step t itself last. Lags that
+    reach before the first row are NaN.
+    """
+    width = max(lookback, 1)
+    n_rows, n_series = table.shape
+    padded = np.concatenate([np.full((width - 1, n_series), np.nan), table.astype(float, copy=False)])
+    if n_rows == 0:
+        return np.empty((0, n_series, width))
+    return sliding_window_view(padded, width, axis=0)
+
+
+def future_values(table, horizon):
+    """(rows, series, horizon) floats: entry [t, j, k] is series j at step t + 1 + k, NaN past the end."""
+    n_rows, n_series = table.shape
+    if n_rows == 0:
+        return np.empty((0, n_series, horizon))
+    padded = np.concatenate([table[1:].astype(float, copy=False), np.full((horizon, n_series), np.nan)])
+    return sliding_window_view(padded, horizon, axis=0)
+
+
+def lag_major(windows):
+    """A (rows, series, width) window array as rows of all series per lag, oldest lag first."""
+    n_rows, n_series, width = windows.shape
+    return windows.transpose(0, 2, 1).reshape(n_rows, width * n_series)
+
+
+def fill_with_column_means(table):
+    """``table`` with each NaN replaced by the mean of the values its column holds."""
+    missing = np.isnan(table)
+    if not missing.any():
+        return table
+    empty = missing.all(axis=0)
+    if empty.any():
+        raise ValueError(f"columns {np.flatnonzero(empty).tolist()} hold no value to fill their gaps with")
+    means = np.nanmean(table, axis=0)
+    return np.where(missing, means, table)
+
+
+def cut_windows(X, y, lookback, horizon):
+    """Lag windows of the columns of ``X`` and, with ``y``, the next value of each column of ``y``.
+
+    Returns (windows, next values): windows (rows, series, width) and next values (rows, columns
+    of ``y``) or None. With ``y`` the rows kept are those whose windows and next values are all
+    known, one mask for every series, so that each kept row is one time step throughout.
+    Without ``y`` every row is kept and missing lags take the mean of their lag column.
+    """
+    table = as_table(X)
+    width = max(lookback, 1)
+    if len(table) < width:
+        raise ValueError(f"X has {len(table)} rows, fewer than lookback_window={lookback}")
+    windows = lag_windows(table, lookback)
+    if y is None:
+        flat = fill_with_column_means(windows.reshape(len(table), -1))
+        return flat.reshape(windows.shape), None
+    if horizon != 1:
+        raise ValueError(f"prediction_horizon={horizon!r} must be 1 when targets are given")
+    targets = as_table(y, "y")
+    if len(targets) != len(table):
+        raise ValueError(f"y has {len(targets)} rows but X has {len(table)}")
+    next_values = future_values(targets, 1)[:, :, 0]
+    complete = ~np.isnan(windows).any(axis=(1, 2)) & ~np.isnan(next_values).any(axis=1)
+    return windows[complete], next_values[complete]
