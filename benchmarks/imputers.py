@@ -8,8 +8,9 @@ the same run: pandas `interpolate` (then forward and backward fill) for the inte
 imputers, scikit-learn's KNN and iterative imputers for the flatten imputers, scikit-learn's
 iterative imputer over the same random forest for the predictive imputer, and the column mean
 for the decompositions, which have no direct peer. Imputers whose cost grows with the square of
-the rows (kernel PCA, KNN) and the random-forest imputers run on the last 10,000 rows, as their
-peers do; no job uses more than two processes.
+the rows (kernel PCA, KNN) and the random-forest imputers run on the last 10,000 rows (kernel PCA
+on 5,000), as their peers do, and so does the search, whose winner is refitted on every row it is
+given; no job uses more than two processes.
 """
 
 import time
@@ -111,7 +112,7 @@ def main():
             getattr(catalogue, name)()
         except NameError:
             print(f"{name:18} not run: the engine's interpolators are not built yet")
-    search(truth, holed)
+    search(truth[-SLICE:], holed[-SLICE:])
 
 
 def search(truth, holed):
@@ -129,13 +130,13 @@ def search(truth, holed):
         warnings.simplefilter("ignore")
         best, score, scores = search_best_imputer(holed, candidates, 0.5, np.nan)
     seconds = time.perf_counter() - start
-    print(f"\nsearch over {len(candidates)} candidates (scored on the last 3000 rows): {seconds:.1f} s, "
-          f"best {type(best).__name__} with score {score:.4f}")
+    print(f"\nsearch over {len(candidates)} candidates on the last {len(holed)} rows (scored on their last "
+          f"3000; the best then fitted on all): {seconds:.1f} s, best {type(best).__name__}, score {score:.4f}")
     print("  " + ", ".join(f"{type(c).__name__} {s:.4f}" for c, s in sorted(scores, key=lambda pair: pair[1])))
-    start = time.perf_counter()
-    filled = best.fit_transform(holed)
-    print(f"  the best fills the whole table in {time.perf_counter() - start:.2f} s, "
-          f"error {error(filled, truth, holed):.4f}")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        filled = best.transform(holed)
+    print(f"  error of the best on the missing cells: {error(filled, truth, holed):.4f}")
 
 
 if __name__ == "__main__":

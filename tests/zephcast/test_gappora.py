@@ -184,3 +184,13 @@ def test_engine_linear_fills_interior_gaps_like_numpy(engine):
     filled = engine.ZephcastInterpolator("linear").transform(column.reshape(-1, 1)).ravel()
     known = ~np.isnan(column)
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
+
+
+def test_engine_fill_keeps_the_layout_and_the_timestamps(engine):
+    holed = _TICKED.copy()
+    holed[1, 2] = NAN
+    imputer = engine.ZephcastInterpolator("prev", True, [0], [0])
+    filled, complete = imputer.transform(holed), imputer.transform(_TICKED)
+    assert filled.shape == complete.shape == (3, 5)
+    np.testing.assert_array_equal(filled[:, 0], _TICKED[:, 0])
+    assert filled[1, 4] == 4.0 and np.isnan(filled[1, 2])
