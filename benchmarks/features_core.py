@@ -110,6 +110,35 @@ def per_call(function, series, rounds=3):
     return best / len(series) * 1e6
 
 
+def _moment_ratio(x, order, power):
+    d = x - x.mean()
+    return np.mean(d**order) / np.mean(d**2) ** power
+
+
+# the cheapest features next to the plain numpy expression of their formula; the features
+# must read every value (NaN and infinity checks), so their references read every value too
+CHEAP = {
+    "mean_change": lambda x: np.mean(np.diff(x)),
+    "mean_second_derivative_central": lambda x: np.mean(np.diff(x, 2)) / 2,
+    "abs_energy": lambda x: np.dot(x, x),
+    "skew": lambda x: _moment_ratio(x, 3, 1.5),
+    "kurtosis": lambda x: _moment_ratio(x, 4, 2.0) - 3.0,
+}
+CHEAP_TARGET = 1.5
+
+
+def cheap_features(rng):
+    print(f"\ncheap features next to the plain numpy expression (target ratio {CHEAP_TARGET})")
+    print(f"{'feature':34s} {'length':>7s} {'ours':>9s} {'numpy':>9s} {'ratio':>7s}  target met")
+    for length in (1_000, 10_000):
+        series = [rng.uniform(0.01, 0.99, size=length) for _ in range(200)]
+        for name, plain in CHEAP.items():
+            ours, theirs = per_call(getattr(F, name), series, 5), per_call(plain, series, 5)
+            ratio = ours / theirs
+            print(f"{name:34s} {length:7d} {ours:9.2f} {theirs:9.2f} {ratio:7.2f}  "
+                  f"{ratio <= CHEAP_TARGET}")
+
+
 def main():
     rng = np.random.default_rng(0)
     series = [rng.uniform(0.01, 0.99, size=LENGTH) for _ in range(SERIES)]
@@ -131,6 +160,7 @@ def main():
         print(f"{name:56s} {ours:9.1f} {theirs:12.1f} {ratio:7.2f}")
     print(f"{'total (all features / all peers)':56s} {total_ours:9.1f} {total_peer:12.1f}")
     print(f"worst ratio among the simple statistics: {worst_simple:.2f}")
+    cheap_features(rng)
 
 
 if __name__ == "__main__":

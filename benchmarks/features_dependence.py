@@ -16,10 +16,17 @@ for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy as np  # noqa: E402
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (  # noqa: E402
-    _dependence,
+    _autocorrelation,
+    _autoregressive,
     _entropy,
+    _fractal,
+    _lag,
+    _langevin,
+    _spectral,
     functions,
 )
+
+FAMILIES = (_entropy, _autocorrelation, _lag, _autoregressive, _spectral, _langevin, _fractal)
 
 N_SERIES, LENGTH, APEN_LENGTH, APEN_TARGET = 200, 1_000, 2_000, 100.0
 
@@ -36,7 +43,8 @@ def main():
     series = [
         np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)
     ]
-    names = [name for name in _dependence.__all__ if not name.startswith("_")]
+    family_names = {name for family in FAMILIES for name in family.__all__}
+    names = [name for name in functions.__all__ if name in family_names and not name.startswith("_")]
     print(f"{'feature':<36}{'mean ms/call':>14}   ({N_SERIES} series of {LENGTH} values)")
     total = 0.0
     for name in names:

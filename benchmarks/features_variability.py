@@ -14,10 +14,14 @@ import pandas as pd
 from scipy import stats
 from statsmodels.tsa.stattools import acf
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _variability
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
+    _flux, _levels, _outliers, _proportions, _shape, _spread)
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 N_SERIES, LENGTH = 1000, 1000
+_FAMILY_NAMES = {name for family in (_spread, _outliers, _flux, _shape, _levels, _proportions)
+                 for name in family.__all__}
+NAMES = [name for name in F.__all__ if name in _FAMILY_NAMES]
 
 
 def _nearest(x, q):
@@ -177,7 +181,7 @@ def main():
     print(f"{N_SERIES} series of {LENGTH} values; mean time per call in microseconds")
     print(f"{'feature':42s} {'ours':>9s} {'direct':>9s} {'ratio':>7s}")
     ratios = []
-    for name in _variability.__all__:
+    for name in NAMES:
         ours = _mean_call_seconds(getattr(F, name), series) * 1e6
         direct = DIRECT.get(name)
         if direct is None:

@@ -5,7 +5,9 @@ windows of 24 rows. The batch path computes the whole table; the per-window path
 frame and one call per feature for every window) is timed on the first windows only, since it
 needs minutes for all of them, and its rows are checked against the batch's. Both run on one
 worker, so the ratio compares the work itself; the batch is also timed on four threads. Then
-`Flatten`, `NormalizedFlatten` and `DifferenceFlatten` transform 1,000,000 rows.
+`Flatten`, `NormalizedFlatten` and `DifferenceFlatten` transform 1,000,000 rows. Last,
+`AdvancedSummaryStatistics` runs on 1,000,000 rows of float32 and of bool next to the float64
+table of the same values.
 Run: scripts/python benchmarks/window_features.py
 """
 
@@ -19,6 +21,7 @@ WINDOWS, LOOKBACK, COLUMNS = 10_000, 24, 3
 PER_WINDOW_SAMPLE = {"TimeSeriesFeatureUnion": 300, "SummaryStatistics": 1_000}
 FLAT_ROWS = 1_000_000
 TARGET = 50.0
+TYPED_ROWS, TYPED_TARGET = 1_000_000, 1.5
 
 
 def seconds(call, repeat=1):
@@ -74,6 +77,22 @@ def main():
         t = cls(columns, columns, LOOKBACK, 1).fit(flat)
         elapsed, (rows, _) = seconds(lambda: t.transform(flat), repeat=2)
         print(f"{cls.__name__:<24} {elapsed * 1e3:8.0f} ms  output {rows.shape}")
+    element_types(rng)
+
+
+def element_types(rng):
+    """float32 and bool tables cost what the float64 table of their values costs."""
+    print(f"\nAdvancedSummaryStatistics on {TYPED_ROWS:,} rows x 1 column, lookback {LOOKBACK}")
+    values = rng.normal(size=(TYPED_ROWS, 1))
+    for name, table in (("float32", values.astype(np.float32)), ("bool", values > 0)):
+        t = lumbrix.AdvancedSummaryStatistics([0], [0], LOOKBACK, 1, n_jobs=1).fit(table)
+        typed, result = seconds(lambda: t.transform(table)[0], repeat=2)
+        wide = table.astype(np.float64)
+        plain, expected = seconds(lambda: t.transform(wide)[0], repeat=2)
+        ratio = typed / plain
+        print(f"{name:<8} {typed:7.2f} s  float64 {plain:7.2f} s  ratio {ratio:5.2f}  "
+              f"equal {np.array_equal(result, expected)}  "
+              f"(target <= {TYPED_TARGET}: {'met' if ratio <= TYPED_TARGET else 'NOT met'})")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@
 #include "bindings.h"
 #include "convert.h"
 #include "long_call.h"
+#include "binding.h"
 #include "registry.h"
+#include "values.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/season_selector.h"
@@ -27,13 +29,11 @@ using forecasting::Algorithm;
 using forecasting::SeasonSelector;
 using forecasting::Vosterin;
 
-constexpr const char *kRoot = "com.qelmar.dovrane.time_series.";
-
 // The one time unit; updateModel checks that it receives it and otherwise ignores it.
 struct TimeUnits {};
 
 // A model and the mutex that serialises the calls made on it.
-struct ModelHandle {
+struct ModelHandle final : Object {
     explicit ModelHandle(Vosterin v) : model(std::move(v)) {}
     mutable std::mutex mutex;
     Vosterin model;
@@ -77,18 +77,19 @@ std::shared_ptr<Algorithm> algorithm(const std::string &kind, Json config) {
 }
 
 void bind_algorithms(py::module_ &m) {
-    py::class_<Algorithm, std::shared_ptr<Algorithm>>(m, "Algorithm")
-        .def("kind", &Algorithm::kind)
-        .def("__repr__", [](const Algorithm &a) {
+    EngineClass<Algorithm, std::shared_ptr<Algorithm>>(m, "Algorithm", "Algorithm")
+        .method("kind", &Algorithm::kind)
+        .special("__repr__", [](const Algorithm &a) {
             return "Algorithm[" + a.kind() + " " + a.config().dump() + "]";
         });
 
     struct Algorithms {};
-    py::class_<Algorithms> cls(m, "Algorithms");
-    cls.def_static("holtWinters", [](py::object keywords) {
+    EngineClass<Algorithms> cls(m, "Algorithms", "Algorithms");
+    cls.static_method("holtWinters", [](py::object keywords) {
         py::dict items;
         if (py::isinstance<JavaMap>(keywords)) {
-            items = keywords.cast<const JavaMap &>().items();
+            for (const auto &[key, value] : keywords.cast<const JavaMap &>().record().entries())
+                items[std::visit([](const auto &k) { return py::cast(k); }, key)] = from_value(value);
         } else if (py::isinstance<py::dict>(keywords)) {
             items = keywords.cast<py::dict>();
         } else {
@@ -102,9 +103,10 @@ void bind_algorithms(py::module_ &m) {
         }
         return algorithm("holt-winters", std::move(config));
     });
+    // These check their own arity, so each is its own catch-all.
     auto positional = [&cls](const char *method, const char *kind,
                              std::vector<const char *> names) {
-        cls.def_static(method, [kind, names](const py::args &args, const py::kwargs &kwargs) {
+        cls.cls().def_static(method, [kind, names](const py::args &args, const py::kwargs &kwargs) {
             if (args.size() != names.size() || !kwargs.empty()) {
                 no_overload(std::string("Algorithms.") + kind, args, kwargs);
             }
@@ -117,8 +119,7 @@ void bind_algorithms(py::module_ &m) {
                 "min_training_data", "p_min", "p_max", "d", "q_min", "q_max"});
     positional("arma", "arma", {"min_training_data", "p_min", "p_max", "q_min", "q_max"});
     positional("auto", "auto", {"min_training_data", "error_history_length"});
-    add_catch_all(cls, "Algorithms", "holtWinters", true);
-    registry().add(std::string(kRoot) + "forecasting.algorithms.Algorithms", cls);
+    cls.registered_as("forecasting.algorithms.Algorithms");
 }
 
 std::vector<double> doubles_of(const DoubleArray &a) { return a.values(); }
@@ -127,17 +128,14 @@ void bind_models(py::module_ &m) {
     py::class_<TimeUnits> units(m, "TimeUnits");
     units.def("__repr__", [](const TimeUnits &) { return "TimeUnits.Undefined"; });
     units.attr("Undefined") = py::cast(TimeUnits{});
-    registry().add(std::string(kRoot) + "forecasting.timeseries.TimeUnits", units);
+    registry().add_engine("forecasting.timeseries.TimeUnits", units);
 
-    py::class_<ModelHandle, Handle> cls(m, "Vosterin");
-    cls.def(py::init([](const std::shared_ptr<Algorithm> &a) {
+    EngineClass<ModelHandle, Object, Handle> cls(m, "Vosterin", "Vosterin");
+    cls.constructor([](const std::shared_ptr<Algorithm> &a) {
            if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
            return std::make_shared<ModelHandle>(Vosterin(*a));
-       }))
-        .def(py::init([](const py::args &args, const py::kwargs &kwargs) -> Handle {
-            no_overload("Vosterin.<init>", args, kwargs);
-        }))
-        .def("updateModel",
+       })
+        .method("updateModel",
              [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
                  if (!py::isinstance<TimeUnits>(unit)) {
                      fail(ErrorKind::IllegalArgument,
@@ -149,12 +147,12 @@ void bind_models(py::module_ &m) {
                  // The update that completes the initial window fits the model.
                  locked_long(h, [&](Vosterin &model) { model.update(t, v); });
              })
-        .def("forecastAt",
+        .method("forecastAt",
              [](const ModelHandle &h, py::object tick) {
                  double t = to_double(tick, "Vosterin.forecastAt tick");
                  return locked(h, [&](const Vosterin &model) { return model.forecast_at(t); });
              })
-        .def("boundsAt",
+        .method("boundsAt",
              [](const ModelHandle &h, py::object tick, py::object confidence) {
                  double t = to_double(tick, "Vosterin.boundsAt tick");
                  double c = to_double(confidence, "Vosterin.boundsAt confidence");
@@ -163,54 +161,48 @@ void bind_models(py::module_ &m) {
                  return std::make_shared<DoubleArray>(
                      std::vector<double>{bounds.first, bounds.second});
              })
-        .def("errorAt",
+        .method("errorAt",
              [](const ModelHandle &h, py::object tick) {
                  double t = to_double(tick, "Vosterin.errorAt tick");
                  return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
              })
-        .def("isInitialized",
+        .method("isInitialized",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.is_initialized(); });
              })
-        .def("resetModel", [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
-        .def("getAverageInterval",
+        .method("resetModel", [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
+        .method("getAverageInterval",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.average_interval(); });
              })
-        .def("getErrorHorizonLength",
+        .method("getErrorHorizonLength",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); });
              })
-        .def("getInitialTimeUpdated",
+        .method("getInitialTimeUpdated",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); });
              })
-        .def("getLastTimeUpdated",
+        .method("getLastTimeUpdated",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.last_time_updated(); });
              })
-        .def("toString",
+        .method("toString",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.to_string(); });
              })
-        .def("__str__",
+        .special("__str__",
              [](const ModelHandle &h) {
                  return locked(h, [](const Vosterin &v) { return v.to_string(); });
              })
-        .def("__repr__", [](const ModelHandle &h) {
+        .special("__repr__", [](const ModelHandle &h) {
             return locked(h, [](const Vosterin &v) { return v.to_string(); });
         });
-    for (const char *method : {"updateModel", "forecastAt", "boundsAt", "errorAt", "isInitialized",
-                               "resetModel", "getAverageInterval", "getErrorHorizonLength",
-                               "getInitialTimeUpdated", "getLastTimeUpdated", "toString"}) {
-        add_catch_all(cls, "Vosterin", method);
-    }
-    registry().add(std::string(kRoot) + "forecasting.models.Vosterin", cls);
+    cls.registered_as("forecasting.models.Vosterin");
 
     struct Connector {};
-    py::class_<Connector> connector(m, "ForecastingPythonConnector");
-    connector
-        .def_static(
+    EngineClass<Connector>(m, "ForecastingPythonConnector", "PythonConnector")
+        .static_method(
             "bulkTrain",
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
@@ -218,53 +210,46 @@ void bind_models(py::module_ &m) {
                 locked_long(h,
                             [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
-        .def_static("serializeModel",
+        .static_method("serializeModel",
                     [](const ModelHandle &h) {
                         return locked(h, [](const Vosterin &v) { return v.serialize(); });
                     })
-        .def_static("deserializeModel",
+        .static_method("deserializeModel",
                     [](py::object text) {
                         std::string body = to_text(text, "PythonConnector.deserializeModel text");
                         LongCall call;
                         return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
                     })
-        .def_static("saveVosterin",
+        .static_method("saveVosterin",
                     [](const ModelHandle &h, py::object path) {
                         std::string target = to_text(path, "PythonConnector.saveVosterin path");
                         locked_long(h, [&](const Vosterin &v) { v.save(target); });
                     })
-        .def_static("loadVosterin", [](py::object path) {
+        .static_method("loadVosterin", [](py::object path) {
             std::string source = to_text(path, "PythonConnector.loadVosterin path");
             LongCall call;
             return std::make_shared<ModelHandle>(Vosterin::load(source));
-        });
-    for (const char *method :
-         {"bulkTrain", "serializeModel", "deserializeModel", "saveVosterin", "loadVosterin"}) {
-        add_catch_all(connector, "PythonConnector", method, true);
-    }
-    registry().add(std::string(kRoot) + "transforms.forecastors.PythonConnector", connector);
+        })
+        .registered_as("transforms.forecastors.PythonConnector");
 }
 
 void bind_season_selector(py::module_ &m) {
-    py::class_<SeasonSelector, std::shared_ptr<SeasonSelector>> cls(m, "SeasonSelector");
-    cls.def(py::init([](py::object delta, py::object max_length) {
+    EngineClass<SeasonSelector, std::shared_ptr<SeasonSelector>>(m, "SeasonSelector",
+                                                                 "SeasonSelector")
+        .constructor([](py::object delta, py::object max_length) {
            std::optional<long long> longest;
            if (!max_length.is_none())
                longest = to_long(max_length, "SeasonSelector max_season_length");
            return std::make_shared<SeasonSelector>(
                to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
-       }))
-        .def(py::init(
-            [](const py::args &args, const py::kwargs &kwargs) -> std::shared_ptr<SeasonSelector> {
-                no_overload("SeasonSelector.<init>", args, kwargs);
-            }))
-        .def("getSeasonLength",
+        })
+        .method("getSeasonLength",
              [](const SeasonSelector &s, const DoubleArray &values) {
                  std::vector<double> y = doubles_of(values);
                  LongCall call;
                  return s.season_length(y);
              })
-        .def("getMultiSeasonLength",
+        .method("getMultiSeasonLength",
              [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
                  long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
                  std::vector<double> y = doubles_of(values);
@@ -273,13 +258,10 @@ void bind_season_selector(py::module_ &m) {
                      LongCall call;
                      periods = s.multi_season_length(c, y);
                  }
-                 py::list out;
-                 for (long long p : periods) out.append(p);
-                 return std::make_shared<JavaList>(out);
-             });
-    add_catch_all(cls, "SeasonSelector", "getSeasonLength");
-    add_catch_all(cls, "SeasonSelector", "getMultiSeasonLength");
-    registry().add(std::string(kRoot) + "forecasting.season.SeasonSelector", cls);
+                 return std::make_shared<JavaList>(
+                     std::make_shared<const List>(periods.begin(), periods.end()));
+             })
+        .registered_as("forecasting.season.SeasonSelector");
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 namespace tse::gateway {
 
 // One binder per engine area; module.cc calls them in order.
+void bind_values(pybind11::module_ &m);
 void bind_forecasting(pybind11::module_ &m);
+void bind_collections(pybind11::module_ &m);
+void bind_series(pybind11::module_ &m);
+void bind_multiseries(pybind11::module_ &m);
+void bind_probes(pybind11::module_ &m);
 
 }  // namespace tse::gateway

@@ -3,16 +3,18 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tse/core/json_io.h"
+#include "tse/core/value.h"
 
 namespace tse::gateway {
 
 // "int", "float", "NoneType", "Vosterin", ...: the Python type name used in messages.
 std::string type_name(pybind11::handle value);
+
+// A Python bool, int or float, or a numpy number.
+bool is_number(pybind11::handle value);
 
 // A long parameter: int, bool, numpy integer, or a float with an integral value.
 long long to_long(pybind11::handle value, const std::string &what);
@@ -28,53 +30,15 @@ Json to_setting(pybind11::handle value, const std::string &what);
 [[noreturn]] void no_overload(const std::string &method, const pybind11::args &args,
                               const pybind11::kwargs &kwargs);
 
-template <class Class>
-void add_catch_all(Class &cls, const std::string &owner, const char *method,
-                   bool is_static = false) {
-    std::string name = owner + "." + method;
-    auto raise = [name](const pybind11::args &args, const pybind11::kwargs &kwargs) {
-        no_overload(name, args, kwargs);
-    };
-    if (is_static) {
-        cls.def_static(method, raise);
-    } else {
-        cls.def(method,
-                [name](pybind11::handle, const pybind11::args &args,
-                       const pybind11::kwargs &kwargs) { no_overload(name, args, kwargs); });
-    }
-}
-
-// The engine's native array of doubles (`new_array(double, n)`), set element by element.
-class DoubleArray {
-  public:
-    explicit DoubleArray(std::vector<double> values) : values_(std::move(values)) {}
-    std::vector<double> &values() { return values_; }
-    const std::vector<double> &values() const { return values_; }
-
-  private:
-    std::vector<double> values_;
-};
-
-// An immutable engine list as Python sees it (sequence protocol plus Java's size/get).
-class JavaList {
-  public:
-    explicit JavaList(pybind11::list items) : items_(std::move(items)) {}
-    const pybind11::list &items() const { return items_; }
-
-  private:
-    pybind11::list items_;
-};
-
-// An engine record as Python sees it (mapping protocol plus Java's size/get).
-class JavaMap {
-  public:
-    explicit JavaMap(pybind11::dict items) : items_(std::move(items)) {}
-    const pybind11::dict &items() const { return items_; }
-
-  private:
-    pybind11::dict items_;
-};
-
-void bind_values(pybind11::module_ &m);
+// An engine value from a Python one, by the gateway's rules: None, bool, int (and numpy
+// integers, inside the 64-bit range), float (and numpy floating), str, a JavaList or JavaMap
+// (their engine value, shared), a bound engine object (its handle); anything else, Python
+// lists and dicts included, travels as an opaque reference to the object itself.
+Value to_value(pybind11::handle value);
+// The Python view of an engine value: JavaList for lists, JavaMap for records, the bound
+// object for handles and the very object for opaques.
+pybind11::object from_value(const Value &value);
+// A record key: a text or an integer (not a bool).
+Record::Key to_record_key(pybind11::handle key);
 
 }  // namespace tse::gateway

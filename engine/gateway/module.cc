@@ -5,6 +5,7 @@
 #include "convert.h"
 #include "errors.h"
 #include "registry.h"
+#include "values.h"
 
 namespace py = pybind11;
 
@@ -13,6 +14,12 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);
     tse::gateway::bind_forecasting(m);
+    tse::gateway::bind_collections(m);
+    tse::gateway::bind_series(m);
+    tse::gateway::bind_multiseries(m);
+    tse::gateway::bind_probes(m);
+    m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
+    m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;
     m.def(
         "registry", [] { return tse::gateway::registry().as_dict(); },
         "A new dict from dotted engine name to bound class.");

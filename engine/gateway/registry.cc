@@ -1,18 +1,29 @@
 // engine/gateway/registry.cc
 #include "registry.h"
 
-#include <string_view>
+#include "tse/core/error.h"
 
 namespace py = pybind11;
 
 namespace tse::gateway {
 
+void Registry::insert(const std::string &name, py::object bound) {
+    if (!entries_.emplace(name, bound).second)
+        fail(ErrorKind::IllegalState, "the engine name ", name, " is registered twice");
+}
+
+void Registry::add_engine(const std::string &name, py::object bound) {
+    insert(std::string(kCanonicalRoot) + "." + name, bound);
+    insert(std::string(kAliasRoot) + "." + name, bound);
+}
+
 void Registry::add(const std::string &name, py::object bound) {
-    entries_[name] = bound;
-    const std::string_view canonical(kCanonicalRoot);
-    if (name.compare(0, canonical.size(), canonical) == 0) {
-        entries_[std::string(kAliasRoot) + name.substr(canonical.size())] = bound;
+    const std::string canonical(kCanonicalRoot), alias(kAliasRoot);
+    for (const std::string &root : {canonical, alias}) {
+        if (name == root || name.compare(0, root.size() + 1, root + ".") == 0)
+            fail(ErrorKind::IllegalState, "the engine name ", name, " must be added by add_engine");
     }
+    insert(name, bound);
 }
 
 py::dict Registry::as_dict() const {

@@ -222,12 +222,10 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         break;
     }
     case WindowFeature::MeanAbsChange: *out = wn::mean(abs_diff_.data(), steps); break;
-    case WindowFeature::MeanChange: *out = wn::mean(diff_.data(), steps); break;
+    // the changes and the central second derivatives telescope to their end values
+    case WindowFeature::MeanChange: *out = (x[n_ - 1] - x[0]) / static_cast<double>(steps); break;
     case WindowFeature::MeanSecondDerivativeCentral:
-        scratch_.resize(n_ - 2);
-        for (std::size_t i = 0; i + 2 < n_; ++i)
-            scratch_[i] = ((x[i] - 2.0 * x[i + 1]) + x[i + 2]) / 2.0;
-        *out = wn::mean(scratch_.data(), n_ - 2);
+        *out = ((x[n_ - 1] - x[n_ - 2]) - (x[1] - x[0])) / static_cast<double>(2 * (n_ - 2));
         break;
     case WindowFeature::CountAboveMean:
         *out = static_cast<double>(count_beyond_mean(x, true));

@@ -1,32 +1,38 @@
 // engine/src/core/cancel.cc
 #include "tse/core/cancel.h"
 
-#include <chrono>
-
 namespace tse {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-thread_local CancellationHook *current_hook = nullptr;
-thread_local Clock::time_point last_poll{};
+thread_local CancellationScope *innermost = nullptr;
 
 }  // namespace
 
-CancellationScope::CancellationScope(CancellationHook *hook) : previous_(current_hook) {
-    current_hook = hook;
-    last_poll = Clock::now();
+CancellationScope::CancellationScope(CancellationHook *hook, std::chrono::milliseconds interval)
+    : hook_(hook),
+      interval_(interval),
+      last_poll_(std::chrono::steady_clock::now()),
+      outer_(innermost) {
+    innermost = this;
 }
 
-CancellationScope::~CancellationScope() { current_hook = previous_; }
+CancellationScope::~CancellationScope() { innermost = outer_; }
+
+CancellationScope *CancellationScope::current() { return innermost; }
+
+void CancellationScope::check() {
+    if (hook_ == nullptr) return;
+    if (interval_.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_poll_ < interval_) return;
+        last_poll_ = now;
+    }
+    hook_->poll();
+}
 
 void check_cancelled() {
-    if (current_hook == nullptr) return;
-    Clock::time_point now = Clock::now();
-    if (now - last_poll < std::chrono::milliseconds(100)) return;
-    last_poll = now;
-    current_hook->poll();
+    if (innermost != nullptr) innermost->check();
 }
 
 }  // namespace tse

@@ -50,3 +50,41 @@ double parse_double(std::string_view text) {
 }
 
 }  // namespace tse
+
+namespace tse {
+
+std::string python_double_text(double value) {
+    if (!std::isfinite(value)) return format_double(value);
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string sci(buffer, result.ptr);
+    const auto e_at = sci.find('e');
+    const int exponent = std::stoi(sci.substr(e_at + 1));
+    std::string mantissa = sci.substr(0, e_at);
+    const bool negative = mantissa.front() == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int point = exponent + 1;  // digits before the decimal point
+    std::string out = negative ? "-" : "";
+    if (point > -4 && point <= 16) {
+        if (point <= 0) {
+            out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+        } else if (static_cast<size_t>(point) >= digits.size()) {
+            out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0') + ".0";
+        } else {
+            out += digits.substr(0, static_cast<size_t>(point)) + "." +
+                   digits.substr(static_cast<size_t>(point));
+        }
+        return out;
+    }
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out += exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10) out += "0";
+    return out + std::to_string(magnitude);
+}
+
+}  // namespace tse

@@ -4,20 +4,13 @@
 // reparametrisation, and the AICc order search.
 #include <Eigen/Dense>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "arma_kalman.h"
-#include "tse/core/cancel.h"
 #include "tse/core/error.h"
+#include "tse/core/workers.h"
 #include "tse/forecasting/arima.h"
 #include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
@@ -278,84 +271,12 @@ std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRa
     for (int p = range.p_min; p <= range.p_max; ++p) {
         for (int q = range.q_min; q <= range.q_max; ++q) orders.emplace_back(p, q);
     }
-    // The orders are fitted independently, so they share out over threads; the choice below
-    // runs in grid order, so the answer does not depend on the thread count. Only the calling
-    // thread sees the caller's cancellation: it polls it through its own fits and, once they
-    // are done, while it waits for the helpers, which may have taken every order. Once any
-    // fit throws or the caller cancels, the helpers stop at their next poll.
-    std::vector<std::optional<ArimaFit>> fits(orders.size());
-    std::vector<std::exception_ptr> errors(orders.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    struct Abandoned {};
-    auto work = [&] {
-        for (std::size_t i = next++; i < orders.size() && !stop; i = next++) {
-            try {
-                fits[i] = fit_arima_order(y, orders[i].first, d, orders[i].second);
-            } catch (const Abandoned &) {
-                return;
-            } catch (...) {
-                errors[i] = std::current_exception();
-                stop = true;
-            }
-        }
-    };
-    // A helper's fits poll this hook, which gives up once the search is stopped.
-    class StopFlag final : public CancellationHook {
-      public:
-        explicit StopFlag(const std::atomic<bool> &stop) : stop_(stop) {}
-        void poll() override {
-            if (stop_) throw Abandoned{};
-        }
-
-      private:
-        const std::atomic<bool> &stop_;
-    };
-    std::mutex mutex;
-    std::condition_variable finished_one;
-    std::size_t finished = 0;
-    auto helper = [&] {
-        {
-            StopFlag flag(stop);
-            CancellationScope scope(&flag);
-            work();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        ++finished;
-        finished_one.notify_one();
-    };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>(orders.size(), threads);
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < workers; ++t) {
-        try {
-            helpers.emplace_back(helper);
-        } catch (const std::system_error &) {
-            break;  // no more threads to be had: the ones running share the rest
-        }
-    }
-    auto join_helpers = [&] {
-        for (auto &h : helpers) h.join();
-    };
-    work();
-    try {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (true) {
-            lock.unlock();
-            if (!stop) check_cancelled();
-            lock.lock();
-            if (finished == helpers.size()) break;
-            finished_one.wait_for(lock, std::chrono::milliseconds(10));
-        }
-    } catch (...) {
-        stop = true;
-        join_helpers();
-        throw;
-    }
-    join_helpers();
-    for (const auto &error : errors) {
-        if (error) std::rethrow_exception(error);
-    }
+    // The orders are fitted independently, so they share out over the call's workers; the
+    // choice below runs in grid order, so the answer does not depend on the thread count.
+    const std::vector<std::optional<ArimaFit>> fits =
+        Workers(threads).map<std::optional<ArimaFit>>(orders.size(), [&](std::size_t i) {
+            return fit_arima_order(y, orders[i].first, d, orders[i].second);
+        });
 
     std::optional<ArimaFit> best;
     for (const auto &fit : fits) {

@@ -33,6 +33,28 @@ def test_registry_holds_both_spellings_of_every_engine_name():
             assert registry["com.qelmar.dovrane.tidelane" + name[len(ROOT):]] is bound
 
 
+def test_registering_an_engine_name_twice_is_an_error():
+    assert _engine._probes.registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
+                                                    "com.qelmar.dovrane.tidelane.a.B": None}
+    with pytest.raises(EngineError, match=f"IllegalState: the engine name {ROOT}.a.B is registered twice"):
+        _engine._probes.registry_of(["a.B", "c.D", "a.B"])
+
+
+def _java_methods():
+    """Every public method of every class in the registry, as (class, name)."""
+    classes = {id(bound): bound for bound in _engine.registry().values()}.values()
+    return [pytest.param(cls, name, id=f"{cls.__name__}.{name}")
+            for cls in classes for name in sorted(vars(cls))
+            if not name.startswith("_") and callable(getattr(cls, name))]
+
+
+@pytest.mark.parametrize("cls, name", _java_methods())
+def test_every_registered_method_ends_in_the_catch_all(cls, name):
+    # With a foreign first argument only the catch-all accepts the call, static or not.
+    with pytest.raises(EngineError, match=f"IllegalArgument: no overload of .*{name} accepts"):
+        getattr(cls, name)(*[object()] * 8)
+
+
 def test_jvm_view_resolves_alias_spellings_to_one_node(ctx):
     jvm = ctx._jvm
     assert jvm.com.qelmar.dovrane.time_series is jvm.com.qelmar.dovrane.tidelane

@@ -15,4 +15,7 @@ std::string format_double(double value);
 // names the text.
 double parse_double(std::string_view text);
 
+// A double as Python's repr prints it: "1.0", "0.1", "1e+16", "1.5e-05", "nan", "inf".
+std::string python_double_text(double value);
+
 }  // namespace tse

@@ -1,15 +1,6 @@
 """The Python view of the engine: Java-style package nodes, the primitive type token and the
 gateway object, all built from the gateway module's registry of dotted names."""
 
-_CANONICAL_ROOT = "com.qelmar.dovrane.time_series"
-_ALIAS_ROOT = "com.qelmar.dovrane.tidelane"
-
-
-def _canonical(name):
-    if name == _ALIAS_ROOT or name.startswith(_ALIAS_ROOT + "."):
-        return _CANONICAL_ROOT + name[len(_ALIAS_ROOT):]
-    return name
-
 
 class JavaPrimitive:
     """A primitive element type (only ``double``), as ``new_array`` takes it."""
@@ -50,14 +41,22 @@ class Gateway:
 class _Names:
     """The registry and the one node object per package prefix."""
 
-    def __init__(self, registry):
-        self.registry = {_canonical(name): bound for name, bound in registry.items()}
+    def __init__(self, registry, canonical_root, alias_root):
+        self._canonical_root, self._alias_root = canonical_root, alias_root
+        self.registry = {self.canonical(name): bound for name, bound in registry.items()}
         self.packages = set()
         for name in self.registry:
             parts = name.split(".")
             for end in range(1, len(parts)):
                 self.packages.add(".".join(parts[:end]))
         self.nodes = {}
+
+    def canonical(self, name):
+        """The name with the alias spelling of the engine root replaced by the canonical one."""
+        alias = self._alias_root
+        if name == alias or name.startswith(alias + "."):
+            return self._canonical_root + name[len(alias):]
+        return name
 
     def node(self, prefix):
         found = self.nodes.get(prefix)
@@ -77,7 +76,7 @@ class PackageNode:
         if name.startswith("__"):
             raise AttributeError(name)
         names = self._names
-        qualified = _canonical(f"{self._prefix}.{name}" if self._prefix else name)
+        qualified = names.canonical(f"{self._prefix}.{name}" if self._prefix else name)
         if qualified in names.registry:
             found = names.registry[qualified]
         elif qualified in names.packages:
@@ -92,8 +91,9 @@ class PackageNode:
         return f"PackageNode({self._prefix!r})"
 
 
-def jvm_view(registry):
-    """The root node of the view; its ``double`` is the primitive double type."""
-    root = _Names(registry).node("")
+def jvm_view(engine):
+    """The root node of the view of the gateway module ``engine``; its ``double`` is the
+    primitive double type."""
+    root = _Names(engine.registry(), engine.CANONICAL_ROOT, engine.ALIAS_ROOT).node("")
     object.__setattr__(root, "double", JavaPrimitive("double"))
     return root

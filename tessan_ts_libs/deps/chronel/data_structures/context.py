@@ -1,6 +1,21 @@
 """The process's one engine context: the ``_jvm`` view, the gateway and the factories."""
 
+import importlib
 import threading
+
+# The context's factories, by attribute: each is built from its module and class at its first
+# use, with the context as its one argument. The context therefore imports no factory, and a
+# factory's wrappers may import this module without forming a cycle.
+_FACTORIES = {
+    "forecasters": ("tessan_ts_libs.deps.chronel.data_structures._forecasting_factory",
+                    "ForecasterFactory"),
+    "observations": ("tessan_ts_libs.deps.chronel.data_structures.observations.Tollabrin",
+                     "Factory"),
+    "multi_time_series": ("tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries",
+                          "Factory"),
+}
+# Other spellings of a factory attribute; each names the same factory object.
+_FACTORY_ALIASES = {"multi_tidelane": "multi_time_series"}
 
 _lock = threading.Lock()
 _context = None
@@ -12,18 +27,57 @@ class TSContext:
 
     def __init__(self):
         from tessan_ts_libs.deps.chronel import _engine
-        from tessan_ts_libs.deps.chronel.data_structures._forecasting_factory import ForecasterFactory
         from tessan_ts_libs.deps.chronel.data_structures._jvm_view import Gateway, jvm_view
 
-        self._jvm = jvm_view(_engine.registry())
+        self._jvm = jvm_view(_engine)
         self._gateway = Gateway(_engine)
-        self.forecasters = ForecasterFactory(self)
+        self._factories = {}
+        self._factories_lock = threading.Lock()
+
+    def __getattr__(self, name):
+        canonical = _FACTORY_ALIASES.get(name, name)
+        if name.startswith("_") or canonical not in _FACTORIES:
+            raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
+        with self._factories_lock:
+            factory = self._factories.get(canonical)
+            if factory is None:
+                module, cls = _FACTORIES[canonical]
+                factory = getattr(importlib.import_module(module), cls)(self)
+                self._factories[canonical] = factory
+        return factory
 
     def anomaly_detector(self, confidence):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.AnomalyDetector import (
             AnomalyDetector,
         )
         return AnomalyDetector(confidence)
+
+    def observation(self, time_tick, value):
+        """An ``Observation`` of ``value`` at ``time_tick``."""
+        from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
+            Observation,
+        )
+        return Observation(self, time_tick, value)
+
+    def _python_view(self, value):
+        """An engine value as Python code sees it: engine observations and collections wrapped
+        (``Observation``, ``Maravell``); anything else as it is."""
+        from tessan_ts_libs.deps.chronel import _engine
+
+        if isinstance(value, _engine.Observation):
+            from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
+                Observation,
+            )
+            return Observation(self, value.getTimeTick(), self._python_view(value.getValue()))
+        if isinstance(value, _engine.ObservationCollection):
+            from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+            return Maravell(self, value)
+        return value
+
+    def record(self, **kwargs):
+        """An engine record (a ``JavaMap``) of the keyword arguments, in order."""
+        from tessan_ts_libs.deps.chronel.data_structures import utils
+        return utils.cast_to_j_if_necessary(dict(kwargs), self)
 
     def __reduce__(self):
         raise TypeError("the engine context cannot be pickled; restore through get_or_create()")

@@ -17,6 +17,14 @@ except ImportError:  # the native part is not built: the per-window path does th
 # Integers up to this size keep every sum and square of a window exact in 64-bit floats.
 _EXACT_INTEGER = 2 ** 26
 _MIN_LOOKBACK = 4
+# Element types that float64 holds value for value: such windows are widened before either path
+# sees them, so that both compute on the same values and the kernel can take them.
+_HELD_EXACTLY = (np.dtype(np.float32), np.dtype(np.float16), np.dtype(np.bool_))
+
+
+def exact_float64(windows):
+    """``windows`` as float64 when that changes no value, otherwise unchanged."""
+    return windows.astype(np.float64) if windows.dtype in _HELD_EXACTLY else windows
 
 
 def _kernel_input(windows):

@@ -8,7 +8,7 @@ import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 
-from ._feature_batch import batch_plan
+from ._feature_batch import batch_plan, exact_float64
 from ._windowing import TimeTensorTransformer, layout_targets
 
 _FACE = __package__ + ".lumbrix"
@@ -23,11 +23,12 @@ def _feature_lists(func_name, pd_name):
 
 def _per_window_table(transformer, windows, func_list, pd_func_list):
     """The features of every window from its own joblib task, and the labels of the first row."""
-    frames = [pd.DataFrame(window) for window in windows]
+    # one frame at a time, as the workers ask for them: a frame per window up front costs
+    # gigabytes on a long table
     rows = Parallel(n_jobs=transformer.n_jobs)(
         delayed(transformer._apply_transformer_func)(
-            frame, func_list=func_list, pd_func_list=pd_func_list)
-        for frame in frames)
+            pd.DataFrame(window), func_list=func_list, pd_func_list=pd_func_list)
+        for window in windows)
     return np.array([row.to_numpy().ravel().tolist() for row in rows]), list(rows[0].columns)
 
 
@@ -36,10 +37,11 @@ def extract_features(transformer, windows, func_list, pd_func_list):
 
     The batch kernel computes the names it knows for all windows at once; every other name
     goes through ``_apply_transformer_func``, one joblib task per window. Both give the same
-    values.
+    values; float32, float16 and bool windows reach both as float64.
     """
     if func_list is None and pd_func_list is None:
         raise ValueError("func_list and pd_func_list are both None: there is no feature to compute")
+    windows = exact_float64(windows)
     plan = batch_plan(windows, func_list, pd_func_list)
     if plan is None:
         table, _ = _per_window_table(transformer, windows, func_list, pd_func_list)

@@ -6,8 +6,8 @@ import pytest
 
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion, TimeTensorTransformer,
-    customTimeSeriesFeatures)
+    AdvancedSummaryStatistics, RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion,
+    TimeTensorTransformer, customTimeSeriesFeatures)
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
 # reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
@@ -27,6 +27,11 @@ def _rng_table(kind, rows=70):
         "rounded": lambda: np.round(rng.normal(size=(rows, 2)), 1),
         "constant": lambda: np.full((rows, 2), 0.1),
         "integer": lambda: rng.integers(-50, 50, size=(rows, 2)),
+        # differences of unsigned values wrap around unless taken signed
+        "uint8": lambda: rng.integers(0, 256, size=(rows, 2)).astype(np.uint8),
+        # squares and products of epoch seconds leave int64
+        "epoch": lambda: 1_700_000_000 + 60 * np.arange(rows * 2).reshape(rows, 2)
+        + rng.integers(0, 30, size=(rows, 2)),
         "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
         "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
         "steps": lambda: np.repeat(rng.normal(size=(rows // 7, 2)), 7, axis=0),
@@ -58,8 +63,8 @@ def _tolerances(columns, windows, reference):
 
 
 @pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33])
-@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "tiny", "offset",
-                                  "steps"])
+@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "uint8", "epoch",
+                                  "tiny", "offset", "steps"])
 @pytest.mark.parametrize("lists", ["functions", "aggregations"])
 def test_batch_equals_per_window_path(kind, lookback, lists):
     func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
@@ -114,14 +119,32 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     (["trend_slop", "approximate_entropy"], None, float, (["approximate_entropy"], None)),
     (None, ["mean", "sem"], float, (None, ["sem"])),
     (["identity"], ["kurt"], int, (None, None)),
-    (["trend_slop"], ["mean"], np.float32, None),  # pandas sums float32 in float32
-    (["trend_slop"], ["mean"], bool, None),
+    # float64 holds every value of these, so both paths take them as float64
+    (["trend_slop"], ["mean"], np.float32, (None, None)),
+    (["trend_slop"], ["mean"], bool, (None, None)),
     (["approximate_entropy"], ["sem"], float, None),  # nothing for the kernel
 ])
 def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
-    windows = _windows(_rng_table("normal"), 6).astype(dtype)
+    windows = _feature_batch.exact_float64(_windows(_rng_table("normal"), 6).astype(dtype))
     plan = _feature_batch.batch_plan(windows, func_list, pd_func_list)
     assert (plan is None) if rest is None else plan.rest == rest
+
+
+@pytest.mark.parametrize("table", [
+    pytest.param(lambda X: X.astype(np.float32), id="float32"),
+    pytest.param(lambda X: X > 0, id="bool"),
+])
+def test_float32_and_bool_tables_take_the_kernel_on_their_float64_values(monkeypatch, table):
+    X = table(_rng_table("normal"))
+    expected = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X).transform(
+        X.astype(np.float64))[0]
+
+    def refuse(*args, **kwargs):
+        raise AssertionError("the per-window path ran")
+
+    monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", refuse)
+    t = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X)
+    np.testing.assert_array_equal(t.transform(X)[0], expected)
 
 
 def test_large_integers_and_short_windows_stay_on_the_per_window_path():
@@ -131,8 +154,9 @@ def test_large_integers_and_short_windows_stay_on_the_per_window_path():
     assert _feature_batch.batch_plan(short, ["abs_energy"], None) is None
 
 
-def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch):
-    X = _rng_table("offset")
+@pytest.mark.parametrize("kind", ["offset", "uint8"])
+def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch, kind):
+    X = _rng_table(kind)
     t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION,
                                  12, 2, n_jobs=1).fit(X)
     batch, targets = t.transform(X)

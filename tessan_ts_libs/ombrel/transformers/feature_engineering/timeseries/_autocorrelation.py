@@ -6,7 +6,7 @@ import numpy as np
 from statsmodels.tsa import stattools
 from statsmodels.tsa.stattools import acf
 
-from ._convention import face, prepare, quiet
+from ._shared import NAN, face, float_errors_ignored, prepare, quiet
 
 __all__ = [
     "auto_correlation",
@@ -28,6 +28,7 @@ def _checked_lag(lag, n):
     return lag
 
 
+@float_errors_ignored
 def auto_correlation(x, lag=None, ignore_nan=True):
     """Computes the auto correlation of the specified lags.
 
@@ -43,18 +44,17 @@ def auto_correlation(x, lag=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
-        return float(np.nan)
+    if not n:
+        return NAN
     lag = _checked_lag(lag, n)
     if n < lag:
-        return float(np.nan)
-    with np.errstate(all="ignore"):
-        x_mean = np.mean(x)
-        sum_product = np.sum((x[: n - lag] - x_mean) * (x[lag:] - x_mean))
-        v = np.var(x)
-        if np.isclose(v, 0):
-            return float(np.nan)
-        return sum_product / ((n - lag) * v)
+        return NAN
+    x_mean = np.mean(x)
+    sum_product = np.sum((x[: n - lag] - x_mean) * (x[lag:] - x_mean))
+    v = np.var(x)
+    if np.isclose(v, 0):
+        return NAN
+    return sum_product / ((n - lag) * v)
 
 
 def auto_covariance(x, ignore_nan=True):
@@ -67,8 +67,8 @@ def auto_covariance(x, ignore_nan=True):
         numpy array: the autocovariances at lags 0 to n - 1, each divided by n.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     with quiet():
         return stattools.acovf(x)
 
@@ -109,8 +109,8 @@ def partial_auto_correlation(x, lag=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
-        return float(np.nan)
+    if not n:
+        return NAN
     lag = _checked_lag(lag, n)
     if n <= 1:
         pacf_coeffs = [np.nan] * (lag + 1)
@@ -129,14 +129,14 @@ def _zero_variance(x, var):
     return np.sqrt(np.abs(var)) <= len(x) * np.finfo(float).eps * np.max(np.abs(x))
 
 
+@float_errors_ignored
 def _autocorrelations(x, lag):
     """Returns the autocorrelations at lags 1, 2, ... (all 0 for a flat series) and the lag."""
     n = len(x)
-    with np.errstate(all="ignore"):
-        var = np.var(x)
-        lag = _checked_lag(lag, n)
-        if n == 1 or _zero_variance(x, var):
-            return [0] * n, lag
+    var = np.var(x)
+    lag = _checked_lag(lag, n)
+    if n == 1 or _zero_variance(x, var):
+        return [0] * n, lag
     with quiet():
         coefficients = acf(x, adjusted=True, fft=bool(n > face().THRESHOLD_TO_USE_FFT), nlags=lag)
     return coefficients[1:], lag
@@ -144,8 +144,8 @@ def _autocorrelations(x, lag):
 
 def _aggregate(x, lag, ignore_nan, statistic):
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     coefficients, lag = _autocorrelations(x, lag)
     with quiet():
         return statistic(coefficients[:lag])

@@ -7,7 +7,7 @@ from numpy.linalg import LinAlgError
 from statsmodels.tools.sm_exceptions import MissingDataError
 from statsmodels.tsa.stattools import adfuller
 
-from ._convention import prepare, quiet
+from ._shared import NAN, prepare, quiet
 
 # numpy's pinv default: singular values below this share of the largest count as zero
 _PINV_CUTOFF = 1e-15
@@ -63,8 +63,8 @@ def ar_coefficient(x, coeff=1, k=None, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     k = _checked_order(k, len(x))
     try:
         with quiet():
@@ -76,21 +76,21 @@ def ar_coefficient(x, coeff=1, k=None, ignore_nan=True):
             return mod[coeff]
         except IndexError:
             return 0.0
-    return float(np.nan)
+    return NAN
 
 
 def _adf_result(x, ignore_nan, element):
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     # a constant series has no unit-root statistic; some statsmodels releases report one
     if np.max(x) == np.min(x):
-        return float(np.nan)
+        return NAN
     try:
         with quiet():
             return adfuller(x)[element]
     except (LinAlgError, ValueError, MissingDataError):
-        return float(np.nan)
+        return NAN
 
 
 def augmented_dickey_fuller_teststat(x, ignore_nan=True):

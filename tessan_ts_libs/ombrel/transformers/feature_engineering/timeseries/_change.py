@@ -1,13 +1,52 @@
 """Features that describe how a series changes along its length."""
 
+import math
+
 import numpy as np
 from scipy.stats import linregress, mode
 
-from ._convention import prepare, quiet
+from tessan_ts_libs.ombrel.transformers.utils.artisel import check_single_dimensional_array
+
+from ._shared import INT64_MAX, NAN, float_errors_ignored, prepare, quiet, wide_sum
 
 # What numpy's mean of no value gives: the answer of the mean features for a series too short
 # to have a change (or an inner value), as opposed to the plain NaN of an empty series.
 _NO_MEAN = np.float64(np.nan)
+_BLAS_FLOATS = (np.dtype(np.float32), np.dtype(np.float64))
+
+
+def _prepared(x, ignore_nan):
+    """``prepare(x, ignore_nan)``, and whether a mean of changes may be taken from the end
+    values alone: for integers (their differences fit int64 after ``prepare``) and finite
+    float32 or float64 values.
+
+    These features cost little more than the check itself, so the common case (finite floats,
+    nothing for the NaN filter to drop) is found by one BLAS pass: a sum of squares is finite
+    exactly when the values are, unless it overflows, which sends huge values the long way.
+    """
+    x = check_single_dimensional_array(x)
+    if x.ndim == 1 and x.dtype in _BLAS_FLOATS and math.isfinite(x.dot(x)):
+        return x, True
+    x = prepare(x, ignore_nan)
+    return x, x.dtype.kind == "i" or (x.dtype in _BLAS_FLOATS and bool(np.isfinite(x).all()))
+
+
+@float_errors_ignored
+def _mean_of_changes(x):
+    return np.mean(np.diff(x))
+
+
+@float_errors_ignored
+def _mean_of_second_derivatives(x):
+    # (previous - 2 * value + next) / 2 over the inner values
+    return np.mean(((x[:-2] - 2 * x[1:-1]) + x[2:]) / 2.0)
+
+
+def _over(change, count, x):
+    """``change / count`` in the floating type that numpy's mean of the changes of ``x`` has."""
+    if x.dtype.kind == "i":
+        return np.float64(change) / count
+    return change / x.dtype.type(count)
 
 
 def rate_of_change(x, ignore_nan=True):
@@ -22,10 +61,11 @@ def rate_of_change(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     n = len(x)
     if n < 2:
-        return np.nan
+        return NAN
     return (x[n - 1] - x[0]) / float(n)  # over the number of values, not of steps
 
 
+@float_errors_ignored
 def sum_of_change(x, ignore_nan=True):
     """Computes sum of change.
 
@@ -37,7 +77,7 @@ def sum_of_change(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 2:
-        return np.nan
+        return NAN
     return np.sum(np.diff(x))
 
 
@@ -52,8 +92,8 @@ def absoluate_sum_of_changes(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 2:
-        return np.nan
-    return np.sum(np.abs(np.diff(x)))
+        return NAN
+    return wide_sum(np.abs(np.diff(x)))
 
 
 def _regression(x):
@@ -77,9 +117,9 @@ def trend_slop(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 2:
-        return np.nan
+        return NAN
     fit = _regression(x)
-    return np.nan if fit is None else fit[0]
+    return NAN if fit is None else fit[0]
 
 
 def abs_energy(x, ignore_nan=True):
@@ -91,11 +131,21 @@ def abs_energy(x, ignore_nan=True):
     Return:
         number.
     """
+    x = check_single_dimensional_array(x)
+    if x.ndim == 1 and x.dtype in _BLAS_FLOATS:
+        # one BLAS pass: the answer itself unless a NaN is there for the filter to drop
+        total = x.dot(x)
+        if not math.isnan(total):
+            return total if len(x) else NAN
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    # a running total keeps the rounding of a left-to-right summation, unlike pairwise np.sum
-    return np.cumsum(x * x)[-1]
+        return NAN
+    if x.dtype.kind == "i":
+        # exact while the total stays within int64, in float64 where squares could leave it
+        largest = max(abs(int(x.min())), abs(int(x.max())))
+        if len(x) * largest * largest > INT64_MAX:
+            x = x.astype(np.float64)
+    return np.dot(x, x)
 
 
 def mean_abs_change(x, ignore_nan=True):
@@ -109,7 +159,7 @@ def mean_abs_change(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     if len(x) < 2:
         return _NO_MEAN
     return np.mean(np.abs(np.diff(x)))
@@ -124,12 +174,16 @@ def mean_change(x, ignore_nan=True):
     Return:
         number.
     """
-    x = prepare(x, ignore_nan)
-    if not len(x):
-        return np.nan
-    if len(x) < 2:
+    x, telescopes = _prepared(x, ignore_nan)
+    n = len(x)
+    if not n:
+        return NAN
+    if n < 2:
         return _NO_MEAN
-    return np.mean(np.diff(x))
+    if not telescopes:
+        return _mean_of_changes(x)  # an infinity or a kept NaN inside decides the result
+    # the changes telescope: their mean is the change from the first value to the last
+    return _over(x[-1] - x[0], n - 1, x)
 
 
 def mean_second_derivative_central(x, ignore_nan=True):
@@ -141,13 +195,19 @@ def mean_second_derivative_central(x, ignore_nan=True):
     Return:
         number.
     """
-    x = prepare(x, ignore_nan)
-    if not len(x):
-        return np.nan
-    if len(x) < 3:
+    x, telescopes = _prepared(x, ignore_nan)
+    n = len(x)
+    if not n:
+        return NAN
+    if n < 3:
         return _NO_MEAN  # no inner value
-    # (previous - 2 * value + next) / 2 over the inner values
-    return np.mean(((x[:-2] - 2 * x[1:-1]) + x[2:]) / 2.0)
+    if not telescopes:
+        return _mean_of_second_derivatives(x)
+    # the terms telescope to the change of the last step less that of the first
+    if x.dtype.kind == "i":
+        # in Python integers, where the two steps cannot wrap around
+        return _over((int(x[-1]) - int(x[-2])) - (int(x[1]) - int(x[0])), 2 * (n - 2), x)
+    return _over((x[-1] - x[-2]) - (x[1] - x[0]), 2 * (n - 2), x)
 
 
 def corr_coefficient(x, ignore_nan=True):
@@ -161,9 +221,9 @@ def corr_coefficient(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 2:
-        return np.nan
+        return NAN
     fit = _regression(x)
-    return np.nan if fit is None else fit[1]
+    return NAN if fit is None else fit[1]
 
 
 def delta_diff(x, ignore_nan=True):
@@ -177,7 +237,7 @@ def delta_diff(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return x[-1] - x[0]
 
 
@@ -192,7 +252,7 @@ def past_value(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return x[0]
 
 
@@ -207,6 +267,6 @@ def mode_abs_change(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     with quiet():
         return mode(np.abs(np.diff(x)), keepdims=True)[0]

@@ -4,7 +4,7 @@ import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import check_single_dimensional_array
 
-from ._convention import prepare
+from ._shared import NAN, float_errors_ignored, prepare
 
 
 def _count_above_mean(x):
@@ -26,7 +26,7 @@ def count_above_mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return _count_above_mean(x)
 
 
@@ -41,7 +41,7 @@ def count_below_mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return _count_below_mean(x)
 
 
@@ -56,7 +56,7 @@ def last_location_of_maximum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return 1.0 - np.argmax(x[::-1]) / len(x)
 
 
@@ -71,7 +71,7 @@ def last_location_of_minimum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return 1.0 - np.argmin(x[::-1]) / len(x)
 
 
@@ -86,7 +86,7 @@ def first_location_of_maximum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.argmax(x) / len(x)
 
 
@@ -101,10 +101,11 @@ def first_location_of_minimum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.argmin(x) / len(x)
 
 
+@float_errors_ignored
 def ratio_beyond_r_sigma(x, r=2.0, ignore_nan=True):
     """Computes share of values farther than r standard deviations from the mean.
 
@@ -117,11 +118,12 @@ def ratio_beyond_r_sigma(x, r=2.0, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     bound = r * np.std(x)
     return np.sum(np.abs(x - np.mean(x)) > bound) / len(x)
 
 
+@float_errors_ignored
 def large_standard_deviation(x, r=2.0, ignore_nan=True):
     """Computes whether the standard deviation exceeds r times the range.
 
@@ -204,7 +206,7 @@ def normalised_count_below_mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return _count_below_mean(x) / len(x)
 
 
@@ -219,5 +221,5 @@ def normalised_count_above_mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return _count_above_mean(x) / len(x)

@@ -1,11 +1,10 @@
 """Features that summarise the distribution of the values of a series."""
 
 import numpy as np
-import scipy.stats
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import remove_zero_single_dimensional_array
 
-from ._convention import face, prepare, quiet
+from ._shared import NAN, face, float_errors_ignored, prepare, wide_sum
 
 
 def mean(x, ignore_nan=True):
@@ -19,7 +18,7 @@ def mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.mean(x)
 
 
@@ -32,7 +31,7 @@ def sum_values(x, ignore_nan=True):
     Return:
         number: zero for an empty array.
     """
-    return np.sum(prepare(x, ignore_nan))
+    return wide_sum(prepare(x, ignore_nan))
 
 
 def minimum(x, ignore_nan=True):
@@ -46,7 +45,7 @@ def minimum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.min(x)
 
 
@@ -61,7 +60,7 @@ def maximum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.max(x)
 
 
@@ -76,10 +75,11 @@ def median(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.median(x)
 
 
+@float_errors_ignored
 def std(x, ignore_nan=True):
     """Computes population standard deviation (divisor n) of an array.
 
@@ -91,10 +91,11 @@ def std(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.std(x)
 
 
+@float_errors_ignored
 def variance(x, ignore_nan=True):
     """Computes population variance (divisor n) of an array.
 
@@ -106,7 +107,7 @@ def variance(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.var(x)
 
 
@@ -122,6 +123,27 @@ def count(x, ignore_nan=True):
     return len(prepare(x, ignore_nan))
 
 
+def _central_moments(x, order):
+    """The mean and the second and ``order``-th central moments, in scipy's arithmetic.
+
+    The powers are formed by squaring as ``scipy.stats.moment`` forms them, so the results are
+    scipy's without the cost of its axis and NaN-policy machinery.
+    """
+    mean = x.mean()
+    deviations = x - mean
+    squares = deviations**2
+    m2 = np.mean(squares)
+    higher = squares * deviations if order == 3 else squares**2
+    return mean, m2, np.mean(higher)
+
+
+def _standardised(mean, m2, moment, power):
+    """``moment / m2**power``, NaN where the spread is below the resolution of the mean."""
+    zero = m2 <= (np.finfo(m2.dtype).resolution * mean) ** 2
+    return np.where(zero, np.nan, moment / m2**power)[()]
+
+
+@float_errors_ignored
 def skew(x, ignore_nan=True):
     """Computes biased sample skewness of an array.
 
@@ -133,11 +155,12 @@ def skew(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with quiet():
-        return scipy.stats.skew(x)
+        return NAN
+    mean, m2, m3 = _central_moments(x, 3)
+    return _standardised(mean, m2, m3, 1.5)
 
 
+@float_errors_ignored
 def kurtosis(x, ignore_nan=True):
     """Computes biased excess kurtosis (Fisher's definition) of an array.
 
@@ -149,9 +172,9 @@ def kurtosis(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with quiet():
-        return scipy.stats.kurtosis(x)
+        return NAN
+    mean, m2, m4 = _central_moments(x, 4)
+    return _standardised(mean, m2, m4, 2.0) - 3
 
 
 def quantile(x, q=0.5, ignore_nan=True):
@@ -166,7 +189,7 @@ def quantile(x, q=0.5, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.quantile(x, q)
 
 
@@ -207,6 +230,7 @@ def quantile_range(x, ignore_nan=True):
     return functions.quantile(x, 0.75, ignore_nan) - functions.quantile(x, 0.25, ignore_nan)
 
 
+@float_errors_ignored
 def geometric_mean(x, ignore_nan=True):
     """Computes geometric mean of an array.
 
@@ -220,11 +244,11 @@ def geometric_mean(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with np.errstate(divide="ignore", invalid="ignore"):
-        return np.exp(np.mean(np.log(x)))
+        return NAN
+    return np.exp(np.mean(np.log(x)))
 
 
+@float_errors_ignored
 def sum_log_values(x, ignore_nan=True):
     """Computes sum of the natural logarithms of the non-zero values of an array.
 
@@ -237,5 +261,4 @@ def sum_log_values(x, ignore_nan=True):
     x = remove_zero_single_dimensional_array(prepare(x, ignore_nan))
     if not len(x):
         return 0
-    with np.errstate(invalid="ignore"):
-        return np.sum(np.log(x))
+    return np.sum(np.log(x))

@@ -9,7 +9,7 @@ from scipy.signal import periodogram, welch
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.utils.messages.messages import Messages
 
-from ._convention import face, prepare, quiet
+from ._shared import NAN, face, float_errors_ignored, prepare, quiet
 
 __all__ = [
     "approximate_entropy",
@@ -24,10 +24,10 @@ __all__ = [
 _LARGEST_HASHED_ORDER = 15
 
 
+@float_errors_ignored
 def _shannon_bits(p):
     """Shannon entropy in bits of the shares ``p``, taking 0 * log 0 as 0."""
-    with np.errstate(all="ignore"):
-        terms = np.where(p == 0, 0.0, np.multiply(p, np.log2(p)))
+    terms = np.where(p == 0, 0.0, np.multiply(p, np.log2(p)))
     return -terms.sum()
 
 
@@ -80,8 +80,8 @@ def perm_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1 or _too_short(x, order, delay):
-        return float(np.nan)
+    if not len(x) or _too_short(x, order, delay):
+        return NAN
     sorted_idx = face()._time_delay_embed(x, order=order, delay=delay).argsort(kind="stable")
     counts = _pattern_counts(sorted_idx, order)
     pe = _shannon_bits(np.true_divide(counts, counts.sum()))
@@ -90,6 +90,7 @@ def perm_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     return pe
 
 
+@float_errors_ignored
 def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
     """Computes Singular Value Decomposition entropy.
 
@@ -107,26 +108,25 @@ def svd_entropy(x, order=3, delay=1, normalize=False, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1 or _too_short(x, order, delay):
-        return float(np.nan)
+    if not len(x) or _too_short(x, order, delay):
+        return NAN
     mat = face()._time_delay_embed(x, order=order, delay=delay)
     if not np.isfinite(mat).all():
         # LAPACK would fail to converge, or print a complaint and answer NaN
         return np.float64(np.nan)
     w = np.linalg.svd(mat, compute_uv=False)
-    with np.errstate(all="ignore"):
-        # the built-in sum adds from the first value on; numpy's pairwise sum rounds otherwise
-        svd_e = _shannon_bits(w / sum(w))
-        if normalize:
-            svd_e = svd_e / np.log2(order)
+    # the built-in sum adds from the first value on; numpy's pairwise sum rounds otherwise
+    svd_e = _shannon_bits(w / sum(w))
+    if normalize:
+        svd_e = svd_e / np.log2(order)
     return svd_e
 
 
+@float_errors_ignored
 def _spectral_entropy(psd, normalize):
-    with np.errstate(all="ignore"):
-        se = _shannon_bits(np.divide(psd, psd.sum()))
-        if normalize:
-            se = se / np.log2(len(psd))
+    se = _shannon_bits(np.divide(psd, psd.sum()))
+    if normalize:
+        se = se / np.log2(len(psd))
     return se
 
 
@@ -146,8 +146,8 @@ def fft_spectral_entropy(x, fs=2.0, nperseg=None, normalize=False, ignore_nan=Tr
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     with quiet():
         psd = periodogram(x, fs)[1]
     return _spectral_entropy(psd, normalize)
@@ -170,8 +170,8 @@ def welch_spectral_entropy(x, fs=1.0, nperseg=None, normalize=False, ignore_nan=
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     with quiet():
         psd = welch(x, fs=0.1, nperseg=nperseg)[1]
     return _spectral_entropy(psd, normalize)
@@ -185,6 +185,7 @@ def _checked_run_length(m):
     return int(m)
 
 
+@float_errors_ignored
 def _approximate_entropy_reference(x, m, r):
     """The definition, run for run in Python; the test oracle of the C++ kernel."""
     n = len(x)
@@ -197,8 +198,7 @@ def _approximate_entropy_reference(x, m, r):
         fractions = [len([1 for y_j in runs if _maxdist(y_i, y_j) <= r]) / (n - k + 1.0) for y_i in runs]
         return (n - k + 1.0) ** (-1) * sum(np.log(fractions))
 
-    with np.errstate(all="ignore"):
-        return abs(_phi(m + 1) - _phi(m))
+    return abs(_phi(m + 1) - _phi(m))
 
 
 def approximate_entropy(x, m=1, r=0.2, ignore_nan=True):
@@ -219,5 +219,5 @@ def approximate_entropy(x, m=1, r=0.2, ignore_nan=True):
     x = prepare(x, ignore_nan)
     m = _checked_run_length(m)
     if len(x) <= m:
-        return float(np.nan)
+        return NAN
     return np.float64(_kernels.approximate_entropy(np.asarray(x, dtype=np.float64), m, r))

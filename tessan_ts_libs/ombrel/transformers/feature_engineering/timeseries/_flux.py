@@ -3,8 +3,7 @@ values relative to their median."""
 
 import numpy as np
 
-from ._convention import prepare
-from ._shared import NAN, float_errors_ignored, median, widened
+from ._shared import NAN, float_errors_ignored, median, prepare
 
 __all__ = [
     "flux_percentile_ratio_mid20",
@@ -26,8 +25,8 @@ def _nearest(x, rank):
 
 def _flux_ratio(x, ignore_nan, lower, upper):
     """Width of the band between two nearest-rank percentiles over that of the 5-95 band."""
-    x = widened(prepare(x, ignore_nan))
-    if len(x) < 1:
+    x = prepare(x, ignore_nan)
+    if not len(x):
         return NAN
     p_lower, p_upper, p_95, p_5 = (_nearest(x, rank) for rank in (lower, upper, 95, 5))
     return (p_upper - p_lower) / (p_95 - p_5)
@@ -111,8 +110,8 @@ def percent_difference_flux_percentile(x, ignore_nan=True):
     Return:
         float.
     """
-    x = widened(prepare(x, ignore_nan))
-    if len(x) < 1:
+    x = prepare(x, ignore_nan)
+    if not len(x):
         return NAN
     middle = median(x)
     p_95, p_5 = _nearest(x, 95), _nearest(x, 5)
@@ -132,7 +131,7 @@ def percent_amplitude(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     middle = median(x)
     return np.max(np.abs(x - middle)) / middle
@@ -150,9 +149,9 @@ def median_buffer_range_percentage(x, ignore_nan=True):
     Return:
         float.
     """
-    x = widened(prepare(x, ignore_nan))
+    x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     middle = median(x)
     amp = (np.max(x) - np.min(x)) / 10

@@ -2,11 +2,12 @@
 
 import numpy as np
 
-from ._convention import prepare
+from ._shared import NAN, float_errors_ignored, prepare
 
 __all__ = ["petrosian_fd", "katz_fd"]
 
 
+@float_errors_ignored
 def petrosian_fd(x, ignore_nan=True):
     """Computes petrosian fractal dimension.
 
@@ -21,14 +22,15 @@ def petrosian_fd(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
-        return float(np.nan)
-    with np.errstate(all="ignore"):  # huge values overflow the differences
-        diff = np.ediff1d(x)
-        n_delta = (diff[1:-1] * diff[0:-2] < 0).sum()
-        return np.log10(n) / (np.log10(n) + np.log10(n / (n + 0.4 * n_delta)))
+    if not n:
+        return NAN
+    # huge values overflow the differences
+    diff = np.ediff1d(x)
+    n_delta = (diff[1:-1] * diff[0:-2] < 0).sum()
+    return np.log10(n) / (np.log10(n) + np.log10(n / (n + 0.4 * n_delta)))
 
 
+@float_errors_ignored
 def katz_fd(x, ignore_nan=True):
     """Computes Katz Fractal dimension..
 
@@ -43,10 +45,9 @@ def katz_fd(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if len(x) < 2:
-        return float(np.nan)
-    with np.errstate(all="ignore"):
-        dists = np.abs(np.ediff1d(x))
-        ll = dists.sum()
-        ln = np.log10(np.divide(ll, dists.mean()))
-        d = np.max(np.abs(x[1:] - x[0]))
-        return np.divide(ln, np.add(ln, np.log10(np.divide(d, ll))))
+        return NAN
+    dists = np.abs(np.ediff1d(x))
+    ll = dists.sum()
+    ln = np.log10(np.divide(ll, dists.mean()))
+    d = np.max(np.abs(x[1:] - x[0]))
+    return np.divide(ln, np.add(ln, np.log10(np.divide(d, ll))))

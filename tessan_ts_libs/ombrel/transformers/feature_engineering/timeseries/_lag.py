@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from ._convention import face, prepare
+from ._shared import NAN, as_float, face, float_errors_ignored, prepare
 
 __all__ = [
     "time_reversal_asymmetry_statistic",
@@ -21,9 +21,10 @@ def _roll(a, shift):
 
 def _lagged(x, lag, ignore_nan):
     """Runs the prologue; returns the series and the lag, or None when the result is 0."""
-    x = prepare(x, ignore_nan)
+    # products of three integers leave int64 from values of about two million on
+    x = as_float(prepare(x, ignore_nan))
     n = len(x)
-    if n < 1:
+    if not n:
         return None
     if lag is None:
         lag = n // 2
@@ -32,6 +33,7 @@ def _lagged(x, lag, ignore_nan):
     return x, lag
 
 
+@float_errors_ignored
 def time_reversal_asymmetry_statistic(x, lag=None, ignore_nan=True):
     """Computes time reversal asymmetry statistic.
 
@@ -52,11 +54,11 @@ def time_reversal_asymmetry_statistic(x, lag=None, ignore_nan=True):
     roll = face()._roll
     one_lag = roll(x, -lag)
     two_lag = roll(x, 2 * -lag)
-    with np.errstate(all="ignore"):
-        terms = two_lag * two_lag * one_lag - one_lag * x * x
-        return np.mean(terms[0 : len(x) - 2 * lag])
+    terms = two_lag * two_lag * one_lag - one_lag * x * x
+    return np.mean(terms[0 : len(x) - 2 * lag])
 
 
+@float_errors_ignored
 def c3(x, lag=None, ignore_nan=True):
     """Computes c3 stats.
 
@@ -75,11 +77,11 @@ def c3(x, lag=None, ignore_nan=True):
         return 0
     x, lag = prepared
     roll = face()._roll
-    with np.errstate(all="ignore"):
-        terms = roll(x, 2 * -lag) * roll(x, -lag) * x
-        return np.mean(terms[0 : len(x) - 2 * lag])
+    terms = roll(x, 2 * -lag) * roll(x, -lag) * x
+    return np.mean(terms[0 : len(x) - 2 * lag])
 
 
+@float_errors_ignored
 def cid_ce(x, normalize=False, ignore_nan=True):
     """Computes cid ce.
 
@@ -93,19 +95,19 @@ def cid_ce(x, normalize=False, ignore_nan=True):
     Return:
         float.
     """
-    x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
-    with np.errstate(all="ignore"):
-        if normalize:
-            s = np.std(x)
-            if s == 0:
-                return 0.0
-            x = (x - np.mean(x)) / s
-        x = np.diff(x)
-        return np.sqrt(np.dot(x, x))
+    x = as_float(prepare(x, ignore_nan))  # squared integer steps may leave int64
+    if not len(x):
+        return NAN
+    if normalize:
+        s = np.std(x)
+        if s == 0:
+            return 0.0
+        x = (x - np.mean(x)) / s
+    x = np.diff(x)
+    return np.sqrt(np.dot(x, x))
 
 
+@float_errors_ignored
 def symmetry_looking(x, r=0.5, ignore_nan=True):
     """Computes if distribution is symmetric.
 
@@ -120,9 +122,8 @@ def symmetry_looking(x, r=0.5, ignore_nan=True):
         integer.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
-    with np.errstate(all="ignore"):
-        mean_median_difference = np.abs(np.mean(x) - np.median(x))
-        max_min_difference = np.max(x) - np.min(x)
-        return int(mean_median_difference < r * max_min_difference)
+    mean_median_difference = np.abs(np.mean(x) - np.median(x))
+    max_min_difference = np.max(x) - np.min(x)
+    return int(mean_median_difference < r * max_min_difference)

@@ -3,7 +3,7 @@
 import numpy as np
 import pandas as pd
 
-from ._convention import face, prepare, quiet
+from ._shared import NAN, face, prepare, quiet
 
 __all__ = [
     "friedrich_coefficients",
@@ -61,12 +61,12 @@ def friedrich_coefficients(x, m=2, r=4, coeff=1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1 or coeff < 0:
-        return float(np.nan)
+    if not len(x) or coeff < 0:
+        return NAN
     try:
         return face()._estimate_friedrich_coefficients(x, m, r)[coeff]
     except IndexError:
-        return float(np.nan)
+        return NAN
 
 
 def max_langevin_fixed_point(x, r=4, m=2, ignore_nan=True):
@@ -84,11 +84,11 @@ def max_langevin_fixed_point(x, r=4, m=2, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     coeff = face()._estimate_friedrich_coefficients(x, m, r)
     try:
         with quiet():
             return np.max(np.real(np.roots(coeff)))
     except (np.linalg.LinAlgError, ValueError):
-        return float(np.nan)
+        return NAN

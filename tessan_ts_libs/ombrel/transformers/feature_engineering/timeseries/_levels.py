@@ -3,8 +3,7 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 
 import numpy as np
 
-from ._convention import prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, median, require_integer
+from ._shared import NAN, empty_nan, float_errors_ignored, median, prepare, require_integer
 
 __all__ = [
     "lumpiness",
@@ -44,7 +43,7 @@ def lumpiness(x, width=2, ignore_nan=True):
         float; the integer 0 when fewer than two tiles fit.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     tiles = _tiles(x, width, "lumpiness")
     if tiles is None:
@@ -69,7 +68,7 @@ def stability(x, width=1, ignore_nan=True):
         float; the integer 0 when fewer than two tiles fit.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     tiles = _tiles(x, width, "stability")
     if tiles is None:
@@ -94,7 +93,7 @@ def median_crossing_points(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return _crossings(x, median(x))
 
@@ -110,7 +109,7 @@ def mean_crossing_points(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return _crossings(x, np.mean(x))
 
@@ -162,7 +161,7 @@ def flat_spots(x, ignore_nan=True):
         int; NaN when the values cannot be binned (an infinite value).
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         bins = _ten_bins(x)
@@ -186,7 +185,7 @@ def high_low_mu(x, ignore_nan=True):
         float; NaN when no value lies on one side of the mean.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     mu = np.mean(x)
     above = x[x > mu]
@@ -200,7 +199,7 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
     """``statistic`` of each of ``n_segments`` consecutive pieces of nearly equal length (as
     numpy's array_split cuts them), or of the whole series when it is shorter than that."""
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     if len(x) < n_segments:
         return statistic(x)

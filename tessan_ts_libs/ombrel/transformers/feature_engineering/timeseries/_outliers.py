@@ -3,8 +3,7 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 
 import numpy as np
 
-from ._convention import face, prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, require_integer
+from ._shared import NAN, empty_nan, face, float_errors_ignored, mean_and_std, prepare, require_integer
 
 __all__ = [
     "mean_abs_dev",
@@ -26,7 +25,7 @@ def mean_abs_dev(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return np.mean(np.abs(x - np.mean(x)))
 
@@ -47,7 +46,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < consecutive or n < 1:
+    if not n or n < consecutive:
         return 0
     require_integer(consecutive, "consecutive", "outlier_segment_count")
     count = 0
@@ -81,7 +80,7 @@ def mean_outlier_test(x, per=2, ignore_nan=True):
         float; NaN when no value is kept or ``per`` is unusable.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         kept = _between_percentiles(x, per)
@@ -105,7 +104,7 @@ def std_outlier_test(x, per=2, ignore_nan=True):
         float; NaN when no value is kept or ``per`` is unusable.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     try:
         kept = _between_percentiles(x, per)
@@ -131,7 +130,7 @@ def p_left(x, th=0.1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     m, sigma = mean_and_std(x)
     return face().quantile(np.abs(x - m), 1 - th) / sigma

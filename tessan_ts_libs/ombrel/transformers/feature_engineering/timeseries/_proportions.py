@@ -4,8 +4,7 @@ coefficient of variation, maximum-likelihood fits and flags about repeated value
 import numpy as np
 from scipy.stats import trim_mean
 
-from ._convention import face, prepare
-from ._shared import NAN, float_errors_ignored, mean_and_std, median, widened
+from ._shared import NAN, face, float_errors_ignored, mean_and_std, median, prepare
 
 __all__ = [
     "proportion_values_positive",
@@ -38,7 +37,7 @@ def proportion_values_positive(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return np.float64(np.count_nonzero(x > 0)) / len(x)
 
@@ -54,7 +53,7 @@ def proportion_values_zero(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return np.float64(np.count_nonzero(x == 0)) / len(x)
 
@@ -71,7 +70,7 @@ def trimmed_mean(x, n=0.1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return trim_mean(x, n)
 
@@ -87,7 +86,7 @@ def unique_prop(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return len(np.unique(x)) / len(x)
 
@@ -116,7 +115,7 @@ def proportion_within_std_mean(x, p=1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return _share_within(x, *mean_and_std(x), p)
 
@@ -137,7 +136,7 @@ def proportion_within_std_median(x, p=1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     return _share_within(x, median(x), 1.35 * face().quantile_range(x), p)
 
@@ -154,7 +153,7 @@ def coefficient_variation(x, k=1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     if k < 0:
         return NAN
@@ -178,7 +177,7 @@ def mle_gaussian(x, ignore_nan=True):
         array.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     fit = mean_and_std(x) if np.isfinite(x).all() else _NO_FIT
     return np.array(fit, dtype=np.float64)
@@ -195,8 +194,8 @@ def mle_uniform(x, ignore_nan=True):
         numpy array of two floats, both NaN when a value is not finite; NaN for an empty
         array.
     """
-    x = widened(prepare(x, ignore_nan))
-    if len(x) < 1:
+    x = prepare(x, ignore_nan)
+    if not len(x):
         return NAN
     low, high = np.min(x), np.max(x)
     # the extremes are finite exactly when every value is (a NaN makes them NaN)
@@ -215,7 +214,7 @@ def variance_larger_than_standard_deviation(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     v = np.var(x)
     return int(v > np.sqrt(v))
@@ -232,7 +231,7 @@ def has_duplicate_max(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return int(np.count_nonzero(x == np.max(x)) >= 2)
 
@@ -248,7 +247,7 @@ def has_duplicate_min(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return int(np.count_nonzero(x == np.min(x)) >= 2)
 
@@ -264,6 +263,6 @@ def has_duplicate(x, ignore_nan=True):
         int.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return 0
     return int(len(x) != len(np.unique(x)))

@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from ._convention import prepare
+from ._shared import float_errors_ignored, prepare
 
 
 def percentage_of_reoccurring_datapoints_to_all_datapoints(x, ignore_nan=True):
@@ -40,6 +40,7 @@ def percentage_of_reoccurring_values_to_all_values(x, ignore_nan=True):
     return np.sum(counts[counts > 1]) / len(x)
 
 
+@float_errors_ignored
 def sum_of_reoccurring_values(x, ignore_nan=True):
     """Computes sum of the values that occur more than once, each taken once.
 
@@ -58,6 +59,7 @@ def sum_of_reoccurring_values(x, ignore_nan=True):
     return np.sum(counts * values)
 
 
+@float_errors_ignored
 def sum_of_reoccurring_data_points(x, ignore_nan=True):
     """Computes sum of the values that occur more than once, each taken as often as it occurs.
 

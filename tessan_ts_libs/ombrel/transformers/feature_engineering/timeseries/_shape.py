@@ -7,8 +7,7 @@ import numpy as np
 from scipy.special import log_ndtr
 from scipy.stats import moment
 
-from ._convention import face, prepare, quiet
-from ._shared import NAN, float_errors_ignored, float_type, mean_and_std, median
+from ._shared import NAN, face, float_errors_ignored, float_type, mean_and_std, median, prepare, quiet
 
 __all__ = [
     "burstiness",
@@ -35,7 +34,7 @@ def burstiness(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     m, sigma = mean_and_std(x)
     r = sigma / m
@@ -57,7 +56,7 @@ def improved_burstiness(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     a = math.sqrt(n + 1)
     b = math.sqrt(n - 1)
@@ -77,7 +76,7 @@ def pearson_skewness(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     m, sigma = mean_and_std(x)
     return (3 * m - median(x)) / sigma
@@ -115,7 +114,7 @@ def g_skew(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     median_mag = median(x)
     f_3_value, f_97_value = np.percentile(x, 3), np.percentile(x, 97)
@@ -140,7 +139,7 @@ def anderson_darling(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     if n < 2:
         # a single value has no sample standard deviation
@@ -170,7 +169,7 @@ def histogram_mode(x, num_bins="auto", ignore_nan=True):
         finite, or a range too wide or too narrow for its magnitude).
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     if not np.isfinite(x).all():
         return NAN
@@ -201,7 +200,7 @@ def moments(x, mom=1, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     if mom == 1:
         # the first central moment is 0 by definition, and scipy gives it in the values'

@@ -1,12 +1,84 @@
-"""Guards and shared statistics of the variability and shape families."""
+"""What every feature family shares: the input handling, the guard against floating-point
+warnings, the empty answer, and the way back to the public face.
 
+The feature bodies live in family modules; some of them call their siblings, the module's
+constants or its private helpers through the face ``functions`` at call time, so that the face
+stays the one place where those names are bound.
+"""
+
+import contextlib
 import functools
+import importlib
+import math
 import numbers
+import sys
+import warnings
 
 import numpy as np
 
+from tessan_ts_libs.ombrel.transformers.utils.artisel import check_single_dimensional_array
+
 # the empty (and degenerate) result of a feature: a plain float, not a numpy scalar
 NAN = float("nan")
+
+_FACE = __package__ + ".functions"
+INT64_MAX = int(np.iinfo(np.int64).max)
+
+
+def _without_wraparound(x):
+    """Integer (or boolean) values as int64 when the difference of any two of them fits, else
+    float64.
+
+    Narrow and unsigned integers wrap around on subtraction (1 - 3 is 254 in uint8); int64
+    holds every difference of theirs, and of int64 values unless two lie farther apart than
+    its range, when float64 takes them (rounded, but without wrapping around).
+    """
+    if x.dtype.itemsize < 8 or not x.size:
+        return x.astype(np.int64, copy=False)
+    if int(x.max()) - int(x.min()) <= INT64_MAX and int(x.max()) <= INT64_MAX:
+        return x.astype(np.int64, copy=False)
+    return x.astype(np.float64)
+
+
+def widened(x):
+    """``x`` with integer or boolean values widened as ``prepare`` does, so that no difference of
+    two of them wraps around; other element types unchanged."""
+    return _without_wraparound(x) if x.dtype.kind in "iub" else x
+
+
+def prepare(x, ignore_nan):
+    """Checks ``x`` and, when ``ignore_nan`` is true, drops its NaN values.
+
+    Returns a numpy array of at most one dimension. It may be the caller's own array (always
+    for floating values when ``ignore_nan`` is false, and when there is no NaN to drop), so
+    feature bodies must never modify it. Integer and boolean values come back as int64
+    (float64 when two of them are farther apart than int64 reaches), so that no difference
+    wraps around.
+    Refused input raises the value errors of the input check unchanged; an element type
+    without NaN test (text, objects) raises numpy's type error when NaN values are to be
+    dropped.
+    """
+    x = check_single_dimensional_array(x)
+    kind = x.dtype.kind
+    if kind in "iub":  # booleans count as 0 and 1: numpy's "difference" of two is their xor
+        x = _without_wraparound(x)
+        # a zero-dimensional array becomes a series of one value, as the NaN filter makes it
+        return x.reshape(1) if ignore_nan and x.ndim == 0 else x
+    if ignore_nan:
+        # the sum of squares is NaN exactly when a value is: one BLAS pass, no mask
+        if x.ndim == 1 and kind == "f" and not math.isnan(x.dot(x)):
+            return x
+        # boolean selection also turns a zero-dimensional array into a one-dimensional one
+        return x[~np.isnan(x)]
+    return x
+
+
+def face():
+    """Returns the public module ``functions``, importing it on first use."""
+    module = sys.modules.get(_FACE)
+    if module is None:
+        module = importlib.import_module(_FACE)
+    return module
 
 
 def _errors_ignored_numpy1(function):
@@ -41,6 +113,35 @@ else:
     float_errors_ignored = _errors_ignored_errstate
 
 
+@contextlib.contextmanager
+def quiet():
+    """Silences the Python warnings of a library call (scipy, statsmodels) inside the block.
+
+    The face installs a process-wide ignore filter when it loads, but a caller may reset the
+    filters (a test runner does), and a feature's result must not depend on that. Numpy's own
+    floating-point errors are the business of ``float_errors_ignored`` on the feature.
+    """
+    with warnings.catch_warnings(), np.errstate(all="ignore"):
+        warnings.simplefilter("ignore")
+        yield
+
+
+def as_float(x):
+    """``x`` with integer values as float64, for products and powers that leave int64."""
+    return x.astype(np.float64) if x.dtype.kind in "iu" else x
+
+
+def wide_sum(terms):
+    """The sum of ``terms``: exact for integers whose running total stays within int64,
+    in float64 for integers that could leave it."""
+    if terms.dtype.kind != "i" or not len(terms):
+        return np.sum(terms)
+    largest = max(abs(int(terms.min())), abs(int(terms.max())))
+    if len(terms) * largest <= INT64_MAX:
+        return np.sum(terms)
+    return np.sum(terms, dtype=np.float64)
+
+
 def mean_and_std(x, ddof=0):
     """numpy's mean and standard deviation of ``x`` (divisor ``len(x) - ddof``) from one pass
     for the mean.
@@ -56,18 +157,15 @@ def mean_and_std(x, ddof=0):
     d = x - m
     return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
 
-
 def float_type(x):
     """The type of numpy's mean, median or standard deviation of ``x``: the floating type of
     ``x``, float64 for other types."""
     return x.dtype.type if x.dtype.kind == "f" else np.float64
 
-
 def empty_nan(x):
     """The NaN that numpy's mean, median or standard deviation of no values of ``x`` gives,
     without numpy's warning."""
     return float_type(x)(np.nan)
-
 
 def median(x):
     """numpy's median of a one-dimensional array, bit for bit, from a single partition.
@@ -92,15 +190,6 @@ def median(x):
         return 0.0 + np.float64(np.partition(x, half)[half])
     part = np.partition(x, (half - 1, half))
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
-
-
-def widened(x):
-    """``x`` with a signed integer type narrower than 64 bits widened to int64, so that the
-    difference of two of its values cannot wrap around (127 - (-128) is -1 in int8)."""
-    if x.dtype.kind == "i" and x.dtype.itemsize < 8:
-        return x.astype(np.int64)
-    return x
-
 
 def require_integer(value, name, function):
     """Raises a type error naming ``value`` unless it is an integer (numpy integers included)."""

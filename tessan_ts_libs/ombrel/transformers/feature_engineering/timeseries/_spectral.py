@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from ._convention import face, prepare
+from ._shared import NAN, as_float, face, float_errors_ignored, prepare
 
 __all__ = [
     "_fft_aggregated",
@@ -34,7 +34,7 @@ def _get_variance(y):
 def _get_skew(y):
     variance = _get_variance(y)
     if variance < _SMALLEST_SHAPE_VARIANCE:
-        return float(np.nan)
+        return NAN
     c = _get_centroid(y)
     return (_get_moment(y, 3) - 3 * c * variance - c**3) / variance**1.5
 
@@ -42,7 +42,7 @@ def _get_skew(y):
 def _get_kurtosis(y):
     variance = _get_variance(y)
     if variance < _SMALLEST_SHAPE_VARIANCE:
-        return float(np.nan)
+        return NAN
     c = _get_centroid(y)
     numerator = _get_moment(y, 4) - 4 * c * _get_moment(y, 3) + 6 * _get_moment(y, 2) * c**2 - 3 * c**4
     return numerator / variance**2
@@ -56,17 +56,17 @@ _CALCULATION = {
 }
 
 
+@float_errors_ignored
 def _fft_aggregated(x, type):
     """Returns the statistic named ``type`` of the magnitude spectrum over the bin index."""
     fft_abs = np.abs(np.fft.rfft(x))
-    with np.errstate(all="ignore"):
-        return _CALCULATION[type](fft_abs)
+    return _CALCULATION[type](fft_abs)
 
 
 def _aggregated(x, ignore_nan, type):
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     return face()._fft_aggregated(x, type)
 
 
@@ -106,6 +106,7 @@ fft_aggregated_skew.__doc__ = _FFT_DOC.format("skew", _SHAPE_NOTE)
 fft_aggregated_kurtosis.__doc__ = _FFT_DOC.format("kurtosis", _SHAPE_NOTE)
 
 
+@float_errors_ignored
 def energy_ratio_by_chunks(x, num_segments=10, segment_focus=1, ignore_nan=True):
     """Computes energy ratio by chunks.
 
@@ -122,16 +123,17 @@ def energy_ratio_by_chunks(x, num_segments=10, segment_focus=1, ignore_nan=True)
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
+    if not len(x):
+        return NAN
     if num_segments <= 0 or not 0 <= segment_focus < num_segments:
-        return float(np.nan)
-    with np.errstate(all="ignore"):
-        full_series_energy = np.sum(x**2)
-        chunk = np.array_split(x, num_segments)[segment_focus]
-        return np.sum(chunk**2.0) / full_series_energy
+        return NAN
+    x = as_float(x)  # squares of integers leave int64 long before their sum does in float64
+    full_series_energy = np.sum(x**2)
+    chunk = np.array_split(x, num_segments)[segment_focus]
+    return np.sum(chunk**2.0) / full_series_energy
 
 
+@float_errors_ignored
 def index_mass_quantile(x, q=0.5, ignore_nan=True):
     """Computes index mass quantile.
 
@@ -147,13 +149,13 @@ def index_mass_quantile(x, q=0.5, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
-        return float(np.nan)
-    with np.errstate(all="ignore"):  # huge values overflow the running total
-        running = np.cumsum(np.abs(x))
-        # its last entry is the left-to-right sum, so a share of 1 is reached exactly
-        s = running[-1]
-        if s == 0:
-            return float(np.nan)
-        mass_centralized = running / s
-        return (np.argmax(mass_centralized >= q) + 1) / len(x)
+    if not len(x):
+        return NAN
+    # huge values overflow the running total
+    running = np.cumsum(np.abs(x))
+    # its last entry is the left-to-right sum, so a share of 1 is reached exactly
+    s = running[-1]
+    if s == 0:
+        return NAN
+    mass_centralized = running / s
+    return (np.argmax(mass_centralized >= q) + 1) / len(x)

@@ -6,8 +6,7 @@ import math
 import numpy as np
 from statsmodels.tools.validation import int_like
 
-from ._convention import prepare
-from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, widened
+from ._shared import NAN, empty_nan, float_errors_ignored, mean_and_std, median, prepare
 
 __all__ = [
     "amplitude",
@@ -38,7 +37,7 @@ def amplitude(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     k = math.ceil(0.05 * n)
     # a partition puts the k smallest and the k largest values at the ends (NaN sorts last,
@@ -62,7 +61,7 @@ def rate_of_cumulative_sum(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return NAN
     m, sigma = mean_and_std(x)
     s = np.cumsum(x - m) / (n * sigma)
@@ -80,7 +79,7 @@ def mean_variance(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         return NAN
     m, sigma = mean_and_std(x)
     return sigma / m
@@ -101,7 +100,7 @@ def autocor_length(x, lags=None, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     n = len(x)
-    if n < 1:
+    if not n:
         return 0
     if lags is None:
         lags = min(n // 2, 100)
@@ -166,7 +165,7 @@ def median_abs_dev(x, ignore_nan=True):
         float; a numpy NaN for an empty array.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 1:
+    if not len(x):
         # numpy's median of no values
         return empty_nan(x)
     return median(np.abs(x - median(x)))
@@ -187,7 +186,7 @@ def pair_slope_trend(x, n=None, ignore_nan=True):
     Return:
         float.
     """
-    x = widened(prepare(x, ignore_nan))
+    x = prepare(x, ignore_nan)
     length = len(x)
     if length < 1:
         return NAN

@@ -7,7 +7,7 @@ from scipy.stats import zscore
 
 from tessan_ts_libs.ombrel.transformers.utils.brisquor import get_Haar_Wavelet
 
-from ._convention import face, prepare, quiet
+from ._shared import NAN, face, float_errors_ignored, prepare, quiet
 
 _LOG_LAMBDA_LIMIT = 0.01  # at or below this |lambda| Box-Cox is the logarithm itself
 _RELATIVE_CHANGE_LIMIT = 1e8
@@ -46,6 +46,7 @@ def _nearest_levels(values, edges):
     return levels
 
 
+@float_errors_ignored
 def quantize(x, quantiles=50, ignore_nan=True):
     """Computes quantisation levels of an array.
 
@@ -61,7 +62,7 @@ def quantize(x, quantiles=50, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     levels = range(quantiles)
     if not len(levels):
         raise ValueError(f"quantiles must be at least 1, got {quantiles!r}")
@@ -70,11 +71,12 @@ def quantize(x, quantiles=50, ignore_nan=True):
     if not len(known):
         return np.zeros(len(values), dtype=np.int64)
     fractions = np.array([k / quantiles for k in levels])
-    with np.errstate(all="ignore"):  # infinite or huge values make NaN or infinite distances
-        edges = np.asarray(np.percentile(known, fractions * 100.0), dtype=float)
-        return _nearest_levels(values, edges)
+    # infinite or huge values make NaN or infinite distances
+    edges = np.asarray(np.percentile(known, fractions * 100.0), dtype=float)
+    return _nearest_levels(values, edges)
 
 
+@float_errors_ignored
 def box_cox(x, i_lambda=1, ignore_nan=True):
     """Computes Box-Cox transform of an array.
 
@@ -90,12 +92,11 @@ def box_cox(x, i_lambda=1, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with np.errstate(all="ignore"):
-        logs = np.log(np.maximum(x, face().LEPS).astype(float, copy=False))
-        if abs(i_lambda) <= _LOG_LAMBDA_LIMIT:
-            return logs
-        return (np.exp(i_lambda * logs) - 1) / i_lambda
+        return NAN
+    logs = np.log(np.maximum(x, face().LEPS).astype(float, copy=False))
+    if abs(i_lambda) <= _LOG_LAMBDA_LIMIT:
+        return logs
+    return (np.exp(i_lambda * logs) - 1) / i_lambda
 
 
 def differencing(x, ignore_nan=True):
@@ -109,10 +110,11 @@ def differencing(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.diff(x)
 
 
+@float_errors_ignored
 def relative_differencing(x, ignore_nan=True):
     """Computes relative differences of an array.
 
@@ -128,16 +130,16 @@ def relative_differencing(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     leps = face().LEPS
-    with np.errstate(all="ignore"):
-        floored = np.where(np.abs(x) > leps, x, leps).astype(float, copy=False)
-        changes = np.empty(len(floored))
-        changes[0] = 0.0
-        changes[1:] = (floored[1:] - floored[:-1]) / floored[:-1]
+    floored = np.where(np.abs(x) > leps, x, leps).astype(float, copy=False)
+    changes = np.empty(len(floored))
+    changes[0] = 0.0
+    changes[1:] = (floored[1:] - floored[:-1]) / floored[:-1]
     return np.clip(changes, -_RELATIVE_CHANGE_LIMIT, _RELATIVE_CHANGE_LIMIT)
 
 
+@float_errors_ignored
 def logit(x, ignore_nan=True):
     """Computes logit ln(v / (1 - v)) of each value.
 
@@ -149,11 +151,11 @@ def logit(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with np.errstate(all="ignore"):
-        return scipy.special.logit(x)
+        return NAN
+    return scipy.special.logit(x)
 
 
+@float_errors_ignored
 def ans_combe(x, ignore_nan=True):
     """Computes Anscombe transform 2 * sqrt(v + 3/8) of each value.
 
@@ -165,9 +167,8 @@ def ans_combe(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    with np.errstate(invalid="ignore"):
-        return 2 * np.sqrt(x + _ANSCOMBE_OFFSET)
+        return NAN
+    return 2 * np.sqrt(x + _ANSCOMBE_OFFSET)
 
 
 def fisher(x, ignore_nan=True):
@@ -181,8 +182,9 @@ def fisher(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
-    return np.arctanh(np.clip(x, _FISHER_MARGIN - 1, 1 - _FISHER_MARGIN).astype(float, copy=False))
+        return NAN
+    # clipped in float64: in float32, 1 - 1e-8 rounds to 1 and the transform to infinity
+    return np.arctanh(np.clip(x.astype(np.float64, copy=False), _FISHER_MARGIN - 1, 1 - _FISHER_MARGIN))
 
 
 def z_score(x, ignore_nan=True):
@@ -196,7 +198,7 @@ def z_score(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     with quiet():
         return zscore(x)
 
@@ -212,7 +214,7 @@ def fft_coefficient_real(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.real(np.fft.rfft(x))
 
 
@@ -227,7 +229,7 @@ def fft_coefficient_abs(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return np.abs(np.fft.rfft(x))
 
 
@@ -242,7 +244,7 @@ def discrete_cosine(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     return dct(x)
 
 
@@ -268,6 +270,6 @@ def brisquor(x, ignore_nan=True):
     """
     x = prepare(x, ignore_nan)
     if not len(x):
-        return np.nan
+        return NAN
     with quiet():
         return np.array(get_Haar_Wavelet(x))

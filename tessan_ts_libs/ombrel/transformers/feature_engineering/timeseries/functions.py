@@ -69,8 +69,106 @@ from ._transforms import (  # noqa: E402
     cumsum, quantize, box_cox, differencing, relative_differencing, logit, ans_combe, fisher,
     z_score, fft_coefficient_real, fft_coefficient_abs, discrete_cosine, identity, brisquor,
 )
-from ._variability import *  # noqa: E402,F401,F403
-from ._dependence import *  # noqa: E402,F401,F403
+from ._flux import (  # noqa: E402
+    flux_percentile_ratio_mid20,
+    flux_percentile_ratio_mid35,
+    flux_percentile_ratio_mid50,
+    flux_percentile_ratio_mid65,
+    flux_percentile_ratio_mid80,
+    median_buffer_range_percentage,
+    percent_amplitude,
+    percent_difference_flux_percentile,
+)
+from ._levels import (  # noqa: E402
+    flat_spots,
+    high_low_mu,
+    lumpiness,
+    mean_crossing_points,
+    median_crossing_points,
+    piecewise_aggregate_mean,
+    piecewise_aggregate_median,
+    stability,
+)
+from ._outliers import (  # noqa: E402
+    mean_abs_dev,
+    mean_outlier_test,
+    outlier_segment_count,
+    p_left,
+    std_outlier_test,
+)
+from ._proportions import (  # noqa: E402
+    coefficient_variation,
+    has_duplicate,
+    has_duplicate_max,
+    has_duplicate_min,
+    mle_gaussian,
+    mle_uniform,
+    proportion_values_positive,
+    proportion_values_zero,
+    proportion_within_std_mean,
+    proportion_within_std_median,
+    trimmed_mean,
+    unique_prop,
+    variance_larger_than_standard_deviation,
+)
+from ._shape import (  # noqa: E402
+    anderson_darling,
+    bowley_skewness,
+    burstiness,
+    g_skew,
+    histogram_mode,
+    improved_burstiness,
+    moments,
+    pearson_skewness,
+)
+from ._spread import (  # noqa: E402
+    amplitude,
+    autocor_length,
+    mean_variance,
+    median_abs_dev,
+    pair_slope_trend,
+    rate_of_cumulative_sum,
+    small_kurtosis,
+)
+from ._autocorrelation import (  # noqa: E402
+    agg_auto_correlation_mean,
+    agg_auto_correlation_median,
+    agg_auto_correlation_std,
+    agg_auto_correlation_var,
+    auto_correlation,
+    auto_covariance,
+    partial_auto_correlation,
+)
+from ._autoregressive import (  # noqa: E402
+    ar_coefficient,
+    augmented_dickey_fuller_p_value,
+    augmented_dickey_fuller_teststat,
+    augmented_dickey_fuller_used_lag,
+)
+from ._entropy import (  # noqa: E402
+    _time_delay_embed,
+    approximate_entropy,
+    fft_spectral_entropy,
+    perm_entropy,
+    svd_entropy,
+    welch_spectral_entropy,
+)
+from ._fractal import katz_fd, petrosian_fd  # noqa: E402
+from ._lag import (  # noqa: E402
+    _roll, c3, cid_ce, symmetry_looking, time_reversal_asymmetry_statistic,
+)
+from ._langevin import (  # noqa: E402
+    _estimate_friedrich_coefficients, friedrich_coefficients, max_langevin_fixed_point,
+)
+from ._spectral import (  # noqa: E402
+    _fft_aggregated,
+    energy_ratio_by_chunks,
+    fft_aggregated_centroid,
+    fft_aggregated_kurtosis,
+    fft_aggregated_skew,
+    fft_aggregated_variance,
+    index_mass_quantile,
+)
 
 __all__ = [
     "mean", "sum_values", "minimum", "maximum", "median", "std", "variance", "count", "skew",

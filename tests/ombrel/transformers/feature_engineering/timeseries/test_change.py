@@ -1,4 +1,5 @@
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -97,11 +98,11 @@ def test_random_series_against_loops():
 
 
 @pytest.mark.parametrize("x", [np.random.default_rng(8).normal(size=333) * 1e3,
-                               np.arange(-50, 50)], ids=["floats", "integers"])
-def test_abs_energy_is_a_left_to_right_running_total(x):
+                               np.random.default_rng(9).uniform(size=10_000)], ids=["n333", "n10000"])
+def test_abs_energy_is_the_sum_of_squares_to_rounding(x):
     result = F.abs_energy(x)
-    expected = sum(x * x)  # the interpreter's summation, starting from 0
-    assert result == expected and type(result) is type(expected)
+    assert type(result) is np.float64
+    assert result == pytest.approx(math.fsum(v * v for v in x.tolist()), rel=1e-12)
 
 
 def test_regression_failure_gives_nan():
@@ -125,3 +126,33 @@ def test_mode_abs_change(x, expected):
 def test_mode_abs_change_of_one_value_has_no_change():
     result = F.mode_abs_change(A([4.0]))
     assert result.shape == (1,) and math.isnan(result[0])
+
+
+def _exact_mean(terms):
+    return float(sum(terms, Fraction(0)) / len(terms))
+
+
+@pytest.mark.parametrize("x", [
+    np.random.default_rng(10).uniform(0.01, 0.99, size=1000),
+    np.random.default_rng(11).normal(size=10_000) * 1e6 + 3e9,
+    np.cumsum(np.random.default_rng(12).normal(size=500)),
+], ids=["uniform", "offset", "walk"])
+def test_mean_changes_match_exact_arithmetic(x):
+    # the mean of the changes is the exact rational mean of the float differences' terms
+    v = [Fraction(value) for value in x.tolist()]
+    changes = [b - a for a, b in zip(v, v[1:])]
+    second = [(a - 2 * b + c) / 2 for a, b, c in zip(v, v[1:], v[2:])]
+    assert F.mean_change(x) == pytest.approx(_exact_mean(changes), rel=1e-12)
+    assert F.mean_second_derivative_central(x) == pytest.approx(_exact_mean(second), rel=1e-12)
+
+
+@pytest.mark.parametrize("name, x, expected", [
+    ("mean_change", A([1.0, np.inf, 3.0]), np.float64(NAN)),  # inf - inf, as the changes give
+    ("mean_change", A([1e308, -1e308, 1e308]), np.float64(0.0)),
+    ("mean_second_derivative_central", A([1.0, np.inf, 3.0, 4.0]), np.float64(NAN)),
+    ("mean_change", A([1.0, 4.0, 2.0], dtype=np.float32), np.float32(0.5)),
+])
+def test_mean_changes_of_unusual_values(name, x, expected):
+    result = getattr(F, name)(x)
+    assert type(result) is type(expected)
+    np.testing.assert_array_equal(result, expected)

@@ -1,5 +1,6 @@
 import math
 import statistics
+import warnings
 
 import numpy as np
 import pytest
@@ -139,3 +140,25 @@ def test_geometric_mean_agrees_with_scipy():
                                   "variance", "skew", "kurtosis", "quantile", "geometric_mean"])
 def test_a_nan_left_in_gives_nan(name):
     assert math.isnan(getattr(F, name)(A([2.0, NAN, 1.0, 4.0]), ignore_nan=False))
+
+
+@pytest.mark.parametrize("x", [
+    np.random.default_rng(20).gamma(2.0, size=1000),
+    np.random.default_rng(21).normal(size=10_000),
+    np.random.default_rng(22).integers(-5, 50, size=300),
+    np.random.default_rng(23).normal(size=200).astype(np.float32),
+    np.full(9, 0.1),  # a spread that is only the rounding of the mean
+    1e9 + np.random.default_rng(24).normal(size=50) * 1e-3,
+    A([1.0, NAN, 3.0, 4.0]),
+    A([2.5]),
+    A([1.0, np.inf]),
+], ids=["gamma", "normal", "ints", "float32", "constant", "offset", "nan_kept", "one", "inf"])
+@pytest.mark.parametrize("name, reference", [("skew", scipy.stats.skew),
+                                             ("kurtosis", scipy.stats.kurtosis)])
+def test_moment_shapes_are_scipys(name, reference, x):
+    result = getattr(F, name)(x, ignore_nan=False)
+    with np.errstate(all="ignore"), warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        expected = reference(x)
+    assert type(result) is type(expected)
+    np.testing.assert_allclose(result, expected, rtol=1e-12)

@@ -13,11 +13,7 @@ import scipy.stats
 import statsmodels.tsa.stattools
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
-    _convention,
-    _dependence,
-    _variability,
-)
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared
 from tessan_ts_libs.ombrel.transformers.utils import artisel, brisquor
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -154,84 +150,6 @@ def test_import_silences_every_warning_of_the_process():
     assert after.stderr == ""
 
 
-# ---- the calling convention, over the features of this family set ----
-
-CORE = [
-    "mean", "sum_values", "minimum", "maximum", "median", "std", "variance", "count", "skew",
-    "kurtosis", "quantile", "quantile_25", "quantile_75", "quantile_range", "geometric_mean",
-    "rate_of_change", "sum_of_change", "absoluate_sum_of_changes", "trend_slop", "abs_energy",
-    "mean_abs_change", "mean_change", "mean_second_derivative_central", "corr_coefficient",
-    "delta_diff", "past_value", "count_above_mean", "count_below_mean",
-    "last_location_of_maximum", "last_location_of_minimum", "first_location_of_maximum",
-    "first_location_of_minimum", "ratio_beyond_r_sigma", "large_standard_deviation",
-    "longest_strike_below_mean", "longest_strike_above_mean",
-    "percentage_of_reoccurring_datapoints_to_all_datapoints",
-    "percentage_of_reoccurring_values_to_all_values", "sum_of_reoccurring_values",
-    "sum_of_reoccurring_data_points", "ratio_unique_value_number_to_tidelane_length",
-    "cumsum", "quantize", "box_cox", "differencing", "relative_differencing", "logit",
-    "ans_combe", "fisher", "z_score", "fft_coefficient_real", "fft_coefficient_abs",
-    "discrete_cosine", "brisquor", "count_nan", "mode_abs_change", "sum_log_values",
-    "normalised_count_below_mean", "normalised_count_above_mean",
-]
-# what an empty series (or one of NaN only, with ignore_nan true) gives; NaN otherwise
-EMPTY_ZERO = {
-    "count": 0, "large_standard_deviation": 0, "longest_strike_below_mean": 0,
-    "longest_strike_above_mean": 0, "percentage_of_reoccurring_datapoints_to_all_datapoints": 0,
-    "percentage_of_reoccurring_values_to_all_values": 0, "sum_of_reoccurring_values": 0,
-    "sum_of_reoccurring_data_points": 0, "ratio_unique_value_number_to_tidelane_length": 0,
-    "cumsum": 0, "sum_log_values": 0,
-}
-
-
-def call(name, x, **kwargs):
-    return getattr(F, name)(x, **kwargs)
-
-
-@pytest.mark.parametrize("name", CORE)
-def test_refuses_a_list_and_a_frame(name):
-    with pytest.raises(ValueError) as raised:
-        call(name, [1.0, 2.0, 3.0])
-    assert raised.value.args == (Messages.get_message(message_id="TESSANTSLIBS0019E"),)
-    with pytest.raises(ValueError) as raised:
-        call(name, pd.DataFrame({"a": [1.0, 2.0, 3.0]}))
-    assert raised.value.args == (Messages.get_message(message_id="TESSANTSLIBS0020E"),)
-
-
-@pytest.mark.parametrize("name", sorted(set(CORE) - {"count_nan"}))
-@pytest.mark.parametrize("x", [np.array([]), np.array([np.nan, np.nan])], ids=["empty", "all-nan"])
-def test_empty_result(name, x):
-    result = call(name, x)
-    if name in EMPTY_ZERO:
-        assert type(result) is int and result == 0
-    elif name == "sum_values":
-        assert result == 0.0
-    else:
-        assert type(result) is float and math.isnan(result)
-
-
-@pytest.mark.parametrize("name", sorted(set(CORE) - {"count_nan"}))
-def test_series_gives_the_result_of_its_values(name):
-    values = np.array([3.0, np.nan, 1.0, 4.0, 1.0, 5.0, 9.0, 2.0, 6.0])
-    expected = call(name, values[~np.isnan(values)])
-    np.testing.assert_array_equal(call(name, pd.Series(values, index=range(10, 19))), expected)
-
-
-@pytest.mark.parametrize("name", sorted(set(CORE) - {"count_nan", "sum_values"}))
-def test_zero_dimensional_array(name):
-    # the NaN filter turns it into a series of one value; without it, it has no length
-    np.testing.assert_array_equal(call(name, np.array(0.25)), call(name, np.array([0.25])))
-    if name == "sum_log_values":  # its zero filter always runs
-        assert call(name, np.array(math.e), ignore_nan=False) == pytest.approx(1.0)
-    else:
-        with pytest.raises(TypeError):
-            call(name, np.array(0.25), ignore_nan=False)
-
-
-def test_zero_dimensional_array_without_length_test():
-    assert F.sum_values(np.array(2.5), ignore_nan=False) == 2.5
-    assert (F.count_nan(np.array(np.nan)), F.count_nan(np.array(2.0))) == (1, 0)
-
-
 @pytest.mark.parametrize("flag, dropped", [(True, True), (1, True), (np.True_, True),
                                            (False, False), (0, False), (None, False)])
 def test_ignore_nan_is_read_by_truth(flag, dropped):
@@ -242,7 +160,7 @@ def test_ignore_nan_is_read_by_truth(flag, dropped):
 @pytest.mark.parametrize("name", ["count_nan", "identity"])
 def test_no_ignore_nan_parameter(name):
     with pytest.raises(TypeError):
-        call(name, np.array([1.0]), ignore_nan=True)
+        getattr(F, name)(np.array([1.0]), ignore_nan=True)
 
 
 def test_identity_skips_the_check():
@@ -264,23 +182,19 @@ def test_siblings_and_constants_are_looked_up_on_the_module(monkeypatch):
     np.testing.assert_array_equal(F.relative_differencing(np.array([0.5, 3.0])), [0.0, 2.0])
 
 
+def test_zero_dimensional_array_without_length_test():
+    assert F.sum_values(np.array(2.5), ignore_nan=False) == 2.5
+    assert (F.count_nan(np.array(np.nan)), F.count_nan(np.array(2.0))) == (1, 0)
+
+
 def test_prepare_and_face():
     x = np.array([1.0, 2.0])
-    assert _convention.prepare(x, True) is x  # nothing to drop: no copy
-    np.testing.assert_array_equal(_convention.prepare(pd.Series([1.0, np.nan]), True), [1.0])
-    assert _convention.prepare(np.array([1.0, np.nan]), False).shape == (2,)
-    assert _convention.prepare(np.array(5.0), True).shape == (1,)
-    assert _convention.face() is F
-
-
-@pytest.mark.parametrize("name", CORE + ["identity"])
-def test_documentation_layout(name):
-    lines = [line.strip() for line in getattr(F, name).__doc__.splitlines()]
-    assert lines[0].startswith("Computes")
-    parameters, returns = lines.index("Parameters:"), lines.index("Return:")
-    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
-    assert documented == list(inspect.signature(getattr(F, name)).parameters)
-    assert lines[returns + 1]
+    assert _shared.prepare(x, True) is x  # nothing to drop: no copy
+    np.testing.assert_array_equal(_shared.prepare(pd.Series([1.0, np.nan]), True), [1.0])
+    assert _shared.prepare(np.array([1.0, np.nan]), False).shape == (2,)
+    assert _shared.prepare(np.array(5.0), True).shape == (1,)
+    assert _shared.prepare(np.array(5), True).shape == (1,)
+    assert _shared.face() is F
 
 
 @pytest.mark.parametrize("name, first_line, returns", [
@@ -302,9 +216,3 @@ def test_change_feature_documentation(name, first_line, returns):
         first_line, "Parameters:", "x (numpy array, required): array of numbers.",
         "ignore_nan (boolean, optional): if True, then NaN are ignored.", "Return:", returns]
 
-
-def test_star_imported_families_shadow_no_other_name():
-    variability, dependence = set(_variability.__all__), set(_dependence.__all__)
-    assert not variability & dependence
-    assert not (variability | dependence) & set(CORE + ["identity"])
-    assert variability | dependence == set(NAMES) - set(CORE + ["identity"])

@@ -206,3 +206,11 @@ def test_identity_copies():
     assert result is not x
     np.testing.assert_array_equal(result, x)
     assert F.identity(A([])).shape == (0,)
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float16, np.float64, np.int64])
+def test_fisher_clips_within_float64(dtype):
+    # in float32, 1 - 1e-8 rounds to 1 and the transform of 1 and 5 to infinity
+    result = F.fisher(A([1, 5, -1, 0], dtype=dtype))
+    assert result.dtype == np.float64
+    np.testing.assert_allclose(result, np.arctanh([1 - 1e-8, 1 - 1e-8, 1e-8 - 1, 0.0]), rtol=1e-15)

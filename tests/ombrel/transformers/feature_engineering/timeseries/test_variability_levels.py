@@ -7,24 +7,14 @@ import numpy as np
 import pandas as pd
 import pytest
 
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
 RANDOM = [np.random.default_rng(seed).normal(size=n) for seed, n in [(10, 9), (11, 50), (12, 333)]]
 RANDOM_IDS = ["n9", "n50", "n333"]
 PIECEWISE = [("piecewise_aggregate_mean", np.mean), ("piecewise_aggregate_median", np.median)]
-
-
-def a(*values):
-    return np.array(values, dtype=np.float64)
-
-
-def _check(result, expected, kind):
-    assert isinstance(result, kind), type(result)
-    if np.isnan(expected):
-        assert np.isnan(result)
-    else:
-        assert result == pytest.approx(expected, rel=1e-12)
 
 
 @pytest.mark.parametrize(
@@ -73,7 +63,7 @@ def _check(result, expected, kind):
     ],
 )
 def test_level_features_on_worked_examples(name, x, kwargs, expected, kind):
-    _check(getattr(F, name)(x, **kwargs), expected, kind)
+    check(getattr(F, name)(x, **kwargs), expected, kind)
 
 
 @pytest.mark.parametrize("name", ["lumpiness", "stability"])

@@ -5,21 +5,11 @@ import math
 import numpy as np
 import pytest
 
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
-
-
-def a(*values):
-    return np.array(values, dtype=np.float64)
-
-
-def _check(result, expected, kind):
-    assert isinstance(result, kind), type(result)
-    if np.isnan(expected):
-        assert np.isnan(result)
-    else:
-        assert result == pytest.approx(expected, rel=1e-6)
 
 
 def with_tail(zeros, value, count):
@@ -77,7 +67,7 @@ def with_tail(zeros, value, count):
     ],
 )
 def test_outlier_features_on_worked_examples(name, x, kwargs, expected, kind):
-    _check(getattr(F, name)(x, **kwargs), expected, kind)
+    check(getattr(F, name)(x, **kwargs), expected, kind, rel=1e-6)
 
 
 def _outlier_segment_count_reference(x, consecutive):

@@ -7,6 +7,8 @@ import pytest
 from scipy import stats
 from scipy.stats import iqr
 
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
@@ -16,18 +18,6 @@ RANDOM.append(np.random.default_rng(42).normal(0.5, 2.0, size=700))
 ROUNDED = np.round(RANDOM[1])
 CASES = RANDOM + [ROUNDED, np.arange(-10, 25) % 9]
 CASE_IDS = ["n7", "n64", "n700", "rounded", "ints"]
-
-
-def a(*values):
-    return np.array(values, dtype=np.float64)
-
-
-def _check(result, expected, kind):
-    assert isinstance(result, kind), type(result)
-    if np.isnan(expected):
-        assert np.isnan(result)
-    else:
-        assert result == pytest.approx(expected, rel=1e-12)
 
 
 @pytest.mark.parametrize(
@@ -91,7 +81,7 @@ def _check(result, expected, kind):
     ],
 )
 def test_proportion_features_on_worked_examples(name, x, kwargs, expected, kind):
-    _check(getattr(F, name)(x, **kwargs), expected, kind)
+    check(getattr(F, name)(x, **kwargs), expected, kind)
 
 
 def _share(x, passes):

@@ -7,6 +7,8 @@ import numpy as np
 import pytest
 from scipy import stats
 
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
@@ -14,18 +16,6 @@ INF = float("inf")
 RANDOM = [np.random.default_rng(seed).gamma(2.0, 3.0, size=n) for seed, n in [(20, 6), (21, 45)]]
 RANDOM.append(np.random.default_rng(22).gamma(2.0, 3.0, size=500))
 RANDOM_IDS = ["n6", "n45", "n500"]
-
-
-def a(*values):
-    return np.array(values, dtype=np.float64)
-
-
-def _check(result, expected, kind):
-    assert isinstance(result, kind), type(result)
-    if np.isnan(expected):
-        assert np.isnan(result)
-    else:
-        assert result == pytest.approx(expected, rel=1e-6)
 
 
 @pytest.mark.parametrize(
@@ -80,7 +70,7 @@ def _check(result, expected, kind):
     ],
 )
 def test_shape_features_on_worked_examples(name, x, kwargs, expected, kind):
-    _check(getattr(F, name)(x, **kwargs), expected, kind)
+    check(getattr(F, name)(x, **kwargs), expected, kind, rel=1e-6)
 
 
 @pytest.mark.parametrize("x, expected", [(a(1, 2, 3, 4, 5), 0.1731), (a(1, 2, 3, 4, 10), 0.8466)])

@@ -6,6 +6,8 @@ import numpy as np
 import pytest
 from statsmodels.tsa.stattools import acf
 
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 NAN = float("nan")
@@ -15,18 +17,6 @@ SEEDED = [
 ]
 # a moving average decorrelates slowly, over a dozen lags or so
 SMOOTH = np.convolve(SEEDED[2], np.ones(25), mode="valid")
-
-
-def _check(result, expected, kind):
-    assert isinstance(result, kind), type(result)
-    if np.isnan(expected):
-        assert np.isnan(result)
-    else:
-        assert result == pytest.approx(expected, rel=1e-12, abs=1e-12)
-
-
-def a(*values):
-    return np.array(values, dtype=np.float64)
 
 
 def shuffled(n):
@@ -92,7 +82,7 @@ def shuffled(n):
     ],
 )
 def test_spread_features_on_worked_examples(name, x, kwargs, expected, kind):
-    _check(getattr(F, name)(x, **kwargs), expected, kind)
+    check(getattr(F, name)(x, **kwargs), expected, kind, abs=1e-12)
 
 
 def test_pair_slope_trend_refuses_an_empty_window():
@@ -236,7 +226,7 @@ def test_flux_ratios_match_nearest_rank_percentiles(name, x):
     ],
 )
 def test_flux_features_on_worked_examples(name, x, expected, kind):
-    _check(getattr(F, name)(x), expected, kind)
+    check(getattr(F, name)(x), expected, kind, abs=1e-12)
 
 
 @pytest.mark.parametrize(

@@ -1,0 +1,244 @@
+// engine/gateway/bind_collections.cc
+// Observations, collections and their builder and iterator, pairs, time references and the
+// java.time shims.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "binding.h"
+#include "bindings.h"
+#include "collections_gateway.h"
+#include "convert.h"
+#include "long_call.h"
+#include "tse/collections/collection.h"
+#include "tse/collections/pair.h"
+#include "tse/collections/series.h"
+#include "tse/core/error.h"
+#include "tse/core/time.h"
+#include "tse/core/value_text.h"
+#include "values.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using collections::CollectionBuilder;
+using collections::CollectionIterator;
+using collections::Observation;
+using collections::ObservationCollection;
+using collections::Pair;
+
+py::object observation_or_none(const ObservationCollection &c, std::optional<std::size_t> i) {
+    if (!i) return py::none();
+    return py::cast(c.observation(*i));
+}
+
+std::shared_ptr<const TRS> trs_or_null(py::handle value, const std::string &what) {
+    if (value.is_none()) return nullptr;
+    if (!py::isinstance<TRS>(value))
+        fail(ErrorKind::IllegalArgument, what, " must be a TRS or None, got ", type_name(value));
+    return value.cast<std::shared_ptr<TRS>>();
+}
+
+py::tuple column_arrays(const ObservationCollection &c) {
+    py::array_t<long long> ticks(static_cast<py::ssize_t>(c.size()));
+    std::copy(c.ticks().begin(), c.ticks().end(), ticks.mutable_data());
+    if (c.values().is_double()) {
+        py::array_t<double> values(static_cast<py::ssize_t>(c.size()));
+        std::copy(c.values().doubles().begin(), c.values().doubles().end(), values.mutable_data());
+        return py::make_tuple(ticks, values);
+    }
+    List items;
+    items.reserve(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) items.push_back(c.value(i));
+    return py::make_tuple(ticks, std::make_shared<JavaList>(std::make_shared<const List>(std::move(items))));
+}
+
+namespace {
+
+std::string long_text(const ObservationCollection &c) {
+    LongCall call;
+    return c.text();
+}
+
+void bind_observation(py::module_ &m) {
+    EngineClass<Observation, Object, std::shared_ptr<Observation>> cls(m, "Observation",
+                                                                        "Observation");
+    cls.constructor([](py::object tick, py::object value) {
+           return std::make_shared<Observation>(to_long(tick, "Observation tick"), to_value(value));
+       })
+        .method("getTimeTick", &Observation::tick)
+        .method("getValue", [](const Observation &o) { return from_value(o.value()); })
+        .method("equals",
+                [](const Observation &o, py::object other) {
+                    return py::isinstance<Observation>(other) &&
+                           o.equals(other.cast<const Observation &>());
+                })
+        .method("toString", &Observation::text)
+        .special("__eq__",
+                 [](const Observation &o, py::object other) {
+                     return py::isinstance<Observation>(other) &&
+                            o.equals(other.cast<const Observation &>());
+                 })
+        .special("__hash__", &Observation::hash)
+        .special("__repr__", &Observation::text)
+        .registered_as("core.utils.Observation");
+}
+
+void bind_collection(py::module_ &m) {
+    EngineClass<CollectionIterator, Object, std::shared_ptr<CollectionIterator>>(
+        m, "ObservationIterator", "Iterator")
+        .method("hasNext", &CollectionIterator::has_next)
+        .method("next", &CollectionIterator::next);
+
+    using Ptr = ObservationCollection::Ptr;
+    EngineClass<ObservationCollection, Object, Ptr> cls(m, "ObservationCollection", "Maravell");
+    const auto lookup = [](std::optional<std::size_t> (ObservationCollection::*find)(long long) const,
+                           const char *what) {
+        return [find, what](const ObservationCollection &c, py::object tick) {
+            return observation_or_none(c, (c.*find)(to_long(tick, what)));
+        };
+    };
+    cls.method("contains",
+               [](const ObservationCollection &c, py::object tick) {
+                   return c.contains(to_long(tick, "Maravell.contains tick"));
+               })
+        .method("ceiling", lookup(&ObservationCollection::ceiling, "Maravell.ceiling tick"))
+        .method("floor", lookup(&ObservationCollection::floor, "Maravell.floor tick"))
+        .method("higher", lookup(&ObservationCollection::higher, "Maravell.higher tick"))
+        .method("lower", lookup(&ObservationCollection::lower, "Maravell.lower tick"))
+        .method("first", [](const ObservationCollection &c) { return observation_or_none(c, c.first()); })
+        .method("last", [](const ObservationCollection &c) { return observation_or_none(c, c.last()); })
+        .method("size", &ObservationCollection::size)
+        .method("isEmpty", &ObservationCollection::is_empty)
+        .method("getTRS",
+                [](const ObservationCollection &c) -> py::object {
+                    if (!c.trs()) return py::none();
+                    return py::cast(std::const_pointer_cast<TRS>(c.trs()));
+                })
+        .method("toTimeSeriesStream",
+                [](const Ptr &c) { return collections::Series::of(c); },
+                [](const Ptr &c, py::object trs) {
+                    auto t = trs_or_null(trs, "Maravell.toTimeSeriesStream trs");
+                    return collections::Series::of(c->with_trs(t), t);
+                })
+        .method("iterator", [](const Ptr &c) { return std::make_shared<CollectionIterator>(c); })
+        .method("equals",
+                [](const ObservationCollection &c, py::object other) {
+                    return py::isinstance<ObservationCollection>(other) &&
+                           c.equals(other.cast<const ObservationCollection &>());
+                })
+        .method("toString", &long_text)
+        .method("heldBytes", &ObservationCollection::held_bytes)
+        .method("toArrays", &column_arrays)
+        .special("__len__", &ObservationCollection::size)
+        .special("__str__", &long_text)
+        .special("__repr__", &long_text)
+        .registered_as("core.utils.Maravell");
+
+    EngineClass<CollectionBuilder, Object, std::shared_ptr<CollectionBuilder>>(
+        m, "ObservationCollectionBuilder", "ObservationCollectionBuilder")
+        .constructor([] { return std::make_shared<CollectionBuilder>(); })
+        .method("add",
+                [](CollectionBuilder &b, py::object item) {
+                    if (!py::isinstance<Observation>(item)) {
+                        fail(ErrorKind::IllegalArgument,
+                             "ObservationCollectionBuilder.add: expected an Observation, got ",
+                             type_name(item));
+                    }
+                    const auto &o = item.cast<const Observation &>();
+                    b.add(o.tick(), o.value());
+                },
+                [](CollectionBuilder &b, py::object tick, py::object value) {
+                    b.add(to_long(tick, "ObservationCollectionBuilder.add tick"), to_value(value));
+                })
+        .method("result",
+                [](const CollectionBuilder &b) {
+                    LongCall call;
+                    return b.result();
+                })
+        .registered_as("core.utils.ObservationCollectionBuilder");
+}
+
+void bind_pair(py::module_ &m) {
+    EngineClass<Pair, Object, std::shared_ptr<Pair>>(m, "Pair", "Pair")
+        .constructor([](py::object l, py::object r) {
+            return std::make_shared<Pair>(to_value(l), to_value(r));
+        })
+        .method("left", [](const Pair &p) { return from_value(p.left()); })
+        .method("right", [](const Pair &p) { return from_value(p.right()); })
+        .method("equals",
+                [](const Pair &p, py::object o) {
+                    return py::isinstance<Pair>(o) && p.equals(o.cast<const Pair &>());
+                })
+        .method("toString", &Pair::text)
+        .special("__eq__",
+                 [](const Pair &p, py::object o) {
+                     return py::isinstance<Pair>(o) && p.equals(o.cast<const Pair &>());
+                 })
+        .special("__hash__", &Pair::hash)
+        .special("__repr__", &Pair::text)
+        .registered_as("core.utils.Pair");
+}
+
+void bind_time(py::module_ &m) {
+    EngineClass<Duration, Object, std::shared_ptr<Duration>> duration(m, "Duration", "Duration");
+    duration.static_method("ofMillis", [](py::object ms) {
+                return std::make_shared<Duration>(to_long(ms, "Duration.ofMillis millis"));
+            })
+        .method("toMillis", &Duration::millis)
+        .special("__repr__", &Duration::text);
+    registry().add("java.time.Duration", duration.cls());
+
+    EngineClass<DateTimeFormatter, Object, std::shared_ptr<DateTimeFormatter>> formatter(
+        m, "DateTimeFormatter", "DateTimeFormatter");
+    formatter.static_method("ofPattern", [](py::object pattern) {
+        return DateTimeFormatter::of_pattern(to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
+    });
+    registry().add("java.time.format.DateTimeFormatter", formatter.cls());
+
+    EngineClass<ZonedDateTime, Object, std::shared_ptr<ZonedDateTime>> zoned(m, "ZonedDateTime",
+                                                                              "ZonedDateTime");
+    zoned.static_method("parse",
+                        [](py::object text, const DateTimeFormatter &f) {
+                            return std::make_shared<ZonedDateTime>(
+                                f.parse(to_text(text, "ZonedDateTime.parse text")));
+                        })
+        .method("getEpochMicros", &ZonedDateTime::epoch_micros)
+        .method("getOffsetSeconds", &ZonedDateTime::offset_seconds)
+        .special("__repr__", &ZonedDateTime::text);
+    registry().add("java.time.ZonedDateTime", zoned.cls());
+
+    EngineClass<TRS, Object, std::shared_ptr<TRS>>(m, "TRS", "TRS")
+        .static_method("of", [](const Duration &g, const ZonedDateTime &start) {
+            return TRS::of(g, start);
+        })
+        .method("getGranularityMillis", &TRS::granularity_millis)
+        .method("getStartMicros", &TRS::start_micros)
+        .method("equals",
+                [](const TRS &t, py::object o) {
+                    return py::isinstance<TRS>(o) && t.equals(o.cast<const TRS &>());
+                })
+        .method("toString", &TRS::text)
+        .special("__eq__",
+                 [](const TRS &t, py::object o) {
+                     return py::isinstance<TRS>(o) && t.equals(o.cast<const TRS &>());
+                 })
+        .special("__hash__", &TRS::hash)
+        .special("__repr__", &TRS::text)
+        .registered_as("core.utils.TRS");
+}
+
+}  // namespace
+
+void bind_collections(py::module_ &m) {
+    bind_observation(m);
+    bind_collection(m);
+    bind_pair(m);
+    bind_time(m);
+}
+
+}  // namespace tse::gateway

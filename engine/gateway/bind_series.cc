@@ -1,0 +1,285 @@
+// engine/gateway/bind_series.cc
+// Series and their factories (lists, collections, readers, data frames, connectors), the
+// built-in interpolators and the statistics of `describe`.
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+
+#include "binding.h"
+#include "bindings.h"
+#include "callbacks.h"
+#include "collections_gateway.h"
+#include "convert.h"
+#include "long_call.h"
+#include "tse/collections/connectors.h"
+#include "tse/collections/dataframe_json.h"
+#include "tse/collections/interpolator.h"
+#include "tse/collections/pair.h"
+#include "tse/collections/series.h"
+#include "tse/collections/statistics.h"
+#include "tse/core/error.h"
+#include "values.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using collections::Interpolator;
+using collections::ObservationCollection;
+using collections::Pair;
+using collections::Series;
+using collections::Statistics;
+
+std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::string &what) {
+    if (py::isinstance<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
+    if (role_of(value) == "interpolator")
+        return collections::interpolators::calling(to_function(value, {"interpolator"}, what));
+    fail(ErrorKind::IllegalArgument, what, " must be an engine interpolator or an Interpolator adapter, got ",
+         type_name(value));
+}
+
+namespace {
+ObservationCollection::Ptr collection_or_null(py::handle value, const std::string &what) {
+    if (value.is_none()) return nullptr;
+    if (!py::isinstance<ObservationCollection>(value)) {
+        fail(ErrorKind::IllegalArgument, what, " must be an observation collection or None, got ",
+             type_name(value));
+    }
+    return value.cast<ObservationCollection::Ptr>();
+}
+
+const JavaList &java_list_arg(py::handle value, const std::string &what) {
+    if (!py::isinstance<JavaList>(value))
+        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(value));
+    return value.cast<const JavaList &>();
+}
+
+Series::Ptr series_of_list(py::handle values, py::handle tick_of, py::handle trs) {
+    const auto items = java_list_arg(values, "TimeSeries.list values").shared();
+    std::shared_ptr<Function> f;
+    if (!tick_of.is_none()) f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
+    auto t = trs_or_null(trs, "TimeSeries.list trs");
+    LongCall call;
+    return Series::from_list(*items, f, t);
+}
+
+ObservationCollection::Ptr collected(const Series &s) {
+    LongCall call;
+    return s.collect();
+}
+
+collections::FrameColumn frame_column(py::handle pair, const std::string &what) {
+    if (!py::isinstance<Pair>(pair))
+        fail(ErrorKind::IllegalArgument, what, " must be a Pair, got ", type_name(pair));
+    const auto &p = pair.cast<const Pair &>();
+    if (p.right().kind() != ValueKind::Str)
+        fail(ErrorKind::IllegalArgument, what, ": the dtype must be a text");
+    return {value_text(p.left()), p.right().as_str()};
+}
+
+Series::Ptr read_data_frame(py::object json, py::object ticks, py::object values, py::object trs) {
+    const std::string text = to_text(json, "readDataFrameJsonString json");
+    std::optional<collections::FrameColumn> tick_column;
+    if (!ticks.is_none()) tick_column = frame_column(ticks, "readDataFrameJsonString time column");
+    std::variant<collections::FrameColumn, std::vector<collections::FrameColumn>> columns;
+    if (py::isinstance<JavaMap>(values)) {
+        std::vector<collections::FrameColumn> listed;
+        for (const auto &[key, dtype] : values.cast<const JavaMap &>().record().entries()) {
+            if (dtype.kind() != ValueKind::Str)
+                fail(ErrorKind::IllegalArgument, "readDataFrameJsonString: dtypes must be texts");
+            listed.push_back({std::visit([](const auto &k) { return value_text(Value(k)); }, key),
+                              dtype.as_str()});
+        }
+        columns = std::move(listed);
+    } else {
+        columns = frame_column(values, "readDataFrameJsonString value columns");
+    }
+    auto t = trs_or_null(trs, "readDataFrameJsonString trs");
+    LongCall call;
+    return collections::read_data_frame_json(text, tick_column, columns, t);
+}
+
+void bind_series_class(py::module_ &m) {
+    using Ptr = Series::Ptr;
+    EngineClass<Series, Object, Ptr> cls(m, "TimeSeries", "TimeSeries");
+    cls.static_method(
+           "fromObservations",
+           [](py::object c) { return Series::of(collection_or_null(c, "TimeSeries.fromObservations")); },
+           [](py::object c, py::object trs) {
+               auto t = trs_or_null(trs, "TimeSeries.fromObservations trs");
+               return Series::of(collection_or_null(c, "TimeSeries.fromObservations"), t);
+           })
+        .static_method(
+            "reader",
+            [](py::object r) { return Series::from_reader(to_reader(r, "TimeSeries.reader")); },
+            [](py::object r, py::object trs) {
+                return Series::from_reader(to_reader(r, "TimeSeries.reader"),
+                                           trs_or_null(trs, "TimeSeries.reader trs"));
+            })
+        .static_method(
+            "list", [](py::object l) { return series_of_list(l, py::none(), py::none()); },
+            [](py::object l, py::object f_or_trs) {
+                if (py::isinstance<TRS>(f_or_trs)) return series_of_list(l, py::none(), f_or_trs);
+                return series_of_list(l, f_or_trs, py::none());
+            },
+            [](py::object l, py::object f, py::object trs) { return series_of_list(l, f, trs); })
+        .method("collect", &collected)
+        .method("cache", [](const Series &s) { collected(s); })
+        .method("size", [](const Series &s) { return collected(s)->size(); })
+        .method("getTRS",
+                [](const Series &s) -> py::object {
+                    if (!s.trs()) return py::none();
+                    return py::cast(std::const_pointer_cast<TRS>(s.trs()));
+                })
+        .method("withTRS",
+                [](const Series &s, py::object trs) {
+                    auto t = trs_or_null(trs, "TimeSeries.withTRS trs");
+                    LongCall call;
+                    return s.with_trs(t);
+                })
+        .method("map",
+                [](const Series &s, py::object f) {
+                    auto fn = to_function(f, {"unary_map"}, "TimeSeries.map function");
+                    LongCall call;
+                    return s.map(*fn);
+                })
+        .method("filter",
+                [](const Series &s, py::object f) {
+                    auto keep = to_predicate(f, "TimeSeries.filter predicate");
+                    LongCall call;
+                    return s.filter(*keep);
+                })
+        .method("fillna",
+                [](const Series &s, py::object interpolator, py::object marker) {
+                    auto i = interpolator_of(interpolator, "TimeSeries.fillna interpolator");
+                    Value null_value = to_value(marker);
+                    LongCall call;
+                    return s.fillna(*i, null_value);
+                })
+        .method("reduce",
+                [](const Series &s, py::object reducer) {
+                    if (!py::isinstance<collections::UnaryReducer>(reducer)) {
+                        fail(ErrorKind::IllegalArgument,
+                             "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
+                    }
+                    const auto &r = reducer.cast<const collections::UnaryReducer &>();
+                    Value out;
+                    {
+                        LongCall call;
+                        out = r.reduce(*s.collect());
+                    }
+                    return from_value(out);
+                })
+        .method("describe",
+                [](const Series &s) {
+                    LongCall call;
+                    return Statistics::describe(*s.collect());
+                })
+        .method("toColumns",
+                [](const Series &s) {
+                    auto c = collected(s);
+                    List ticks(c->ticks().begin(), c->ticks().end());
+                    List values;
+                    values.reserve(c->size());
+                    for (std::size_t i = 0; i < c->size(); ++i) values.push_back(c->value(i));
+                    return std::make_shared<Pair>(Value(std::move(ticks)), Value(std::move(values)));
+                })
+        .method("toArrays", [](const Series &s) { return column_arrays(*collected(s)); })
+        .method("toString", [](const Series &s) {
+            LongCall call;
+            return s.collect()->text();
+        })
+        .special("__len__", [](const Series &s) { return collected(s)->size(); })
+        .registered_as("core.timeseries.TimeSeries");
+
+    struct Connector {};
+    EngineClass<Connector>(m, "PythonConnector", "PythonConnector")
+        .static_method("readDataFrameJsonString", &read_data_frame)
+        .registered_as("core.utils.PythonConnector");
+
+    struct Quevo {};
+    const auto quevo = [](py::object host, py::object queue, py::object cache) -> Ptr {
+        collections::quevo_series(to_text(host, "QuevoTimeSeries.quevo host"),
+                                  to_text(queue, "QuevoTimeSeries.quevo queue"),
+                                  to_long(cache, "QuevoTimeSeries.quevo cache size"));
+    };
+    EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
+        .static_method("quevo", quevo,
+                       [quevo](py::object host, py::object queue, py::object cache, py::object f) {
+                           to_function(f, {"unary_map"}, "QuevoTimeSeries.quevo timestamp function");
+                           return quevo(host, queue, cache);
+                       })
+        .registered_as("quevo.timeseries.QuevoTimeSeries");
+
+    struct Kafka {};
+    const auto kafka = [](py::object host, py::object port, py::object topic,
+                          py::object cache) -> Ptr {
+        collections::kafka_series(to_text(host, "KafkaTimeSeries.kafka host"),
+                                  to_long(port, "KafkaTimeSeries.kafka port"),
+                                  to_text(topic, "KafkaTimeSeries.kafka topic"),
+                                  to_long(cache, "KafkaTimeSeries.kafka cache size"));
+    };
+    EngineClass<Kafka>(m, "KafkaTimeSeries", "KafkaTimeSeries")
+        .static_method("kafka", kafka,
+                       [kafka](py::object host, py::object port, py::object topic, py::object cache,
+                               py::object f) {
+                           to_function(f, {"unary_map"}, "KafkaTimeSeries.kafka timestamp function");
+                           return kafka(host, port, topic, cache);
+                       })
+        .registered_as("kafka.timeseries.KafkaTimeSeries");
+}
+
+void bind_interpolators(py::module_ &m) {
+    namespace builtin = collections::interpolators;
+    EngineClass<Interpolator, Object, std::shared_ptr<Interpolator>>(m, "Interpolator",
+                                                                     "Interpolator");
+    struct Interpolators {};
+    EngineClass<Interpolators>(m, "Interpolators", "Interpolators")
+        .static_method("linear", [] { return builtin::linear(); })
+        .static_method("nearest", [] { return builtin::nearest(); })
+        .static_method("cubic", [](py::object fill) {
+            return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
+        })
+        .static_method("next", [](py::object v) { return builtin::next(to_value(v)); })
+        .static_method("prev", [](py::object v) { return builtin::prev(to_value(v)); })
+        .static_method("fill", [](py::object v) { return builtin::fill(to_value(v)); })
+        .registered_as("transforms.utils.interpolators.Interpolators");
+}
+
+void bind_statistics(py::module_ &m) {
+    const auto observation = [](const std::shared_ptr<collections::Observation> &o) -> py::object {
+        return o ? py::cast(o) : py::none();
+    };
+    EngineClass<Statistics, Object, std::shared_ptr<Statistics>>(m, "Statistics", "Statistics")
+        .method("top", [](const Statistics &s) { return from_value(s.top); })
+        .method("unique", [](const Statistics &s) { return s.unique; })
+        .method("frequency", [](const Statistics &s) { return s.frequency; })
+        .method("first", [observation](const Statistics &s) { return observation(s.first); })
+        .method("last", [observation](const Statistics &s) { return observation(s.last); })
+        .method("count", [](const Statistics &s) { return s.count; })
+        .method("minInterArrivalTime", [](const Statistics &s) { return s.min_inter_arrival; })
+        .method("maxInterArrivalTime", [](const Statistics &s) { return s.max_inter_arrival; })
+        .method("meanInterArrivalTime", [](const Statistics &s) { return s.mean_inter_arrival; })
+        .method("toString", &Statistics::text)
+        .special("__repr__", &Statistics::text)
+        .registered_as("core.utils.Statistics");
+
+    EngineClass<collections::UnaryReducer, Object, std::shared_ptr<collections::UnaryReducer>>(
+        m, "UnaryReducer", "UnaryReducer");
+    EngineClass<collections::DescribeReducer, collections::UnaryReducer,
+                std::shared_ptr<collections::DescribeReducer>>(m, "DescribeReducer",
+                                                               "DescribeReducer")
+        .constructor([] { return std::make_shared<collections::DescribeReducer>(); })
+        .registered_as("core.utils.DescribeReducer");
+}
+
+}  // namespace
+
+void bind_series(py::module_ &m) {
+    bind_interpolators(m);
+    bind_statistics(m);
+    bind_series_class(m);
+}
+
+}  // namespace tse::gateway

@@ -1,0 +1,41 @@
+// engine/gateway/callbacks.h
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "tse/core/callbacks.h"
+
+namespace tse::gateway {
+
+// Python adapters reach the engine through these. An adapter is an object whose class carries
+// `__engine_role__`; each builder accepts the roles listed beside it and refuses any other
+// object with an EngineError naming `what`. The engine callbacks built here hold a counted
+// reference to the adapter, may be called from any engine thread, take the GIL only around
+// the call, and let the adapter's own exception through unchanged, so that the caller of
+// the engine operation sees it as raised. A binding whose engine work may call them from
+// worker threads must release the GIL first (LongCall), or the workers wait for it forever.
+
+// The role of an adapter, or "" for any other object.
+std::string role_of(pybind11::handle value);
+
+// A function of one of the `roles` the engine slot takes: unary_map, ts_function and
+// line_parser are called with 1 argument, binary_map with 2, interpolator with 3.
+std::shared_ptr<Function> to_function(pybind11::handle adapter,
+                                      std::initializer_list<const char *> roles,
+                                      const std::string &what);
+// filter: the Python truth of the call's result.
+std::shared_ptr<Predicate> to_predicate(pybind11::handle adapter, const std::string &what);
+// flat_map: the call gives an iterable, or None for no values.
+std::shared_ptr<FlatFunction> to_flat_function(pybind11::handle adapter, const std::string &what);
+// series_reader: `read()` once, an iterable.
+std::shared_ptr<Reader> to_reader(pybind11::handle adapter, const std::string &what);
+// pull_reader, pull_keyed_reader: `poll()` gives a list or None; `parse(element)`.
+std::shared_ptr<PullReader> to_pull_reader(pybind11::handle adapter, const std::string &what);
+// sink, multi_sink: `dump(batch)`.
+std::shared_ptr<Sink> to_sink(pybind11::handle adapter, const std::string &what);
+
+}  // namespace tse::gateway

@@ -1,0 +1,204 @@
+// engine/gateway/values.cc
+#include "values.h"
+#include "bindings.h"
+
+#include <string>
+
+#include "convert.h"
+#include "tse/core/error.h"
+#include "tse/core/format.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+namespace {
+
+// An element index: an integer (not a bool) within range. Lists count negative indices from
+// the end as Python does; arrays, as Java's, do not.
+size_t element_index(py::handle index, size_t size, bool from_end) {
+    if (!PyIndex_Check(index.ptr()) || PyBool_Check(index.ptr())) {
+        throw py::type_error("indices must be integers, got " + type_name(index));
+    }
+    Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+    if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (from_end && i < 0) i += static_cast<Py_ssize_t>(size);
+    if (i < 0 || static_cast<size_t>(i) >= size) throw py::index_error("index out of range");
+    return static_cast<size_t>(i);
+}
+
+py::list python_list(const List &items) {
+    py::list out;
+    for (const Value &v : items) out.append(from_value(v));
+    return out;
+}
+
+py::object key_object(const Record::Key &key) {
+    return std::visit([](const auto &k) -> py::object { return py::cast(k); }, key);
+}
+
+py::dict python_dict(const Record &record) {
+    py::dict out;
+    for (const auto &[key, value] : record.entries()) out[key_object(key)] = from_value(value);
+    return out;
+}
+
+void bind_double_array(py::module_ &m) {
+    py::class_<DoubleArray, Object, std::shared_ptr<DoubleArray>>(m, "DoubleArray")
+        .def(py::init([](py::object n) {
+            long long size = to_long(n, "DoubleArray size");
+            if (size < 0)
+                fail(ErrorKind::IllegalArgument, "DoubleArray size ", size, " must be >= 0");
+            return std::make_shared<DoubleArray>(
+                std::vector<double>(static_cast<size_t>(size), 0.0));
+        }))
+        .def("__len__", [](const DoubleArray &a) { return a.values().size(); })
+        .def("__getitem__",
+             [](const DoubleArray &a, py::object index) {
+                 return a.values()[element_index(index, a.values().size(), false)];
+             })
+        .def("__setitem__",
+             [](DoubleArray &a, py::object index, py::object value) {
+                 size_t i = element_index(index, a.values().size(), false);
+                 if (!is_number(value))
+                     throw py::type_error("a double array element must be a number, got " +
+                                          type_name(value));
+                 double d = PyFloat_AsDouble(value.ptr());
+                 if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+                 a.values()[i] = d;
+             })
+        .def(
+            "__iter__",
+            [](const DoubleArray &a) {
+                return py::make_iterator(a.values().begin(), a.values().end());
+            },
+            py::keep_alive<0, 1>())
+        .def("__repr__", [](const DoubleArray &a) {
+            std::string out = "DoubleArray[";
+            for (size_t i = 0; i < a.values().size(); ++i)
+                out += (i ? ", " : "") + format_double(a.values()[i]);
+            return out + "]";
+        });
+}
+
+void bind_java_list(py::module_ &m) {
+    py::class_<JavaList, std::shared_ptr<JavaList>>(m, "JavaList")
+        .def("__len__", [](const JavaList &l) { return l.items().size(); })
+        .def("size", [](const JavaList &l) { return l.items().size(); })
+        .def("__getitem__",
+             [](const JavaList &l, py::object index) -> py::object {
+                 if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
+                 return from_value(l.items()[element_index(index, l.items().size(), true)]);
+             })
+        .def("get",
+             [](const JavaList &l, py::object index) -> py::object {
+                 long long i = to_long(index, "JavaList.get index");
+                 if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
+                     fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
+                          " out of range for size ", l.items().size());
+                 }
+                 return from_value(l.items()[static_cast<size_t>(i)]);
+             })
+        .def("__iter__", [](const JavaList &l) { return py::iter(python_list(l.items())); })
+        .def("__contains__",
+             [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
+        .def("__eq__",
+             [](const JavaList &l, py::object other) {
+                 if (py::isinstance<JavaList>(other))
+                     return l.items() == other.cast<const JavaList &>().items();
+                 return py::isinstance<py::list>(other) && python_list(l.items()).equal(other);
+             })
+        .def("__repr__",
+             [](const JavaList &l) { return py::repr(python_list(l.items())).cast<std::string>(); });
+}
+
+void bind_java_map(py::module_ &m) {
+    auto lookup = [](const JavaMap &d, py::handle key) -> const Value * {
+        if (!PyUnicode_Check(key.ptr()) && !PyIndex_Check(key.ptr())) return nullptr;
+        try {
+            return d.record().find(to_record_key(key));
+        } catch (const EngineException &) {
+            return nullptr;  // a key no record can hold is in none
+        }
+    };
+    py::class_<JavaMap, std::shared_ptr<JavaMap>>(m, "JavaMap")
+        .def("__len__", [](const JavaMap &d) { return d.record().size(); })
+        .def("size", [](const JavaMap &d) { return d.record().size(); })
+        .def("__getitem__",
+             [lookup](const JavaMap &d, py::object key) -> py::object {
+                 if (const Value *v = lookup(d, key)) return from_value(*v);
+                 throw py::key_error(py::repr(key).cast<std::string>());
+             })
+        .def(
+            "get",
+            [lookup](const JavaMap &d, py::object key, py::object fallback) -> py::object {
+                const Value *v = lookup(d, key);
+                return v ? from_value(*v) : fallback;
+            },
+            py::arg("key"), py::arg("default") = py::none())
+        .def("containsKey",
+             [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
+        .def("__contains__",
+             [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
+        .def("keys",
+             [](const JavaMap &d) {
+                 py::list out;
+                 for (const auto &entry : d.record().entries()) out.append(key_object(entry.first));
+                 return out;
+             })
+        .def("values",
+             [](const JavaMap &d) {
+                 py::list out;
+                 for (const auto &entry : d.record().entries()) out.append(from_value(entry.second));
+                 return out;
+             })
+        .def("items",
+             [](const JavaMap &d) {
+                 py::list out;
+                 for (const auto &[key, value] : d.record().entries())
+                     out.append(py::make_tuple(key_object(key), from_value(value)));
+                 return out;
+             })
+        .def("__iter__",
+             [](const JavaMap &d) {
+                 py::list keys;
+                 for (const auto &entry : d.record().entries()) keys.append(key_object(entry.first));
+                 return py::iter(keys);
+             })
+        .def("__eq__",
+             [](const JavaMap &d, py::object other) {
+                 if (py::isinstance<JavaMap>(other))
+                     return d.record() == other.cast<const JavaMap &>().record();
+                 return py::isinstance<py::dict>(other) && python_dict(d.record()).equal(other);
+             })
+        .def("__repr__",
+             [](const JavaMap &d) { return py::repr(python_dict(d.record())).cast<std::string>(); });
+}
+
+}  // namespace
+
+void bind_values(py::module_ &m) {
+    py::class_<Object, std::shared_ptr<Object>>(m, "EngineObject",
+                                                "The base of every engine object Python holds.");
+    bind_double_array(m);
+    bind_java_list(m);
+    bind_java_map(m);
+    m.def(
+        "java_list",
+        [](py::iterable items) {
+            List out;
+            for (py::handle item : items) out.push_back(to_value(item));
+            return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
+        },
+        "A JavaList holding the elements of `items`, in order, converted to engine values.");
+    m.def(
+        "java_map",
+        [](py::dict items) {
+            Record out;
+            for (auto item : items) out.set(to_record_key(item.first), to_value(item.second));
+            return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
+        },
+        "A JavaMap holding the entries of `items`, in order, converted to engine values.");
+}
+
+}  // namespace tse::gateway

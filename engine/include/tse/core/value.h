@@ -1,0 +1,128 @@
+// engine/include/tse/core/value.h
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tse {
+
+// A foreign value the engine carries without understanding it (the gateway's Python object).
+class OpaqueValue {
+  public:
+    virtual ~OpaqueValue() = default;
+    // The owner's equality; a comparison that fails answers false.
+    virtual bool equals(const OpaqueValue &other) const = 0;
+    // Consistent with `equals`; a value the owner cannot hash answers one fixed number.
+    virtual std::size_t hash() const = 0;
+    // The owner's printed form of the value.
+    virtual std::string repr() const { return "<object>"; }
+};
+
+// The base of engine objects a value can hold by handle (collections, series, pairs,
+// models...). Equal by identity unless the type says otherwise.
+class Object {
+  public:
+    virtual ~Object() = default;
+    virtual bool equals(const Object &other) const { return this == &other; }
+    virtual std::size_t hash() const;
+    // The printed form of the object inside a rendered value.
+    virtual std::string text() const { return "<engine object>"; }
+};
+
+enum class ValueKind { Null, Bool, Long, Double, Str, List, Record, Handle, Opaque };
+
+const char *value_kind_name(ValueKind kind);
+
+class Value;
+class Record;
+
+using List = std::vector<Value>;
+
+// The engine's one dynamic value: null, bool, long, double, str, an immutable shared list, an
+// immutable shared record, a handle of an engine object, or an opaque foreign value.
+//
+// Equality: numbers compare by numeric value (1 == 1.0; a bool is not a number), NaN equals
+// NaN, lists element-wise, records by keys and values whatever their order, handles and
+// opaques by their own `equals`. `hash` agrees with it: an integral double hashes like the
+// long of the same value. Values are read freely from any thread; only opaques reach back to
+// their owner (the gateway takes the GIL for them).
+class Value {
+  public:
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : data_(b) {}
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    Value(T n) : data_(static_cast<long long>(n)) {}
+    Value(double d) : data_(d) {}
+    Value(std::string s) : data_(std::move(s)) {}
+    Value(const char *s) : data_(std::string(s)) {}
+    Value(List items);
+    Value(Record record);
+    Value(std::shared_ptr<const List> items);
+    Value(std::shared_ptr<const Record> record);
+    Value(std::shared_ptr<Object> handle);
+    Value(std::shared_ptr<OpaqueValue> opaque);
+
+    ValueKind kind() const { return static_cast<ValueKind>(data_.index()); }
+    bool is_null() const { return kind() == ValueKind::Null; }
+    bool is_number() const { return kind() == ValueKind::Long || kind() == ValueKind::Double; }
+
+    // Each accessor throws IllegalArgument naming both kinds when the value is another kind.
+    bool as_bool() const;
+    long long as_long() const;
+    double as_double() const;  // a long or a double
+    const std::string &as_str() const;
+    const List &as_list() const;
+    const Record &as_record() const;
+    const std::shared_ptr<const List> &list_ptr() const;
+    const std::shared_ptr<const Record> &record_ptr() const;
+    const std::shared_ptr<Object> &as_handle() const;
+    const std::shared_ptr<OpaqueValue> &as_opaque() const;
+
+    bool operator==(const Value &other) const;
+    bool operator!=(const Value &other) const { return !(*this == other); }
+    std::size_t hash() const;
+
+  private:
+    template <class T>
+    const T &get(ValueKind wanted) const;
+
+    std::variant<std::monostate, bool, long long, double, std::string,
+                 std::shared_ptr<const List>, std::shared_ptr<const Record>,
+                 std::shared_ptr<Object>, std::shared_ptr<OpaqueValue>>
+        data_;
+};
+
+struct ValueHash {
+    std::size_t operator()(const Value &v) const { return v.hash(); }
+};
+
+// A map with insertion order whose keys are texts or longs (1 and "1" are different keys).
+class Record {
+  public:
+    using Key = std::variant<long long, std::string>;
+
+    // Adds the entry at the end, or replaces the value of an existing key in its place.
+    void set(Key key, Value value);
+    // The value of `key`, or null when absent.
+    const Value *find(const Key &key) const;
+    std::size_t size() const { return entries_.size(); }
+    const std::vector<std::pair<Key, Value>> &entries() const { return entries_; }
+
+    bool operator==(const Record &other) const;
+
+  private:
+    struct KeyHash {
+        std::size_t operator()(const Key &k) const;
+    };
+    std::vector<std::pair<Key, Value>> entries_;
+    std::unordered_map<Key, std::size_t, KeyHash> index_;
+};
+
+}  // namespace tse

@@ -1,0 +1,200 @@
+// engine/src/collections/collection.cc
+#include "tse/collections/collection.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "tse/core/error.h"
+#include "tse/core/value_text.h"
+
+namespace tse::collections {
+
+bool Observation::equals(const Object &other) const {
+    auto *o = dynamic_cast<const Observation *>(&other);
+    return o && o->tick_ == tick_ && o->value_ == value_;
+}
+
+std::size_t Observation::hash() const {
+    return std::hash<long long>{}(tick_) * 1000003u ^ value_.hash();
+}
+
+std::string Observation::text() const {
+    return "(" + std::to_string(tick_) + "," + value_text(value_) + ")";
+}
+
+ValueColumn::ValueColumn(std::vector<Value> values) {
+    const bool all_double = std::all_of(values.begin(), values.end(), [](const Value &v) {
+        return v.kind() == ValueKind::Double;
+    });
+    if (all_double) {
+        doubles_.reserve(values.size());
+        for (const Value &v : values) doubles_.push_back(v.as_double());
+    } else {
+        generic_ = true;
+        values_ = std::move(values);
+    }
+}
+
+void ValueColumn::push_back(Value value) {
+    if (!generic_) {
+        if (value.kind() == ValueKind::Double) {
+            doubles_.push_back(value.as_double());
+            return;
+        }
+        generic_ = true;
+        values_.reserve(std::max(doubles_.capacity(), doubles_.size() + 1));
+        for (double d : doubles_) values_.emplace_back(d);
+        doubles_ = {};
+    }
+    values_.push_back(std::move(value));
+}
+
+void ValueColumn::reserve(std::size_t n) {
+    if (generic_) {
+        values_.reserve(n);
+    } else {
+        doubles_.reserve(n);
+    }
+}
+
+ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
+    ValueColumn out;
+    out.generic_ = generic_;
+    if (generic_) {
+        out.values_.reserve(order.size());
+        for (std::size_t i : order) out.values_.push_back(values_[i]);
+    } else {
+        out.doubles_.reserve(order.size());
+        for (std::size_t i : order) out.doubles_.push_back(doubles_[i]);
+    }
+    return out;
+}
+
+std::size_t ValueColumn::held_bytes() const {
+    return generic_ ? values_.capacity() * sizeof(Value) : doubles_.capacity() * sizeof(double);
+}
+
+ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> ticks,
+                                                         ValueColumn values,
+                                                         std::shared_ptr<const TRS> trs) {
+    TSE_CHECK(ticks.size() == values.size(), "a collection needs one value per tick (",
+              ticks.size(), " ticks, ", values.size(), " values)");
+    if (!std::is_sorted(ticks.begin(), ticks.end())) {
+        std::vector<std::size_t> order(ticks.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return ticks[a] < ticks[b]; });
+        std::vector<long long> sorted_ticks;
+        sorted_ticks.reserve(ticks.size());
+        for (std::size_t i : order) sorted_ticks.push_back(ticks[i]);
+        ticks = std::move(sorted_ticks);
+        values = values.permuted(order);
+    }
+    ticks.shrink_to_fit();
+    values.shrink_to_fit();
+    return Ptr(new ObservationCollection(
+        std::make_shared<const std::vector<long long>>(std::move(ticks)),
+        std::make_shared<const ValueColumn>(std::move(values)), std::move(trs)));
+}
+
+ObservationCollection::Ptr ObservationCollection::empty(std::shared_ptr<const TRS> trs) {
+    return sorted({}, ValueColumn(), std::move(trs));
+}
+
+std::shared_ptr<Observation> ObservationCollection::observation(std::size_t i) const {
+    return std::make_shared<Observation>(tick(i), value(i));
+}
+
+bool ObservationCollection::contains(long long t) const {
+    return std::binary_search(ticks_->begin(), ticks_->end(), t);
+}
+
+std::optional<std::size_t> ObservationCollection::ceiling(long long t) const {
+    auto it = std::lower_bound(ticks_->begin(), ticks_->end(), t);
+    if (it == ticks_->end()) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_->begin());
+}
+
+std::optional<std::size_t> ObservationCollection::higher(long long t) const {
+    auto it = std::upper_bound(ticks_->begin(), ticks_->end(), t);
+    if (it == ticks_->end()) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_->begin());
+}
+
+std::optional<std::size_t> ObservationCollection::floor(long long t) const {
+    auto it = std::upper_bound(ticks_->begin(), ticks_->end(), t);
+    if (it == ticks_->begin()) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_->begin()) - 1;
+}
+
+std::optional<std::size_t> ObservationCollection::lower(long long t) const {
+    auto it = std::lower_bound(ticks_->begin(), ticks_->end(), t);
+    if (it == ticks_->begin()) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_->begin()) - 1;
+}
+
+std::optional<std::size_t> ObservationCollection::first() const {
+    if (is_empty()) return std::nullopt;
+    return std::size_t{0};
+}
+
+std::optional<std::size_t> ObservationCollection::last() const {
+    if (is_empty()) return std::nullopt;
+    return size() - 1;
+}
+
+ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const TRS> trs) const {
+    return Ptr(new ObservationCollection(ticks_, values_, std::move(trs)));
+}
+
+bool ObservationCollection::equals(const Object &other) const {
+    auto *o = dynamic_cast<const ObservationCollection *>(&other);
+    if (o == nullptr || o->size() != size() || o->ticks() != ticks()) return false;
+    if (values_->is_double() && o->values_->is_double()) {
+        const auto &a = values_->doubles(), &b = o->values_->doubles();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == b[i] || (a[i] != a[i] && b[i] != b[i]))) return false;
+        return true;
+    }
+    for (std::size_t i = 0; i < size(); ++i)
+        if (value(i) != o->value(i)) return false;
+    return true;
+}
+
+std::size_t ObservationCollection::hash() const {
+    std::size_t h = size();
+    for (std::size_t i = 0; i < size(); ++i) h = h * 1000003u ^ (tick(i) + 31 * value(i).hash());
+    return h;
+}
+
+std::string ObservationCollection::text() const {
+    std::string out = "[";
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (i) out += ",";
+        out += "(" + std::to_string(tick(i)) + "," + value_text(value(i)) + ")";
+    }
+    return out + "]";
+}
+
+std::size_t ObservationCollection::held_bytes() const {
+    return ticks_->capacity() * sizeof(long long) + values_->held_bytes();
+}
+
+void CollectionBuilder::add(long long tick, Value value) {
+    ticks_.push_back(tick);
+    values_.push_back(std::move(value));
+}
+
+ObservationCollection::Ptr CollectionBuilder::result() const {
+    return ObservationCollection::sorted(ticks_, values_);
+}
+
+std::shared_ptr<Observation> CollectionIterator::next() {
+    if (!has_next()) {
+        fail(ErrorKind::NoSuchElement, "iterator.next: no observation after the ",
+             collection_->size(), " of the collection");
+    }
+    return collection_->observation(next_++);
+}
+
+}  // namespace tse::collections

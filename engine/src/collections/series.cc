@@ -1,0 +1,176 @@
+// engine/src/collections/series.cc
+#include "tse/collections/series.h"
+
+#include <cmath>
+
+#include "tse/core/error.h"
+
+namespace tse::collections {
+
+namespace {
+
+// The observations at positions[from, to), as a collection.
+ObservationCollection::Ptr pick(const ObservationCollection &c,
+                                const std::vector<std::size_t> &positions, std::size_t from,
+                                std::size_t to) {
+    std::vector<long long> ticks;
+    ValueColumn values;
+    for (std::size_t k = from; k < to; ++k) {
+        ticks.push_back(c.tick(positions[k]));
+        values.push_back(c.value(positions[k]));
+    }
+    return ObservationCollection::sorted(std::move(ticks), std::move(values));
+}
+
+bool matches(const Value &v, const Value &marker) {
+    if (marker.is_null()) return v.is_null();
+    if (marker.kind() == ValueKind::Double && std::isnan(marker.as_double()))
+        return v.kind() == ValueKind::Double && std::isnan(v.as_double());
+    return v == marker;
+}
+
+}  // namespace
+
+Series::Ptr Series::of(ObservationCollection::Ptr observations, std::shared_ptr<const TRS> trs) {
+    if (!observations) observations = ObservationCollection::empty();
+    if (!trs) trs = observations->trs();
+    if (observations->trs() != trs) observations = observations->with_trs(trs);
+    return Ptr(new Series(std::move(observations), nullptr, std::move(trs)));
+}
+
+Series::Ptr Series::from_reader(std::shared_ptr<Reader> reader, std::shared_ptr<const TRS> trs) {
+    TSE_CHECK(reader != nullptr, "a reader series needs a reader");
+    return Ptr(new Series(nullptr, std::move(reader), std::move(trs)));
+}
+
+Series::Ptr Series::from_list(const List &values, const std::shared_ptr<Function> &tick_of,
+                              std::shared_ptr<const TRS> trs) {
+    std::vector<long long> ticks;
+    ticks.reserve(values.size());
+    ValueColumn column;
+    column.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        long long tick = static_cast<long long>(i);
+        if (tick_of) {
+            const Value t = (*tick_of)(List{values[i]});
+            if (t.kind() == ValueKind::Long) {
+                tick = t.as_long();
+            } else if (t.kind() == ValueKind::Double && std::isfinite(t.as_double()) &&
+                       t.as_double() == std::floor(t.as_double()) &&
+                       std::fabs(t.as_double()) < 9.2e18) {
+                tick = static_cast<long long>(t.as_double());
+            } else {
+                fail(ErrorKind::IllegalArgument, "TimeSeries.list: the tick function gave ",
+                     value_kind_name(t.kind()), " for element ", i, ", not an integer");
+            }
+        }
+        ticks.push_back(tick);
+        column.push_back(values[i]);
+    }
+    return of(ObservationCollection::sorted(std::move(ticks), std::move(column), trs), trs);
+}
+
+ObservationCollection::Ptr Series::collect() const {
+    std::shared_ptr<Reader> reader;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        read_done_.wait(lock, [&] { return !reading_; });
+        if (observations_) return observations_;
+        reader = reader_;
+        reading_ = true;
+    }
+    ObservationCollection::Ptr read;
+    try {
+        const List items = reader->read();
+        std::vector<long long> ticks;
+        ValueColumn values;
+        ticks.reserve(items.size());
+        values.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Value &item = items[i];
+            auto *o = item.kind() == ValueKind::Handle
+                          ? dynamic_cast<const Observation *>(item.as_handle().get())
+                          : nullptr;
+            if (o == nullptr) {
+                fail(ErrorKind::IllegalArgument, "TimeSeries.reader: element ", i,
+                     " of what the reader gave is a ", value_kind_name(item.kind()),
+                     ", not an observation");
+            }
+            ticks.push_back(o->tick());
+            values.push_back(o->value());
+        }
+        read = ObservationCollection::sorted(std::move(ticks), std::move(values), trs_);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reading_ = false;
+        read_done_.notify_all();
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    observations_ = read;
+    reader_.reset();
+    reading_ = false;
+    read_done_.notify_all();
+    return observations_;
+}
+
+Series::Ptr Series::with_trs(std::shared_ptr<const TRS> trs) const {
+    return of(collect()->with_trs(trs), trs);
+}
+
+Series::Ptr Series::derived(std::vector<long long> ticks, ValueColumn values) const {
+    return of(ObservationCollection::sorted(std::move(ticks), std::move(values), trs_), trs_);
+}
+
+Series::Ptr Series::map(Function &f) const {
+    const auto c = collect();
+    ValueColumn values;
+    values.reserve(c->size());
+    for (std::size_t i = 0; i < c->size(); ++i) values.push_back(f(List{c->value(i)}));
+    return derived(c->ticks(), std::move(values));
+}
+
+Series::Ptr Series::filter(Predicate &keep) const {
+    const auto c = collect();
+    std::vector<long long> ticks;
+    ValueColumn values;
+    for (std::size_t i = 0; i < c->size(); ++i) {
+        Value v = c->value(i);
+        if (keep(v)) {
+            ticks.push_back(c->tick(i));
+            values.push_back(std::move(v));
+        }
+    }
+    return derived(std::move(ticks), std::move(values));
+}
+
+Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker) const {
+    const auto c = collect();
+    std::vector<std::size_t> present;  // positions of the values that stay
+    std::vector<char> missing(c->size(), 0);
+    for (std::size_t i = 0; i < c->size(); ++i) {
+        if (matches(c->value(i), marker)) {
+            missing[i] = 1;
+        } else {
+            present.push_back(i);
+        }
+    }
+    if (present.size() == c->size()) return of(c, trs_);
+    ValueColumn values;
+    values.reserve(c->size());
+    std::size_t after = 0;  // index in `present` of the first non-missing after position i
+    for (std::size_t i = 0; i < c->size(); ++i) {
+        while (after < present.size() && present[after] <= i) ++after;
+        if (!missing[i]) {
+            values.push_back(c->value(i));
+            continue;
+        }
+        const std::size_t before_end = after;  // `present[before_end - 1]` is the latest before
+        const auto history = pick(*c, present, before_end >= 2 ? before_end - 2 : 0, before_end);
+        const auto future = pick(*c, present, after, std::min(after + 2, present.size()));
+        values.push_back(interpolator.interpolate(history, future, c->tick(i)));
+    }
+    return derived(c->ticks(), std::move(values));
+}
+
+}  // namespace tse::collections

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tse/collections/collection.h"
+#include "tse/collections/interpolator.h"
+#include "tse/collections/series.h"
+#include "tse/collections/statistics.h"
+#include "tse/core/error.h"
+#include "tse/core/workers.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace tse;
+using namespace tse::collections;
+
+namespace {
+
+ObservationCollection::Ptr built(std::vector<std::pair<long long, Value>> items) {
+    CollectionBuilder b;
+    for (auto &[t, v] : items) b.add(t, v);
+    return b.result();
+}
+
+long long tick_or(const ObservationCollection &c, std::optional<std::size_t> i) {
+    return i ? c.tick(*i) * 100 + c.value(*i).as_long() : -1;
+}
+
+}  // namespace
+
+TEST(Collection, SortsStablyAndRendersInCollectionOrder) {
+    auto c = built({{1, 1LL}, {2, 2LL}, {1, 3LL}});
+    EXPECT_EQ(c->text(), "[(1,1),(1,3),(2,2)]");
+    EXPECT_EQ(c->value(*c->first()).as_long(), 1);
+    EXPECT_EQ(c->value(*c->last()).as_long(), 2);
+    EXPECT_EQ(built({{0, 1.0}, {1, std::nan("")}, {2, "a"}})->text(), "[(0,1.0),(1,nan),(2,a)]");
+}
+
+TEST(Collection, LookUpsFollowTheTieRules) {
+    // ticks 1 1 3 3 5 with values 1..5 in insertion order
+    auto c = built({{1, 1LL}, {1, 2LL}, {3, 3LL}, {3, 4LL}, {5, 5LL}});
+    struct Case { long long t; long long ceiling, higher, floor, lower; bool contains; };
+    const Case cases[] = {
+        {0, 101, 101, -1, -1, false},  {1, 101, 303, 102, -1, true},
+        {2, 303, 303, 102, 102, false}, {3, 303, 505, 304, 102, true},
+        {5, 505, -1, 505, 304, true},   {6, -1, -1, 505, 505, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.t);
+        EXPECT_EQ(tick_or(*c, c->ceiling(k.t)), k.ceiling);
+        EXPECT_EQ(tick_or(*c, c->higher(k.t)), k.higher);
+        EXPECT_EQ(tick_or(*c, c->floor(k.t)), k.floor);
+        EXPECT_EQ(tick_or(*c, c->lower(k.t)), k.lower);
+        EXPECT_EQ(c->contains(k.t), k.contains);
+    }
+    auto none = ObservationCollection::empty();
+    EXPECT_FALSE(none->first() || none->last() || none->ceiling(0) || none->floor(0));
+}
+
+TEST(Collection, EqualityComparesTicksAndValuesInOrder) {
+    EXPECT_TRUE(built({{1, 1LL}, {2, std::nan("")}})->equals(*built({{2, std::nan("")}, {1, 1.0}})));
+    EXPECT_FALSE(built({{1, 1LL}, {1, 2LL}})->equals(*built({{1, 2LL}, {1, 1LL}})));
+    EXPECT_FALSE(built({{1, 1LL}})->equals(*built({{1, 1LL}, {2, 1LL}})));
+}
+
+TEST(Collection, DoubleSeriesHoldSixteenBytesPerObservation) {
+    CollectionBuilder b;
+    for (int i = 0; i < 1000; ++i) b.add(i, i * 0.5);
+    EXPECT_LE(b.result()->held_bytes(), 16u * 1000u);
+    b.add(5, "text");  // a mixed collection falls back to values
+    EXPECT_EQ(b.result()->value(6).as_str(), "text");
+    EXPECT_EQ(b.result()->value(5).as_double(), 2.5);
+}
+
+TEST(Series, ListTicksComeFromPositionsOrTheTickFunction) {
+    struct Negate final : Function {
+        Value operator()(const List &a) override { return -a[0].as_double(); }
+    };
+    auto s = Series::from_list(List{1.0, 2.0, 3.0}, std::make_shared<Negate>());
+    EXPECT_EQ(s->collect()->text(), "[(-3,3.0),(-2,2.0),(-1,1.0)]");
+    struct Half final : Function {
+        Value operator()(const List &a) override { return a[0].as_double() / 2; }
+    };
+    EXPECT_THROW(Series::from_list(List{1.0}, std::make_shared<Half>()), EngineException);
+    EXPECT_EQ(Series::from_list(List{})->size(), 0u);
+}
+
+TEST(Series, AReaderIsReadOnceAndItsFailureLeavesItUnread) {
+    struct Counting final : Reader {
+        int reads = 0;
+        bool broken = true;
+        List read() override {
+            ++reads;
+            if (broken) throw std::runtime_error("boom");
+            return List{Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(2, 1LL))),
+                        Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 2LL)))};
+        }
+    };
+    auto reader = std::make_shared<Counting>();
+    auto s = Series::from_reader(reader);
+    EXPECT_THROW(s->collect(), std::runtime_error);
+    reader->broken = false;
+    EXPECT_EQ(s->collect()->text(), "[(1,2),(2,1)]");
+    s->collect();
+    EXPECT_EQ(reader->reads, 2);
+}
+
+TEST(Series, ThreadsCollectingAReaderSeriesShareOneRead) {
+    struct Slow final : Reader {
+        std::atomic<int> reads{0};
+        List read() override {
+            ++reads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return List{Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 1.0)))};
+        }
+    };
+    auto reader = std::make_shared<Slow>();
+    auto s = Series::from_reader(reader);
+    auto sizes = Workers(4).map<std::size_t>(8, [&](std::size_t) { return s->collect()->size(); });
+    EXPECT_EQ(sizes, std::vector<std::size_t>(8, 1));
+    EXPECT_EQ(reader->reads.load(), 1);
+}
+
+TEST(Statistics, DescribeCountsTiesAndGaps) {
+    auto s = Statistics::describe(*built({{0, 2.0}, {3, std::nan("")}, {3, 1.0}, {4, std::nan("")},
+                                          {9, 1.0}}));
+    EXPECT_TRUE(std::isnan(s->top.as_double()));  // NaN and 1.0 both twice; NaN came first
+    EXPECT_EQ(s->frequency, 2);
+    EXPECT_EQ(s->unique, 3);
+    EXPECT_EQ(s->count, 5);
+    EXPECT_EQ(s->min_inter_arrival, 0);
+    EXPECT_EQ(s->max_inter_arrival, 5);
+    EXPECT_DOUBLE_EQ(s->mean_inter_arrival, 9.0 / 4);
+    auto empty = Statistics::describe(*ObservationCollection::empty());
+    EXPECT_TRUE(empty->top.is_null() && !empty->first && empty->min_inter_arrival == -1);
+    auto mixed = Statistics::describe(*built({{0, 1LL}, {1, 1.0}, {2, "1"}}));
+    EXPECT_EQ(mixed->unique, 2);  // 1 == 1.0, but not "1"
+    auto extreme = Statistics::describe(
+        *built({{std::numeric_limits<long long>::min(), 0LL}, {std::numeric_limits<long long>::max(), 0LL}}));
+    EXPECT_EQ(extreme->max_inter_arrival, std::numeric_limits<long long>::max());
+}
+
+TEST(Interpolators, FillFromNeighbours) {
+    const double nan = std::nan("");
+    auto s = Series::of(built({{0, 1.0}, {2, nan}, {3, 4.0}, {5, nan}, {7, 6.0}, {8, nan}}));
+    const auto values = [&](const std::shared_ptr<Interpolator> &i) {
+        return s->fillna(*i, nan)->collect()->text();
+    };
+    EXPECT_EQ(values(interpolators::linear()), "[(0,1.0),(2,3.0),(3,4.0),(5,5.0),(7,6.0),(8,6.5)]");
+    EXPECT_EQ(values(interpolators::prev(Value(-1.0))),
+              "[(0,1.0),(2,1.0),(3,4.0),(5,4.0),(7,6.0),(8,6.0)]");
+    EXPECT_EQ(values(interpolators::next(Value(-1.0))),
+              "[(0,1.0),(2,4.0),(3,4.0),(5,6.0),(7,6.0),(8,-1.0)]");
+    EXPECT_EQ(values(interpolators::nearest()),
+              "[(0,1.0),(2,4.0),(3,4.0),(5,4.0),(7,6.0),(8,6.0)]");
+    EXPECT_EQ(values(interpolators::fill(Value(0LL))),
+              "[(0,1.0),(2,0),(3,4.0),(5,0),(7,6.0),(8,0)]");
+    // cubic through (0,1) (3,4) (7,6) and ... needs two on each side: only tick 5 has them
+    const auto cubic = s->fillna(*interpolators::cubic(-9.0), nan)->collect();
+    EXPECT_EQ(cubic->value(0).as_double(), 1.0);
+    EXPECT_EQ(cubic->value(1).as_double(), -9.0);
+    EXPECT_EQ(cubic->value(5).as_double(), -9.0);
+    auto texts = Series::of(built({{0, "a"}, {1, Value()}}));
+    EXPECT_THROW(texts->fillna(*interpolators::linear(), Value()), EngineException);
+    EXPECT_EQ(texts->fillna(*interpolators::prev(Value()), Value())->collect()->text(),
+              "[(0,a),(1,a)]");
+}

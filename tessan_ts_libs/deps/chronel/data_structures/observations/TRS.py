@@ -1,0 +1,46 @@
+"""The time reference system of a series: ticks of one granularity counted from a start."""
+
+import datetime
+
+# How the start time travels to the engine; a naive time has no offset and is read as UTC.
+_START_FORMAT = "%Y-%m-%dT%H:%M:%S.%f%z"
+_START_PATTERN = "yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]"
+_MILLISECOND = datetime.timedelta(milliseconds=1)
+
+
+class TRS:
+    """Ticks of ``granularity`` (a ``timedelta`` of whole milliseconds, at least one) counted
+    from ``start_time`` (a ``datetime``; a naive one is read as UTC)."""
+
+    def __init__(self, tsc, granularity, start_time):
+        if not isinstance(granularity, datetime.timedelta):
+            raise TypeError(f"granularity must be a datetime.timedelta, got {type(granularity).__name__}")
+        if not isinstance(start_time, datetime.datetime):
+            raise TypeError(f"start_time must be a datetime.datetime, got {type(start_time).__name__}")
+        if granularity % _MILLISECOND:
+            raise ValueError(f"granularity {granularity} is not a whole number of milliseconds")
+        self._tsc = tsc
+        self._granularity = granularity
+        self._start_time = start_time
+        java = tsc._jvm.java.time
+        engine = tsc._jvm.com.qelmar.dovrane.time_series.core.utils.TRS
+        start = java.ZonedDateTime.parse(start_time.strftime(_START_FORMAT),
+                                         java.format.DateTimeFormatter.ofPattern(_START_PATTERN))
+        self._j_trs = engine.of(java.Duration.ofMillis(granularity // _MILLISECOND), start)
+
+    @property
+    def granularity(self):
+        return self._granularity
+
+    @property
+    def start_time(self):
+        return self._start_time
+
+    def __eq__(self, other):
+        return isinstance(other, TRS) and self._j_trs == other._j_trs
+
+    def __hash__(self):
+        return hash(self._j_trs)
+
+    def __repr__(self):
+        return f"TRS(granularity={self._granularity!r}, start_time={self._start_time!r})"

@@ -1,0 +1,54 @@
+"""Call shapes of the series entries of the gateway: each bad argument gets an EngineError
+that names the entry and what it received."""
+import pytest
+
+from tessan_ts_libs.deps.chronel import _engine
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
+R = _engine.registry()
+ROOT = "com.qelmar.dovrane.time_series."
+TimeSeries = R[ROOT + "core.timeseries.TimeSeries"]
+Connector = R[ROOT + "core.utils.PythonConnector"]
+Pair = R[ROOT + "core.utils.Pair"]
+Builder = R[ROOT + "core.utils.ObservationCollectionBuilder"]
+MultiTimeSeries = R[ROOT + "core.timeseries.MultiTimeSeries"]
+Duration = R["java.time.Duration"]
+
+
+def _epoch():
+    pattern = R["java.time.format.DateTimeFormatter"].ofPattern("yyyy-MM-dd")
+    return R["java.time.ZonedDateTime"].parse("1970-01-01", pattern)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: TimeSeries.list(), "no overload of TimeSeries.list accepts ()"),
+    (lambda: TimeSeries.list([1.0]), "TimeSeries.list values must be a JavaList, got list"),
+    (lambda: TimeSeries.list(_engine.java_list([1]), len), "role ts_function"),
+    (lambda: TimeSeries.fromObservations(5), "TimeSeries.fromObservations must be an observation"),
+    (lambda: TimeSeries.fromObservations(None, 5), "TimeSeries.fromObservations trs must be a TRS"),
+    (lambda: TimeSeries.reader(object()), "TimeSeries.reader must be an adapter of role series_reader"),
+    (lambda: TimeSeries.list(_engine.java_list([1.0])).fillna(len, None), "TimeSeries.fillna interpolator"),
+    (lambda: Connector.readDataFrameJsonString("[]", None, ("a", "float64"), None), "must be a Pair"),
+    (lambda: Connector.readDataFrameJsonString(b"[]", None, Pair("a", "float64"), None), "must be a text"),
+    (lambda: Connector.readDataFrameJsonString("[]", Pair("a", 1), Pair("a", "float64"), None), "dtype must be a text"),
+    (lambda: Builder().add(1), "expected an Observation, got int"),
+    (lambda: Builder().add(2**70, 1.0), "outside the 64-bit integer range"),
+    (lambda: MultiTimeSeries.fromMap(_engine.java_map({"k": 1})), "value of key k is a long"),
+    (lambda: R[ROOT + "core.utils.TRS"].of(Duration.ofMillis(-1), _epoch()), "granularity -1 ms"),
+    (lambda: R[ROOT + "core.utils.TRS"].of(Duration.ofMillis(1), None), "no overload of TRS.of"),
+    (lambda: R["java.time.format.DateTimeFormatter"].ofPattern("hh"), "unknown letter 'h' at 0"),
+])
+def test_bad_arguments_are_refused_clearly(call, message):
+    with pytest.raises(EngineError) as raised:
+        call()
+    assert message in str(raised.value)
+
+
+def test_null_in_and_out():
+    empty = TimeSeries.fromObservations(None)
+    assert empty.size() == 0 and empty.getTRS() is None
+    collection = empty.collect()
+    assert collection.first() is None and collection.getTRS() is None
+    assert R[ROOT + "core.timeseries.MultiTimeSeries"].fromMap(_engine.java_map({})).get("x") is None
+    with pytest.raises(EngineError, match="NoSuchElement"):
+        collection.iterator().next()
