@@ -5,7 +5,8 @@ The table holds five smooth series (waves of different periods over trends, with
 whole table once; the error is the mean absolute error on the missing cells against the series
 before the cells were removed. Each imputer is timed against the peer that does the same job, in
 the same run: pandas `interpolate` (then forward and backward fill) for the interpolation
-imputers, scikit-learn's KNN and iterative imputers for the flatten imputers, scikit-learn's
+imputers, pandas' forward fill, backward fill and constant fill for the engine-backed ones,
+scikit-learn's KNN and iterative imputers for the flatten imputers, scikit-learn's
 iterative imputer over the same random forest for the predictive imputer, and the column mean
 for the decompositions, which have no direct peer. Imputers whose cost grows with the square of
 the rows (kernel PCA, KNN) and the random-forest imputers run on the last 10,000 rows (kernel PCA
@@ -75,6 +76,10 @@ def cases():
     """(catalogue name, our imputer, peer name, peer fill, rows used)."""
     mean = ("column mean", lambda table: SimpleImputer().fit_transform(table))
     return [
+        ("previous", catalogue.previous(), "pandas ffill", lambda table: pd.DataFrame(table).ffill().fillna(0.0),
+         ROWS),
+        ("fill", catalogue.fill(), "pandas fillna(0)", lambda table: pd.DataFrame(table).fillna(0.0), ROWS),
+        ("next", catalogue.next(), "pandas bfill", lambda table: pd.DataFrame(table).bfill().fillna(0.0), ROWS),
         ("polynomial", catalogue.polynomial(), "pandas polynomial 5", pandas_fill("polynomial", order=5), ROWS),
         ("spline", catalogue.spline(), "pandas spline 3", pandas_fill("spline", order=3), ROWS),
         ("cubic", catalogue.cubic(), "pandas cubic", pandas_fill("cubic"), ROWS),
@@ -107,21 +112,11 @@ def main():
         peer_s, theirs = timed(peer, part)
         print(f"{name:18} {rows:7d} {ours_s:8.2f} {error(ours, part_truth, part):9.4f}   {peer_name:32} "
               f"{peer_s:8.2f} {error(theirs, part_truth, part):9.4f} {ours_s / peer_s:10.2f}")
-    for name in ("previous", "fill", "next"):
-        try:
-            getattr(catalogue, name)()
-        except NameError:
-            print(f"{name:18} not run: the engine's interpolators are not built yet")
     search(truth[-SLICE:], holed[-SLICE:])
 
 
 def search(truth, holed):
-    try:
-        candidates = catalogue.TessanTSImputer.get_default_imputer_list()
-    except NameError:  # the engine-backed entries cannot be built yet
-        candidates = [getattr(catalogue, name)() for name in (
-            "pca", "kernel_pca", "truncated_svd", "incremental_pca", "flatten_iterative", "flatten_knn",
-            "predictive", "polynomial", "spline", "cubic", "akima", "linear", "barycentric", "quadratic")]
+    candidates = catalogue.TessanTSImputer.get_default_imputer_list()
     for candidate in candidates:
         if type(candidate).__name__ == "predictive":
             candidate.set_params(base_model=forest())
