@@ -12,8 +12,6 @@ from tessan_ts_libs.ombrel.imputers.spectrafil import PCAImputer
 from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.transforms.imputers import IMPUTER_DISPLAY_NAMES, TessanTSImputer
 
-pytestmark = pytest.mark.usefixtures("engine_interpolators_bound")
-
 DEFAULT_ORDER = ["previous", "fill", "next", "pca", "kernel_pca", "truncated_svd", "incremental_pca",
                  "flatten_iterative", "flatten_knn", "predictive", "polynomial", "spline", "cubic", "akima",
                  "linear", "barycentric", "quadratic"]

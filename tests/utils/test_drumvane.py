@@ -70,7 +70,7 @@ def test_nothing_is_scored_without_gaps_or_with_one_candidate(X, candidates, exp
     assert not any(recorder.rows for recorder in recorders)
 
 
-def test_linear_wins_on_a_linear_ramp_with_holes(engine_interpolators_bound):
+def test_linear_wins_on_a_linear_ramp_with_holes():
     ramp = np.column_stack([np.arange(60.0), 5.0 - 0.5 * np.arange(60.0)])
     holed = ramp.copy()
     holed[[4, 5, 17, 33, 50], 0] = NAN

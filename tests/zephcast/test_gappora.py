@@ -16,8 +16,9 @@ NAN = np.nan
 
 
 @pytest.fixture
-def gappora(engine_interpolators_bound):
-    return engine_interpolators_bound
+def gappora():
+    from tessan_ts_libs.zephcast import gappora
+    return gappora
 
 
 class RecordingInterpolators:
@@ -156,13 +157,6 @@ def test_none_and_a_lone_timestamp_column(gappora):
         gappora.ZephcastInterpolator(ts_icol_loc=[0]).transform(_TICKED[:, :1])
 
 
-@pytest.fixture
-def engine():
-    pytest.importorskip("tessan_ts_libs.deps.chronel.functions.interpolators")
-    from tessan_ts_libs.zephcast import gappora
-    return gappora
-
-
 _GAPPY = pd.DataFrame({"a": [NAN, 2.0, NAN, NAN, 5.0, NAN], "b": [1.0, NAN, 3.0, 4.0, NAN, 6.0]})
 
 
@@ -174,22 +168,22 @@ _GAPPY = pd.DataFrame({"a": [NAN, 2.0, NAN, NAN, 5.0, NAN], "b": [1.0, NAN, 3.0,
     pytest.param({"interpolator_type": "fill", "imputer_fill_type": "value", "imputer_fill_value": 9.0},
                  lambda f: f.fillna(9.0), id="fill-value"),
 ])
-def test_engine_fills_match_pandas(engine, settings, oracle):
-    filled = engine.ZephcastInterpolator(**settings).transform(_GAPPY.to_numpy())
+def test_engine_fills_match_pandas(gappora, settings, oracle):
+    filled = gappora.ZephcastInterpolator(**settings).transform(_GAPPY.to_numpy())
     np.testing.assert_allclose(filled, oracle(_GAPPY).to_numpy())
 
 
-def test_engine_linear_fills_interior_gaps_like_numpy(engine):
+def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
     column = np.array([1.0, NAN, NAN, 4.0, 5.0, NAN, 9.0])
-    filled = engine.ZephcastInterpolator("linear").transform(column.reshape(-1, 1)).ravel()
+    filled = gappora.ZephcastInterpolator("linear").transform(column.reshape(-1, 1)).ravel()
     known = ~np.isnan(column)
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
 
 
-def test_engine_fill_keeps_the_layout_and_the_timestamps(engine):
+def test_engine_fill_keeps_the_layout_and_the_timestamps(gappora):
     holed = _TICKED.copy()
     holed[1, 2] = NAN
-    imputer = engine.ZephcastInterpolator("prev", True, [0], [0])
+    imputer = gappora.ZephcastInterpolator("prev", True, [0], [0])
     filled, complete = imputer.transform(holed), imputer.transform(_TICKED)
     assert filled.shape == complete.shape == (3, 5)
     np.testing.assert_array_equal(filled[:, 0], _TICKED[:, 0])
