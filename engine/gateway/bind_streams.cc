@@ -53,14 +53,15 @@ const Stream &stream_arg(py::handle value, const std::string &what) {
 }
 
 std::shared_ptr<const collections::Interpolator> interpolator_or_null(py::handle value,
-                                                                     const std::string &what) {
+                                                                      const std::string &what) {
     if (value.is_none()) return nullptr;
     return interpolator_of(value, what);
 }
 
 void require_keyed(const Stream &s, bool keyed, const char *what) {
     if (s.keyed() != keyed) {
-        fail(ErrorKind::IllegalState, what, keyed ? " needs a keyed stream" : " needs a stream of one series");
+        fail(ErrorKind::IllegalState, what,
+             keyed ? " needs a keyed stream" : " needs a stream of one series");
     }
 }
 
@@ -72,18 +73,21 @@ Stream::Ptr join(const Stream &left, py::object right, py::object f, py::object 
     auto fn = to_function(f, {"binary_map"}, std::string(what) + " join function");
     auto l_fill = interpolator_or_null(fill_left, std::string(what) + " left interpolator");
     auto r_fill = interpolator_or_null(fill_right, std::string(what) + " right interpolator");
-    return exposed(left.derived(streams::join_node(left.node(), r.node(), kind, fn, l_fill, r_fill), nullptr));
+    return exposed(
+        left.derived(streams::join_node(left.node(), r.node(), kind, fn, l_fill, r_fill), nullptr));
 }
 
 Stream::Ptr segment_by_time(const Stream &s, py::object window, py::object step) {
-    return derived(s, streams::segment_by_time_node(s.node(), to_long(window, "segmentByTime window"),
-                                                    to_long(step, "segmentByTime step")));
+    return derived(s,
+                   streams::segment_by_time_node(s.node(), to_long(window, "segmentByTime window"),
+                                                 to_long(step, "segmentByTime step")));
 }
 
 Stream::Ptr segment_by_anchor(const Stream &s, py::object f, py::object left, py::object right) {
-    return derived(s, streams::segment_by_anchor_node(s.node(), to_predicate(f, "segmentByAnchor predicate"),
-                                                      to_long(left, "segmentByAnchor left delta"),
-                                                      to_long(right, "segmentByAnchor right delta")));
+    return derived(
+        s, streams::segment_by_anchor_node(s.node(), to_predicate(f, "segmentByAnchor predicate"),
+                                           to_long(left, "segmentByAnchor left delta"),
+                                           to_long(right, "segmentByAnchor right delta")));
 }
 
 py::object polled(Stream &s, long long interval_ms) {
@@ -101,7 +105,8 @@ struct StreamIterator {
 };
 
 void bind_stream(py::module_ &m) {
-    EngineClass<streams::Optional, Object, std::shared_ptr<streams::Optional>>(m, "Optional", "Optional")
+    EngineClass<streams::Optional, Object, std::shared_ptr<streams::Optional>>(m, "Optional",
+                                                                               "Optional")
         .method("isPresent", &streams::Optional::present)
         .method("get", [](const streams::Optional &o) { return from_value(o.get()); });
 
@@ -110,7 +115,8 @@ void bind_stream(py::module_ &m) {
         .method("end", &Emitter::end);
 
     EngineClass<StreamIterator, std::shared_ptr<StreamIterator>>(m, "StreamIterator", "Iterator")
-        .method("next", [](StreamIterator &it) { return polled(*it.stream, Stream::kDefaultIntervalMs); });
+        .method("next",
+                [](StreamIterator &it) { return polled(*it.stream, Stream::kDefaultIntervalMs); });
 
     using Ptr = Stream::Ptr;
     EngineClass<Stream, Object, Ptr> cls(m, "Stream", "Stream");
@@ -119,17 +125,21 @@ void bind_stream(py::module_ &m) {
                    LongCall call;
                    s.run();
                })
-        .method("poll", [](Stream &s) { return polled(s, Stream::kDefaultIntervalMs); },
-                [](Stream &s, py::object ms) { return polled(s, to_long(ms, "Stream.poll interval")); })
+        .method(
+            "poll", [](Stream &s) { return polled(s, Stream::kDefaultIntervalMs); },
+            [](Stream &s, py::object ms) { return polled(s, to_long(ms, "Stream.poll interval")); })
         .method("peek",
                 [](Stream &s) {
                     LongCall call;
                     return s.peek();
                 })
-        .method("iterator", [](const Ptr &s) { return std::make_shared<StreamIterator>(StreamIterator{s}); })
+        .method("iterator",
+                [](const Ptr &s) { return std::make_shared<StreamIterator>(StreamIterator{s}); })
         .method("addSink",
                 [](const Stream &s, py::object sink) {
-                    return derived(s, streams::sink_node(s.node(), to_sink(sink, "Stream.addSink sink"), s.keyed()));
+                    return derived(
+                        s, streams::sink_node(s.node(), to_sink(sink, "Stream.addSink sink"),
+                                              s.keyed()));
                 })
         .method("toObservationStream",
                 [](const Stream &s) {
@@ -143,36 +153,46 @@ void bind_stream(py::module_ &m) {
                 })
         .method("map",
                 [](const Stream &s, py::object f) {
-                    return derived(s, streams::map_node(s.node(), to_function(f, {"unary_map"}, "Stream.map function")));
+                    return derived(
+                        s, streams::map_node(s.node(),
+                                             to_function(f, {"unary_map"}, "Stream.map function")));
                 })
         .method("mapWithKey",
                 [](const Stream &s, py::object f) {
                     require_keyed(s, true, "mapWithKey");
                     return derived(s, streams::map_with_key_node(
-                                          s.node(), to_function(f, {"binary_map"}, "Stream.mapWithKey function")));
+                                          s.node(), to_function(f, {"binary_map"},
+                                                                "Stream.mapWithKey function")));
                 })
         .method("filter",
                 [](const Stream &s, py::object f) {
-                    return derived(s, streams::filter_node(s.node(), to_predicate(f, "Stream.filter predicate")));
+                    return derived(s, streams::filter_node(
+                                          s.node(), to_predicate(f, "Stream.filter predicate")));
                 })
         .method("flatMap",
                 [](const Stream &s, py::object f) {
-                    return derived(s, streams::flat_map_node(s.node(), to_flat_function(f, "Stream.flatMap function")));
+                    return derived(
+                        s, streams::flat_map_node(s.node(),
+                                                  to_flat_function(f, "Stream.flatMap function")));
                 })
         .method("fillna",
                 [](const Stream &s, py::object i, py::object marker) {
-                    return derived(s, streams::fillna_node(s.node(), interpolator_of(i, "Stream.fillna interpolator"),
-                                                           to_value(marker)));
+                    return derived(
+                        s, streams::fillna_node(s.node(),
+                                                interpolator_of(i, "Stream.fillna interpolator"),
+                                                to_value(marker)));
                 })
         .method("resample",
                 [](const Stream &s, py::object period, py::object i) {
-                    return derived(s, streams::resample_node(s.node(), to_long(period, "Stream.resample period"),
-                                                             interpolator_of(i, "Stream.resample interpolator")));
+                    return derived(s, streams::resample_node(
+                                          s.node(), to_long(period, "Stream.resample period"),
+                                          interpolator_of(i, "Stream.resample interpolator")));
                 })
         .method("segment",
                 [](const Stream &s, py::object window, py::object step) {
-                    return derived(s, streams::segment_node(s.node(), to_long(window, "segment window"),
-                                                            to_long(step, "segment step")));
+                    return derived(
+                        s, streams::segment_node(s.node(), to_long(window, "segment window"),
+                                                 to_long(step, "segment step")));
                 })
         .method("segmentByTime", &segment_by_time)
         .method("segmentSeriesByTime", &segment_by_time)
@@ -206,11 +226,13 @@ void bind_stream(py::module_ &m) {
                 [](const Stream &s, py::object r, py::object f, py::object ld, py::object rd) {
                     const Stream &right = stream_arg(r, "intervalJoin right stream");
                     if (right.keyed() != s.keyed())
-                        fail(ErrorKind::IllegalArgument, "intervalJoin: both streams must be keyed, or neither");
-                    return derived(s, streams::interval_join_node(
-                                          s.node(), right.node(), to_predicate(f, "intervalJoin predicate"),
-                                          to_long(ld, "intervalJoin left delta"),
-                                          to_long(rd, "intervalJoin right delta")));
+                        fail(ErrorKind::IllegalArgument,
+                             "intervalJoin: both streams must be keyed, or neither");
+                    return derived(
+                        s, streams::interval_join_node(s.node(), right.node(),
+                                                       to_predicate(f, "intervalJoin predicate"),
+                                                       to_long(ld, "intervalJoin left delta"),
+                                                       to_long(rd, "intervalJoin right delta")));
                 })
         .method("withTRS",
                 [](const Stream &s, py::object trs) {
@@ -220,9 +242,10 @@ void bind_stream(py::module_ &m) {
         .method("partition",
                 [](const Stream &s, py::object n, py::object ms) {
                     require_keyed(s, true, "partition");
-                    return exposed(s.derived(streams::partition_node(s.node(), to_long(n, "partition count"),
-                                                                     to_long(ms, "partition polling interval")),
-                                             nullptr));
+                    return exposed(s.derived(
+                        streams::partition_node(s.node(), to_long(n, "partition count"),
+                                                to_long(ms, "partition polling interval")),
+                        nullptr));
                 })
         .method("getTRS", [](const Stream &s) -> py::object {
             if (!s.trs()) return py::none();
@@ -251,38 +274,45 @@ Stream::Ptr opened(Node::Ptr node, bool keyed, py::handle trs, const char *what)
 
 Stream::Ptr keyed_reader(py::object reader, py::object trs) {
     const std::string role = role_of(reader);
-    Node::Ptr source = role == "push_keyed_reader"
-                           ? streams::push_source(to_push_reader(reader, "Fluvenna.reader reader"))
-                           : streams::pull_source(to_pull_reader(reader, "Fluvenna.reader reader"), true);
+    Node::Ptr source =
+        role == "push_keyed_reader"
+            ? streams::push_source(to_push_reader(reader, "Fluvenna.reader reader"))
+            : streams::pull_source(to_pull_reader(reader, "Fluvenna.reader reader"), true);
     if (role == "pull_reader")
-        fail(ErrorKind::IllegalArgument, "Fluvenna.reader: a keyed stream needs a keyed reader, got one of role pull_reader");
+        fail(ErrorKind::IllegalArgument,
+             "Fluvenna.reader: a keyed stream needs a keyed reader, got one of role pull_reader");
     return opened(std::move(source), true, trs, "Fluvenna.reader trs");
 }
 
 Stream::Ptr single_reader(py::object reader, py::object trs) {
     if (role_of(reader) != "pull_reader")
-        fail(ErrorKind::IllegalArgument, "Rivolet.reader: expected a pull reader adapter of role pull_reader, got ",
+        fail(ErrorKind::IllegalArgument,
+             "Rivolet.reader: expected a pull reader adapter of role pull_reader, got ",
              type_name(reader));
-    return opened(streams::pull_source(to_pull_reader(reader, "Rivolet.reader reader"), false), false, trs,
-                  "Rivolet.reader trs");
+    return opened(streams::pull_source(to_pull_reader(reader, "Rivolet.reader reader"), false),
+                  false, trs, "Rivolet.reader trs");
 }
 
 Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
-    return opened(streams::text_file_source(to_text(path, "Fluvenna.textFile path"),
-                                            to_function(parser, {"line_parser"}, "Fluvenna.textFile parser")),
-                  true, trs, "Fluvenna.textFile trs");
+    return opened(
+        streams::text_file_source(to_text(path, "Fluvenna.textFile path"),
+                                  to_function(parser, {"line_parser"}, "Fluvenna.textFile parser")),
+        true, trs, "Fluvenna.textFile trs");
 }
 
 void bind_factories(py::module_ &m) {
     struct Keyed {};
     EngineClass<Keyed>(m, "FluvennaFactory", "Fluvenna")
-        .static_method("reader", [](py::object r) { return keyed_reader(r, py::none()); }, &keyed_reader)
-        .static_method("textFile", [](py::object p, py::object f) { return text_file(p, f, py::none()); },
-                       &text_file)
+        .static_method(
+            "reader", [](py::object r) { return keyed_reader(r, py::none()); }, &keyed_reader)
+        .static_method(
+            "textFile", [](py::object p, py::object f) { return text_file(p, f, py::none()); },
+            &text_file)
         .registered_as("streaming.timeseries.Fluvenna");
     struct Single {};
     EngineClass<Single>(m, "RivoletFactory", "Rivolet")
-        .static_method("reader", [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
+        .static_method(
+            "reader", [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
         .registered_as("streaming.timeseries.Rivolet");
 
     // Materialised series as streams.
@@ -292,17 +322,18 @@ void bind_factories(py::module_ &m) {
             LongCall call;
             c = s->collect();
         }
-        return opened(streams::collection_source(c), false, py::cast(std::const_pointer_cast<TRS>(s->trs())),
-                      "TimeSeries.toStream");
+        return opened(streams::collection_source(c), false,
+                      py::cast(std::const_pointer_cast<TRS>(s->trs())), "TimeSeries.toStream");
     });
-    add_method(m.attr("MultiTimeSeries"), "MultiTimeSeries.toStream", [](const collections::MultiSeries::Ptr &s) {
-        Node::Ptr source;
-        {
-            LongCall call;
-            source = streams::multiseries_source(s);
-        }
-        return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
-    });
+    add_method(m.attr("MultiTimeSeries"), "MultiTimeSeries.toStream",
+               [](const collections::MultiSeries::Ptr &s) {
+                   Node::Ptr source;
+                   {
+                       LongCall call;
+                       source = streams::multiseries_source(s);
+                   }
+                   return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
+               });
 }
 
 }  // namespace

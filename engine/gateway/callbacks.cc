@@ -30,7 +30,8 @@ class Adapter {
                                   [&](const Role &r) { return role == r.name; });
         if (found == accepted.end()) {
             std::string names;
-            for (const Role &r : accepted) names += (names.empty() ? "" : " or ") + std::string(r.name);
+            for (const Role &r : accepted)
+                names += (names.empty() ? "" : " or ") + std::string(r.name);
             fail(ErrorKind::IllegalArgument, what, " must be an adapter of role ", names, ", got ",
                  type_name(adapter), role.empty() ? "" : " of role " + role);
         }
@@ -65,8 +66,8 @@ class PythonFunction final : public Function {
     }
     void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
         for (const List &a : arguments)
-            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name, " callback takes ",
-                      adapter_.role().arity, " arguments, not ", a.size());
+            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name,
+                      " callback takes ", adapter_.role().arity, " arguments, not ", a.size());
         py::gil_scoped_acquire gil;
         py::object f = adapter_.object();
         for (const List &a : arguments) {
@@ -134,7 +135,8 @@ class PythonPullReader final : public PullReader {
   public:
     // An adapter whose class sets `__engine_parsed__` hands out parsed values from `poll`.
     explicit PythonPullReader(Adapter adapter)
-        : parsed_(py::getattr(py::type::handle_of(adapter.object()), "__engine_parsed__", py::bool_(false))
+        : parsed_(py::getattr(py::type::handle_of(adapter.object()), "__engine_parsed__",
+                              py::bool_(false))
                       .cast<bool>()),
           adapter_(std::move(adapter)) {}
     std::optional<List> poll() override {
@@ -193,8 +195,7 @@ std::string role_of(py::handle value) {
     return PyUnicode_Check(role.ptr()) ? role.cast<std::string>() : std::string();
 }
 
-std::shared_ptr<Function> to_function(py::handle adapter,
-                                      std::initializer_list<const char *> roles,
+std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<const char *> roles,
                                       const std::string &what) {
     static const std::vector<Role> functions = {{"unary_map", 1},
                                                 {"ts_function", 1},

@@ -20,7 +20,9 @@ void remember(std::deque<Item> &history, const Item &item) {
 class FillnaNode final : public UnaryNode {
   public:
     FillnaNode(Node::Ptr input, std::shared_ptr<const Interpolator> interpolator, Value marker)
-        : UnaryNode(std::move(input)), interpolator_(std::move(interpolator)), marker_(std::move(marker)) {}
+        : UnaryNode(std::move(input)),
+          interpolator_(std::move(interpolator)),
+          marker_(std::move(marker)) {}
 
   protected:
     void accept(Item item) override {
@@ -61,9 +63,9 @@ class FillnaNode final : public UnaryNode {
             if (future.size() < 2 && !at_end) return;
             Item item = std::move(s.pending.front());
             s.pending.pop_front();
-            item.value = interpolator_->interpolate(collection_of(s.history, 0, s.history.size()),
-                                                    collection_of(future, 0, future.size()),
-                                                    item.tick);
+            item.value =
+                interpolator_->interpolate(collection_of(s.history, 0, s.history.size()),
+                                           collection_of(future, 0, future.size()), item.tick);
             emit(std::move(item));
         }
     }
@@ -75,7 +77,8 @@ class FillnaNode final : public UnaryNode {
 
 class ResampleNode final : public UnaryNode {
   public:
-    ResampleNode(Node::Ptr input, long long period, std::shared_ptr<const Interpolator> interpolator)
+    ResampleNode(Node::Ptr input, long long period,
+                 std::shared_ptr<const Interpolator> interpolator)
         : UnaryNode(std::move(input)), period_(period), interpolator_(std::move(interpolator)) {}
 
   protected:
@@ -141,13 +144,17 @@ void check_interpolator(const std::shared_ptr<const Interpolator> &i, const char
 
 }  // namespace
 
-Node::Ptr fillna_node(Node::Ptr input, std::shared_ptr<const Interpolator> interpolator, Value marker) {
+Node::Ptr fillna_node(Node::Ptr input, std::shared_ptr<const Interpolator> interpolator,
+                      Value marker) {
     check_interpolator(interpolator, "fillna");
-    return std::make_shared<FillnaNode>(std::move(input), std::move(interpolator), std::move(marker));
+    return std::make_shared<FillnaNode>(std::move(input), std::move(interpolator),
+                                        std::move(marker));
 }
 
-Node::Ptr resample_node(Node::Ptr input, long long period, std::shared_ptr<const Interpolator> interpolator) {
-    if (period < 1) fail(ErrorKind::IllegalArgument, "resample: the period must be at least 1, got ", period);
+Node::Ptr resample_node(Node::Ptr input, long long period,
+                        std::shared_ptr<const Interpolator> interpolator) {
+    if (period < 1)
+        fail(ErrorKind::IllegalArgument, "resample: the period must be at least 1, got ", period);
     check_interpolator(interpolator, "resample");
     return std::make_shared<ResampleNode>(std::move(input), period, std::move(interpolator));
 }

@@ -62,7 +62,8 @@ struct Side {
 // A stage over two inputs; both are pulled at every pull.
 class BinaryNode : public Node {
   public:
-    BinaryNode(Node::Ptr left, Node::Ptr right) : left_(std::move(left)), right_(std::move(right)) {}
+    BinaryNode(Node::Ptr left, Node::Ptr right)
+        : left_(std::move(left)), right_(std::move(right)) {}
 
   protected:
     void produce() override {
@@ -80,8 +81,11 @@ class BinaryNode : public Node {
 class JoinNode final : public BinaryNode {
   public:
     JoinNode(Node::Ptr left, Node::Ptr right, JoinKind kind, std::shared_ptr<Function> f,
-             std::shared_ptr<const Interpolator> fill_left, std::shared_ptr<const Interpolator> fill_right)
-        : BinaryNode(std::move(left), std::move(right)), kind_(kind), f_(std::move(f)),
+             std::shared_ptr<const Interpolator> fill_left,
+             std::shared_ptr<const Interpolator> fill_right)
+        : BinaryNode(std::move(left), std::move(right)),
+          kind_(kind),
+          f_(std::move(f)),
           fill_{std::move(fill_left), std::move(fill_right)} {}
 
   protected:
@@ -96,12 +100,18 @@ class JoinNode final : public BinaryNode {
   private:
     bool keeps(bool left, bool right) const {
         switch (kind_) {
-            case JoinKind::Inner: return left && right;
-            case JoinKind::Left: return left;
-            case JoinKind::Right: return right;
-            case JoinKind::LeftOuter: return left && !right;
-            case JoinKind::RightOuter: return right && !left;
-            case JoinKind::Full: return true;
+            case JoinKind::Inner:
+                return left && right;
+            case JoinKind::Left:
+                return left;
+            case JoinKind::Right:
+                return right;
+            case JoinKind::LeftOuter:
+                return left && !right;
+            case JoinKind::RightOuter:
+                return right && !left;
+            case JoinKind::Full:
+                return true;
         }
         return false;
     }
@@ -129,7 +139,8 @@ class JoinNode final : public BinaryNode {
                 if (fills[s]) filled[s] = sides[s].interpolate(fill_[s].get(), t);
             std::vector<Value> values[2];
             for (int s = 0; s < 2; ++s)
-                for (std::size_t i = 0; i < n[s]; ++i) values[s].push_back(sides[s].pending[i].value);
+                for (std::size_t i = 0; i < n[s]; ++i)
+                    values[s].push_back(sides[s].pending[i].value);
             sides[0].take(n[0]);
             sides[1].take(n[1]);
             for (std::size_t i = 0; i < pairs; ++i) {
@@ -174,7 +185,8 @@ class IntervalJoinNode final : public BinaryNode {
                 const long long t = point.tick;
                 if (!s.right.complete(t + rd_, right_ended)) break;
                 std::size_t from = 0;
-                while (from < s.right.pending.size() && s.right.pending[from].tick < t - ld_) ++from;
+                while (from < s.right.pending.size() && s.right.pending[from].tick < t - ld_)
+                    ++from;
                 std::size_t to = from;
                 while (to < s.right.pending.size() && s.right.pending[to].tick <= t + rd_) ++to;
                 auto inside = collection_of(s.right.pending, from, to);
@@ -187,7 +199,8 @@ class IntervalJoinNode final : public BinaryNode {
             if (left_ended && s.points.empty()) {
                 s.right.pending.clear();
             } else if (s.left_seen) {
-                const long long keep_from = (s.points.empty() ? s.left_last : s.points.front().tick) - ld_;
+                const long long keep_from =
+                    (s.points.empty() ? s.left_last : s.points.front().tick) - ld_;
                 while (!s.right.pending.empty() && s.right.pending.front().tick < keep_from)
                     s.right.pending.pop_front();
             }

@@ -36,21 +36,15 @@ Items Node::pull() {
     return out;
 }
 
-bool Node::ended() const {
-    return ended_;
-}
+bool Node::ended() const { return ended_; }
 
 namespace {
 thread_local long long arrivals_on_thread = 0;
 }  // namespace
 
-long long arrivals() {
-    return arrivals_on_thread;
-}
+long long arrivals() { return arrivals_on_thread; }
 
-void count_arrivals(long long n) {
-    arrivals_on_thread += n;
-}
+void count_arrivals(long long n) { arrivals_on_thread += n; }
 
 void UnaryNode::accept_all(std::deque<Item> &pending) {
     while (!pending.empty()) {

@@ -1,10 +1,11 @@
 // engine/src/streams/partition.cc
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 #include "tse/core/error.h"
@@ -65,9 +66,8 @@ class PartitionNode final : public Node {
             dispatch(*input, *shared, interval);
         });
         for (std::size_t p = 0; p < partitions_; ++p) {
-            threads_.emplace_back([shared = shared_, p, interval = interval_] {
-                drain(*shared, p, interval);
-            });
+            threads_.emplace_back(
+                [shared = shared_, p, interval = interval_] { drain(*shared, p, interval); });
         }
         // Named so that they can be told apart from the process's other threads.
         for (std::thread &t : threads_) pthread_setname_np(t.native_handle(), "tse-partition");
@@ -109,7 +109,8 @@ class PartitionNode final : public Node {
                 ++shared.partitions_done;
                 return;
             }
-            shared.wake.wait_for(lock, interval, [&] { return shared.stop || shared.dispatched_all; });
+            shared.wake.wait_for(lock, interval,
+                                 [&] { return shared.stop || shared.dispatched_all; });
         }
     }
 
@@ -124,11 +125,11 @@ class PartitionNode final : public Node {
 
 Node::Ptr partition_node(Node::Ptr input, long long partitions, long long interval_ms) {
     if (partitions < 1)
-        fail(ErrorKind::IllegalArgument, "partition: the number of partitions must be at least 1, got ",
-             partitions);
+        fail(ErrorKind::IllegalArgument,
+             "partition: the number of partitions must be at least 1, got ", partitions);
     if (interval_ms < 1)
-        fail(ErrorKind::IllegalArgument, "partition: the polling interval must be at least 1 ms, got ",
-             interval_ms);
+        fail(ErrorKind::IllegalArgument,
+             "partition: the polling interval must be at least 1 ms, got ", interval_ms);
     return std::make_shared<PartitionNode>(std::move(input), static_cast<std::size_t>(partitions),
                                            interval_ms);
 }

@@ -96,7 +96,8 @@ class TimeSegmentNode final : public UnaryNode {
 
 class AnchorSegmentNode final : public UnaryNode {
   public:
-    AnchorSegmentNode(Node::Ptr input, std::shared_ptr<Predicate> anchor, long long left, long long right)
+    AnchorSegmentNode(Node::Ptr input, std::shared_ptr<Predicate> anchor, long long left,
+                      long long right)
         : UnaryNode(std::move(input)), anchor_(std::move(anchor)), left_(left), right_(right) {}
 
   protected:
@@ -141,7 +142,8 @@ class AnchorSegmentNode final : public UnaryNode {
 };
 
 void check_positive(long long v, const char *what, const char *name) {
-    if (v < 1) fail(ErrorKind::IllegalArgument, what, ": the ", name, " must be at least 1, got ", v);
+    if (v < 1)
+        fail(ErrorKind::IllegalArgument, what, ": the ", name, " must be at least 1, got ", v);
 }
 
 }  // namespace

@@ -19,10 +19,11 @@ using collections::Pair;
 namespace {
 
 const Observation &observation_of(const Value &v, const char *what) {
-    auto *o = v.kind() == ValueKind::Handle ? dynamic_cast<Observation *>(v.as_handle().get())
-                                            : nullptr;
-    if (!o) fail(ErrorKind::IllegalArgument, what, " must give observations, got a ",
-                 value_kind_name(v.kind()));
+    auto *o =
+        v.kind() == ValueKind::Handle ? dynamic_cast<Observation *>(v.as_handle().get()) : nullptr;
+    if (!o)
+        fail(ErrorKind::IllegalArgument, what, " must give observations, got a ",
+             value_kind_name(v.kind()));
     return *o;
 }
 
@@ -62,8 +63,9 @@ class Source : public Node {
         Last &last = last_.at(item.key, &fresh);
         if (!fresh && item.tick < last.tick) {
             if (late_.empty()) {
-                late_ = "an observation at tick " + std::to_string(item.tick) + " came after tick " +
-                        std::to_string(last.tick) + " of its series and was dropped";
+                late_ = "an observation at tick " + std::to_string(item.tick) +
+                        " came after tick " + std::to_string(last.tick) +
+                        " of its series and was dropped";
             }
             return;
         }
@@ -110,7 +112,8 @@ class PullSource final : public Source {
             reader_->parse_each(elements, parsed);
         } catch (...) {
             // The element that failed is dropped; the ones after it wait for the next pull.
-            unparsed_.assign(elements.begin() + std::min(elements.size(), parsed.size() + 1), elements.end());
+            unparsed_.assign(elements.begin() + std::min(elements.size(), parsed.size() + 1),
+                             elements.end());
             take(parsed);
             throw;
         }
@@ -245,7 +248,8 @@ class TextFileSource final : public Source {
             } catch (const EngineException &e) {
                 if (!bad) {
                     std::ostringstream where;
-                    where << e.message() << " (" << path_ << " line " << first + static_cast<long long>(i) << ")";
+                    where << e.message() << " (" << path_ << " line "
+                          << first + static_cast<long long>(i) << ")";
                     bad.emplace(e.kind(), where.str());
                 }
             }
@@ -257,8 +261,8 @@ class TextFileSource final : public Source {
     std::string path_;
     std::shared_ptr<Function> parser_;
     std::ifstream in_;
-    std::vector<List> lines_;  // read, not yet parsed
-    long long next_line_ = 1;  // the number of the next line to read
+    std::vector<List> lines_;   // read, not yet parsed
+    long long next_line_ = 1;   // the number of the next line to read
     long long first_line_ = 1;  // the number of the first line in `lines_`
     bool at_eof_ = false;
 };
@@ -288,14 +292,16 @@ class ItemsSource final : public Source {
 // A collection read a slice per pull.
 class CollectionSource final : public Source {
   public:
-    explicit CollectionSource(collections::ObservationCollection::Ptr c) : collection_(std::move(c)) {}
+    explicit CollectionSource(collections::ObservationCollection::Ptr c)
+        : collection_(std::move(c)) {}
 
   protected:
     void produce() override {
         const std::size_t end = std::min(collection_->size(), next_ + kPerPull);
         count_arrivals(static_cast<long long>(end - next_));
         ready_.reserve(ready_.size() + (end - next_));
-        for (; next_ < end; ++next_) deliver({Key(0LL), collection_->tick(next_), collection_->value(next_)});
+        for (; next_ < end; ++next_)
+            deliver({Key(0LL), collection_->tick(next_), collection_->value(next_)});
         if (next_ == collection_->size()) finish();
     }
 
@@ -323,7 +329,8 @@ Node::Ptr text_file_source(std::string path, std::shared_ptr<Function> parser) {
 }
 
 Node::Ptr collection_source(collections::ObservationCollection::Ptr c) {
-    return std::make_shared<CollectionSource>(c ? std::move(c) : collections::ObservationCollection::empty());
+    return std::make_shared<CollectionSource>(c ? std::move(c)
+                                                : collections::ObservationCollection::empty());
 }
 
 Node::Ptr multiseries_source(collections::MultiSeries::Ptr series) {

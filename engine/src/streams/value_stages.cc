@@ -17,14 +17,16 @@ class MapNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        item.value = with_key_ ? (*f_)(List{key_value(item.key), item.value}) : (*f_)(List{item.value});
+        item.value =
+            with_key_ ? (*f_)(List{key_value(item.key), item.value}) : (*f_)(List{item.value});
         emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
         std::vector<List> arguments;
         arguments.reserve(pending.size());
         for (const Item &item : pending)
-            arguments.push_back(with_key_ ? List{key_value(item.key), item.value} : List{item.value});
+            arguments.push_back(with_key_ ? List{key_value(item.key), item.value}
+                                          : List{item.value});
         std::vector<Value> answers;
         answers.reserve(pending.size());
         try {
@@ -125,7 +127,8 @@ class SinkNode final : public Node {
         }
         Record out;
         for (const auto &[key, list] : by_key)
-            out.set(key, Value(std::static_pointer_cast<Object>(collection_of(list, 0, list.size()))));
+            out.set(key,
+                    Value(std::static_pointer_cast<Object>(collection_of(list, 0, list.size()))));
         return Value(std::move(out));
     }
 
@@ -149,8 +152,9 @@ class RetimeNode final : public UnaryNode {
 
   protected:
     void accept(Item item) override {
-        const __int128 instant = static_cast<__int128>(from_->start_micros()) +
-                                 static_cast<__int128>(item.tick) * from_->granularity_millis() * 1000;
+        const __int128 instant =
+            static_cast<__int128>(from_->start_micros()) +
+            static_cast<__int128>(item.tick) * from_->granularity_millis() * 1000;
         item.tick = floor_div(instant - to_->start_micros(),
                               static_cast<__int128>(to_->granularity_millis()) * 1000);
         emit(std::move(item));
@@ -182,9 +186,11 @@ Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed) {
     return std::make_shared<SinkNode>(std::move(input), std::move(sink), keyed);
 }
 
-Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from, std::shared_ptr<const TRS> to) {
+Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from,
+                      std::shared_ptr<const TRS> to) {
     if (!from) fail(ErrorKind::IllegalState, "withTRS: the stream has no time reference system");
-    if (!to) fail(ErrorKind::IllegalArgument, "withTRS: the time reference system must not be null");
+    if (!to)
+        fail(ErrorKind::IllegalArgument, "withTRS: the time reference system must not be null");
     return std::make_shared<RetimeNode>(std::move(input), std::move(from), std::move(to));
 }
 

@@ -27,13 +27,15 @@ Value observation(long long t, Value v) {
 }
 
 Value keyed(const std::string &key, long long t, Value v) {
-    return Value(std::static_pointer_cast<Object>(std::make_shared<Pair>(Value(key), observation(t, std::move(v)))));
+    return Value(std::static_pointer_cast<Object>(
+        std::make_shared<Pair>(Value(key), observation(t, std::move(v)))));
 }
 
 // Hands `per_poll` elements per poll, then ends.
 class VectorReader final : public PullReader {
   public:
-    VectorReader(List elements, std::size_t per_poll) : elements_(std::move(elements)), per_poll_(per_poll) {}
+    VectorReader(List elements, std::size_t per_poll)
+        : elements_(std::move(elements)), per_poll_(per_poll) {}
     std::optional<List> poll() override {
         if (next_ >= elements_.size()) return std::nullopt;
         const std::size_t end = std::min(elements_.size(), next_ + per_poll_);
@@ -66,7 +68,9 @@ std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {
     std::map<std::string, std::vector<std::string>> out;
     while (true) {
         for (const Item &item : node->pull()) {
-            const std::string key = std::holds_alternative<std::string>(item.key) ? std::get<std::string>(item.key) : "";
+            const std::string key = std::holds_alternative<std::string>(item.key)
+                                        ? std::get<std::string>(item.key)
+                                        : "";
             out[key].push_back(Observation(item.tick, item.value).text());
         }
         if (node->ended()) return out;
@@ -74,17 +78,16 @@ std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {
 }
 
 const std::vector<std::pair<long long, Value>> kSeries = {
-    {0, 1.0}, {1, Value()}, {2, 4.0}, {2, 5.0}, {5, Value()}, {6, Value()}, {7, 9.0},
-    {10, 2.0}, {11, 6.0}, {15, Value()}, {16, 3.0}, {20, 8.0}};
+    {0, 1.0}, {1, Value()}, {2, 4.0},  {2, 5.0},      {5, Value()}, {6, Value()},
+    {7, 9.0}, {10, 2.0},    {11, 6.0}, {15, Value()}, {16, 3.0},    {20, 8.0}};
 
 // The right side of a join moves every other tick on by one, so that the sides differ.
-long long tick_at(std::size_t i, bool right) {
-    return kSeries[i].first + (right && i % 2 ? 1 : 0);
-}
+long long tick_at(std::size_t i, bool right) { return kSeries[i].first + (right && i % 2 ? 1 : 0); }
 
 Node::Ptr single_source(std::size_t per_poll, bool right = false) {
     List elements;
-    for (std::size_t i = 0; i < kSeries.size(); ++i) elements.push_back(observation(tick_at(i, right), kSeries[i].second));
+    for (std::size_t i = 0; i < kSeries.size(); ++i)
+        elements.push_back(observation(tick_at(i, right), kSeries[i].second));
     return pull_source(std::make_shared<VectorReader>(elements, per_poll), false);
 }
 
@@ -92,7 +95,8 @@ Node::Ptr keyed_source(std::size_t per_poll, bool right = false) {
     List elements;
     for (std::size_t i = 0; i < kSeries.size(); ++i) {
         elements.push_back(keyed("a", tick_at(i, right), kSeries[i].second));
-        elements.push_back(keyed(i % 3 ? "b" : "c", kSeries[i].first * 2, Value(static_cast<double>(i))));
+        elements.push_back(
+            keyed(i % 3 ? "b" : "c", kSeries[i].first * 2, Value(static_cast<double>(i))));
     }
     return pull_source(std::make_shared<VectorReader>(elements, per_poll), true);
 }
@@ -100,20 +104,31 @@ Node::Ptr keyed_source(std::size_t per_poll, bool right = false) {
 TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
     auto pairing = std::make_shared<Lambda>([](const List &a) { return Value(List{a[0], a[1]}); });
     auto linear = collections::interpolators::linear();
-    const std::vector<std::pair<const char *, std::function<Node::Ptr(Node::Ptr, Node::Ptr)>>> stages = {
-        {"fillna", [&](Node::Ptr in, Node::Ptr) { return fillna_node(in, linear, Value()); }},
-        {"resample", [&](Node::Ptr in, Node::Ptr) { return resample_node(in, 3, linear); }},
-        {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},
-        {"segmentByTime", [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 4, 3); }},
-        {"segmentByAnchor",
-         [](Node::Ptr in, Node::Ptr) { return segment_by_anchor_node(in, std::make_shared<Above>(4.5), 2, 3); }},
-        {"fullJoin", [&](Node::Ptr l, Node::Ptr r) { return join_node(l, r, JoinKind::Full, pairing, linear, nullptr); }},
-        {"leftOuterJoin",
-         [&](Node::Ptr l, Node::Ptr r) { return join_node(l, r, JoinKind::LeftOuter, pairing, nullptr, linear); }},
-        {"intervalJoin",
-         [](Node::Ptr l, Node::Ptr r) { return interval_join_node(l, r, std::make_shared<Above>(4.5), 1, 2); }},
-        {"tickMerge", [](Node::Ptr in, Node::Ptr) { return tick_merge_node(in); }},
-    };
+    const std::vector<std::pair<const char *, std::function<Node::Ptr(Node::Ptr, Node::Ptr)>>>
+        stages = {
+            {"fillna", [&](Node::Ptr in, Node::Ptr) { return fillna_node(in, linear, Value()); }},
+            {"resample", [&](Node::Ptr in, Node::Ptr) { return resample_node(in, 3, linear); }},
+            {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},
+            {"segmentByTime",
+             [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 4, 3); }},
+            {"segmentByAnchor",
+             [](Node::Ptr in, Node::Ptr) {
+                 return segment_by_anchor_node(in, std::make_shared<Above>(4.5), 2, 3);
+             }},
+            {"fullJoin",
+             [&](Node::Ptr l, Node::Ptr r) {
+                 return join_node(l, r, JoinKind::Full, pairing, linear, nullptr);
+             }},
+            {"leftOuterJoin",
+             [&](Node::Ptr l, Node::Ptr r) {
+                 return join_node(l, r, JoinKind::LeftOuter, pairing, nullptr, linear);
+             }},
+            {"intervalJoin",
+             [](Node::Ptr l, Node::Ptr r) {
+                 return interval_join_node(l, r, std::make_shared<Above>(4.5), 1, 2);
+             }},
+            {"tickMerge", [](Node::Ptr in, Node::Ptr) { return tick_merge_node(in); }},
+        };
     for (const auto &[name, make] : stages) {
         for (bool is_keyed : {false, true}) {
             auto source = [&](std::size_t per_poll, bool right) {
@@ -135,7 +150,8 @@ TEST(StreamStages, PartitionsKeepEachKeysObservationsInOrder) {
         std::map<std::string, std::vector<std::string>> got;
         try {
             for (;;) {
-                auto batch = std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
+                auto batch =
+                    std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
                 for (const auto &[key, series] : batch->entries()) {
                     const auto c = series->collect();
                     for (std::size_t i = 0; i < c->size(); ++i)
@@ -180,7 +196,8 @@ struct CsvParser final : Function {
         } catch (const std::exception &) {
             fail(ErrorKind::Format, "bad number in '", line, "'");
         }
-        if (line.substr(0, first) == "list") return Value(List{Value(1.5), observation(tick, value)});
+        if (line.substr(0, first) == "list")
+            return Value(List{Value(1.5), observation(tick, value)});
         return Value(List{Value(line.substr(0, first)), observation(tick, value)});
     }
 };
@@ -195,7 +212,8 @@ std::size_t read_file_stream(const std::string &text) {
     std::size_t n = 0;
     try {
         for (;;) {
-            auto batch = std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
+            auto batch =
+                std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
             for (const auto &entry : batch->entries()) n += entry.second->size();
         }
     } catch (const EngineException &e) {
@@ -210,7 +228,8 @@ TEST(TextFileSource, ReadsLinesWithEitherEndingAndFuzzesToEngineErrors) {
     EXPECT_THROW(read_file_stream("list,1,1"), EngineException);  // a key must be a long or a text
     EXPECT_THROW(read_file_stream("a,5,1\na,4,1"), EngineException);  // out of order
     tse::testing::fuzz(valid, [](const std::string &text) { read_file_stream(text); });
-    Stream missing(text_file_source("/nonexistent/lines.txt", std::make_shared<CsvParser>()), true, nullptr);
+    Stream missing(text_file_source("/nonexistent/lines.txt", std::make_shared<CsvParser>()), true,
+                   nullptr);
     try {
         missing.poll(1);
         ADD_FAILURE() << "a missing file must fail";

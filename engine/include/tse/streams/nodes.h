@@ -38,11 +38,12 @@ Node::Ptr flat_map_node(Node::Ptr input, std::shared_ptr<FlatFunction> f);
 // key to collection.
 Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed);
 // Ticks read through `from` as instants and back through `to`.
-Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from, std::shared_ptr<const TRS> to);
+Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from,
+                      std::shared_ptr<const TRS> to);
 
 // Per key: values matching `marker` filled from up to two non-missing neighbours each side.
-Node::Ptr fillna_node(Node::Ptr input, std::shared_ptr<const collections::Interpolator> interpolator,
-                      Value marker);
+Node::Ptr fillna_node(Node::Ptr input,
+                      std::shared_ptr<const collections::Interpolator> interpolator, Value marker);
 // Per key: the grid first tick + j*period; exact observations kept (the last of equal
 // ticks), the other grid ticks interpolated, off-grid observations dropped.
 Node::Ptr resample_node(Node::Ptr input, long long period,
@@ -55,8 +56,8 @@ Node::Ptr segment_node(Node::Ptr input, long long window, long long step);
 // Windows [b, b + window) with b = first tick + j*step, at tick b; empty ones skipped.
 Node::Ptr segment_by_time_node(Node::Ptr input, long long window, long long step);
 // For each anchor t (a value that `anchor` accepts), the window [t - left, t + right] at t.
-Node::Ptr segment_by_anchor_node(Node::Ptr input, std::shared_ptr<Predicate> anchor,
-                                 long long left, long long right);
+Node::Ptr segment_by_anchor_node(Node::Ptr input, std::shared_ptr<Predicate> anchor, long long left,
+                                 long long right);
 
 enum class JoinKind { Inner, Left, Right, LeftOuter, RightOuter, Full };
 // Per key, by tick: f(left, right) where the kind keeps the tick; a side missing at a tick

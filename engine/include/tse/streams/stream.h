@@ -34,7 +34,8 @@ class Stream final : public Object {
     enum class Output { Batches, Observations };
     static constexpr long long kDefaultIntervalMs = 100;
 
-    Stream(Node::Ptr node, bool keyed, std::shared_ptr<const TRS> trs, Output output = Output::Batches)
+    Stream(Node::Ptr node, bool keyed, std::shared_ptr<const TRS> trs,
+           Output output = Output::Batches)
         : node_(std::move(node)), keyed_(keyed), trs_(std::move(trs)), output_(output) {}
 
     const Node::Ptr &node() const { return node_; }

@@ -163,7 +163,8 @@ class Rivolet:
         return self._one_interpolator_join("rightJoin", right_time_series, join_func, interp_func)
 
     def left_outer_join(self, right_time_series, join_func=None, interp_func=(lambda h, f, ts: None)):
-        """join two stream-time-series based on a temporal left outer join strategy and optionally interpolate missing values
+        """join two stream-time-series based on a temporal left outer join strategy and optionally interpolate
+        missing values
 
         Parameters
         ----------
@@ -187,7 +188,8 @@ class Rivolet:
         return self._one_interpolator_join("leftOuterJoin", right_time_series, join_func, interp_func)
 
     def right_outer_join(self, right_time_series, join_func=None, interp_func=(lambda h, f, ts: None)):
-        """join two stream-time-series based on a temporal right outer join strategy and optionally interpolate missing values
+        """join two stream-time-series based on a temporal right outer join strategy and optionally interpolate
+        missing values
 
         Parameters
         ----------

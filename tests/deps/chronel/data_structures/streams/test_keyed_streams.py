@@ -13,7 +13,7 @@ from tessan_ts_libs.deps.chronel.data_structures.io.Dromvanix import Dromvanix
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane import queue as keyed_queue
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
-from tessan_ts_libs.deps.chronel.exceptions import EndOfStream, EngineError
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
 
 TRIPLES = [("a", 0, 1.0), ("b", 0, 10.0), ("a", 1, 2.0), ("a", 2, 3.0), ("b", 3, 40.0), ("a", 4, 5.0),
            ("b", 4, 50.0), ("c", 5, 7.0), ("a", 6, 7.0), ("b", 7, 80.0)]
@@ -49,7 +49,7 @@ def test_per_key_stages_act_on_each_series_alone(keyed_stream_of, drained_keyed,
 def test_keyed_joins_pair_series_of_the_same_key(keyed_stream_of, drained_keyed, per_poll):
     left = keyed_stream_of([("a", 1, 1.0), ("b", 1, 2.0), ("a", 2, 3.0), ("c", 3, 9.0)], per_poll)
     right = keyed_stream_of([("a", 2, -3.0), ("b", 1, -2.0), ("d", 4, -9.0)], per_poll)
-    got = drained_keyed(left.full_join(right, lambda l, r: (l, r)))
+    got = drained_keyed(left.full_join(right, lambda a, b: (a, b)))
     assert {k: [(t, tuple(v)) for t, v in obs] for k, obs in got.items()} == {
         "a": [(1, (1.0, None)), (2, (3.0, -3.0))],
         "b": [(1, (2.0, -2.0))],

@@ -75,7 +75,7 @@ def _pandas_join(how):
 def test_temporal_joins_match_pandas_merges(stream_of, drained, per_poll, how):
     left = stream_of(list(zip(L_TICKS, L_VALUES)), per_poll)
     right = stream_of(list(zip(R_TICKS, R_VALUES)), per_poll)
-    joined = getattr(left, f"{how}_join")(right, lambda l, r: (l, r))
+    joined = getattr(left, f"{how}_join")(right, lambda a, b: (a, b))
     got = [(t, tuple(v)) for t, v in drained(joined)]
     assert got == _pandas_join(how)
 
@@ -88,7 +88,7 @@ def test_the_default_join_gives_an_engine_list_left_first(stream_of, drained):
 def test_join_interpolators_fill_the_missing_side_from_its_neighbours(stream_of, drained, per_poll):
     left = stream_of(list(zip(L_TICKS, L_VALUES)), per_poll)
     right = stream_of(list(zip(R_TICKS, R_VALUES)), per_poll)
-    got = drained(left.full_join(right, lambda l, r: (l, r), interpolators.linear(), interpolators.prev(-1.0)))
+    got = drained(left.full_join(right, lambda a, b: (a, b), interpolators.linear(), interpolators.prev(-1.0)))
     ticks = sorted(set(L_TICKS) | set(R_TICKS))
     # Inside its range a side is filled like np.interp; linear extends its end lines outside.
     lefts = pd.Series(L_VALUES, index=L_TICKS).reindex(ticks).interpolate(method="index", limit_area="inside")
@@ -103,7 +103,7 @@ def test_join_interpolators_fill_the_missing_side_from_its_neighbours(stream_of,
 def test_equal_ticks_pair_in_order_and_the_surplus_is_missing(stream_of, drained):
     left = stream_of([(1, "a1"), (1, "a2"), (1, "a3"), (2, "b")])
     right = stream_of([(1, "x1"), (1, "x2"), (2, "y")])
-    got = drained(left.left_join(right, lambda l, r: (l, r)))
+    got = drained(left.left_join(right, lambda a, b: (a, b)))
     assert [(t, tuple(v)) for t, v in got] == [(1, ("a1", "x1")), (1, ("a2", "x2")), (1, ("a3", None)), (2, ("b", "y"))]
 
 
