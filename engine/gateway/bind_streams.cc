@@ -3,8 +3,10 @@
 // text-file factories, and the emitter that push readers feed.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "binding.h"
 #include "bindings.h"
@@ -300,6 +302,16 @@ Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
         true, trs, "Fluvenna.textFile trs");
 }
 
+// java.lang.Runtime, as far as partitioning asks it: the number of processors.
+void bind_runtime(py::module_ &m) {
+    struct Runtime {};
+    EngineClass<Runtime, std::shared_ptr<Runtime>> runtime(m, "Runtime", "Runtime");
+    runtime.static_method("getRuntime", [] { return std::make_shared<Runtime>(); })
+        .method("availableProcessors",
+                [](const Runtime &) { return std::max(1u, std::thread::hardware_concurrency()); });
+    registry().add("java.lang.Runtime", runtime.cls());
+}
+
 void bind_factories(py::module_ &m) {
     struct Keyed {};
     EngineClass<Keyed>(m, "FluvennaFactory", "Fluvenna")
@@ -341,6 +353,7 @@ void bind_factories(py::module_ &m) {
 void bind_streams(py::module_ &m) {
     bind_stream(m);
     bind_factories(m);
+    bind_runtime(m);
 }
 
 }  // namespace tse::gateway

@@ -79,6 +79,10 @@ def test_the_factory_opens_queues_readers_and_text_files_with_or_without_a_time_
     q.put(["b", _obs(2, 2.0)])
     batch = plain.poll(1)
     assert batch.keys() == ["a", "b"]
+    retimed = timed.with_trs(datetime.timedelta(seconds=4))
+    assert type(retimed).__name__ == "Fluvenna" and retimed._trs.granularity == datetime.timedelta(seconds=4)
+    q.put(("a", _obs(5, 5.0)))
+    assert [o.time_tick for o in retimed.poll(1)["a"].collect()] == [2]
 
     path = tmp_path / "lines.txt"
     path.write_bytes(b"a,1,1.5\r\n# comment\nb,2,2.5\na,3,3.5")
@@ -156,3 +160,7 @@ def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_o
     assert _partition_threads() == 0
     with pytest.raises(EngineError, match="at least 1"):
         keyed_queue(queue.Queue()).partition(0, 10)
+    every_processor = keyed_queue(queue.Queue()).partition()
+    assert every_processor.peek() is None
+    assert _partition_threads() == 1 + os.cpu_count()
+    del every_processor
