@@ -12,5 +12,7 @@ void bind_collections(pybind11::module_ &m);
 void bind_series(pybind11::module_ &m);
 void bind_multiseries(pybind11::module_ &m);
 void bind_probes(pybind11::module_ &m);
+void bind_files(pybind11::module_ &m);
+void bind_mining(pybind11::module_ &m);
 
 }  // namespace tse::gateway

@@ -18,6 +18,8 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_series(m);
     tse::gateway::bind_multiseries(m);
     tse::gateway::bind_probes(m);
+    tse::gateway::bind_files(m);
+    tse::gateway::bind_mining(m);
     m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
     m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;
     m.def(
