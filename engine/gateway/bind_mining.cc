@@ -13,6 +13,7 @@
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
 #include "tse/core/file_stream.h"
+#include "tse/core/format.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
 #include "values.h"
@@ -250,7 +251,8 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
         .method("toString",
                 [name](const Model &model) {
                     return std::string(name) + "(" + std::to_string(model.patterns().size()) +
-                           " patterns, minSupport=" + std::to_string(model.settings().min_support) + ")";
+                           " patterns, minSupport=" +
+                           python_double_text(model.settings().min_support) + ")";
                 });
     return cls;
 }
