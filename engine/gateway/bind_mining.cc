@@ -14,6 +14,7 @@
 #include "tse/core/error.h"
 #include "tse/core/file_stream.h"
 #include "tse/core/format.h"
+#include "tse/core/json_io.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
 #include "values.h"
@@ -241,6 +242,12 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
                     LongCall call;
                     stream.write(model_text(model));
                     stream.flush();
+                },
+                // A path is written whole or not at all.
+                [](const Model &model, py::str path) {
+                    const std::string p = path;
+                    LongCall call;
+                    write_file_atomically(p, model_text(model));
                 })
         .static_method("load",
                        [load_name, read](const std::shared_ptr<FileInput> &in) {

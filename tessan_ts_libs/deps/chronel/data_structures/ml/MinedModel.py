@@ -1,7 +1,5 @@
 """What the four mining models share: their context, engine model, settings and file."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._model_files import save_model
-
 
 class MinedModel:
     """A model mined by the engine. ``str`` gives the engine's summary."""
@@ -15,9 +13,9 @@ class MinedModel:
         return self._j_model.minSupport()
 
     def save(self, path):
-        """Writes the model file: to the path ``path`` (a text), or to a JVM output stream,
-        which is flushed and left open."""
-        save_model(self._tsc, self._j_model, path)
+        """Writes the model file: to the path ``path`` (a text), whole or not at all, or to a
+        JVM output stream, which is flushed and left open."""
+        self._j_model.save(path)
 
     def __str__(self):
         return self._j_model.toString()

@@ -168,6 +168,8 @@ def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, m
             loader.load(not_a_text)
     with pytest.raises(EngineError, match="IO: cannot read"):
         loader.load(str(tmp_path / "missing.json"))
+    with pytest.raises(EngineError, match="IO: cannot write"):
+        model.save(str(tmp_path / "no such folder" / "m.json"))
 
 
 @pytest.mark.parametrize("content", ["", "{}", '{"format":"tse.fis-model","version":1}',
