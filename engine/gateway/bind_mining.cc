@@ -9,10 +9,10 @@
 #include "binding.h"
 #include "bindings.h"
 #include "convert.h"
+#include "java_io.h"
 #include "long_call.h"
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
-#include "tse/core/file_stream.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
 #include "tse/mining/miners.h"
@@ -41,7 +41,7 @@ py::object handles(const std::vector<std::shared_ptr<T>> &objects) {
 }
 
 template <class T>
-const T &required(const std::shared_ptr<T> &p, const char *what) {
+T &required(const std::shared_ptr<T> &p, const char *what) {
     if (!p) fail(ErrorKind::IllegalArgument, what, " is null");
     return *p;
 }
@@ -237,8 +237,8 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
     cls.method(patterns, [](const Model &model) { return handles(model.patterns()); })
         .method("minSupport", [](const Model &model) { return model.settings().min_support; })
         .method("save",
-                [save_name](const Model &model, const std::shared_ptr<FileOutput> &out) {
-                    auto &stream = const_cast<FileOutput &>(required(out, save_name.c_str()));
+                [save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
+                    auto &stream = required(out, save_name.c_str());
                     LongCall call;
                     stream.write(model_text(model));
                     stream.flush();
@@ -250,8 +250,8 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
                     write_file_atomically(p, model_text(model));
                 })
         .static_method("load",
-                       [load_name, read](const std::shared_ptr<FileInput> &in) {
-                           auto &stream = const_cast<FileInput &>(required(in, load_name.c_str()));
+                       [load_name, read](const std::shared_ptr<FileInputStream> &in) {
+                           auto &stream = required(in, load_name.c_str());
                            LongCall call;
                            return read(stream.read_to_end());
                        })

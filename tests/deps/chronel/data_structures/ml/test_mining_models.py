@@ -166,7 +166,7 @@ def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, m
     for not_a_text in (path, bytes(str(path), "utf-8")):
         with pytest.raises(EngineError, match="no overload"):
             loader.load(not_a_text)
-    with pytest.raises(EngineError, match="IO: cannot read"):
+    with pytest.raises(EngineError, match="IO: FileInputStream: cannot open"):
         loader.load(str(tmp_path / "missing.json"))
     with pytest.raises(EngineError, match="IO: cannot write"):
         model.save(str(tmp_path / "no such folder" / "m.json"))
@@ -191,6 +191,18 @@ def test_the_item_set_factory_builds_new_sub_factories_on_every_read(ctx):
         assert first._tsc is ctx and second._tsc is ctx
         with pytest.raises(AttributeError):
             setattr(factory, name, None)
+
+
+def test_the_machine_learning_factory_reaches_both_kinds_of_mining(ctx, multi_series):
+    from tessan_ts_libs.deps.chronel.data_structures.ml import Luminard
+
+    root = Luminard.Factory(ctx)
+    assert type(root.ism) is Issarend.Factory and type(root.ssm) is SSMFactory.Factory
+    left = multi_series(LEFT)
+    mined = root.ism.item_set_matchers.frequent(left, 1.0, 0)
+    assert _contents(mined) == _contents(ParvolinFactory.Factory(ctx).frequent(left, 1.0, 0))
+    assert [s.sequence.sequence for s in root.ssm.frequent(left, 1.0, 1).sequences] == [
+        [["a"]], [["c"]]]
 
 
 def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
