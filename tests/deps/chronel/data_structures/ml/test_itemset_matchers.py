@@ -57,6 +57,15 @@ def test_frequent_item_sets_are_matched_through_their_own_engine_object(ctx, col
     assert _pairs(found) == [(5, ["b", "a"])] and found._tsc is ctx
 
 
+def test_discriminatory_item_sets_are_matched_through_theirs(ctx, collection, multi_series):
+    model = ParvolinFactory.Factory(ctx).discriminatory(
+        multi_series([[(0, "a"), (2, "b")]]), multi_series([[(0, "c")]]), 1.0, 2, 1.0)
+    both = next(p for p in model.item_sets if p.item_set == ["a", "b"])
+    found = model.matcher().matches(both, collection([(0, "a"), (3, "a"), (4, "b")]))
+    assert _pairs(found) == [(3, "a"), (4, "b")]
+    assert model.matcher().matches(both, collection([(0, "a"), (3, "b")])) is None
+
+
 def test_bad_item_sets_and_durations_are_refused(ctx, collection):
     factory = ParvolinFactory.Factory(ctx)
     with pytest.raises(AttributeError, match="_j_dis"):
