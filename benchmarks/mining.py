@@ -10,13 +10,15 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
 - miners: frequent item sets and sequences of 300 sequences, against brute force.
 
 The pure-Python reference is timed on the first REFERENCE_SHARE of the sequences and scaled
-up (it is too slow to run on them all); ratios are engine time / reference time.
+up (it is too slow to run on them all); ratios are engine time / reference time, and the
+engine is held to at most the reference's time for every figure.
 """
 
 import random
 import sys
-import time
 from pathlib import Path
+
+from _harness import report, timed
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
@@ -34,15 +36,13 @@ REFERENCE_SHARE = 0.05
 ALPHABET = "abcdefghij"
 
 
-def timed(f):
-    start = time.perf_counter()
-    out = f()
-    return time.perf_counter() - start, out
+VERDICTS = []
 
 
 def row(name, engine, reference):
     print(f"{name:40s} engine {engine:8.3f} s   reference {reference:9.3f} s   "
           f"ratio {engine / reference:7.4f}")
+    VERDICTS.append((name, engine / reference))
 
 
 def main():
@@ -66,9 +66,9 @@ def main():
             ("subseq(0.0, PS)", "PS", 0.0, matchers.subseq(0.0, "PS")),
             ("subseq(0.3, PM)", "PM", 0.3, matchers.subseq(0.3, "PM")),
             ("subseq(0.5, MS)", "MS", 0.5, matchers.subseq(0.5, "MS"))]:
-        engine, found = timed(lambda: sum(matcher.matches(catenwold, c) is not None
+        found, engine = timed(lambda: sum(matcher.matches(catenwold, c) is not None
                                           for c in collections))
-        reference, expected = timed(lambda: sum(
+        expected, reference = timed(lambda: sum(
             ref.match(kind, theta, pattern, obs, False) is not None
             for obs in observations[:sample]))
         expected_share = expected / sample
@@ -80,7 +80,7 @@ def main():
     left = mts.dict(dict(enumerate(series[:half])))
     right = mts.dict(dict(enumerate(series[half:])))
     items = ParvolinFactory.Factory(tsc)
-    engine, model = timed(lambda: items.discriminatory(left, right, 0.6, 3, 0.0))
+    model, engine = timed(lambda: items.discriminatory(left, right, 0.6, 3, 0.0))
     kept = [p.item_set for p in model.item_sets]
     share = int(half * REFERENCE_SHARE)
 
@@ -93,20 +93,22 @@ def main():
                     if at is not None:
                         durations.append(obs[at[-1]][0] - obs[at[0]][0])
 
-    reference, _ = timed(reference_statistics)
+    _, reference = timed(reference_statistics)
     row(f"statistics ({len(kept)} item sets, both sides)", engine, reference / REFERENCE_SHARE)
 
     small = observations[:300]
     small_mts = mts.dict(dict(enumerate(series[:300])))
-    engine, model = timed(lambda: items.frequent(small_mts, 0.5, 2))
-    reference, _ = timed(lambda: [s for s in ref.all_itemsets(ALPHABET, 3)
+    model, engine = timed(lambda: items.frequent(small_mts, 0.5, 2))
+    _, reference = timed(lambda: [s for s in ref.all_itemsets(ALPHABET, 3)
                                   if ref.support_of_itemset(s, small, 2) >= 150])
     row(f"frequent item sets ({len(model.item_sets)})", engine, reference)
     sequences = SSMFactory.Factory(tsc)
-    engine, model = timed(lambda: sequences.frequent(small_mts, 0.5, 2))
-    reference, _ = timed(lambda: [p for p in ref.all_sequences(ALPHABET, 2)
+    model, engine = timed(lambda: sequences.frequent(small_mts, 0.5, 2))
+    _, reference = timed(lambda: [p for p in ref.all_sequences(ALPHABET, 2)
                                   if ref.support_of_sequence(p, small) >= 150])
     row(f"frequent sequences ({len(model.sequences)})", engine, reference)
+    for name, ratio in VERDICTS:
+        report(f"{name}: engine / reference", ratio, 1, at_most=True)
 
 
 if __name__ == "__main__":
