@@ -61,7 +61,7 @@ Sequences sequences_of(const MultiSeries &series) {
 
 void bind_statistics(py::module_ &m) {
     EngineClass<DurationStatistics, Object, DurationStatistics::Ptr>(m, "DurationStatistics",
-                                                                    "DurationStatistics")
+                                                                     "DurationStatistics")
         .method("min", &DurationStatistics::min)
         .method("max", &DurationStatistics::max)
         .method("mean", &DurationStatistics::mean)
@@ -72,7 +72,7 @@ void bind_statistics(py::module_ &m) {
         .registered_as("ml.itemset_mining.containers.DurationStatistics");
 
     EngineClass<FrequentStatistics, Object, FrequentStatistics::Ptr>(m, "FrequentStatistics",
-                                                                    "FrequentStatistics")
+                                                                     "FrequentStatistics")
         .method("durationStatistics", &FrequentStatistics::duration_statistics)
         .method("originalSize", &FrequentStatistics::original_size)
         .method("binaryMatchNormFrequency", &FrequentStatistics::binary_match_norm_frequency)
@@ -184,7 +184,8 @@ void bind_matchers(py::module_ &m) {
                 [](const ItemSetMatcher &matcher, py::object items,
                    const ObservationCollection::Ptr &observations) {
                     const ItemSet set = item_set(items, "ItemSetMatcher.matches");
-                    const auto &c = required(observations, "ItemSetMatcher.matches: the collection");
+                    const auto &c =
+                        required(observations, "ItemSetMatcher.matches: the collection");
                     LongCall call;
                     return matcher.matches(set, c);
                 })
@@ -236,31 +237,31 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
     const std::string load_name = std::string(name) + ".load: the stream";
     cls.method(patterns, [](const Model &model) { return handles(model.patterns()); })
         .method("minSupport", [](const Model &model) { return model.settings().min_support; })
-        .method("save",
-                [save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
-                    auto &stream = required(out, save_name.c_str());
-                    LongCall call;
-                    stream.write(model_text(model));
-                    stream.flush();
-                },
-                // A path is written whole or not at all.
-                [](const Model &model, py::str path) {
-                    const std::string p = path;
-                    LongCall call;
-                    write_file_atomically(p, model_text(model));
-                })
+        .method(
+            "save",
+            [save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
+                auto &stream = required(out, save_name.c_str());
+                LongCall call;
+                stream.write(model_text(model));
+                stream.flush();
+            },
+            // A path is written whole or not at all.
+            [](const Model &model, py::str path) {
+                const std::string p = path;
+                LongCall call;
+                write_file_atomically(p, model_text(model));
+            })
         .static_method("load",
                        [load_name, read](const std::shared_ptr<FileInputStream> &in) {
                            auto &stream = required(in, load_name.c_str());
                            LongCall call;
                            return read(stream.read_to_end());
                        })
-        .method("toString",
-                [name](const Model &model) {
-                    return std::string(name) + "(" + std::to_string(model.patterns().size()) +
-                           " patterns, minSupport=" +
-                           python_double_text(model.settings().min_support) + ")";
-                });
+        .method("toString", [name](const Model &model) {
+            return std::string(name) + "(" + std::to_string(model.patterns().size()) +
+                   " patterns, minSupport=" + python_double_text(model.settings().min_support) +
+                   ")";
+        });
     return cls;
 }
 
@@ -307,19 +308,21 @@ void bind_models(py::module_ &m) {
 void bind_miners(py::module_ &m) {
     struct ItemSetMining {};
     EngineClass<ItemSetMining>(m, "ItemSetMining", "ItemSetMining")
-        .static_method("frequent",
-                       [](const MultiSeries &series, py::object min_support, py::object max_duration) {
-                           const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
-                           const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
-                           LongCall call;
-                           return mine_frequent_itemsets(sequences_of(series), s, d);
-                       })
+        .static_method(
+            "frequent",
+            [](const MultiSeries &series, py::object min_support, py::object max_duration) {
+                const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
+                const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
+                LongCall call;
+                return mine_frequent_itemsets(sequences_of(series), s, d);
+            })
         .static_method("discriminatory",
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
                           py::object max_duration, py::object min_lift) {
                            const char *w = "ItemSetMining.discriminatory";
                            const double s = to_double(min_support, std::string(w) + " minSupport");
-                           const long long d = to_long(max_duration, std::string(w) + " maxDuration");
+                           const long long d =
+                               to_long(max_duration, std::string(w) + " maxDuration");
                            const double l = to_double(min_lift, std::string(w) + " minLift");
                            LongCall call;
                            return mine_discriminatory_itemsets(sequences_of(left),
@@ -329,13 +332,14 @@ void bind_miners(py::module_ &m) {
 
     struct SequenceMining {};
     EngineClass<SequenceMining>(m, "SequenceMining", "SequenceMining")
-        .static_method("frequent",
-                       [](const MultiSeries &series, py::object min_support, py::object max_length) {
-                           const double s = to_double(min_support, "SequenceMining.frequent minSupport");
-                           const long long n = to_long(max_length, "SequenceMining.frequent maxLength");
-                           LongCall call;
-                           return mine_frequent_sequences(sequences_of(series), s, n);
-                       })
+        .static_method(
+            "frequent",
+            [](const MultiSeries &series, py::object min_support, py::object max_length) {
+                const double s = to_double(min_support, "SequenceMining.frequent minSupport");
+                const long long n = to_long(max_length, "SequenceMining.frequent maxLength");
+                LongCall call;
+                return mine_frequent_sequences(sequences_of(series), s, n);
+            })
         .static_method("discriminatory",
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
                           py::object max_length, py::object min_lift) {

@@ -59,7 +59,8 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         ++line;
         if (body.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-        if (j.is_discarded()) fail(ErrorKind::Format, "object file line ", line, ": not valid JSON");
+        if (j.is_discarded())
+            fail(ErrorKind::Format, "object file line ", line, ": not valid JSON");
         if (!header) {
             check_format(j, kTag, 1);
             header = true;
@@ -77,7 +78,8 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         if (j["t"].is_number_unsigned() && j["t"].get<unsigned long long>() > LLONG_MAX)
             fail(ErrorKind::Format, "object file line ", line, ": tick out of range");
         auto &column = columns[read_key(j["k"], line)];
-        column.second.push_back(value_from_json(j["v"], "object file line " + std::to_string(line)));
+        column.second.push_back(
+            value_from_json(j["v"], "object file line " + std::to_string(line)));
         column.first.push_back(j["t"].get<long long>());
     }
     if (!header) fail(ErrorKind::Format, "object file: no '", kTag, "' header line");

@@ -23,20 +23,29 @@ Record::Key record_key(const Json &k, const std::string &where) {
 
 void append_value_json(std::string &out, const Value &v, const std::string &where) {
     switch (v.kind()) {
-        case ValueKind::Null: out += "null"; return;
-        case ValueKind::Bool: out += v.as_bool() ? "true" : "false"; return;
-        case ValueKind::Long: out += std::to_string(v.as_long()); return;
+        case ValueKind::Null:
+            out += "null";
+            return;
+        case ValueKind::Bool:
+            out += v.as_bool() ? "true" : "false";
+            return;
+        case ValueKind::Long:
+            out += std::to_string(v.as_long());
+            return;
         case ValueKind::Double: {
             const double d = v.as_double();
             if (std::isfinite(d)) {
                 out += python_double_text(d);  // always with a point or an exponent
             } else {
-                out += std::isnan(d) ? "{\"d\":\"NaN\"}" : d > 0 ? "{\"d\":\"Infinity\"}"
-                                                                  : "{\"d\":\"-Infinity\"}";
+                out += std::isnan(d) ? "{\"d\":\"NaN\"}"
+                       : d > 0       ? "{\"d\":\"Infinity\"}"
+                                     : "{\"d\":\"-Infinity\"}";
             }
             return;
         }
-        case ValueKind::Str: write_text(out, v.as_str()); return;
+        case ValueKind::Str:
+            write_text(out, v.as_str());
+            return;
         case ValueKind::List: {
             out += "[";
             bool first = true;
@@ -76,17 +85,22 @@ void append_value_json(std::string &out, const Value &v, const std::string &wher
 
 Value value_from_json(const Json &j, const std::string &where) {
     switch (j.type()) {
-        case Json::value_t::null: return Value();
-        case Json::value_t::boolean: return Value(j.get<bool>());
-        case Json::value_t::number_integer: return Value(j.get<long long>());
+        case Json::value_t::null:
+            return Value();
+        case Json::value_t::boolean:
+            return Value(j.get<bool>());
+        case Json::value_t::number_integer:
+            return Value(j.get<long long>());
         case Json::value_t::number_unsigned: {
             const auto n = j.get<unsigned long long>();
             if (n > static_cast<unsigned long long>(LLONG_MAX))
                 fail(ErrorKind::Format, where, ": integer out of range");
             return Value(static_cast<long long>(n));
         }
-        case Json::value_t::number_float: return Value(j.get<double>());
-        case Json::value_t::string: return Value(j.get<std::string>());
+        case Json::value_t::number_float:
+            return Value(j.get<double>());
+        case Json::value_t::string:
+            return Value(j.get<std::string>());
         case Json::value_t::array: {
             List items;
             for (const Json &item : j) items.push_back(value_from_json(item, where));
@@ -99,15 +113,15 @@ Value value_from_json(const Json &j, const std::string &where) {
                 Record record;
                 for (const Json &entry : j["r"]) {
                     if (!entry.is_array() || entry.size() != 2)
-                        fail(ErrorKind::Format, where,
-                             ": a record entry must be [key, value]");
+                        fail(ErrorKind::Format, where, ": a record entry must be [key, value]");
                     record.set(record_key(entry[0], where), value_from_json(entry[1], where));
                 }
                 return Value(std::move(record));
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     fail(ErrorKind::Format, where, ": not a value: ", j.dump());
 }

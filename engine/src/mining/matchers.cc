@@ -132,9 +132,12 @@ std::optional<Positions> gapped(const std::vector<ItemSet> &p, const Observation
 
 const char *threshold_name(MatcherThreshold kind) {
     switch (kind) {
-        case MatcherThreshold::PS: return "PS";
-        case MatcherThreshold::PM: return "PM";
-        case MatcherThreshold::MS: return "MS";
+        case MatcherThreshold::PS:
+            return "PS";
+        case MatcherThreshold::PM:
+            return "PM";
+        case MatcherThreshold::MS:
+            return "MS";
     }
     return "?";
 }
@@ -149,8 +152,8 @@ SequenceMatcher::Ptr SequenceMatcher::sublist(double threshold) {
 }
 
 SequenceMatcher::Ptr SequenceMatcher::subseq(double threshold, MatcherThreshold kind) {
-    return Ptr(new SequenceMatcher(Kind::Subseq, checked_threshold(threshold, "Orvanthes.subseq"),
-                                   kind));
+    return Ptr(
+        new SequenceMatcher(Kind::Subseq, checked_threshold(threshold, "Orvanthes.subseq"), kind));
 }
 
 std::optional<std::vector<std::size_t>> SequenceMatcher::match(
@@ -159,9 +162,12 @@ std::optional<std::vector<std::size_t>> SequenceMatcher::match(
     if (p.empty()) return Positions{};
     const Observations obs{observations, how};
     switch (kind_) {
-        case Kind::Seq: return contiguous(p, obs);
-        case Kind::Sublist: return best_window(p, obs, threshold_);
-        case Kind::Subseq: return gapped(p, obs, threshold_, threshold_kind_);
+        case Kind::Seq:
+            return contiguous(p, obs);
+        case Kind::Sublist:
+            return best_window(p, obs, threshold_);
+        case Kind::Subseq:
+            return gapped(p, obs, threshold_, threshold_kind_);
     }
     return std::nullopt;
 }
@@ -175,8 +181,10 @@ ObservationCollection::Ptr SequenceMatcher::matches(const ItemSetSequence &patte
 
 std::string SequenceMatcher::text() const {
     switch (kind_) {
-        case Kind::Seq: return "SequenceMatcher(seq)";
-        case Kind::Sublist: return "SequenceMatcher(sublist, " + format_double(threshold_) + ")";
+        case Kind::Seq:
+            return "SequenceMatcher(seq)";
+        case Kind::Sublist:
+            return "SequenceMatcher(sublist, " + format_double(threshold_) + ")";
         case Kind::Subseq:
             return "SequenceMatcher(subseq, " + format_double(threshold_) + ", " +
                    threshold_name(threshold_kind_) + ")";
@@ -205,7 +213,8 @@ std::optional<std::vector<std::size_t>> ItemSetMatcher::match(
         const std::size_t last = max_duration_ == 0 ? s + 1 : n;
         std::vector<std::size_t> first(items.size(), n);
         std::size_t found = 0;
-        for (std::size_t i = s; i < last && observations.tick(i) <= end && found < items.size(); ++i) {
+        for (std::size_t i = s; i < last && observations.tick(i) <= end && found < items.size();
+             ++i) {
             for (std::size_t k = 0; k < items.size(); ++k) {
                 if (first[k] == n && holds_item(observations.value(i), items[k], ItemsOf::Lists)) {
                     first[k] = i;
@@ -222,8 +231,8 @@ std::optional<std::vector<std::size_t>> ItemSetMatcher::match(
     return std::nullopt;
 }
 
-ObservationCollection::Ptr ItemSetMatcher::matches(const ItemSet &items,
-                                                   const ObservationCollection &observations) const {
+ObservationCollection::Ptr ItemSetMatcher::matches(
+    const ItemSet &items, const ObservationCollection &observations) const {
     auto at = match(items, observations);
     return at ? observations_at(observations, *at) : nullptr;
 }

@@ -179,7 +179,8 @@ std::vector<FoundItemSet> apriori(const Sequences &sequences, double min_support
                     next.push_back({std::move(joined), std::move(where)});
             }
         }
-        std::sort(next.begin(), next.end(), [](const Level &a, const Level &b) { return a.ids < b.ids; });
+        std::sort(next.begin(), next.end(),
+                  [](const Level &a, const Level &b) { return a.ids < b.ids; });
         level = std::move(next);
     }
     order(found, [](const FoundItemSet &f) { return value_text(Value(f.items)); });
@@ -198,7 +199,9 @@ struct FoundSequence {
 class PrefixGrowth {
   public:
     PrefixGrowth(const Sequences &sequences, double min_support, long long max_length)
-        : sequences_(sequences), index_(sequences), min_support_(min_support),
+        : sequences_(sequences),
+          index_(sequences),
+          min_support_(min_support),
           max_length_(max_length) {
         items_.resize(sequences.size());
         std::vector<long long> support(index_.size(), 0);
@@ -242,11 +245,12 @@ class PrefixGrowth {
     void record(const std::vector<Ids> &pattern, const std::vector<Entry> &entries) {
         std::vector<ItemSet> itemsets;
         for (const Ids &ids : pattern) itemsets.push_back(index_.values(ids));
-        Tally tally{static_cast<long long>(sequences_.size()),
-                    static_cast<long long>(entries.size()), {}};
+        Tally tally{
+            static_cast<long long>(sequences_.size()), static_cast<long long>(entries.size()), {}};
         for (const Entry &e : entries)
             tally.durations.push_back(duration(*sequences_[e.sequence], e.start, e.end));
-        found_.push_back({std::make_shared<ItemSetSequence>(std::move(itemsets)), std::move(tally)});
+        found_.push_back(
+            {std::make_shared<ItemSetSequence>(std::move(itemsets)), std::move(tally)});
     }
 
     void grow(std::vector<Ids> &pattern, const std::vector<Entry> &entries, long long length) {
@@ -261,9 +265,12 @@ class PrefixGrowth {
                 std::vector<Entry> projected;
                 for (const Entry &e : entries) {
                     const long p = find(e.sequence, e.before + 1, joined);
-                    if (p >= 0) projected.push_back({e.sequence, pattern.size() == 1 ? p : e.start, e.before, p});
+                    if (p >= 0)
+                        projected.push_back(
+                            {e.sequence, pattern.size() == 1 ? p : e.start, e.before, p});
                 }
-                if (frequent(static_cast<long long>(projected.size()), sequences_.size(), min_support_)) {
+                if (frequent(static_cast<long long>(projected.size()), sequences_.size(),
+                             min_support_)) {
                     Ids last = pattern.back();
                     pattern.back() = joined;
                     grow(pattern, projected, length + 1);
@@ -274,9 +281,11 @@ class PrefixGrowth {
             std::vector<Entry> projected;
             for (const Entry &e : entries) {
                 const long p = find(e.sequence, e.end + 1, {x});
-                if (p >= 0) projected.push_back({e.sequence, pattern.empty() ? p : e.start, e.end, p});
+                if (p >= 0)
+                    projected.push_back({e.sequence, pattern.empty() ? p : e.start, e.end, p});
             }
-            if (frequent(static_cast<long long>(projected.size()), sequences_.size(), min_support_)) {
+            if (frequent(static_cast<long long>(projected.size()), sequences_.size(),
+                         min_support_)) {
                 pattern.push_back({x});
                 grow(pattern, projected, length + 1);
                 pattern.pop_back();
@@ -299,16 +308,16 @@ std::vector<typename Pattern::Ptr> frequent_patterns(std::vector<Found> found, S
     for (auto &f : found) {
         auto stats = std::make_shared<FrequentStatistics>(
             f.tally.size, f.tally.matched, DurationStatistics::of(f.tally.durations));
-        out.push_back(std::make_shared<Pattern>(shape(f), stats, static_cast<long long>(out.size())));
+        out.push_back(
+            std::make_shared<Pattern>(shape(f), stats, static_cast<long long>(out.size())));
     }
     return out;
 }
 
 template <class Found, class Pattern, class Shape, class TallyRight>
 std::vector<typename Pattern::Ptr> discriminatory_patterns(std::vector<Found> found,
-                                                           std::size_t right_size,
-                                                           double min_lift, Shape shape,
-                                                           TallyRight tally_right) {
+                                                           std::size_t right_size, double min_lift,
+                                                           Shape shape, TallyRight tally_right) {
     std::vector<typename Pattern::Ptr> out;
     for (auto &f : found) {
         check_cancelled();
@@ -317,7 +326,8 @@ std::vector<typename Pattern::Ptr> discriminatory_patterns(std::vector<Found> fo
             f.tally.size, f.tally.matched, static_cast<long long>(right_size), right.matched,
             DurationStatistics::of(f.tally.durations));
         if (!(stats->lift() >= min_lift)) continue;
-        out.push_back(std::make_shared<Pattern>(shape(f), stats, static_cast<long long>(out.size())));
+        out.push_back(
+            std::make_shared<Pattern>(shape(f), stats, static_cast<long long>(out.size())));
     }
     return out;
 }
@@ -376,8 +386,8 @@ DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &le
     return std::make_shared<DiscriminatoryItemSetModel>(settings, std::move(patterns));
 }
 
-FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences,
-                                                   double min_support, long long max_length) {
+FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, double min_support,
+                                                   long long max_length) {
     check_settings(min_support, max_length, "maxLength", 1);
     check_sequences(sequences);
     auto patterns = frequent_patterns<FoundSequence, FrequentSubSequence>(

@@ -104,7 +104,8 @@ std::string write(const MinedModel<Pattern> &model) {
         if (!first) out += ",";
         first = false;
         const std::string where = std::string(K::kTag) + " pattern " + std::to_string(p->id());
-        out += "\n{\"id\":" + std::to_string(p->id()) + ",\"items\":" + shape_json(p->shape(), where) +
+        out += "\n{\"id\":" + std::to_string(p->id()) +
+               ",\"items\":" + shape_json(p->shape(), where) +
                ",\"statistics\":" + statistics_json(*p->statistics()) + "}";
     }
     return out + "]}\n";

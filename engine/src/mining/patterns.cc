@@ -12,13 +12,21 @@ std::string shape_text(const ItemSetSequence::Ptr &s) { return "sequence=" + s->
 template <class Pattern>
 const char *pattern_name();
 template <>
-const char *pattern_name<FrequentItemSet>() { return "FrequentItemSet"; }
+const char *pattern_name<FrequentItemSet>() {
+    return "FrequentItemSet";
+}
 template <>
-const char *pattern_name<DiscriminatoryItemSet>() { return "DiscriminatoryItemSet"; }
+const char *pattern_name<DiscriminatoryItemSet>() {
+    return "DiscriminatoryItemSet";
+}
 template <>
-const char *pattern_name<FrequentSubSequence>() { return "FrequentSubSequence"; }
+const char *pattern_name<FrequentSubSequence>() {
+    return "FrequentSubSequence";
+}
 template <>
-const char *pattern_name<DiscriminatorySubSequence>() { return "DiscriminatorySubSequence"; }
+const char *pattern_name<DiscriminatorySubSequence>() {
+    return "DiscriminatorySubSequence";
+}
 
 }  // namespace
 

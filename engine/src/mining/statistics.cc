@@ -25,9 +25,10 @@ DurationStatistics::Ptr DurationStatistics::of(const std::vector<double> &durati
 }
 
 std::string DurationStatistics::text() const {
-    return "DurationStatistics(min=" + python_double_text(min_) + ", max=" + python_double_text(max_) +
-           ", mean=" + python_double_text(mean_) + ", variance=" + python_double_text(variance_) +
-           ", count=" + std::to_string(count_) + ")";
+    return "DurationStatistics(min=" + python_double_text(min_) +
+           ", max=" + python_double_text(max_) + ", mean=" + python_double_text(mean_) +
+           ", variance=" + python_double_text(variance_) + ", count=" + std::to_string(count_) +
+           ")";
 }
 
 double coverage(long long matched, long long size) {

@@ -61,27 +61,47 @@ TEST(SequenceMatchers, FollowTheirRules) {
         {"seq refuses gaps", SequenceMatcher::seq(), {"x", "c"}, std::nullopt},
         {"sublist 0 is exact", SequenceMatcher::sublist(0.0), {"b", "x"}, at({1, 2})},
         {"sublist keeps matched positions", SequenceMatcher::sublist(0.5), {"x", "z"}, at({2})},
-        {"sublist prefers a full window to an earlier half", SequenceMatcher::sublist(0.5),
-         {"x", "b"}, at({2, 3})},
+        {"sublist prefers a full window to an earlier half",
+         SequenceMatcher::sublist(0.5),
+         {"x", "b"},
+         at({2, 3})},
         {"sublist below its share", SequenceMatcher::sublist(0.4), {"a", "z", "z"}, std::nullopt},
-        {"PS embeds with gaps", SequenceMatcher::subseq(0.0, MatcherThreshold::PS), {"a", "c", "b"},
+        {"PS embeds with gaps",
+         SequenceMatcher::subseq(0.0, MatcherThreshold::PS),
+         {"a", "c", "b"},
          at({0, 4, 5})},
-        {"PS skips an absent set", SequenceMatcher::subseq(0.5, MatcherThreshold::PS), {"a", "z"},
+        {"PS skips an absent set",
+         SequenceMatcher::subseq(0.5, MatcherThreshold::PS),
+         {"a", "z"},
          at({0})},
-        {"PS counts sets", SequenceMatcher::subseq(0.4, MatcherThreshold::PS), {"a", "z"},
+        {"PS counts sets",
+         SequenceMatcher::subseq(0.4, MatcherThreshold::PS),
+         {"a", "z"},
          std::nullopt},
-        {"PM counts items", SequenceMatcher::subseq(0.25, MatcherThreshold::PM), {"abz", "c"},
+        {"PM counts items",
+         SequenceMatcher::subseq(0.25, MatcherThreshold::PM),
+         {"abz", "c"},
          at({3, 4})},
-        {"PM refuses too few items", SequenceMatcher::subseq(0.2, MatcherThreshold::PM),
-         {"abz", "c"}, std::nullopt},
-        {"MS takes the tightest span", SequenceMatcher::subseq(0.0, MatcherThreshold::MS),
-         {"a", "b"}, at({0, 1})},
-        {"MS allows gaps by share", SequenceMatcher::subseq(0.5, MatcherThreshold::MS), {"a", "c"},
-         at({3, 4})},
-        {"MS refuses wide spans", SequenceMatcher::subseq(0.1, MatcherThreshold::MS), {"a", "x", "c"},
+        {"PM refuses too few items",
+         SequenceMatcher::subseq(0.2, MatcherThreshold::PM),
+         {"abz", "c"},
          std::nullopt},
-        {"MS accepts them by share", SequenceMatcher::subseq(0.4, MatcherThreshold::MS),
-         {"a", "x", "c"}, at({0, 2, 4})},
+        {"MS takes the tightest span",
+         SequenceMatcher::subseq(0.0, MatcherThreshold::MS),
+         {"a", "b"},
+         at({0, 1})},
+        {"MS allows gaps by share",
+         SequenceMatcher::subseq(0.5, MatcherThreshold::MS),
+         {"a", "c"},
+         at({3, 4})},
+        {"MS refuses wide spans",
+         SequenceMatcher::subseq(0.1, MatcherThreshold::MS),
+         {"a", "x", "c"},
+         std::nullopt},
+        {"MS accepts them by share",
+         SequenceMatcher::subseq(0.4, MatcherThreshold::MS),
+         {"a", "x", "c"},
+         at({0, 2, 4})},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.matcher->match(pattern(c.pattern), *abc, ItemsOf::Lists), c.expected) << c.name;
@@ -112,12 +132,10 @@ TEST(ItemSetMatcher, FindsTheEarliestWindow) {
         Positions expected;
     };
     const std::vector<Case> cases = {
-        {0, "ab", at({5})},       // one observation holds both
-        {1, "ab", at({2, 3})},    // b at 5, a at 6
-        {5, "ab", at({0, 2})},    // a at 0, b at 5
-        {5, "ax", at({0, 1})},
-        {100, "abz", std::nullopt},
-        {3, "", at({})},
+        {0, "ab", at({5})},     // one observation holds both
+        {1, "ab", at({2, 3})},  // b at 5, a at 6
+        {5, "ab", at({0, 2})},  // a at 0, b at 5
+        {5, "ax", at({0, 1})}, {100, "abz", std::nullopt}, {3, "", at({})},
     };
     for (const Case &k : cases)
         EXPECT_EQ(ItemSetMatcher(k.max_duration).match(items(k.items), *c), k.expected)
@@ -163,13 +181,14 @@ TEST(Miners, FindTheFrequentItemSetsAndSequences) {
         found.push_back(p->shape()->text() + "=" +
                         std::to_string(p->statistics()->binary_match_norm_frequency()));
     // [a] and [b] in one observation, or b before a, do not count as a then b.
-    EXPECT_EQ(found, (std::vector<std::string>{"[[c]]=4", "[[a], [c]]=3", "[[a]]=3",
-                                               "[[b], [c]]=3", "[[b]]=3"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"[[c]]=4", "[[a], [c]]=3", "[[a]]=3", "[[b], [c]]=3",
+                                               "[[b]]=3"}));
     // Every mined sequence's support agrees with the matcher's count.
     for (const auto &p : seqs->patterns()) {
         const Tally t = tally_sequence(*p->shape(), fixture());
         EXPECT_EQ(t.matched, p->statistics()->binary_match_norm_frequency()) << p->text();
-        EXPECT_EQ(static_cast<long long>(t.durations.size()), p->statistics()->duration_statistics()->count());
+        EXPECT_EQ(static_cast<long long>(t.durations.size()),
+                  p->statistics()->duration_statistics()->count());
     }
 }
 
@@ -178,7 +197,8 @@ TEST(Miners, KeepDiscriminatoryPatternsByLift) {
     const auto sets = mine_discriminatory_itemsets(fixture(), right, 0.75, 2, 1.2);
     std::vector<std::string> found;
     for (const auto &p : sets->patterns())
-        found.push_back(value_text(Value(p->shape())) + " " + python_double_text(p->statistics()->lift()));
+        found.push_back(value_text(Value(p->shape())) + " " +
+                        python_double_text(p->statistics()->lift()));
     // c: 1.0 / 0.5 = 2; a: 0.75 / 0.5; {a, b} and b never match on the right.
     EXPECT_EQ(found, (std::vector<std::string>{"[c] 2.0", "[a, b] inf", "[a] 1.5", "[b] inf"}));
     EXPECT_THROW(mine_frequent_itemsets(fixture(), 0.0, 1), EngineException);

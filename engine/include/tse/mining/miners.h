@@ -24,8 +24,8 @@ DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &le
 // Sequences of item sets of at most `max_length` items contained (with gaps) in at least
 // `min_support` of the sequences, grown prefix by prefix over pseudo-projections (PrefixSpan).
 // Values are item sets by the list rule.
-FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences,
-                                                   double min_support, long long max_length);
+FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, double min_support,
+                                                   long long max_length);
 DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &left,
                                                                const Sequences &right,
                                                                double min_support,

@@ -1,6 +1,8 @@
 """The loader of stored DiscriminatoryItemSetModel files."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DiscriminatoryItemSetModel import DiscriminatoryItemSetModel
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DiscriminatoryItemSetModel import (
+    DiscriminatoryItemSetModel,
+)
 
 
 class Factory:
@@ -12,5 +14,6 @@ class Factory:
             input_stream = self._tsc._jvm.java.io.FileInputStream(path)
         else:
             input_stream = path
-        j_model = self._tsc._jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel.load(input_stream)
+        containers = self._tsc._jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.containers
+        j_model = containers.DiscriminatoryItemSetModel.load(input_stream)
         return DiscriminatoryItemSetModel(self._tsc, j_model)

@@ -1,6 +1,8 @@
 """The loader of stored BexmoraModel files."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraModel import BexmoraModel
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraModel import (
+    BexmoraModel,
+)
 
 
 class Factory:
@@ -12,5 +14,6 @@ class Factory:
             input_stream = self._tsc._jvm.java.io.FileInputStream(path)
         else:
             input_stream = path
-        j_model = self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel.load(input_stream)
+        containers = self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers
+        j_model = containers.BexmoraModel.load(input_stream)
         return BexmoraModel(self._tsc, j_model)
