@@ -203,8 +203,9 @@ def memory():
     seconds, _ = timed(lambda: rivolet(Generated(MEMORY_N)).segment_by_time(WINDOW).add_sink(sink).run())
     grown = sink.peak - before
     print(f"{MEMORY_N:,} generated observations through segmentByTime -> sink in {seconds:.1f} s "
-          f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory at most "
-          f"{grown / 2**20:.1f} MiB above its start ({grown / MEMORY_N:.2f} bytes per observation)")
+          f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory "
+          f"{before / 2**20:.1f} MiB at the start, at most {sink.peak / 2**20:.1f} MiB during the run "
+          f"(growth {max(grown, 0) / MEMORY_N:.3f} bytes per observation)")
 
 
 def main():
