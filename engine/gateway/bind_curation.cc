@@ -112,7 +112,7 @@ void bind_python_connector(py::module_ &m) {
         return r;
     };
 
-    EngineClass<PythonConnector>(m, "PythonConnector", "PythonConnector")
+    EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
         .static_method(
             "prepareSimpleLabel",
             [simple](O d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
