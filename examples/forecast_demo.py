@@ -3,6 +3,7 @@
 # Run as a script, this file's folder is on sys.path, so the demo steps import by name.
 import demo_daravin
 import demo_tavimor
+import demo_windowed
 import demo_zephcast
 
 from tessan_ts_libs.deps.chronel import _engine
@@ -15,6 +16,7 @@ def main():
     print(f"engine gateway loaded: {len(_engine.registry())} engine names registered")
     demo_tavimor.run()
     demo_daravin.run()
+    demo_windowed.run()
     demo_zephcast.run()
 
 

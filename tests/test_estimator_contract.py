@@ -25,6 +25,12 @@ from sklearn.tree import DecisionTreeRegressor
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
+from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import (
+    DifferenceFlattenAutoEnsembler,
+    FlattenAutoEnsembler,
+    LocalizedFlattenAutoEnsembler,
+    OMBRELTimeSeriesEstimator,
+)
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     FourierTermEstimator,
     GeneralizedDifferenceRegressor,
@@ -156,6 +162,14 @@ FACTORIES = [
     _case("ensemble_single_model", lambda: EnsembleRegressor(
         n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
         selvaro=AutoRegression(best_estimator_so_far=Ridge())), **_LAGGED_TABLE),
+    _case("windowed", lambda: OMBRELTimeSeriesEstimator(
+        [("Flatten", lumbrix.Flatten([0, 1, 2], [2, 0], lookback_win=4)), ("ridge", Ridge())], [0, 1, 2], [2, 0],
+        lookback_win=4, store_lookback_history=True), (_TABLE,), (_TABLE_NEXT,)),
+    *[_case(f"windowed_{cls.__name__}", lambda cls=cls: cls(
+        [0, 1, 2], [0, 1, 2], 4, 1, n_leaders_for_ensemble=2, n_estimators_for_pred_interval=3,
+        multistep_prediction_strategy="recursive", multistep_prediction_win=2, store_lookback_history=True),
+        (_TABLE,), (_TABLE_NEXT,))
+      for cls in (FlattenAutoEnsembler, DifferenceFlattenAutoEnsembler, LocalizedFlattenAutoEnsembler)],
     _transformer("noop", NoOp),
     _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
     _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
@@ -342,6 +356,11 @@ DEPARTURES = {
         AssertionError, "not equal", _KEYWORDS_REPLACED),
     ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
         AssertionError, "not equal", _KEYWORDS_DROPPED),
+    **{(name, "check_clone_keeps_parameters"): Departure(
+        AssertionError, "rewrote a parameter",
+        "get_params reports the final estimator under 'estimator': none before the first fit, the fitted one after")
+       for name in ["windowed", "windowed_FlattenAutoEnsembler", "windowed_DifferenceFlattenAutoEnsembler",
+                    "windowed_LocalizedFlattenAutoEnsembler"]},
     ("noop", "check_use_before_fit_fails"): Departure(
         pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"),
     ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),

@@ -41,7 +41,6 @@ std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::strin
 }
 
 namespace {
-
 ObservationCollection::Ptr collection_or_null(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
     if (!py::isinstance<ObservationCollection>(value)) {

@@ -4,11 +4,13 @@
 namespace py = pybind11;
 
 void bind_entropy(py::module_ &m);
+void bind_lomb_scargle(py::module_ &m);
 void bind_window_features(py::module_ &m);
 
 // Each kernel family adds a bind_<family>(m) call here.
 PYBIND11_MODULE(_kernels, m) {
     m.doc() = "C++ kernels of the toolkit's hot loops; each has a Python reference implementation.";
     bind_entropy(m);
+    bind_lomb_scargle(m);
     bind_window_features(m);
 }

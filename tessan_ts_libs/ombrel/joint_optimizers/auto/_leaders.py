@@ -6,12 +6,14 @@ from sklearn.neighbors import KNeighborsRegressor
 from sklearn.tree import DecisionTreeRegressor
 
 # Lightest first; each predicts several outputs natively and fits a few hundred rows in well
-# under a second, so that an ensemble of bagged copies of them stays quick.
+# under a second, so that an ensemble of bagged copies of them stays quick. The neighbours
+# come from a k-d tree (exact, like brute force): brute force answers a single row through
+# OpenMP threads, which cost hundreds of times more on a busy machine.
 _LEADER_FACTORIES = (
     lambda: Ridge(alpha=1.0),
     LinearRegression,
     lambda: DecisionTreeRegressor(max_depth=8, random_state=0),
-    lambda: KNeighborsRegressor(n_neighbors=5),
+    lambda: KNeighborsRegressor(n_neighbors=5, algorithm="kd_tree"),
     lambda: ExtraTreesRegressor(n_estimators=20, max_depth=10, random_state=0),
     lambda: RandomForestRegressor(n_estimators=20, max_depth=10, random_state=0),
 )

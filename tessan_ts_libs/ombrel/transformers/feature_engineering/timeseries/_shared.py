@@ -40,6 +40,12 @@ def _without_wraparound(x):
     return x.astype(np.float64)
 
 
+def widened(x):
+    """``x`` with integer or boolean values widened as ``prepare`` does, so that no difference of
+    two of them wraps around; other element types unchanged."""
+    return _without_wraparound(x) if x.dtype.kind in "iub" else x
+
+
 def prepare(x, ignore_nan):
     """Checks ``x`` and, when ``ignore_nan`` is true, drops its NaN values.
 

@@ -1,0 +1,150 @@
+"""The auto-ensemble presets: a windowing transformer and an automatic ensemble regressor, built from settings."""
+
+from tessan_ts_libs.ombrel.estimators.time_series.models._windowed_estimator import (
+    OMBRELTimeSeriesEstimator, _error)
+from tessan_ts_libs.ombrel.estimators.utils.tidelane import get_optimized_n_jobs, prepare_regressor
+from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import DifferenceFlatten, Flatten, LocalizedFlatten
+
+
+def _auto_ensemble_step(preset, no_outputs, total_execution_time, execution_time_per_pipeline):
+    """The ("AutoEnsemble", EnsembleRegressor) step built from a preset's stored settings."""
+    return prepare_regressor(
+        dag_granularity=preset.dag_granularity, total_execution_time=total_execution_time,
+        execution_time_per_pipeline=execution_time_per_pipeline, r_type="AutoEnsemble",
+        execution_platform=preset.execution_platform, n_leaders_for_ensemble=preset.n_leaders_for_ensemble,
+        n_estimators_for_pred_interval=preset.n_estimators_for_pred_interval,
+        max_samples_for_pred_interval=preset.max_samples_for_pred_interval, ensemble_type=preset.ensemble_type,
+        n_jobs=get_optimized_n_jobs(n_jobs=preset.n_jobs, no_outputs=no_outputs))
+
+
+def _store_settings(preset, **settings):
+    # stored as given, so that get_params and clone see the constructor's arguments
+    for name, value in settings.items():
+        setattr(preset, name, value)
+
+
+_PRESET_DOC = """{summary}
+
+    Builds the steps [("{step}", {step}), ("AutoEnsemble", EnsembleRegressor)] from plain
+    settings: the windowing transformer over ``feature_columns``, ``target_columns``,
+    ``lookback_win`` and ``pred_win``, and an automatic voting or stacked ensemble of
+    ``n_leaders_for_ensemble`` leading regressors, each bagged ``n_estimators_for_pred_interval``
+    times for the prediction intervals. ``n_jobs`` (-1: the processor count minus one) is the
+    job count of the regressor and of the recursive multi-step sliding-window prediction.
+    Everything else is the behaviour of ``OMBRELTimeSeriesEstimator``.
+    """
+
+
+class FlattenAutoEnsembler(OMBRELTimeSeriesEstimator):
+    __doc__ = _PRESET_DOC.format(summary="One flattened row of all feature columns per window.", step="Flatten")
+
+    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
+                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
+                 execution_time_per_pipeline=1, dag_granularity="default",
+                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
+                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
+                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
+                 store_lookback_history=False, n_jobs=-1, **kwarg):
+        _store_settings(self, dag_granularity=dag_granularity, execution_platform=execution_platform,
+                        execution_time_per_pipeline=execution_time_per_pipeline,
+                        total_execution_time=total_execution_time, n_leaders_for_ensemble=n_leaders_for_ensemble,
+                        n_estimators_for_pred_interval=n_estimators_for_pred_interval,
+                        max_samples_for_pred_interval=max_samples_for_pred_interval, ensemble_type=ensemble_type,
+                        store_lookback_history=store_lookback_history, n_jobs=n_jobs)
+        # many outputs over a long horizon get twice the search time
+        doubling = 2 if len(target_columns) > 19 and pred_win >= 100 else 1
+        steps = [("Flatten", Flatten(feature_col_index=feature_columns, target_col_index=target_columns,
+                                     lookback_win=lookback_win, pred_win=pred_win)),
+                 _auto_ensemble_step(self, len(target_columns) * pred_win, total_execution_time * doubling,
+                                     execution_time_per_pipeline * doubling)]
+        super().__init__(steps=steps, feature_columns=feature_columns, target_columns=target_columns,
+                         lookback_win=lookback_win, pred_win=pred_win, time_column=time_column,
+                         init_time_optimization=init_time_optimization,
+                         data_transformation_scheme=data_transformation_scheme,
+                         multistep_prediction_strategy=multistep_prediction_strategy,
+                         multistep_prediction_win=multistep_prediction_win,
+                         store_lookback_history=store_lookback_history, **kwarg)
+
+    def set_params(self, attr="steps", **params):
+        return super().set_params(**params)
+
+    def name(self):
+        return "FlattenAutoEnsembler"
+
+
+class DifferenceFlattenAutoEnsembler(OMBRELTimeSeriesEstimator):
+    __doc__ = _PRESET_DOC.format(
+        summary="One row of first differences per window and column; the targets must be the features.",
+        step="DifferenceFlatten")
+
+    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
+                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
+                 execution_time_per_pipeline=1, dag_granularity="default",
+                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
+                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
+                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
+                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
+        _store_settings(self, dag_granularity=dag_granularity, execution_platform=execution_platform,
+                        execution_time_per_pipeline=execution_time_per_pipeline,
+                        total_execution_time=total_execution_time, n_leaders_for_ensemble=n_leaders_for_ensemble,
+                        n_estimators_for_pred_interval=n_estimators_for_pred_interval,
+                        max_samples_for_pred_interval=max_samples_for_pred_interval, ensemble_type=ensemble_type,
+                        store_lookback_history=store_lookback_history, n_jobs=n_jobs)
+        if len(feature_columns) != len(target_columns) or set(feature_columns) != set(target_columns):
+            raise _error("TESSANTSLIBS0035E")
+        steps = [("DifferenceFlatten", DifferenceFlatten(
+                    feature_col_index=feature_columns, target_col_index=target_columns, lookback_win=lookback_win,
+                    pred_win=pred_win)),
+                 _auto_ensemble_step(self, pred_win, total_execution_time, execution_time_per_pipeline)]
+        super().__init__(steps=steps, feature_columns=feature_columns, target_columns=target_columns,
+                         lookback_win=lookback_win, pred_win=pred_win, time_column=time_column,
+                         init_time_optimization=init_time_optimization,
+                         data_transformation_scheme=data_transformation_scheme,
+                         multistep_prediction_strategy=multistep_prediction_strategy,
+                         multistep_prediction_win=multistep_prediction_win,
+                         multivariate_column_encoding=multivariate_column_encoding,
+                         store_lookback_history=store_lookback_history, **kwarg)
+
+    def set_params(self, attr="steps", **params):
+        return super().set_params(**params)
+
+    def name(self):
+        return "DifferenceFlattenAutoEnsembler"
+
+
+class LocalizedFlattenAutoEnsembler(OMBRELTimeSeriesEstimator):
+    __doc__ = _PRESET_DOC.format(
+        summary="One row of raw values per window and column; the targets must be the features.",
+        step="LocalizedFlatten")
+
+    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
+                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
+                 execution_time_per_pipeline=1, dag_granularity="default",
+                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
+                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
+                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
+                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
+        _store_settings(self, dag_granularity=dag_granularity, execution_platform=execution_platform,
+                        execution_time_per_pipeline=execution_time_per_pipeline,
+                        total_execution_time=total_execution_time, n_leaders_for_ensemble=n_leaders_for_ensemble,
+                        n_estimators_for_pred_interval=n_estimators_for_pred_interval,
+                        max_samples_for_pred_interval=max_samples_for_pred_interval, ensemble_type=ensemble_type,
+                        store_lookback_history=store_lookback_history, n_jobs=n_jobs)
+        steps = [("LocalizedFlatten", LocalizedFlatten(
+                    feature_col_index=feature_columns, target_col_index=target_columns, lookback_win=lookback_win,
+                    pred_win=pred_win)),
+                 _auto_ensemble_step(self, pred_win, total_execution_time, execution_time_per_pipeline)]
+        super().__init__(steps=steps, feature_columns=feature_columns, target_columns=target_columns,
+                         lookback_win=lookback_win, pred_win=pred_win, time_column=time_column,
+                         init_time_optimization=init_time_optimization,
+                         data_transformation_scheme=data_transformation_scheme,
+                         multistep_prediction_strategy=multistep_prediction_strategy,
+                         multistep_prediction_win=multistep_prediction_win,
+                         multivariate_column_encoding=multivariate_column_encoding,
+                         store_lookback_history=store_lookback_history, **kwarg)
+
+    def set_params(self, attr="steps", **params):
+        return super().set_params(**params)
+
+    def name(self):
+        return "LocalizedFlattenAutoEnsembler"
