@@ -72,11 +72,19 @@ class TimeSeries:
         from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
         return Stats(self._tsc, self._j_ts.describe())
 
-    def reduce(self, reducer):
-        """The value of an engine reducer over the series; statistics come as a ``Stats``."""
+    def transform(self, transform):
+        """The series an engine transform makes of this one; a unary reducer applied to a
+        segment series reduces each segment."""
+        return self._derived(self._j_ts.transform(transform))
+
+    def reduce(self, *args):
+        """``reduce(reducer)``: the value of a unary reducer over the series (statistics come as
+        a ``Stats``); ``reduce(other, reducer)``: a binary reducer over both series."""
         from tessan_ts_libs.deps.chronel import _engine
 
-        answer = self._j_ts.reduce(reducer)
+        if len(args) == 2 and isinstance(args[0], TimeSeries):
+            args = (args[0]._j_ts, args[1])
+        answer = self._j_ts.reduce(*args)
         if isinstance(answer, _engine.Statistics):
             from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
             return Stats(self._tsc, answer)
