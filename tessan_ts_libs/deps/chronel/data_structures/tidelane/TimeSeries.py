@@ -95,7 +95,11 @@ class TimeSeries:
         object array."""
         ticks, values = self._j_ts.toArrays()
         if not isinstance(values, np.ndarray):
-            values = np.array(list(values), dtype=object)
+            # Element by element: numpy would unpack list and record values into columns.
+            items = list(values)
+            values = np.empty(len(items), dtype=object)
+            for i, item in enumerate(items):
+                values[i] = item
         return ticks, values
 
     def to_df(self):
