@@ -4,6 +4,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "python_signals.h"
+
 namespace py = pybind11;
 
 void bind_entropy(py::module_ &m) {
@@ -15,12 +17,9 @@ void bind_entropy(py::module_ &m) {
                                             std::to_string(x.ndim()));
             const double *data = x.data();
             const std::size_t n = static_cast<std::size_t>(x.shape(0));
-            auto poll = [] {
-                py::gil_scoped_acquire acquire;
-                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-            };
             py::gil_scoped_release release;
-            return tse_kernels::approximate_entropy(data, n, run_length, r, poll);
+            return tse_kernels::approximate_entropy(data, n, run_length, r,
+                                                    tse_kernels::poll_python_signals);
         },
         py::arg("x"), py::arg("m"), py::arg("r"),
         "Approximate entropy |Phi(m+1) - Phi(m)| of a float64 series with run length m >= 1 and "

@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "python_signals.h"
+
 namespace py = pybind11;
 
 namespace {
@@ -40,16 +42,13 @@ py::tuple lomb_scargle_fast(Series t, Series y, double ofac, double hifac, int m
     py::array_t<double> freq(nout), power(nout);
     const double *tp = t.data(), *yp = y.data();
     double *fp = freq.mutable_data(), *pp = power.mutable_data();
-    auto poll = [] {
-        py::gil_scoped_acquire acquire;
-        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    };
     tse_kernels::LombScarglePeak peak{};
     std::exception_ptr failure;
     {
         py::gil_scoped_release release;
         try {
-            peak = tse_kernels::lomb_scargle_fast(tp, yp, n, ofac, hifac, macc, fp, pp, poll);
+            peak = tse_kernels::lomb_scargle_fast(tp, yp, n, ofac, hifac, macc, fp, pp,
+                                                 tse_kernels::poll_python_signals);
         } catch (...) {
             failure = std::current_exception();
         }

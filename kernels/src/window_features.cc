@@ -1,17 +1,20 @@
 // kernels/src/window_features.cc
 // Binding of the window feature batch: converts the windows and names, then computes without
-// the GIL.
+// the GIL, answering Ctrl-C.
 #include "window_features.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "python_signals.h"
+
 namespace py = pybind11;
 
 namespace {
 
 using Windows = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
 
 py::tuple feature_names() {
     py::list functions, aggregations;
@@ -40,7 +43,8 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
     {
         py::gil_scoped_release release;
         tse_kernels::compute_window_features(data, n_windows, length, columns, plan,
-                                             static_cast<unsigned>(n_threads), out);
+                                             static_cast<unsigned>(n_threads), out,
+                                             {tse_kernels::poll_python_signals});
     }
     return table;
 }

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -364,36 +367,52 @@ inline double *ColumnFeatures::write_wavelet(const double *x, double *out) {
 
 // The twelve band statistics: entropy of the value frequencies, zero and mean crossings, the
 // 5th, 25th, 75th and 95th percentiles, median, mean, deviation, variance and the mean of the
-// square roots of the squares.
+// square roots of the squares. A band of values near the double range can hold inf and NaN;
+// NaN is left out of all but the entropy and the crossings, as the per-window path does.
 inline double *ColumnFeatures::write_band(const std::vector<double> &band, double *out) {
     namespace wn = window_numeric;
     const double *v = band.data();
     const std::size_t n = band.size();
-    band_sorted_.assign(v, v + n);
+    band_sorted_.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isnan(v[i])) band_sorted_.push_back(v[i]);
     std::sort(band_sorted_.begin(), band_sorted_.end());
-    const double band_mean = wn::mean(v, n);
-    const double band_variance = wn::variance(v, n, static_cast<double>(n), scratch_);
+    const double band_mean = wn::nan_mean(v, n, scratch_);
+    const double band_variance = wn::nan_variance(v, n, scratch_);
     out[0] = wn::value_entropy(v, n, entropy_);
     out[1] = static_cast<double>(wn::crossings(v, n, 0.0));
     out[2] = static_cast<double>(wn::crossings(v, n, band_mean));
     const double percents[] = {5.0, 25.0, 75.0, 95.0, 50.0};
     for (int i = 0; i < 5; ++i)
-        out[3 + i] = wn::sorted_quantile(band_sorted_.data(), n, percents[i] / 100.0);
+        out[3 + i] = band_sorted_.empty()
+                         ? std::numeric_limits<double>::quiet_NaN()
+                         : wn::sorted_quantile(band_sorted_.data(), band_sorted_.size(),
+                                               percents[i] / 100.0);
     out[8] = band_mean;
     out[9] = std::sqrt(band_variance);
     out[10] = band_variance;
-    scratch_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) scratch_[i] = std::sqrt(v[i] * v[i]);
-    out[11] = wn::mean(scratch_.data(), n);
+    second_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) second_[i] = std::sqrt(v[i] * v[i]);
+    out[11] = wn::nan_mean(second_.data(), n, scratch_);
     return out + 12;
 }
 
+// Asked by the batch whether to stop: `poll` throws to abort it (the binding checks the
+// interpreter's signals). It runs on the calling thread only, at the start and then between
+// blocks of windows once `every` has passed since the last time.
+struct Interruption {
+    std::function<void()> poll;
+    std::chrono::milliseconds every{100};
+};
+
 // The feature table of `windows` (n_windows x length x columns, C order): one row per window,
 // columns one after another, `plan` per column. `out` holds n_windows * row_width values.
+// The calling thread works too and polls `interruption`; when the poll throws, the other
+// threads stop after their current block and the exception reaches the caller.
 inline void compute_window_features(const double *windows, std::size_t n_windows,
                                     std::size_t length, std::size_t columns,
                                     const std::vector<WindowFeature> &plan, unsigned n_threads,
-                                    double *out) {
+                                    double *out, const Interruption &interruption = {}) {
     if (length < kMinWindowLength)
         throw std::invalid_argument("window_features: windows need at least " +
                                     std::to_string(kMinWindowLength) + " rows, got " +
@@ -405,11 +424,21 @@ inline void compute_window_features(const double *windows, std::size_t n_windows
             throw std::invalid_argument("window_features: windows must be finite, got " +
                                         std::to_string(windows[i]) + " at flat position " +
                                         std::to_string(i));
+    using Clock = std::chrono::steady_clock;
+    if (interruption.poll) interruption.poll();
+    Clock::time_point last_poll = Clock::now();
+
     const std::size_t width = row_width(plan, length, columns);
-    auto run = [&](std::size_t begin, std::size_t end) {
-        ColumnFeatures features(length);
-        std::vector<double> column(length);
-        for (std::size_t w = begin; w < end; ++w) {
+    // about 2^16 values per block, so that a poll is never far away
+    const std::size_t block = std::max<std::size_t>(1, (std::size_t{1} << 16) / (length * columns));
+    std::atomic<std::size_t> next_block{0};
+    std::atomic<bool> stop{false};
+    // Computes the next free block; false when none is left or the batch is stopped.
+    auto run_block = [&](ColumnFeatures &features, std::vector<double> &column) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const std::size_t begin = next_block.fetch_add(1) * block;
+        if (begin >= n_windows) return false;
+        for (std::size_t w = begin; w < std::min(n_windows, begin + block); ++w) {
             const double *window = windows + w * length * columns;
             double *row = out + w * width;
             for (std::size_t c = 0; c < columns; ++c) {
@@ -417,18 +446,36 @@ inline void compute_window_features(const double *windows, std::size_t n_windows
                 row = features.compute(plan, column.data(), row);
             }
         }
+        return true;
+    };
+    auto work = [&] {
+        ColumnFeatures features(length);
+        std::vector<double> column(length);
+        while (run_block(features, column)) {
+        }
     };
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
-    if (threads == 1) {
-        run(0, n_windows);
-        return;
-    }
     std::vector<std::thread> workers;
-    const std::size_t chunk = (n_windows + threads - 1) / threads;
-    for (std::size_t begin = 0; begin < n_windows; begin += chunk)
-        workers.emplace_back(run, begin, std::min(n_windows, begin + chunk));
-    for (auto &worker : workers) worker.join();
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    auto finish = [&] {
+        for (auto &worker : workers) worker.join();
+    };
+    try {
+        ColumnFeatures features(length);
+        std::vector<double> column(length);
+        while (run_block(features, column)) {
+            if (interruption.poll && Clock::now() - last_poll >= interruption.every) {
+                interruption.poll();
+                last_poll = Clock::now();
+            }
+        }
+    } catch (...) {
+        stop = true;
+        finish();
+        throw;
+    }
+    finish();
 }
 
 }  // namespace tse_kernels

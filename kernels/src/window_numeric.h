@@ -54,15 +54,19 @@ inline double variance(const double *a, std::size_t n, double divisor,
     return pairwise_sum(scratch.data(), n) / divisor;
 }
 
-// numpy's linear-interpolation quantile of sorted values (the default method).
+// numpy's linear-interpolation quantile of sorted values (the default method). At the top it
+// interpolates the last value with itself, which keeps an infinite one NaN, as numpy does.
 inline double sorted_quantile(const double *sorted, std::size_t n, double q) {
     const double virtual_index = (static_cast<double>(n) * q + (1.0 + q * -1.0)) - 1.0;
-    if (virtual_index >= static_cast<double>(n) - 1.0) return sorted[n - 1];
     if (virtual_index < 0.0) return sorted[0];
-    const double previous = std::floor(virtual_index);
-    const std::size_t lo = static_cast<std::size_t>(previous);
+    double previous = std::floor(virtual_index);
+    std::size_t lo = static_cast<std::size_t>(previous), hi = lo + 1;
+    if (virtual_index >= static_cast<double>(n) - 1.0) {
+        previous = -1.0;
+        lo = hi = n - 1;
+    }
     const double gamma = virtual_index - previous;
-    const double a = sorted[lo], b = sorted[lo + 1];
+    const double a = sorted[lo], b = sorted[hi];
     const double diff = b - a;
     // numpy interpolates from the nearer end
     return gamma >= 0.5 ? b - diff * (1.0 - gamma) : a + diff * gamma;
@@ -92,19 +96,26 @@ struct EntropyScratch {
 };
 
 // Shannon entropy of the frequencies of the distinct values, summed most frequent first (ties
-// by first occurrence), after normalising the frequencies by their own sum.
+// by first occurrence), after normalising the frequencies by their own sum. NaN equals nothing,
+// itself included: each one is a value of its own, seen once.
 inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scratch) {
     auto &order = scratch.order;
-    order.resize(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    order.clear();
+    auto &groups = scratch.groups;
+    groups.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::isnan(v[i])) {
+            groups.emplace_back(1, i);
+        } else {
+            order.push_back(i);
+        }
+    }
     std::sort(order.begin(), order.end(), [v](std::size_t a, std::size_t b) {
         return v[a] < v[b] || (v[a] == v[b] && a < b);
     });
-    auto &groups = scratch.groups;
-    groups.clear();
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i;
-        while (j < n && v[order[j]] == v[order[i]]) ++j;
+        while (j < order.size() && v[order[j]] == v[order[i]]) ++j;
         groups.emplace_back(j - i, order[i]);  // a run starts with its first occurrence
         i = j;
     }
@@ -121,6 +132,30 @@ inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scra
         p = pk > 0.0 ? -pk * std::log(pk) : 0.0;
     }
     return pairwise_sum(terms.data(), terms.size());
+}
+
+// The NaN-skipping mean as numpy forms it: the pairwise sum with NaN counted as 0, over the
+// number of other values (NaN when there is none). `zeroed` receives that copy.
+inline double nan_mean(const double *a, std::size_t n, std::vector<double> &zeroed) {
+    zeroed.resize(n);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        zeroed[i] = std::isnan(a[i]) ? 0.0 : a[i];
+        count += !std::isnan(a[i]);
+    }
+    return pairwise_sum(zeroed.data(), n) / static_cast<double>(count);
+}
+
+// The NaN-skipping population variance, as numpy forms it from nan_mean.
+inline double nan_variance(const double *a, std::size_t n, std::vector<double> &scratch) {
+    const double m = nan_mean(a, n, scratch);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = std::isnan(a[i]) ? 0.0 : a[i] - m;
+        scratch[i] = d * d;
+        count += !std::isnan(a[i]);
+    }
+    return pairwise_sum(scratch.data(), n) / static_cast<double>(count);
 }
 
 inline std::size_t crossings(const double *v, std::size_t n, double level) {

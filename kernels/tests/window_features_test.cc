@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -72,6 +74,10 @@ TEST(WindowNumeric, EntropyOfValueFrequencies) {
     EXPECT_NEAR(wn::value_entropy(v.data(), v.size(), scratch), expected, 1e-15);
     const std::vector<double> flat = {2.0, 2.0, 2.0};
     EXPECT_EQ(wn::value_entropy(flat.data(), flat.size(), scratch), 0.0);
+    // NaN equals nothing: each is a value of its own, seen once
+    const double nan = std::nan("");
+    const std::vector<double> with_nan = {nan, 1.0, nan, 1.0};
+    EXPECT_NEAR(wn::value_entropy(with_nan.data(), with_nan.size(), scratch), expected, 1e-15);
 }
 
 TEST(WindowFeatures, HandWorkedWindow) {
@@ -130,6 +136,51 @@ TEST(WindowFeatures, HaarBandsDeepestApproximationFirst) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(row[i], expected[i], 1e-14);
+    }
+}
+
+TEST(WindowFeatures, HaarBandsOfValuesNearTheDoubleRangeSkipTheirNan) {
+    // The sums overflow: approximation [nan], details [inf] and [0, 0]. Percentiles of [inf]
+    // interpolate inf with itself, which numpy leaves NaN.
+    const double big = std::numeric_limits<double>::max(), nan = std::nan(""), inf = HUGE_VAL;
+    const auto row = table_of({big, big, -big, -big}, 1, 4, 1, {"wavelet_feature_haar"}, {});
+    const std::vector<double> expected = {
+        0, 0, 0, nan, nan, nan, nan, nan, nan, nan, nan, nan,  // no finite value to count
+        0, 0, 0, nan, nan, nan, nan, nan, inf, nan, nan, inf,  //
+        0, 0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0};
+    ASSERT_EQ(row.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (std::isnan(expected[i])) {
+            EXPECT_TRUE(std::isnan(row[i]));
+        } else {
+            EXPECT_EQ(row[i], expected[i]);
+        }
+    }
+}
+
+TEST(WindowFeatures, APollThatThrowsStopsTheBatch) {
+    const std::size_t n_windows = 1000, length = 256;
+    std::vector<double> windows(n_windows * length);
+    for (std::size_t i = 0; i < windows.size(); ++i) windows[i] = static_cast<double>(i % 97);
+    const auto plan = plan_window_features({}, {"mean"});
+    // (threads, poll that throws): the first poll comes before any work; later ones follow
+    // the calling thread's blocks, so only one thread makes their number certain
+    for (auto [threads, throwing_call] : {std::pair{1u, 1}, {1u, 3}, {3u, 1}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, call " + std::to_string(throwing_call));
+        std::vector<double> out(n_windows, -1.0);
+        int calls = 0;
+        tse_kernels::Interruption interruption;
+        interruption.every = std::chrono::milliseconds(0);
+        interruption.poll = [&, throwing = throwing_call] {
+            if (++calls == throwing) throw std::runtime_error("stop");
+        };
+        EXPECT_THROW(compute_window_features(windows.data(), n_windows, length, 1, plan, threads,
+                                             out.data(), interruption),
+                     std::runtime_error);
+        EXPECT_EQ(calls, throwing_call);  // nothing polls once the batch is stopped
+        EXPECT_EQ(out.front() != -1.0, throwing_call > 1);
+        EXPECT_EQ(out.back(), -1.0);
     }
 }
 

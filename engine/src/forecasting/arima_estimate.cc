@@ -246,11 +246,8 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     fit.q = q;
     fit.has_mean = has_mean;
     const Likelihood l = likelihood(best.x, fit.phi, fit.theta);
-    if (!std::isfinite(l.loglik) ||
-        numeric::min_root_modulus(negated(fit.phi)) < kUnitCircleMargin ||
-        numeric::min_root_modulus(fit.theta) < kUnitCircleMargin) {
+    if (!std::isfinite(l.loglik) || !stationary_and_invertible(fit.phi, fit.theta))
         return std::nullopt;
-    }
     fit.mean = has_mean ? centre + spread * best.x[0] : 0.0;
     fit.sigma2 = l.sigma2 * spread * spread;
     fit.loglik = l.loglik - nw * std::log(spread);
@@ -259,6 +256,11 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
     if (used - k - 1 <= 0) return std::nullopt;
     fit.aicc = aicc(fit.loglik, k, used);
     return fit;
+}
+
+bool stationary_and_invertible(const std::vector<double> &phi, const std::vector<double> &theta) {
+    return numeric::min_root_modulus(negated(phi)) >= kUnitCircleMargin &&
+           numeric::min_root_modulus(theta) >= kUnitCircleMargin;
 }
 
 std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRange &range,

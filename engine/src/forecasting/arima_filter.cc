@@ -1,7 +1,10 @@
 // engine/src/forecasting/arima_filter.cc
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "arma_kalman.h"
+#include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/arima.h"
@@ -96,28 +99,45 @@ Json ArimaFilter::to_json() const {
 }
 
 ArimaFilter ArimaFilter::from_json(const Json &in) {
+    using detail::check_field;
     ArimaFilter f;
-    f.fit_.p = static_cast<int>(json_long(in, "p", kWhat));
-    f.fit_.d = static_cast<int>(json_long(in, "d", kWhat));
-    f.fit_.q = static_cast<int>(json_long(in, "q", kWhat));
-    f.fit_.has_mean = json_bool(in, "has_mean", kWhat);
-    f.fit_.mean = json_double(in, "mean", kWhat);
-    f.fit_.phi = json_to_doubles(json_member(in, "phi", kWhat), kWhat);
-    f.fit_.theta = json_to_doubles(json_member(in, "theta", kWhat), kWhat);
-    f.fit_.sigma2 = json_double(in, "sigma2", kWhat);
-    f.fit_.loglik = json_double(in, "loglik", kWhat);
-    f.fit_.aicc = json_double(in, "aicc", kWhat);
+    ArimaFit &fit = f.fit_;
+    for (auto [key, order] : {std::pair{"p", &fit.p}, {"d", &fit.d}, {"q", &fit.q}}) {
+        const long long v = json_long(in, key, kWhat);
+        check_field(arima_order_allowed(v, false), kWhat, key, v,
+                    "must be between 0 and " + std::to_string(kMaxArimaOrder));
+        *order = static_cast<int>(v);
+    }
+    fit.has_mean = json_bool(in, "has_mean", kWhat);
+    fit.mean = json_double(in, "mean", kWhat);
+    fit.phi = json_to_doubles(json_member(in, "phi", kWhat), kWhat);
+    fit.theta = json_to_doubles(json_member(in, "theta", kWhat), kWhat);
+    fit.sigma2 = json_double(in, "sigma2", kWhat);
+    fit.loglik = json_double(in, "loglik", kWhat);
+    fit.aicc = json_double(in, "aicc", kWhat);
     f.state_ = json_to_doubles(json_member(in, "state", kWhat), kWhat);
     f.covariance_ = json_to_doubles(json_member(in, "covariance", kWhat), kWhat);
     f.steady_ = json_bool(in, "steady", kWhat);
     f.recent_ = json_to_doubles(json_member(in, "recent", kWhat), kWhat);
-    const std::size_t r = std::max<std::size_t>(f.fit_.phi.size(), f.fit_.theta.size() + 1);
-    if (f.fit_.p < 0 || f.fit_.d < 0 || f.fit_.q < 0 ||
-        f.fit_.phi.size() != static_cast<std::size_t>(f.fit_.p) ||
-        f.fit_.theta.size() != static_cast<std::size_t>(f.fit_.q) || f.state_.size() != r ||
-        f.covariance_.size() != r * r || f.recent_.size() > static_cast<std::size_t>(f.fit_.d)) {
-        fail(ErrorKind::Format, kWhat, ": orders and state sizes do not agree");
+
+    // The mean is estimated exactly when there is no differencing.
+    check_field(fit.has_mean == (fit.d == 0), kWhat, "has_mean", fit.has_mean,
+                "must hold exactly when d is 0");
+    check_field(fit.has_mean ? !std::isnan(fit.mean) : fit.mean == 0.0, kWhat, "mean", fit.mean,
+                "must be a number, and 0 without a mean");
+    check_field(fit.sigma2 >= 0.0, kWhat, "sigma2", fit.sigma2, "must be >= 0");
+    detail::check_size(fit.phi.size(), fit.p, kWhat, "phi");
+    detail::check_size(fit.theta.size(), fit.q, kWhat, "theta");
+    detail::check_finite(fit.phi, kWhat, "phi");
+    detail::check_finite(fit.theta, kWhat, "theta");
+    if (!stationary_and_invertible(fit.phi, fit.theta)) {
+        fail(ErrorKind::Format, kWhat, ": phi must be stationary and theta invertible");
     }
+    const std::size_t r = std::max<std::size_t>(fit.phi.size(), fit.theta.size() + 1);
+    detail::check_size(f.state_.size(), r, kWhat, "state");
+    detail::check_size(f.covariance_.size(), r * r, kWhat, "covariance");
+    detail::check_size(f.recent_.size(), fit.d, kWhat, "recent");
+    detail::check_finite(f.covariance_, kWhat, "covariance");  // in units of sigma2
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "describe_text.h"
+#include "state_check.h"
 #include "training_window.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/arima.h"
@@ -21,7 +22,6 @@ namespace {
 
 using detail::short_list;
 using detail::short_number;
-constexpr long long kMaxOrder = 10;
 constexpr long long kDefaultMaxOrder = 5;
 constexpr long long kBufferCapacity = 300000;
 constexpr long long kMaxHorizon = 10000;
@@ -44,9 +44,9 @@ struct Settings {
 
 long long read_order(const Json &config, const char *key, long long fallback, const char *owner) {
     const long long v = config_count(config, key, fallback, owner);
-    if (v < -1 || v > kMaxOrder) {
+    if (!arima_order_allowed(v, true)) {
         fail(ErrorKind::IllegalArgument, owner, ": ", key, "=", v,
-             " must be -1 (the engine decides) or between 0 and ", kMaxOrder);
+             " must be -1 (the engine decides) or between 0 and ", kMaxArimaOrder);
     }
     return v;
 }
@@ -178,6 +178,7 @@ class ArimaModel final : public ForecastModel {
         ArimaModel loaded(config_, settings_);
         if (json_bool(state, "initialized", what)) {
             loaded.filter_ = ArimaFilter::from_json(json_member(state, "filter", what));
+            check_orders(loaded.filter_->fit(), what);
         } else {
             loaded.window_.load(json_member(state, "window", what), what);
         }
@@ -185,6 +186,21 @@ class ArimaModel final : public ForecastModel {
     }
 
   private:
+    // The orders of a loaded fit must be ones this configuration can fit: from its ranges, or
+    // the white-noise fallback of a forced model, and d as configured or chosen by the test.
+    void check_orders(const ArimaFit &fit, const char *what) const {
+        using detail::check_field;
+        const OrderRange &o = settings_.orders;
+        check_field(o.d >= 0 ? fit.d == o.d : fit.d <= 2, what, "d", fit.d,
+                    o.d >= 0 ? "must be the configured d=" + std::to_string(o.d)
+                             : std::string("must be 0, 1 or 2, as the differencing test chooses"));
+        const bool fallback = settings_.force && fit.p == 0 && fit.q == 0;
+        check_field(fallback || (fit.p >= o.p_min && fit.p <= o.p_max), what, "p", fit.p,
+                    "must lie in the configured range " + range_text(o.p_min, o.p_max));
+        check_field(fallback || (fit.q >= o.q_min && fit.q <= o.q_max), what, "q", fit.q,
+                    "must lie in the configured range " + range_text(o.q_min, o.q_max));
+    }
+
     // One fit attempt on the gathered window; false leaves the model uninitialised.
     bool initialise() {
         if (window_.finite_count() < 2 || (window_.constant() && !settings_.force)) return false;

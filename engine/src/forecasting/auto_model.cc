@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "describe_text.h"
+#include "state_check.h"
 #include "training_window.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/config.h"
@@ -56,6 +57,16 @@ struct Candidate {
     const char *kind;
     Json (*config)(long long n);
     bool needs_positive;
+    const char *size_key;  // the setting that holds n
+
+    // Whether `config` of `kind` is this candidate's configuration for some window size.
+    bool made(const std::string &model_kind, const Json &settings) const {
+        if (model_kind != kind || !settings.is_object()) return false;
+        const auto n = settings.find(size_key);
+        if (n == settings.end() || !n->is_number_integer()) return false;
+        const long long size = n->get<long long>();
+        return size >= 2 && size <= kBufferCapacity && config(size) == settings;
+    }
 };
 
 const Candidate kCandidates[] = {
@@ -64,24 +75,28 @@ const Candidate kCandidates[] = {
          return {
              {"is_season_length", false}, {"number_of_samples", n}, {"algorithm_type", "additive"}};
      },
-     false},
+     false,
+     "number_of_samples"},
     {"holt-winters",
      [](long long n) -> Json {
          return {{"is_season_length", false},
                  {"number_of_samples", n},
                  {"algorithm_type", "multiplicative"}};
      },
-     true},
+     true,
+     "number_of_samples"},
     {"arima",
      [](long long n) -> Json {
          return {{"min_training_data", n}, {"p_max", 3}, {"q_max", 3}, {"d", -1}};
      },
-     false},
+     false,
+     "min_training_data"},
     {"bats",
      [](long long n) -> Json {
          return {{"training_sample_size", n}, {"box_cox_transform", false}};
      },
-     false},
+     false,
+     "training_sample_size"},
 };
 
 // A model of `candidate` fed with `values`; null when it throws or does not initialise.
@@ -195,13 +210,18 @@ class AutoModel final : public ForecastModel {
         AutoModel loaded(config_, settings_);
         if (json_bool(state, "initialized", kWhat)) {
             const std::string kind = json_text(state, "kind", kWhat);
+            const Json &config = json_member(state, "config", kWhat);
             const bool known = std::any_of(std::begin(kCandidates), std::end(kCandidates),
-                                           [&](const Candidate &c) { return kind == c.kind; });
-            if (!known)
-                fail(ErrorKind::Format, kWhat, ": '", kind, "' is not a candidate algorithm");
-            loaded.chosen_ = make_model(kind, json_member(state, "config", kWhat));
+                                           [&](const Candidate &c) { return c.made(kind, config); });
+            if (!known) {
+                fail(ErrorKind::Format, kWhat, ": ", kind, " with ", config.dump(),
+                     " is not a candidate this model configures");
+            }
+            loaded.chosen_ = make_model(kind, config);
             loaded.chosen_->load_state(json_member(state, "state", kWhat));
             loaded.chosen_mse_ = json_double(state, "mse", kWhat);
+            detail::check_field(loaded.chosen_mse_ >= 0.0 && std::isfinite(loaded.chosen_mse_),
+                                kWhat, "mse", loaded.chosen_mse_, "must be finite and >= 0");
         } else {
             loaded.window_.load(json_member(state, "window", kWhat), kWhat);
         }

@@ -17,7 +17,7 @@ namespace {
 double logistic(double u) { return 1.0 / (1.0 + std::exp(-u)); }
 double logit(double p) { return std::log(p / (1.0 - p)); }
 
-constexpr double kAlphaFloor = 1e-4;
+constexpr double kAlphaFloor = BatsLimits::kAlphaFloor;
 
 struct Form {
     BatsTrend trend;
@@ -40,14 +40,16 @@ struct Layout {
         p.alpha = kAlphaFloor + (1.0 - 2.0 * kAlphaFloor) * logistic(u[k++]);
         p.trend = form.trend;
         p.beta = form.trend != BatsTrend::None ? p.alpha * logistic(u[k++]) : 0.0;
-        p.phi = form.trend == BatsTrend::Damped ? 0.8 + 0.18 * logistic(u[k++]) : 1.0;
+        p.phi = form.trend == BatsTrend::Damped
+                    ? BatsLimits::kDampingLow + BatsLimits::kDampingSpan * logistic(u[k++])
+                    : 1.0;
         p.gamma.assign(periods, 0.0);
         for (double &g : p.gamma) g = (1.0 - p.alpha) * logistic(u[k++]);
         p.ar.clear();
         p.ma.clear();
         if (form.arma) {
-            p.ar.push_back(0.98 * std::tanh(u[k++]));
-            p.ma.push_back(0.98 * std::tanh(u[k++]));
+            p.ar.push_back(BatsLimits::kArmaBound * std::tanh(u[k++]));
+            p.ma.push_back(BatsLimits::kArmaBound * std::tanh(u[k++]));
         }
         if (box_cox) p.lambda = logistic(u[k++]);
     }

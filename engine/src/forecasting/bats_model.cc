@@ -3,7 +3,9 @@
 // response behind the variance factor, and the model text.
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/bats.h"
@@ -160,6 +162,8 @@ Json BatsModel::to_json() const {
 }
 
 BatsModel BatsModel::from_json(const Json &in) {
+    using detail::check_field;
+    using L = BatsLimits;
     BatsModel m;
     BatsParameters &p = m.params_;
     p.box_cox = json_bool(in, "box_cox", kWhat);
@@ -169,11 +173,13 @@ BatsModel BatsModel::from_json(const Json &in) {
     p.alpha = json_double(in, "alpha", kWhat);
     p.beta = json_double(in, "beta", kWhat);
     p.phi = json_double(in, "phi", kWhat);
-    for (double m : json_to_doubles(json_member(in, "periods", kWhat), kWhat)) {
-        if (!(m >= 1.0 && m <= 1e9 && m == std::floor(m))) {
-            fail(ErrorKind::Format, kWhat, ": a seasonal period is not a positive integer");
-        }
-        p.periods.push_back(static_cast<long>(m));
+    const std::vector<double> periods = json_to_doubles(json_member(in, "periods", kWhat), kWhat);
+    check_field(periods.size() <= L::kMaxPeriods, kWhat, "periods", periods.size(),
+                "is more than " + std::to_string(L::kMaxPeriods) + " periods");
+    for (double period : periods) {
+        check_field(period >= 2.0 && period <= 1e9 && period == std::floor(period), kWhat,
+                    "periods", period, "must be an integer from 2 to 1e9");
+        p.periods.push_back(static_cast<long>(period));
     }
     p.gamma = json_to_doubles(json_member(in, "gamma", kWhat), kWhat);
     p.ar = json_to_doubles(json_member(in, "ar", kWhat), kWhat);
@@ -188,13 +194,39 @@ BatsModel BatsModel::from_json(const Json &in) {
     s.last_d = json_double(in, "last_d", kWhat);
     s.last_e = json_double(in, "last_e", kWhat);
     m.sigma2_ = json_double(in, "sigma2", kWhat);
-    bool consistent = p.gamma.size() == p.periods.size() && s.seasonal.size() == p.periods.size() &&
-                      p.ar.size() <= 1 && p.ma.size() <= 1 && s.time >= 0;
-    for (std::size_t i = 0; consistent && i < p.periods.size(); ++i) {
-        consistent =
-            p.periods[i] >= 1 && s.seasonal[i].size() == static_cast<std::size_t>(p.periods[i]);
-    }
-    if (!consistent) fail(ErrorKind::Format, kWhat, ": periods and seasonal states do not agree");
+
+    // The ranges of the fit, with the same arithmetic for their ends.
+    check_field(p.box_cox ? p.lambda >= 0.0 && p.lambda <= 1.0 : p.lambda == 1.0, kWhat,
+                "lambda", p.lambda, "must lie in [0, 1] with a Box-Cox transform, else be 1");
+    check_field(!(p.box_cox && p.box_cox_refused), kWhat, "box_cox_refused", true,
+                "contradicts box_cox=true");
+    check_field(p.alpha >= L::kAlphaFloor && p.alpha <= L::kAlphaFloor + (1.0 - 2.0 * L::kAlphaFloor),
+                kWhat, "alpha", p.alpha, "must lie in [1e-4, 1 - 1e-4]");
+    const bool trended = p.trend != BatsTrend::None;
+    check_field(trended ? p.beta >= 0.0 && p.beta <= p.alpha : p.beta == 0.0, kWhat, "beta",
+                p.beta, "must lie in [0, alpha] with a trend, else be 0");
+    check_field(p.trend == BatsTrend::Damped
+                    ? p.phi >= L::kDampingLow && p.phi <= L::kDampingLow + L::kDampingSpan
+                    : p.phi == 1.0,
+                kWhat, "phi", p.phi, "must lie in [0.8, 0.98] for a damped trend, else be 1");
+    check_field(trended || s.trend == 0.0, kWhat, "slope", s.trend, "must be 0 without a trend");
+    detail::check_size(p.gamma.size(), p.periods.size(), kWhat, "gamma");
+    for (double g : p.gamma)
+        check_field(g >= 0.0 && g <= 1.0 - p.alpha, kWhat, "gamma", g, "must lie in [0, 1 - alpha]");
+    detail::check_size(s.seasonal.size(), p.periods.size(), kWhat, "seasonal");
+    for (std::size_t i = 0; i < p.periods.size(); ++i)
+        detail::check_size(s.seasonal[i].size(), static_cast<std::size_t>(p.periods[i]), kWhat,
+                           "seasonal");
+    // ARMA errors are (0, 0) or (1, 1).
+    check_field(p.ar.size() <= 1, kWhat, "ar", p.ar.size(), "coefficients are more than 1");
+    detail::check_size(p.ma.size(), p.ar.size(), kWhat, "ma");
+    for (const auto *coefficients : {&p.ar, &p.ma})
+        for (double c : *coefficients)
+            check_field(std::fabs(c) <= L::kArmaBound, kWhat, coefficients == &p.ar ? "ar" : "ma",
+                        c, "must lie in [-0.98, 0.98]");
+    check_field(s.time >= 0 && s.time <= detail::kMaxCounter, kWhat, "time", s.time,
+                "must be between 0 and " + std::to_string(detail::kMaxCounter));
+    check_field(m.sigma2_ >= 0.0, kWhat, "sigma2", m.sigma2_, "must be >= 0");
     return m;
 }
 

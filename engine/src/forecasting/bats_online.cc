@@ -9,6 +9,7 @@
 #include <string>
 
 #include "describe_text.h"
+#include "state_check.h"
 #include "training_window.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
@@ -143,6 +144,13 @@ class BatsOnline final : public ForecastModel {
         BatsOnline loaded(config_, settings_);
         if (json_bool(state, "initialized", what)) {
             loaded.model_ = BatsModel::from_json(json_member(state, "model", what));
+            // A transform is used or refused only when asked for.
+            const BatsParameters &p = loaded.model_->parameters();
+            detail::check_field(settings_.box_cox || !(p.box_cox || p.box_cox_refused), what,
+                                "box_cox", p.box_cox || p.box_cox_refused,
+                                "contradicts box_cox_transform=false");
+            detail::check_field(!settings_.box_cox || p.box_cox || p.box_cox_refused, what,
+                                "box_cox", false, "contradicts box_cox_transform=true");
         } else {
             loaded.window_.load(json_member(state, "window", what), what);
         }
@@ -156,7 +164,7 @@ class BatsOnline final : public ForecastModel {
         if (!window) return false;
         std::vector<long> periods;
         const auto n = static_cast<long long>(window->size());
-        for (long long m : SeasonSelector(0.0, n / 2).multi_season_length(2, *window)) {
+        for (long long m : SeasonSelector(0.0, n / 2).multi_season_length(BatsLimits::kMaxPeriods, *window)) {
             periods.push_back(static_cast<long>(m));
         }
         auto fit = fit_bats(*window, periods, settings_.box_cox);

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "state_check.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/model.h"
 
@@ -46,7 +49,10 @@ void ErrorTracker::observe(double value) {
 
 void ErrorTracker::remember(const ForecastModel &model) {
     std::vector<double> forecasts(horizon_);
-    for (long long h = 1; h <= horizon_; ++h) forecasts[h - 1] = model.forecast(h);
+    for (long long h = 1; h <= horizon_; ++h) {
+        if (h % 64 == 0) check_cancelled();  // the h-step forecast may cost h steps
+        forecasts[h - 1] = model.forecast(h);
+    }
     pending_.push_front(std::move(forecasts));
     if (static_cast<long long>(pending_.size()) > horizon_) pending_.pop_back();
 }
@@ -108,13 +114,17 @@ void ErrorTracker::load_state(const Json &state) {
         loaded.pending_.push_back(std::move(forecasts));
     }
     loaded.sum_squares_ = json_to_doubles(json_member(state, "sum_squares", kWhat), kWhat);
+    for (double v : loaded.sum_squares_)
+        detail::check_field(v >= 0.0, kWhat, "sum_squares", v, "must be >= 0");
     const Json &counts = json_member(state, "counts", kWhat);
     if (!counts.is_array()) fail(ErrorKind::Format, kWhat, ": 'counts' must be an array");
     loaded.counts_.clear();
     for (const auto &c : counts) {
-        if (!c.is_number_integer() || c.get<long long>() < 0)
-            fail(ErrorKind::Format, kWhat, ": bad count");
-        loaded.counts_.push_back(c.get<long long>());
+        if (!c.is_number_integer()) fail(ErrorKind::Format, kWhat, ": counts must be integers");
+        const long long count = c.get<long long>();
+        detail::check_field(count >= 0 && count <= detail::kMaxCounter, kWhat, "counts", count,
+                            "must be between 0 and " + std::to_string(detail::kMaxCounter));
+        loaded.counts_.push_back(count);
     }
     const Json &recent = json_member(state, "recent", kWhat);
     if (!recent.is_array()) fail(ErrorKind::Format, kWhat, ": 'recent' must be an array");

@@ -10,6 +10,7 @@
 
 #include "describe_text.h"
 #include "holt_winters_fit.h"
+#include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/forecasting/config.h"
@@ -211,17 +212,41 @@ class HoltWinters final : public ForecastModel {
             loaded.fit_.seasonal = json_to_doubles(json_member(state, "seasonal", kWhat), kWhat);
             loaded.phase_ = json_long(state, "phase", kWhat);
             loaded.sigma2_ = json_double(state, "sigma2", kWhat);
-            if (loaded.season_ < 1 || loaded.season_ > settings_.window() || loaded.seasons_ < 0 ||
-                static_cast<long long>(loaded.fit_.seasonal.size()) != loaded.season_ ||
-                loaded.phase_ < 0 || loaded.phase_ >= loaded.season_) {
-                fail(ErrorKind::Format, kWhat,
-                     ": season length, season states and phase do not agree");
-            }
+            loaded.check_fitted_state();
         }
         *this = std::move(loaded);
     }
 
   private:
+    // The season of a fit is the configured one, or one the selector can find on the initial
+    // window; the window holds k whole seasons and what is left over.
+    void check_fitted_state() const {
+        using detail::check_field;
+        const long long window = settings_.window();
+        const long long configured = settings_.season_form ? settings_.season : 1;
+        const bool detected = !settings_.season_form || settings_.compute_seasonality;
+        check_field(season_ == configured || (detected && season_ >= 2 && season_ <= window / 2),
+                    kWhat, "s", season_,
+                    detected ? "must be " + std::to_string(configured) +
+                                   " or a season from 2 to " + std::to_string(window / 2)
+                             : "must be the configured samples_per_season=" +
+                                   std::to_string(configured));
+        check_field(seasons_ == window / season_, kWhat, "k", seasons_,
+                    "must be the whole seasons of the " + std::to_string(window) +
+                        " initial values");
+        detail::check_size(fit_.seasonal.size(), static_cast<std::size_t>(season_), kWhat,
+                           "seasonal");
+        check_field(phase_ >= 0 && phase_ < season_, kWhat, "phase", phase_,
+                    "must lie in [0, s)");
+        if (!hw::admissible(fit_, season_)) {
+            fail(ErrorKind::Format, kWhat, ": alpha=", format_double(fit_.alpha),
+                 " beta=", format_double(fit_.beta), " gamma=", format_double(fit_.gamma),
+                 " must satisfy 1e-4 <= alpha <= 1 - 1e-4, 0 <= beta <= alpha and "
+                 "0 <= gamma <= 1 - alpha (0 without a season)");
+        }
+        check_field(!(sigma2_ < 0.0), kWhat, "sigma2", sigma2_, "must not be negative");
+    }
+
     void advance(double value) {
         // A missing value steps with the model's own forecast: a zero error, no correction.
         hw::step(fit_, season_, phase_, std::isfinite(value) ? value : forecast(1),

@@ -13,7 +13,6 @@ namespace tse::forecasting::hw {
 namespace {
 
 constexpr size_t kFullBfgsSize = 40;
-constexpr double kLow = 1e-4, kHigh = 1.0 - 1e-4;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }

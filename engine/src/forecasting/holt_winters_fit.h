@@ -14,6 +14,15 @@ struct Fit {
     std::vector<double> seasonal;
 };
 
+// The smoothing parameters the estimate keeps: alpha in [kLow, kHigh], 0 <= beta <= alpha and
+// 0 <= gamma <= 1 - alpha (gamma = 0 without a season). Model texts must hold such values too.
+constexpr double kLow = 1e-4, kHigh = 1.0 - 1e-4;
+inline bool admissible(const Fit &fit, long long s) {
+    return fit.alpha >= kLow && fit.alpha <= kLow + (kHigh - kLow) && fit.beta >= 0.0 &&
+           fit.beta <= fit.alpha && fit.gamma >= 0.0 &&
+           (s > 1 ? fit.gamma <= 1.0 - fit.alpha : fit.gamma == 0.0);
+}
+
 // Classical initial states from the first `seasons` seasons of `y` (season length `s`).
 Fit classical_states(const std::vector<double> &y, long long s, long long seasons,
                      bool multiplicative);

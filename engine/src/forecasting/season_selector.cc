@@ -9,6 +9,7 @@
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
+#include "tse/forecasting/arima.h"
 #include "tse/numeric/fft.h"
 #include "tse/numeric/gaps.h"
 
@@ -27,6 +28,29 @@ std::vector<double> finite_series(const std::vector<double> &values) {
     std::vector<double> y = values;
     if (numeric::fill_gaps(y) < 6) return {};
     return y;
+}
+
+// Scales y by a power of two so that its largest magnitude lies in [0.5, 1): the periodogram
+// and the autocorrelation square the values, which would overflow near 1e300 and underflow
+// near 1e-300, while the answer must not depend on the scale.
+void normalise(std::vector<double> &y) {
+    double largest = 0.0;
+    for (double v : y) largest = std::max(largest, std::fabs(v));
+    if (largest == 0.0 || !std::isfinite(largest)) return;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    for (double &v : y) v = std::ldexp(v, -exponent);
+}
+
+// Whether the level wanders: the KPSS statistic of the detrended series (lags as the
+// differencing test of ARIMA takes them) beyond its 1 % point. The low frequencies of such a
+// series pass any peak threshold and its autocorrelation confirms any lag, so seasons are
+// judged on its changes instead. Differencing weighs a season of length P by 4 sin^2(pi/P):
+// there a short season dominates the autocorrelation at the lag of a longer one, so the
+// longer one is confirmed by its mean profile instead.
+bool level_wanders(const std::vector<double> &detrended) {
+    constexpr double kTrendKpss1Percent = 0.216;
+    return kpss_level_statistic(detrended) > kTrendKpss1Percent;
 }
 
 void remove_line(std::vector<double> &y) {
@@ -56,6 +80,38 @@ double autocorrelation(const std::vector<double> &y, long long lag) {
     for (size_t t = 0; t < n; ++t) denominator += (y[t] - mean) * (y[t] - mean);
     for (size_t t = 0; t + lag < n; ++t) numerator += (y[t] - mean) * (y[t + lag] - mean);
     return denominator > 0 ? numerator / denominator : -std::numeric_limits<double>::infinity();
+}
+
+// The factor |1 - exp(-2 pi i k / n)|^2 by which differencing scales the power at frequency
+// k / n: the strengths of seasons found on the changes are divided by it, so that they rank
+// as on the series itself.
+double difference_gain(size_t k, size_t n) {
+    const double s = std::sin(M_PI * static_cast<double>(k) / static_cast<double>(n));
+    return 4.0 * s * s;
+}
+
+// The share of the variance of y that its mean profile over `period` phases explains, less
+// the share such a profile takes from noise alone (period / n). Seasons whose length does not
+// divide `period` average out of the profile.
+double profile_strength(const std::vector<double> &y, long long period) {
+    const size_t n = y.size();
+    if (period <= 0 || static_cast<size_t>(period) >= n) return 0.0;
+    double mean = 0.0;
+    for (double v : y) mean += v;
+    mean /= static_cast<double>(n);
+    std::vector<double> sum(static_cast<size_t>(period), 0.0), count(sum.size(), 0.0);
+    double total = 0.0;
+    for (size_t t = 0; t < n; ++t) {
+        const double d = y[t] - mean;
+        sum[t % period] += d;
+        count[t % period] += 1.0;
+        total += d * d;
+    }
+    double explained = 0.0;
+    for (size_t j = 0; j < sum.size(); ++j) explained += sum[j] * sum[j] / count[j];
+    return total > 0.0
+               ? explained / total - static_cast<double>(period) / static_cast<double>(n)
+               : 0.0;
 }
 
 double power_at(const std::vector<double> &y, long long period) {
@@ -97,10 +153,18 @@ std::vector<long long> SeasonSelector::multi_season_length(
     std::vector<double> y = finite_series(values);
     std::vector<long long> kept;
     if (y.empty() || count == 0) return kept;
+    normalise(y);
     remove_line(y);
+    const long long longest =
+        std::min<long long>(max_length_.value_or(static_cast<long long>(y.size() / 2)),
+                            static_cast<long long>(y.size() / 2));
+    const bool differenced = level_wanders(y);
+    if (differenced) {
+        y = difference(y, 1);
+        normalise(y);
+        remove_line(y);
+    }
     const size_t n = y.size();
-    const long long longest = std::min<long long>(
-        max_length_.value_or(static_cast<long long>(n / 2)), static_cast<long long>(n / 2));
 
     std::vector<std::complex<double>> signal(y.begin(), y.end());
     auto spectrum = numeric::dft(signal);
@@ -132,8 +196,10 @@ std::vector<long long> SeasonSelector::multi_season_length(
                 best = p;
             }
         }
-        if (best >= 2 && best <= longest && autocorrelation(y, best) >= 0.1)
-            candidates.push_back({best, power[k]});
+        const double confirmation =
+            differenced ? profile_strength(y, best) : autocorrelation(y, best);
+        if (best >= 2 && best <= longest && confirmation >= 0.1)
+            candidates.push_back({best, differenced ? power[k] / difference_gain(k, n) : power[k]});
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),

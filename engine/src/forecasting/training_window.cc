@@ -1,8 +1,11 @@
 // engine/src/forecasting/training_window.cc
 #include "training_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/numeric/gaps.h"
 
@@ -57,13 +60,22 @@ Json TrainingWindow::to_json() const {
 }
 
 void TrainingWindow::load(const Json &state, const char *what) {
+    using detail::check_field;
     const long long count = json_long(state, "count", what);
     const long long next = json_long(state, "next_attempt", what);
     const std::vector<double> values = json_to_doubles(json_member(state, "values", what), what);
-    if (count < 0 || static_cast<long long>(values.size()) > std::min(count, capacity_) ||
-        next < first_attempt_ || (next - first_attempt_) % retry_every_ != 0 || next <= count) {
-        fail(ErrorKind::Format, what, ": the training window counters do not agree");
-    }
+    check_field(count >= 0 && count <= detail::kMaxCounter, what, "count", count,
+                "must be between 0 and " + std::to_string(detail::kMaxCounter));
+    // Attempts come at the first one, then every retry_every values, and the next one is due
+    // within one such interval.
+    check_field(next > count && next - count <= std::max(first_attempt_, retry_every_) &&
+                    next >= first_attempt_ && (next - first_attempt_) % retry_every_ == 0,
+                what, "next_attempt", next,
+                "does not follow the attempts at " + std::to_string(first_attempt_) +
+                    " and every " + std::to_string(retry_every_) + " values after count=" +
+                    std::to_string(count));
+    detail::check_size(values.size(), static_cast<std::size_t>(std::min(count, capacity_)), what,
+               "values");
     count_ = count;
     next_attempt_ = next;
     values_.assign(values.begin(), values.end());

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
+#include "state_check.h"
 #include "tse/core/bulk_text.h"
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
@@ -76,14 +78,18 @@ void Vosterin::update(long long tick, double value) {
              " is not after the last accepted tick ", last_tick_);
     }
     model_->validate(value);
-    apply(tick, value);
+    apply(tick, value, false);
 }
 
-void Vosterin::apply(long long tick, double value) {
+void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
     const bool was_initialized = model_->initialized();
     model_->update(value);
+    // Once the model has taken the value, the update must finish unless it runs on a copy:
+    // the forecasts of a long error horizon poll for Ctrl-C only there.
+    std::optional<CancellationScope> settled;
+    if (!on_a_copy) settled.emplace(nullptr);
     if (was_initialized) tracker_.observe(value);
     if (model_->initialized()) {
         tracker_.remember(*model_);
@@ -120,7 +126,7 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
     Vosterin trained(*this);
     for (size_t i = 0; i < ticks.size(); ++i) {
         if (i % 1024 == 0) check_cancelled();
-        trained.apply(ticks[i], value_items[i].number);
+        trained.apply(ticks[i], value_items[i].number, true);
     }
     *this = std::move(trained);
 }
@@ -214,14 +220,13 @@ Vosterin Vosterin::deserialize(std::string_view text) {
         out.last_tick_ = json_long(state, "last", kWhat);
         out.count_ = json_long(state, "count", kWhat);
         out.missing_ = json_long(state, "missing", kWhat);
-        bool counters_ok =
-            out.count_ >= 0 && out.missing_ >= 0 && out.missing_ <= out.count_ &&
-            (out.count_ == 0 ? out.first_tick_ == kNoTick && out.last_tick_ == kNoTick
-                             : out.first_tick_ <= out.last_tick_ &&
-                                   (out.count_ == 1) == (out.first_tick_ == out.last_tick_));
-        if (!counters_ok) fail(ErrorKind::Format, kWhat, ": inconsistent tick counters");
+        out.check_counters();
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
+        // Every model needs two finite values to initialise.
+        detail::check_field(!out.model_->initialized() || out.count_ - out.missing_ >= 2, kWhat,
+                            "count", out.count_,
+                            "leaves fewer than two finite values for an initialised model");
         return out;
     } catch (const EngineException &e) {
         if (e.kind() == ErrorKind::Format) throw;
@@ -229,6 +234,29 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     } catch (const Json::exception &e) {
         fail(ErrorKind::Format, kWhat, ": ", e.what());
     }
+}
+
+void Vosterin::check_counters() const {
+    using detail::check_field;
+    check_field(count_ >= 0 && count_ <= detail::kMaxCounter, kWhat, "count", count_,
+                "must be between 0 and " + std::to_string(detail::kMaxCounter));
+    check_field(missing_ >= 0 && missing_ <= count_, kWhat, "missing", missing_,
+                "must be between 0 and count=" + std::to_string(count_));
+    if (count_ == 0) {
+        check_field(first_tick_ == kNoTick, kWhat, "first", first_tick_, "must be unset at count=0");
+        check_field(last_tick_ == kNoTick, kWhat, "last", last_tick_, "must be unset at count=0");
+        return;
+    }
+    check_field(first_tick_ <= last_tick_ && (count_ > 1 || first_tick_ == last_tick_), kWhat,
+                "first", first_tick_,
+                count_ > 1 ? "must come before last=" + std::to_string(last_tick_)
+                           : "must equal last=" + std::to_string(last_tick_) + " at count=1");
+    // Accepted ticks increase strictly: count of them span at least count - 1 ticks.
+    const auto span = static_cast<unsigned long long>(last_tick_) -
+                      static_cast<unsigned long long>(first_tick_);
+    check_field(span >= static_cast<unsigned long long>(count_ - 1), kWhat, "count", count_,
+                "does not fit between first=" + std::to_string(first_tick_) +
+                    " and last=" + std::to_string(last_tick_));
 }
 
 void Vosterin::save(const std::string &path) const {

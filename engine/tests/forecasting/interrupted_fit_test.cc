@@ -186,4 +186,31 @@ TEST(InterruptedFit, AnInterruptedBulkTrainingLeavesTheModelUnchanged) {
     }
 }
 
+// With a long error horizon each update of an initialised model forecasts thousands of
+// steps: bulk training, which works on a copy, polls within those updates, while a single
+// update, once its model took the value, is never stopped half-way.
+TEST(InterruptedFit, LongErrorHorizonsArePolledWithinBulkUpdatesOnly) {
+    Vosterin model{Algorithm("arima", {{"error_horizon_length", 3000},
+                                       {"force_model", true},
+                                       {"min_training_data", 30},
+                                       {"p_max", 1},
+                                       {"q_max", 1}})};
+    const auto y = seasonal_noise(50, 3);
+    for (std::size_t t = 0; t < 40; ++t) model.update(static_cast<long long>(t), y[t]);
+    ASSERT_TRUE(model.is_initialized());
+    const std::string before = model.serialize();
+    {
+        StopAtPoll hook(3);  // past the poll before the first update, within its forecasts
+        tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
+        EXPECT_THROW(model.bulk_train(ticks_text(40, 50), list_text(y, 40, 50)), Interrupted);
+        EXPECT_EQ(hook.polls(), 3);
+    }
+    EXPECT_EQ(model.serialize(), before);
+    StopAtPoll hook(1);
+    tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
+    model.update(40, y[40]);
+    EXPECT_EQ(hook.polls(), 0);
+    EXPECT_EQ(model.last_time_updated(), 40);
+}
+
 }  // namespace

@@ -150,7 +150,7 @@ TEST(ModelText, RefusesForeignAndNewerDocuments) {
          std::vector<Case>{{"\"tse.vosterin\"", "\"tse.kshape\"", "not a 'tse.vosterin' document"},
                            {"\"version\":1", "\"version\":2", "version 2 is not supported"},
                            {"\"holt-winters\"", "\"no-such-model\"", "not available"},
-                           {"\"count\":20", "\"count\":-1", "inconsistent tick counters"}}) {
+                           {"\"count\":20", "\"count\":-1", "count=-1 must be between 0"}}) {
         std::string changed = text;
         auto at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;

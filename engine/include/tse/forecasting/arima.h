@@ -24,6 +24,17 @@ struct ArimaFit {
     double aicc = 0.0;
 };
 
+// The highest order p, d or q: the factories refuse more, and so do model texts.
+constexpr int kMaxArimaOrder = 10;
+// Whether `order` may be set: 0..kMaxArimaOrder, or -1 (the engine decides) where allowed.
+inline bool arima_order_allowed(long long order, bool engine_decides) {
+    return order >= (engine_decides ? -1 : 0) && order <= kMaxArimaOrder;
+}
+
+// Whether phi is stationary and theta invertible, with the margin from the unit circle that
+// the estimation keeps.
+bool stationary_and_invertible(const std::vector<double> &phi, const std::vector<double> &theta);
+
 // Orders allowed to the search; d = -1 lets the KPSS test choose it.
 struct OrderRange {
     int p_min = 0;

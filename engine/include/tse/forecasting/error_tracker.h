@@ -25,7 +25,8 @@ class ErrorTracker {
     // Compares `value` with the forecasts made 1..H updates earlier for it. A non-finite value
     // is left out but still moves the window.
     void observe(double value);
-    // Stores forecasts f_1..f_H made after the latest update.
+    // Stores forecasts f_1..f_H made after the latest update (polling for Ctrl-C on a long
+    // horizon: an interruption leaves the tracker unchanged).
     void remember(const ForecastModel &model);
     // Shifts the window without a forecast (before initialisation).
     void skip();

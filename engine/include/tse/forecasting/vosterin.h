@@ -58,7 +58,11 @@ class Vosterin {
     long long horizon_of(double tick) const;
 
   private:
-    void apply(long long tick, double value);
+    // Takes one accepted observation; `on_a_copy` lets Ctrl-C stop it after the model took
+    // the value (bulk training drops the copy), a single update never.
+    void apply(long long tick, double value, bool on_a_copy);
+    // Refuses loaded tick counters that disagree with one another.
+    void check_counters() const;
 
     std::unique_ptr<ForecastModel> model_;
     ErrorTracker tracker_;

@@ -2,6 +2,7 @@ from unittest import mock
 
 import numpy as np
 import pytest
+import statsmodels.api as sm
 
 from tessan_ts_libs.deps.chronel import forecasters
 from tessan_ts_libs.deps.chronel.data_structures.forecasting.Hiemvald import Hiemvald
@@ -80,3 +81,12 @@ def test_engine_selector_respects_its_bounds():
         forecasters.season_selector(-1.0)
     with pytest.raises(TypeError):
         forecasters.season_selector().get_season_length(["a", "b"])
+
+
+def test_engine_selector_finds_the_yearly_season_of_monthly_co2():
+    co2 = sm.datasets.co2.load_pandas().data["co2"].resample("MS").mean().interpolate()
+    selector = forecasters.season_selector()
+    assert selector.get_multi_season_length(2, co2.to_numpy()) == [12]
+    # its level grows and wanders; a random walk's does too, without any season
+    walk = np.cumsum(np.random.default_rng(0).normal(size=len(co2)))
+    assert selector.get_multi_season_length(2, walk) == []

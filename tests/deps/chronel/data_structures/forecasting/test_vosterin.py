@@ -1,6 +1,8 @@
+import json
 import math
 import os
 import pickle
+import re
 import subprocess
 import sys
 import warnings
@@ -233,6 +235,48 @@ def test_engine_refusals_reach_the_caller_and_change_nothing():
     with pytest.raises(EngineError, match="bulkTrain values"):
         model.update_model([30], ["a"])
     assert model.__getstate__() == before
+
+
+def _tampered_pickle(model, monkeypatch, change):
+    """The pickle of ``model`` with ``change`` applied to the model text it carries."""
+    document = json.loads(model.__getstate__()["j_fm"])
+    change(document)
+    with monkeypatch.context() as patch:
+        patch.setattr(Vosterin, "__getstate__", lambda self: {"j_fm": json.dumps(document)})
+        return pickle.dumps(model)
+
+
+def _set(**values):
+    """Sets each value at its path of keys joined by "__"."""
+    def change(document):
+        for path, value in values.items():
+            *parents, last = path.split("__")
+            node = document
+            for key in parents:
+                node = node[key]
+            node[last] = value
+    return change
+
+
+@pytest.mark.parametrize("make, change, field", [
+    pytest.param(lambda: forecasters.bats(36), _set(state__model__model__ar=[0.5], state__model__model__ma=[]), "ma holds 0",
+                 id="bats-ar-without-ma"),
+    pytest.param(lambda: forecasters.bats(36), _set(state__model__model__time=2 ** 63 - 2),
+                 "time=9223372036854775806", id="bats-time-near-2^63"),
+    pytest.param(lambda: forecasters.arima(force_model=True, min_training_data=30, p_max=1,
+                                           q_max=1),
+                 _set(state__model__filter__d=1000000), "d=1000000", id="arima-d"),
+    pytest.param(lambda: forecasters.hws(samples_per_season=6), _set(state__first=99),
+                 "first=99", id="first-after-last"),
+])
+def test_a_tampered_pickle_is_refused_naming_the_field(make, change, field, monkeypatch):
+    model = make()
+    t = np.arange(40)
+    model.update_model(t.tolist(), _season(t).tolist())
+    assert model.is_initialized()
+    blob = _tampered_pickle(model, monkeypatch, change)
+    with pytest.raises(EngineError, match=re.escape(field)):
+        pickle.loads(blob)
 
 
 def test_printed_numpy_values_and_missing_values_train_like_floats():

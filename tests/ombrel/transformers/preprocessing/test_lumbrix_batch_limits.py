@@ -1,0 +1,95 @@
+"""The batch kernel at its limits: values near the double range, and Ctrl-C during a batch.
+
+Both run in a fresh interpreter under a deadline: the faults they pin looped, grew memory
+without bound or ignored the interrupt.
+"""
+
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+pytest.importorskip("tessan_ts_libs._kernels")
+
+_ROOT = pathlib.Path(__file__).parents[4]
+
+_WAVELET_NEAR_THE_DOUBLE_RANGE = r"""
+import resource
+resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+import numpy as np
+from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch
+from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import WaveletFeatures
+
+big = np.finfo(float).max
+rng = np.random.default_rng(3)
+tables = [np.array([[big], [big], [-big], [-big], [3.0], [4.0]]),
+          rng.choice([-1.0, 1.0], size=(40, 1)) * big * rng.uniform(0.6, 1.0, size=(40, 1))]
+cases = [(tables[0], 4), (tables[1], 4), (tables[1], 7), (tables[1], 16)]
+made = [WaveletFeatures([0], [0], lookback_win=w, pred_win=1, n_jobs=1).fit(X) for X, w in cases]
+batches = [t.transform(X)[0] for t, (X, _) in zip(made, cases)]
+_feature_batch._kernels = None  # the per-window path from here on
+for t, (X, _), batch in zip(made, cases, batches):
+    np.testing.assert_allclose(batch, t.transform(X)[0], rtol=1e-12, atol=0)
+print("equal")
+"""
+
+
+def test_wavelet_bands_of_values_near_the_double_range_equal_the_per_window_path():
+    # the Haar sums overflow to inf, then NaN in the deeper bands
+    done = subprocess.run([sys.executable, "-c", _WAVELET_NEAR_THE_DOUBLE_RANGE], cwd=_ROOT,
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.split() == ["equal"]
+
+
+# The main thread keeps the GIL (a switch interval far longer than the test) until the batch
+# releases it; only then can the helper thread run and send the interrupt, so the interrupt
+# always arrives while the batch computes. A profile function is the first Python code to run
+# once the batch returns: an interrupt handled in its frame waited for the whole batch, one
+# handled in the script's own frame was handled by the batch itself.
+_INTERRUPT_DURING_A_BATCH = r"""
+import signal, sys, threading, _thread
+import numpy as np
+from tessan_ts_libs import _kernels
+
+windows = np.random.default_rng(0).normal(size=(3000, 2048, 1))
+handled_in = []
+
+
+def profile(frame, event, arg):
+    pass
+
+
+def on_interrupt(signum, frame):
+    handled_in.append(frame.f_code.co_name)
+    raise KeyboardInterrupt
+
+
+def interrupt():
+    with gate:
+        _thread.interrupt_main()
+
+
+signal.signal(signal.SIGINT, on_interrupt)
+sys.setswitchinterval(10000.0)
+gate = threading.Lock()
+gate.acquire()
+threading.Thread(target=interrupt).start()
+sys.setprofile(profile)
+try:
+    gate.release()
+    _kernels.window_features(windows, ["fft_coefficient_real"], [], int(sys.argv[1]))
+except KeyboardInterrupt:
+    pass
+sys.setprofile(None)
+print(handled_in)
+"""
+
+
+@pytest.mark.parametrize("n_threads", [1, 2])
+def test_an_interrupt_during_a_batch_stops_it(n_threads):
+    done = subprocess.run([sys.executable, "-c", _INTERRUPT_DURING_A_BATCH, str(n_threads)],
+                          cwd=_ROOT, capture_output=True, text=True, timeout=600)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.split() == ["['<module>']"]
