@@ -89,7 +89,7 @@ class UnaryMapFunction:
 
 
 class BinaryMapFunction:
-    """A function of two values (left and right of a join, or key and value): its answer
+    """A function of two values (a join's left and right, or a key and its value): its answer
     becomes the new value."""
 
     __engine_role__ = "binary_map"
@@ -98,8 +98,8 @@ class BinaryMapFunction:
         self._tsc = tsc
         self._func = func
 
-    def __call__(self, first, second):
-        return _to_engine(self._func(_to_py(self._tsc, first), _to_py(self._tsc, second)))
+    def __call__(self, left, right):
+        return _to_engine(self._func(_to_py(self._tsc, left), _to_py(self._tsc, right)))
 
 
 class FlatUnaryMapFunction:
