@@ -164,3 +164,13 @@ def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_o
     assert every_processor.peek() is None
     assert _partition_threads() == 1 + os.cpu_count()
     del every_processor
+
+
+def test_engine_expressions_filter_and_anchor_a_keyed_stream(keyed_stream_of, drained_keyed, per_poll):
+    E = get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expression
+    big = E.gt(E.value(), 6)
+    got = drained_keyed(keyed_stream_of(TRIPLES, per_poll).filter(big))
+    assert got == {k: [(t, v) for t, v in obs if v > 6] for k, obs in _per_key(TRIPLES).items()
+                   if any(v > 6 for _, v in obs)}
+    anchored = drained_keyed(keyed_stream_of(TRIPLES, per_poll).segment_by_anchor(big, 1, 0))
+    assert {k: [t for t, _ in w] for k, w in anchored.items()} == {"a": [6], "b": [0, 3, 4, 7], "c": [5]}
