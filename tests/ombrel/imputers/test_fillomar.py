@@ -16,7 +16,7 @@ _TRUTH = np.column_stack([np.sin(_T / 8), 2 * np.sin(_T / 8) + 1, np.sin(_T / 8)
 
 
 def _model():
-    return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
+    return RandomForestRegressor(n_estimators=3, n_jobs=1, random_state=33)
 
 
 @pytest.fixture
