@@ -195,7 +195,12 @@ class ZephcastInterpolator(TransformerMixin):
     def set_params(self, **params):
         """Changes interpolation settings; the settings not named stay as they were."""
         self.all_args = {**self.all_args, **params}
+        named = set(inspect.signature(ZephcastInterpolator.__init__).parameters) - {"self", "kwargs"}
         for name, value in params.items():
-            if name in ("interpolator_type", "default_value", "imputer_fill_type", "imputer_fill_value"):
+            if name == "missing_val_identifier":  # the marker lives apart: missing_val_identifier stays NaN
+                self.input_missing_val_identifier = value
+            elif name in named or name in ("imputer_fill_type", "imputer_fill_value"):
                 setattr(self, name, value)
+        if "append_tranform" in params:
+            self.all_args["append_transform"] = params["append_tranform"]
         return self
