@@ -183,7 +183,8 @@ class ZephcastInterpolator(TransformerMixin):
             raise ValueError(f"interpolator_type {self.all_args['interpolator_type']!r} is not one of {_TYPES}")
         self._timeseries = chronel.tidelane([float(value) for value in values])
         frame = self._timeseries.fillna(self.model, self.missing_val_identifier).to_df()
-        return frame["value"].ravel()
+        # The engine leaves None where it has nothing to fill from; as float64 those cells stay NaN.
+        return frame["value"].to_numpy(dtype=np.float64, na_value=np.nan)
 
     def _insert_timestamps(self, frame):
         position = _location(self.ts_ocol_loc)

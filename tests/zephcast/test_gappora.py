@@ -193,6 +193,16 @@ def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
 
 
+@pytest.mark.parametrize("table, expected", [
+    pytest.param([[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]], id="column-without-values"),
+    pytest.param([[NAN, 1.0]], [[NAN, 1.0]], id="one-row"),
+])
+def test_cells_the_engine_cannot_fill_stay_nan_in_a_float_table(gappora, table, expected):
+    filled = gappora.ZephcastInterpolator("linear").transform(np.array(table))
+    assert filled.dtype == np.float64
+    np.testing.assert_array_equal(filled, expected)
+
+
 def test_engine_fill_keeps_the_layout_and_the_timestamps(gappora):
     holed = _TICKED.copy()
     holed[1, 2] = NAN
