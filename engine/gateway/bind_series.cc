@@ -99,18 +99,21 @@ Strided strided(py::handle values, const std::string &what) {
     return {std::move(info), doubles};
 }
 
-std::vector<long long> longs_of(const Strided &column) {
-    std::vector<long long> out(column.size());
+template <class T>
+std::vector<T> items_of(const Strided &column) {
+    if (column.info.strides[0] == sizeof(T)) {  // contiguous: one block copy
+        const auto *first = static_cast<const T *>(column.info.ptr);
+        return std::vector<T>(first, first + column.size());
+    }
+    std::vector<T> out(column.size());
     for (std::size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], column.at(i), sizeof out[i]);
     return out;
 }
 
+std::vector<long long> longs_of(const Strided &column) { return items_of<long long>(column); }
+
 ValueColumn values_of(const Strided &column) {
-    if (column.doubles) {
-        std::vector<double> out(column.size());
-        for (std::size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], column.at(i), sizeof out[i]);
-        return ValueColumn(std::move(out));
-    }
+    if (column.doubles) return ValueColumn(items_of<double>(column));
     const std::vector<long long> longs = longs_of(column);
     return ValueColumn(std::vector<Value>(longs.begin(), longs.end()));
 }

@@ -164,12 +164,18 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
     if (present.size() == c->size()) return of(c, trs_);
     std::vector<Value> fills;  // one per missing position, in tick order
     std::size_t after = 0;     // index in `present` of the first non-missing after position i
+    // The cells of one gap share their neighbours: picked once per gap.
+    ObservationCollection::Ptr history, future;
+    std::size_t picked_for = present.size() + 1;
     for (std::size_t i = 0; i < c->size(); ++i) {
         while (after < present.size() && present[after] <= i) ++after;
         if (!missing[i]) continue;
-        const std::size_t before_end = after;  // `present[before_end - 1]` is the latest before
-        const auto history = pick(*c, present, before_end >= 2 ? before_end - 2 : 0, before_end);
-        const auto future = pick(*c, present, after, std::min(after + 2, present.size()));
+        if (after != picked_for) {
+            const std::size_t before_end = after;  // `present[before_end - 1]` is the latest before
+            history = pick(*c, present, before_end >= 2 ? before_end - 2 : 0, before_end);
+            future = pick(*c, present, after, std::min(after + 2, present.size()));
+            picked_for = after;
+        }
         fills.push_back(interpolator.interpolate(history, future, c->tick(i)));
     }
     const bool stays_double =
