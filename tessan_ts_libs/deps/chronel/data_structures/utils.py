@@ -73,6 +73,8 @@ def cast_to_py_if_necessary(tsc, value, obj_type=None):
     """One engine value for Python, and its type as the marker to hand back next time.
     Engine lists stay ``JavaList`` (callers test for them); engine observations and
     collections become their wrappers. The marker is a hint only: every value is checked."""
+    if type(value) in _PLAIN:  # nothing to wrap
+        return value, type(value)
     out = _to_py(tsc, value)
     return out, type(out)
 
