@@ -15,7 +15,9 @@ ObservationCollection::Ptr pick(const ObservationCollection &c,
                                 const std::vector<std::size_t> &positions, std::size_t from,
                                 std::size_t to) {
     std::vector<long long> ticks;
+    ticks.reserve(to - from);
     ValueColumn values;
+    values.reserve(to - from);
     for (std::size_t k = from; k < to; ++k) {
         ticks.push_back(c.tick(positions[k]));
         values.push_back(c.value(positions[k]));
