@@ -427,8 +427,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def predict_multi_step_sliding_window(self, X):
         """``multistep_prediction_win`` steps from every window of X; rows step by step, window after window.
 
-        The recursive strategy forecasts each window as its own joblib task, on ``n_jobs`` workers
-        when the forecaster has that setting (the presets do), else on all processors but one.
+        The recursive strategy forecasts the windows in joblib tasks, one run of consecutive
+        windows per worker, on ``n_jobs`` workers when the forecaster has that setting (the
+        presets do), else on all processors but one.
         """
         X = self._sliding_table(X)
         if self.lookback_win > 0 and self._is_recursive():
@@ -449,9 +450,16 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         windows = [X[i - lookback:i] for i in range(lookback, X.shape[0] - steps + 1)]
-        tasks = (delayed(self.predit_recursive_multi_step)(window) for window in windows)
-        answers = Parallel(n_jobs=_worker_count(getattr(self, "n_jobs", -1)))(tasks)
+        n_workers = min(_worker_count(getattr(self, "n_jobs", -1)), max(len(windows), 1))
+        # One task of consecutive windows per worker: every task carries the whole fitted
+        # forecaster, so a task per window spends more on shipping it than on forecasting.
+        chunks = [chunk for chunk in np.array_split(np.arange(len(windows)), n_workers) if len(chunk)]
+        tasks = (delayed(self._forecast_windows)([windows[i] for i in chunk]) for chunk in chunks)
+        answers = [answer for chunk_answers in Parallel(n_jobs=n_workers)(tasks) for answer in chunk_answers]
         return pd.DataFrame([np.asarray(answer, dtype=float).flatten() for answer in answers]).values
+
+    def _forecast_windows(self, windows):
+        return [self.predit_recursive_multi_step(window) for window in windows]
 
     def predit_recursive_multi_step(self, X):
         """Recursive forecast of ``multistep_prediction_win`` steps after one window of X."""
