@@ -9,6 +9,7 @@ from multiprocessing import cpu_count
 from sklearn.base import BaseEstimator
 from sklearn.exceptions import NotFittedError
 from sklearn.metrics import get_scorer
+from threadpoolctl import threadpool_limits
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _schemes
@@ -459,7 +460,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         return pd.DataFrame([np.asarray(answer, dtype=float).flatten() for answer in answers]).values
 
     def _forecast_windows(self, windows):
-        return [self.predit_recursive_multi_step(window) for window in windows]
+        # One BLAS/OpenMP thread per task: the tasks already fill the processors, and
+        # one-window predictions gain nothing from more threads but their start-up cost.
+        with threadpool_limits(limits=1):
+            return [self.predit_recursive_multi_step(window) for window in windows]
 
     def predit_recursive_multi_step(self, X):
         """Recursive forecast of ``multistep_prediction_win`` steps after one window of X."""

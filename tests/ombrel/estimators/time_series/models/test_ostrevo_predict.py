@@ -3,6 +3,7 @@ import re
 import numpy as np
 import pytest
 from joblib import Parallel
+from threadpoolctl import threadpool_info
 from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.metrics import mean_absolute_error
@@ -145,6 +146,27 @@ def test_recursive_sliding_window_sends_one_task_per_worker(monkeypatch, n_jobs,
     expected = np.concatenate([data[40 + k + LOOKBACK:40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
     assert sent == [tasks]
     np.testing.assert_allclose(rows, expected, rtol=1e-7)
+
+
+class _ThreadRecordingRegression(LinearRegression):
+    """Records the largest BLAS/OpenMP thread count in force at each predict."""
+
+    seen = []
+
+    def predict(self, X):
+        type(self).seen.append(max(pool["num_threads"] for pool in threadpool_info()))
+        return super().predict(X)
+
+
+def test_recursive_sliding_window_predicts_on_one_inner_thread():
+    """Tasks already fill the processors; more BLAS threads per one-window predict only contend."""
+    data = _levels()
+    forecaster = _forecaster(estimator=_ThreadRecordingRegression(), multistep_prediction_strategy="recursive",
+                             multistep_prediction_win=3).fit(data[:40])
+    forecaster.set_params(n_jobs=1)
+    _ThreadRecordingRegression.seen = []
+    forecaster.predict_multi_step_sliding_window(data[40:50])
+    assert _ThreadRecordingRegression.seen and set(_ThreadRecordingRegression.seen) == {1}
 
 
 def test_a_failed_recursive_run_leaves_forecasts_multi_step():
