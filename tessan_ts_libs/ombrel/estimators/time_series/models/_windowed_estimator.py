@@ -17,6 +17,7 @@ from tessan_ts_libs.ombrel.estimators.utils.tidelane import check_model_type_is_
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, NormalizedFlatten)
+from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
 
@@ -196,6 +197,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def fit(self, X, y=None):
         """Fits the transformer steps in order, each on the pair the previous one made, then the estimator."""
+        # checked before anything is stored or fitted: a bad window size would otherwise
+        # fail deep inside a transformer with a message that does not name it
+        check_int_at_least(self.lookback_win, "lookback_win", 0)
+        check_int_at_least(self.pred_win, "pred_win", 0)
         X = _as_table(X)
         if self.store_lookback_history:
             self._store_lookback_history_X(X)
