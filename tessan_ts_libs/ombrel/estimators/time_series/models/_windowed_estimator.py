@@ -38,7 +38,9 @@ def _as_table(X):
 
 
 def _worker_count(n_jobs):
-    """-1 leaves one processor free; at least one worker."""
+    """-1 leaves one processor free; None means one worker, as in joblib; at least one worker."""
+    if n_jobs is None:
+        return 1
     if n_jobs == -1:
         n_jobs = cpu_count() - 1
     return max(n_jobs, 1)

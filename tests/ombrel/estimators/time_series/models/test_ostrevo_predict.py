@@ -112,7 +112,7 @@ def test_sliding_window_rows_align_with_the_rows_they_predict():
         np.testing.assert_array_equal(forecaster._predict(data[40:50], num_predictions=everything), rows)
 
 
-@pytest.mark.parametrize("n_jobs", [1, 2])
+@pytest.mark.parametrize("n_jobs", [1, 2, None])
 def test_recursive_sliding_window_forecasts_every_window(n_jobs):
     data = _levels()
     forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3).fit(data[:40])
