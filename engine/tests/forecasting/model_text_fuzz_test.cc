@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../fuzz.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
@@ -153,13 +154,10 @@ TEST(ModelTextFuzz, EverySingleFieldChangeIsRefusedOrGivesAWorkingModel) {
         SCOPED_TRACE(trained.label);
         mutate_each_field(trained.document, [](const std::string &what, const Json &changed) {
             SCOPED_TRACE(what);
-            try {
+            tse::testing::expect_engine_error_or_success([&] {
                 Vosterin model = Vosterin::deserialize(changed.dump());
                 use(model);
-            } catch (const EngineException &) {
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << "non-engine exception " << e.what();
-            }
+            });
         });
     }
 }

@@ -117,7 +117,7 @@ TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
                     changed[tse::Json::json_pointer(pointer)] = value;
                     std::string text = changed.dump();
                     SCOPED_TRACE(kind + " " + pointer + " = " + value.dump());
-                    try {
+                    tse::testing::expect_engine_error_or_success([&] {
                         auto loaded = tse::forecasting::Vosterin::deserialize(text);
                         for (double tick : {double(n), n + 3.5}) {
                             loaded.forecast_at(tick);
@@ -131,10 +131,7 @@ TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
                                 ? 0
                                 : loaded.last_time_updated() + 1,
                             1.0);
-                    } catch (const EngineException &) {
-                    } catch (const std::exception &e) {
-                        ADD_FAILURE() << "non-engine exception " << e.what();
-                    }
+                    });
                 }
             }
         }
