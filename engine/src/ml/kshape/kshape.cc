@@ -79,6 +79,7 @@ void refine(const std::vector<Spectrum> &series, const std::vector<std::size_t> 
         for (std::size_t i = 0; i < series.size(); ++i)
             if (assignments[i] == c) members.push_back(&series[i]);
         if (!members.empty()) centroids[c] = extract_shape_of(members, centroids[c], use_eigen);
+        check_cancelled();
     }
 }
 
@@ -92,6 +93,7 @@ std::vector<Series> plus_plus(const std::vector<Spectrum> &series, std::size_t k
             const double d = sbd_lag(series[chosen.back()], series[i]).first;
             nearest[i] = std::min(nearest[i], d * d);
             total += nearest[i];
+            check_cancelled();
         }
         std::size_t pick = series.size() - 1;
         if (total > 0) {
