@@ -21,6 +21,19 @@ def _trs(tsc, granularity, start_time):
     return TRS(tsc, granularity, start_time)
 
 
+def _refuse_infinities(df, columns):
+    """pandas writes an infinity as JSON null, which the engine would read back as NaN."""
+    import numpy as np
+
+    for column in columns:
+        values = df[column]
+        if values.dtype.kind == "f":
+            rows = np.flatnonzero(np.isinf(values.to_numpy()))
+            if rows.size:
+                raise ValueError(f"column {column!r} holds an infinity at row {rows[0]}, which a data "
+                                 "frame cannot carry into the engine")
+
+
 class Factory:
     """Builds materialised engine time series from data held in Python."""
 
@@ -88,6 +101,12 @@ class Factory:
         """A series from a data frame: ticks from ``ts_column`` (else the row positions), values
         from ``value_column`` (one label), or records of the listed columns (all by default)."""
         tsc = self._tsc
+        if value_column is None:
+            read_columns = list(df.keys())
+        else:
+            read_columns = (value_column if isinstance(value_column, list) else [value_column])
+            read_columns = [c for c in read_columns if c in df] + ([ts_column] if ts_column is not None else [])
+        _refuse_infinities(df, read_columns)
         json_str = df.to_json(orient="records", double_precision=15)
         keys_dict = {}
         for key in df.keys():
