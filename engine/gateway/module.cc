@@ -16,7 +16,9 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_forecasting(m);
     tse::gateway::bind_collections(m);
     tse::gateway::bind_series(m);
+    tse::gateway::bind_transforms(m);
     tse::gateway::bind_multiseries(m);
+    tse::gateway::bind_curation(m);
     tse::gateway::bind_java_io(m);
     tse::gateway::bind_matrix_profile(m);
     tse::gateway::bind_kshape(m);
