@@ -157,6 +157,9 @@ TEST(Interpolators, FillFromNeighbours) {
               "[(0,1.0),(2,4.0),(3,4.0),(5,4.0),(7,6.0),(8,6.0)]");
     EXPECT_EQ(values(interpolators::fill(Value(0LL))),
               "[(0,1.0),(2,0),(3,4.0),(5,0),(7,6.0),(8,0)]");
+    // Double fills keep a double column; any other value makes it generic.
+    EXPECT_TRUE(s->fillna(*interpolators::prev(Value(-1.0)), nan)->collect()->values().is_double());
+    EXPECT_FALSE(s->fillna(*interpolators::fill(Value(0LL)), nan)->collect()->values().is_double());
     // cubic through (0,1) (3,4) (7,6) and ... needs two on each side: only tick 5 has them
     const auto cubic = s->fillna(*interpolators::cubic(-9.0), nan)->collect();
     EXPECT_EQ(cubic->value(0).as_double(), 1.0);

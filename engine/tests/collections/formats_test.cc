@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -87,6 +88,48 @@ TEST(DataFrameJson, ErrorsNameTheirPlace) {
 
 TEST(DataFrameJson, FuzzedRecordsGiveEngineErrors) {
     tse::testing::fuzz(kFrame, [](const std::string &text) { read_frame(text); });
+}
+
+// Expected values are what pandas' to_json(double_precision=15) writes for each input.
+TEST(DataFrameJson, WrittenDoublesFollowTheTextPandasWrites) {
+    struct Case {
+        double in;
+        const char *written;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.3"},
+        {123456.789012345678, "123456.789012345674564"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {-2.0 / 3.0, "-0.666666666666667"},
+        {0.9999999999999999, "1.0"},
+        {2.9999999999999996, "3.0"},           // a tie at the 15th decimal carries into the units
+        {56423943316.803085, "56423943316.803085327148438"},  // ties go up from an odd digit
+        {1e-16, "1e-16"},
+        {1e-15, "0.000000000000001"},
+        {9.999999999999999e-16, "1e-15"},
+        {1e16, "10000000000000000.0"},
+        {1e15 + 0.3, "1000000000000000.25"},
+        {-0.0, "0.0"},
+    };
+    for (const Case &c : cases) {
+        const auto got = json_written_doubles(reinterpret_cast<const char *>(&c.in), 1, 8);
+        ASSERT_TRUE(got) << c.written;
+        const double expected = std::strtod(c.written, nullptr);
+        EXPECT_EQ(std::memcmp(&(*got)[0], &expected, sizeof expected), 0) << c.written;
+    }
+    // Written as null, read as NaN; texts that overflow or read back subnormal are left to the reader.
+    const double missing[] = {std::nan(""), std::numeric_limits<double>::infinity()};
+    const auto nans = json_written_doubles(reinterpret_cast<const char *>(missing), 2, 8);
+    ASSERT_TRUE(nans);
+    EXPECT_TRUE(std::isnan((*nans)[0]) && std::isnan((*nans)[1]));
+    for (double uncertain : {std::numeric_limits<double>::max(), 5e-324}) {
+        EXPECT_FALSE(json_written_doubles(reinterpret_cast<const char *>(&uncertain), 1, 8));
+    }
+    // A stride walks every other element.
+    const double strided[] = {0.5, 99.0, 0.1 + 0.2, 99.0};
+    const auto every_other = json_written_doubles(reinterpret_cast<const char *>(strided), 2, 16);
+    ASSERT_TRUE(every_other);
+    EXPECT_EQ(*every_other, (std::vector<double>{0.5, 0.3}));
 }
 
 TEST(ObjectFile, RoundTripsEveryValueBitForBit) {

@@ -55,10 +55,26 @@ def cast_to_j_if_necessary(value, tsc):
     return _to_engine(value)
 
 
+def numeric_column(value):
+    """A one-dimensional NumPy array of numbers as float64 or int64 in native order, the forms
+    the engine copies in one pass; None for anything else. Narrower floats and integers widen
+    exactly, as their elements do one by one; uint64 (which may not fit) is left out."""
+    if type(value) is not np.ndarray or value.ndim != 1:
+        return None
+    kind, size = value.dtype.kind, value.dtype.itemsize
+    if kind == "f" and size <= 8:
+        return value.astype(np.float64, copy=False)
+    if kind == "i" or (kind == "u" and size <= 4):
+        return value.astype(np.int64, copy=False)
+    return None
+
+
 def cast_to_py_if_necessary(tsc, value, obj_type=None):
     """One engine value for Python, and its type as the marker to hand back next time.
     Engine lists stay ``JavaList`` (callers test for them); engine observations and
     collections become their wrappers. The marker is a hint only: every value is checked."""
+    if type(value) in _PLAIN:  # nothing to wrap
+        return value, type(value)
     out = _to_py(tsc, value)
     return out, type(out)
 

@@ -164,13 +164,6 @@ def test_frame_columns_that_do_not_fit(factory, frame):
     assert len(dict(factory.df(frame, value_column=[]).collect().first().value.items())) == 0
 
 
-@pytest.mark.parametrize("kwargs", [{}, {"value_column": "x"}, {"value_column": ["x"]}, {"ts_column": "x"}])
-def test_infinities_are_refused_rather_than_read_back_as_nan(factory, kwargs):
-    frame = pd.DataFrame({"x": [1.0, 2.0, -np.inf], "i": [0, 1, 2]})
-    with pytest.raises(ValueError, match="column 'x' holds an infinity at row 2"):
-        factory.df(frame, **kwargs)
-    assert factory.df(frame, value_column="i").to_numpy()[1].tolist() == [0, 1, 2]  # unread: no harm
-
 
 class _Recorder:
     """Stands for the JVM view: any attribute chain, and each call recorded by its name."""

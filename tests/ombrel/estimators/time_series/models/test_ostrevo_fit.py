@@ -107,6 +107,18 @@ def test_fit_refuses_bad_steps(steps, error, match, table):
         OMBRELTimeSeriesEstimator(steps, [0], [0], lookback_win=3).fit(table)
 
 
+@pytest.mark.parametrize("settings, error, match", [
+    (dict(lookback_win="3"), TypeError, "lookback_win must be an integer"),
+    (dict(lookback_win=-2), ValueError, "lookback_win=-2 must be >= 0"),
+    (dict(pred_win=1.5), TypeError, "pred_win must be an integer"),
+    (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+])
+def test_fit_names_a_bad_window_size(settings, error, match, table):
+    settings = {"lookback_win": 3, **settings}
+    with pytest.raises(error, match=match):
+        OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], store_lookback_history=True, **settings).fit(table)
+
+
 def test_set_params_refuses_repeated_step_names():
     forecaster = OMBRELTimeSeriesEstimator([("s", Flatten([0], [0], 3)), ("s", LinearRegression())], [0], [0])
     with pytest.raises(ValueError, match="unique"):
