@@ -164,7 +164,6 @@ def test_frame_columns_that_do_not_fit(factory, frame):
     assert len(dict(factory.df(frame, value_column=[]).collect().first().value.items())) == 0
 
 
-
 class _Recorder:
     """Stands for the JVM view: any attribute chain, and each call recorded by its name."""
 
