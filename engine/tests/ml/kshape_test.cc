@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "../../src/ml/kshape/spectrum.h"
 #include "../fuzz.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
 #include "tse/ml/kshape.h"
@@ -109,6 +111,25 @@ TEST(KShape, TheAnswerDoesNotDependOnTheThreadCount) {
     const auto one = run(keys_for(series.size()), series, {3, 4, true, Init::Random, 1});
     const auto four = run(keys_for(series.size()), series, {3, 4, true, Init::Random, 4});
     EXPECT_EQ(to_text(one), to_text(four));
+}
+
+// Throws on its given poll: stands for a Ctrl-C arriving during the work.
+struct InterruptAt final : tse::CancellationHook {
+    struct Interrupted {};
+    explicit InterruptAt(int poll) : left(poll) {}
+    void poll() override {
+        if (--left == 0) throw Interrupted{};
+    }
+    int left;
+};
+
+TEST(KShape, AnAbsurdNumberOfRunsIsWorkedThroughNotAllocatedUpFront) {
+    std::vector<std::size_t> truth;
+    const auto series = planted(2, 16, truth);
+    InterruptAt hook(200);
+    tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
+    EXPECT_THROW(run(keys_for(series.size()), series, {2, std::size_t{1} << 50, true, Init::Random, 2}),
+                 InterruptAt::Interrupted);
 }
 
 TEST(KShape, ExploreKeepsTheCountWithTheBestSilhouette) {

@@ -79,6 +79,7 @@ void refine(const std::vector<Spectrum> &series, const std::vector<std::size_t> 
         for (std::size_t i = 0; i < series.size(); ++i)
             if (assignments[i] == c) members.push_back(&series[i]);
         if (!members.empty()) centroids[c] = extract_shape_of(members, centroids[c], use_eigen);
+        check_cancelled();
     }
 }
 
@@ -92,6 +93,7 @@ std::vector<Series> plus_plus(const std::vector<Spectrum> &series, std::size_t k
             const double d = sbd_lag(series[chosen.back()], series[i]).first;
             nearest[i] = std::min(nearest[i], d * d);
             total += nearest[i];
+            check_cancelled();
         }
         std::size_t pick = series.size() - 1;
         if (total > 0) {
@@ -171,12 +173,21 @@ std::vector<Series> checked_series(const std::vector<Series> &series, std::size_
 
 Model best_of_runs(std::vector<Record::Key> keys, std::vector<Series> series, const Settings &s) {
     const auto spectra = spectra_of(series);
-    const auto runs = Workers(s.threads).map<Run>(s.runs, [&](std::size_t r) {
-        return one_run(spectra, s, r);
-    });
+    // Runs go in batches, so memory holds one batch however many runs are asked for.
+    const Workers workers(s.threads);
+    const std::size_t batch = 4 * std::size_t{std::max(workers.threads(), 1u)};
+    Run chosen;
     std::size_t best = 0;
-    for (std::size_t r = 1; r < runs.size(); ++r)
-        if (runs[r].sum_squares < runs[best].sum_squares) best = r;
+    for (std::size_t first = 0; first < s.runs; first += batch) {
+        auto runs = workers.map<Run>(std::min(batch, s.runs - first),
+                                     [&](std::size_t r) { return one_run(spectra, s, first + r); });
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (first + r == 0 || runs[r].sum_squares < chosen.sum_squares) {
+                best = first + r;
+                chosen = std::move(runs[r]);
+            }
+        }
+    }
     Model model;
     model.k = s.k;
     model.m = series.front().size();
@@ -185,9 +196,9 @@ Model best_of_runs(std::vector<Record::Key> keys, std::vector<Series> series, co
     model.seed = best;
     model.keys = std::move(keys);
     model.series = std::move(series);
-    model.centroids = runs[best].centroids;
-    model.assignments = runs[best].assignments;
-    model.sum_squares = runs[best].sum_squares;
+    model.centroids = std::move(chosen.centroids);
+    model.assignments = std::move(chosen.assignments);
+    model.sum_squares = chosen.sum_squares;
     return model;
 }
 
