@@ -41,8 +41,8 @@ std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::strin
     if (py::isinstance<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
     if (role_of(value) == "interpolator")
         return collections::interpolators::calling(to_function(value, {"interpolator"}, what));
-    fail(ErrorKind::IllegalArgument, what, " must be an engine interpolator or an Interpolator adapter, got ",
-         type_name(value));
+    fail(ErrorKind::IllegalArgument, what,
+         " must be an engine interpolator or an Interpolator adapter, got ", type_name(value));
 }
 
 namespace {
@@ -64,7 +64,8 @@ const JavaList &java_list_arg(py::handle value, const std::string &what) {
 Series::Ptr series_of_list(py::handle values, py::handle tick_of, py::handle trs) {
     const auto items = java_list_arg(values, "TimeSeries.list values").shared();
     std::shared_ptr<Function> f;
-    if (!tick_of.is_none()) f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
+    if (!tick_of.is_none())
+        f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
     auto t = trs_or_null(trs, "TimeSeries.list trs");
     LongCall call;
     return Series::from_list(*items, f, t);
@@ -94,8 +95,9 @@ Strided strided(py::handle values, const std::string &what) {
     const std::string format = info.format;
     const bool doubles = format == "d", longs = format == "l" || format == "q";
     if (info.ndim != 1 || info.itemsize != 8 || !(doubles || longs)) {
-        fail(ErrorKind::IllegalArgument, what, " must be a one-dimensional float64 or int64 array, got ",
-             info.ndim, " dimensions of format '", format, "'");
+        fail(ErrorKind::IllegalArgument, what,
+             " must be a one-dimensional float64 or int64 array, got ", info.ndim,
+             " dimensions of format '", format, "'");
     }
     return {std::move(info), doubles};
 }
@@ -131,7 +133,8 @@ py::object series_of_sequence(py::handle values, std::shared_ptr<const TRS> trs)
     std::vector<double> doubles;
     doubles.reserve(n);
     std::size_t i = 0;
-    for (; i < n && PyFloat_CheckExact(items[i]); ++i) doubles.push_back(PyFloat_AS_DOUBLE(items[i]));
+    for (; i < n && PyFloat_CheckExact(items[i]); ++i)
+        doubles.push_back(PyFloat_AS_DOUBLE(items[i]));
     if (i == n) return py::cast(positional_series(ValueColumn(std::move(doubles)), trs));
     std::vector<Value> column(doubles.begin(), doubles.end());
     doubles = {};
@@ -203,7 +206,8 @@ py::object read_frame_columns(py::object ticks, py::object values, py::object tr
     if (!ticks.is_none()) {
         tick_column = strided(ticks, "readDataFrameColumns ticks");
         if (tick_column->doubles || tick_column->size() != value_column.size())
-            fail(ErrorKind::IllegalArgument, "readDataFrameColumns: the ticks must be int64, one per value");
+            fail(ErrorKind::IllegalArgument,
+                 "readDataFrameColumns: the ticks must be int64, one per value");
     }
     Series::Ptr series;
     {
@@ -222,7 +226,8 @@ py::object read_frame_columns(py::object ticks, py::object values, py::object tr
             } else {
                 std::iota(tick_values.begin(), tick_values.end(), 0LL);
             }
-            series = Series::of(ObservationCollection::sorted(std::move(tick_values), std::move(*column), t), t);
+            series = Series::of(
+                ObservationCollection::sorted(std::move(tick_values), std::move(*column), t), t);
         }
     }
     return series ? py::cast(series) : py::none();
@@ -233,7 +238,9 @@ void bind_series_class(py::module_ &m) {
     EngineClass<Series, Object, Ptr> cls(m, "TimeSeries", "TimeSeries");
     cls.static_method(
            "fromObservations",
-           [](py::object c) { return Series::of(collection_or_null(c, "TimeSeries.fromObservations")); },
+           [](py::object c) {
+               return Series::of(collection_or_null(c, "TimeSeries.fromObservations"));
+           },
            [](py::object c, py::object trs) {
                auto t = trs_or_null(trs, "TimeSeries.fromObservations trs");
                return Series::of(collection_or_null(c, "TimeSeries.fromObservations"), t);
@@ -286,43 +293,45 @@ void bind_series_class(py::module_ &m) {
                     LongCall call;
                     return s.fillna(*i, null_value);
                 })
-        .method("reduce",
-                [](const Series &s, py::object reducer) {
-                    if (!py::isinstance<collections::UnaryReducer>(reducer)) {
-                        fail(ErrorKind::IllegalArgument,
-                             "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
-                    }
-                    const auto &r = reducer.cast<const collections::UnaryReducer &>();
-                    Value out;
-                    {
-                        LongCall call;
-                        out = r.reduce(*s.collect());
-                    }
-                    return from_value(out);
-                },
-                [](const Series &s, py::object other, py::object reducer) {
-                    if (!py::isinstance<Series>(other))
-                        fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
-                             type_name(other));
-                    if (!py::isinstance<transforms::BinaryReducer>(reducer))
-                        fail(ErrorKind::IllegalArgument,
-                             "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
-                    const auto &o = other.cast<const Series &>();
-                    const auto &r = reducer.cast<const transforms::BinaryReducer &>();
-                    Value out;
-                    {
-                        LongCall call;
-                        out = r.reduce(*s.collect(), *o.collect());
-                    }
-                    return from_value(out);
-                })
+        .method(
+            "reduce",
+            [](const Series &s, py::object reducer) {
+                if (!py::isinstance<collections::UnaryReducer>(reducer)) {
+                    fail(ErrorKind::IllegalArgument,
+                         "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
+                }
+                const auto &r = reducer.cast<const collections::UnaryReducer &>();
+                Value out;
+                {
+                    LongCall call;
+                    out = r.reduce(*s.collect());
+                }
+                return from_value(out);
+            },
+            [](const Series &s, py::object other, py::object reducer) {
+                if (!py::isinstance<Series>(other))
+                    fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
+                         type_name(other));
+                if (!py::isinstance<transforms::BinaryReducer>(reducer))
+                    fail(ErrorKind::IllegalArgument,
+                         "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
+                const auto &o = other.cast<const Series &>();
+                const auto &r = reducer.cast<const transforms::BinaryReducer &>();
+                Value out;
+                {
+                    LongCall call;
+                    out = r.reduce(*s.collect(), *o.collect());
+                }
+                return from_value(out);
+            })
         .method("transform",
                 [](const Series &s, py::object transform) {
                     std::shared_ptr<const transforms::Transform> t;
                     if (py::isinstance<transforms::Transform>(transform))
                         t = transform.cast<std::shared_ptr<transforms::Transform>>();
                     else if (py::isinstance<collections::UnaryReducer>(transform))
-                        t = transforms::each_segment(transform.cast<std::shared_ptr<collections::UnaryReducer>>());
+                        t = transforms::each_segment(
+                            transform.cast<std::shared_ptr<collections::UnaryReducer>>());
                     else
                         fail(ErrorKind::IllegalArgument,
                              "TimeSeries.transform: expected a transform or a unary reducer, got ",
@@ -342,13 +351,15 @@ void bind_series_class(py::module_ &m) {
                     List values;
                     values.reserve(c->size());
                     for (std::size_t i = 0; i < c->size(); ++i) values.push_back(c->value(i));
-                    return std::make_shared<Pair>(Value(std::move(ticks)), Value(std::move(values)));
+                    return std::make_shared<Pair>(Value(std::move(ticks)),
+                                                  Value(std::move(values)));
                 })
         .method("toArrays", [](const Series &s) { return column_arrays(*collected(s)); })
-        .method("toString", [](const Series &s) {
-            LongCall call;
-            return s.collect()->text();
-        })
+        .method("toString",
+                [](const Series &s) {
+                    LongCall call;
+                    return s.collect()->text();
+                })
         .special("__len__", [](const Series &s) { return collected(s)->size(); })
         .registered_as("core.timeseries.TimeSeries");
 
@@ -367,7 +378,8 @@ void bind_series_class(py::module_ &m) {
     EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
         .static_method("quevo", quevo,
                        [quevo](py::object host, py::object queue, py::object cache, py::object f) {
-                           to_function(f, {"unary_map"}, "QuevoTimeSeries.quevo timestamp function");
+                           to_function(f, {"unary_map"},
+                                       "QuevoTimeSeries.quevo timestamp function");
                            return quevo(host, queue, cache);
                        })
         .registered_as("quevo.timeseries.QuevoTimeSeries");
@@ -384,7 +396,8 @@ void bind_series_class(py::module_ &m) {
         .static_method("kafka", kafka,
                        [kafka](py::object host, py::object port, py::object topic, py::object cache,
                                py::object f) {
-                           to_function(f, {"unary_map"}, "KafkaTimeSeries.kafka timestamp function");
+                           to_function(f, {"unary_map"},
+                                       "KafkaTimeSeries.kafka timestamp function");
                            return kafka(host, port, topic, cache);
                        })
         .registered_as("kafka.timeseries.KafkaTimeSeries");
@@ -398,9 +411,10 @@ void bind_interpolators(py::module_ &m) {
     EngineClass<Interpolators>(m, "Interpolators", "Interpolators")
         .static_method("linear", [] { return builtin::linear(); })
         .static_method("nearest", [] { return builtin::nearest(); })
-        .static_method("cubic", [](py::object fill) {
-            return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
-        })
+        .static_method("cubic",
+                       [](py::object fill) {
+                           return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
+                       })
         .static_method("next", [](py::object v) { return builtin::next(to_value(v)); })
         .static_method("prev", [](py::object v) { return builtin::prev(to_value(v)); })
         .static_method("fill", [](py::object v) { return builtin::fill(to_value(v)); })

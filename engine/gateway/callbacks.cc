@@ -214,7 +214,8 @@ std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<
 }
 
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {
-    if (py::isinstance<transforms::Filter>(adapter)) return adapter.cast<std::shared_ptr<transforms::Filter>>();
+    if (py::isinstance<transforms::Filter>(adapter))
+        return adapter.cast<std::shared_ptr<transforms::Filter>>();
     return std::make_shared<PythonPredicate>(Adapter(adapter, {{"filter", 1}}, what));
 }
 

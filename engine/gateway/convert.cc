@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "python_object.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
-#include "python_object.h"
 #include "values.h"
 
 namespace py = pybind11;
@@ -116,7 +116,6 @@ void no_overload(const std::string &method, const py::args &args, const py::kwar
     fail(ErrorKind::IllegalArgument, "no overload of ", method, " accepts (", types, ")");
 }
 
-
 Value to_value(py::handle value) {
     PyObject *p = value.ptr();
     if (value.is_none()) return Value();
@@ -138,14 +137,22 @@ Value to_value(py::handle value) {
 
 py::object from_value(const Value &value) {
     switch (value.kind()) {
-        case ValueKind::Null: return py::none();
-        case ValueKind::Bool: return py::bool_(value.as_bool());
-        case ValueKind::Long: return py::int_(value.as_long());
-        case ValueKind::Double: return py::float_(value.as_double());
-        case ValueKind::Str: return py::str(value.as_str());
-        case ValueKind::List: return py::cast(std::make_shared<JavaList>(value.list_ptr()));
-        case ValueKind::Record: return py::cast(std::make_shared<JavaMap>(value.record_ptr()));
-        case ValueKind::Handle: return py::cast(value.as_handle());
+        case ValueKind::Null:
+            return py::none();
+        case ValueKind::Bool:
+            return py::bool_(value.as_bool());
+        case ValueKind::Long:
+            return py::int_(value.as_long());
+        case ValueKind::Double:
+            return py::float_(value.as_double());
+        case ValueKind::Str:
+            return py::str(value.as_str());
+        case ValueKind::List:
+            return py::cast(std::make_shared<JavaList>(value.list_ptr()));
+        case ValueKind::Record:
+            return py::cast(std::make_shared<JavaMap>(value.record_ptr()));
+        case ValueKind::Handle:
+            return py::cast(value.as_handle());
         case ValueKind::Opaque: {
             auto *python = dynamic_cast<const PythonObject *>(value.as_opaque().get());
             TSE_CHECK(python != nullptr, "an opaque engine value has no Python form");

@@ -45,7 +45,8 @@ std::optional<double> written(double v) {
     const unsigned __int128 digits = static_cast<unsigned __int128>(whole) * kScale + fraction;
     if (digits <= (static_cast<unsigned __int128>(1) << 53)) {
         // Both operands exact, so the division rounds as reading the decimal text does.
-        out = static_cast<double>(static_cast<unsigned long long>(digits)) / static_cast<double>(kScale);
+        out = static_cast<double>(static_cast<unsigned long long>(digits)) /
+              static_cast<double>(kScale);
     } else {
         std::snprintf(text, sizeof text, "%llu.%015llu", whole, fraction);
         const auto read = read_back(text);

@@ -144,13 +144,14 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
     const auto c = collect();
     const ValueColumn &column = c->values();
     // A double column against a NaN marker is tested on its doubles, without making values.
-    const bool nan_in_doubles = column.is_double() && marker.kind() == ValueKind::Double &&
-                                std::isnan(marker.as_double());
+    const bool nan_in_doubles =
+        column.is_double() && marker.kind() == ValueKind::Double && std::isnan(marker.as_double());
     std::vector<std::size_t> present;  // positions of the values that stay
     present.reserve(c->size());
     std::vector<char> missing(c->size(), 0);
     for (std::size_t i = 0; i < c->size(); ++i) {
-        if (nan_in_doubles ? std::isnan(column.doubles()[i]) : interpolators::matches_marker(c->value(i), marker)) {
+        if (nan_in_doubles ? std::isnan(column.doubles()[i])
+                           : interpolators::matches_marker(c->value(i), marker)) {
             missing[i] = 1;
         } else {
             present.push_back(i);
@@ -186,7 +187,8 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
         values = ValueColumn(std::move(doubles));
     } else {
         values.reserve(c->size());
-        for (std::size_t i = 0; i < c->size(); ++i) values.push_back(missing[i] ? *fill++ : c->value(i));
+        for (std::size_t i = 0; i < c->size(); ++i)
+            values.push_back(missing[i] ? *fill++ : c->value(i));
     }
     return derived(c->ticks(), std::move(values));
 }

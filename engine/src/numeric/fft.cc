@@ -66,7 +66,8 @@ void mixed_radix(const Complex *in, size_t stride, Complex *out, size_t n,
         return;
     }
     const size_t p = small_factor(n), m = n / p;
-    for (size_t r = 0; r < p; ++r) mixed_radix(in + r * stride, stride * p, out + r * m, m, roots, step * p);
+    for (size_t r = 0; r < p; ++r)
+        mixed_radix(in + r * stride, stride * p, out + r * m, m, roots, step * p);
     Complex y[7], z[7];
     for (size_t k = 0; k < m; ++k) {
         for (size_t r = 0; r < p; ++r) y[r] = out[r * m + k];

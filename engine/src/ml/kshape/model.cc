@@ -75,6 +75,8 @@ std::vector<double> Model::silhouette_coefficients() const {
     return out;
 }
 
-std::string Model::text() const { return "KShapeModel(k=" + std::to_string(k) + ", m=" + std::to_string(m) + ")"; }
+std::string Model::text() const {
+    return "KShapeModel(k=" + std::to_string(k) + ", m=" + std::to_string(m) + ")";
+}
 
 }  // namespace tse::ml::kshape
