@@ -40,7 +40,8 @@ std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
         }
         if (c == '[') {
             ++i;
-            Token t{Token::Optional};
+            Token t;
+            t.kind = Token::Optional;
             t.section = compile(p, i, true);
             out.push_back(std::move(t));
             continue;

@@ -78,7 +78,9 @@ TEST(Value, EqualityFollowsNumericValueAndHashingAgrees) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.a == c.b, c.equal);
         EXPECT_EQ(c.b == c.a, c.equal);
-        if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+        if (c.equal) {
+            EXPECT_EQ(c.a.hash(), c.b.hash());
+        }
     }
     // Equal values meet in a hash map: counting as pandas' value_counts(dropna=False) does.
     std::unordered_map<Value, int, tse::ValueHash> counts;
