@@ -17,6 +17,7 @@
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/season_selector.h"
+#include "tse/forecasting/shared_model.h"
 #include "tse/forecasting/vosterin.h"
 
 namespace py = pybind11;
@@ -32,12 +33,7 @@ using forecasting::Vosterin;
 // The one time unit; updateModel checks that it receives it and otherwise ignores it.
 struct TimeUnits {};
 
-// A model and the mutex that serialises the calls made on it.
-struct ModelHandle final : Object {
-    explicit ModelHandle(Vosterin v) : model(std::move(v)) {}
-    mutable std::mutex mutex;
-    Vosterin model;
-};
+using ModelHandle = forecasting::SharedModel;
 
 using Handle = std::shared_ptr<ModelHandle>;
 

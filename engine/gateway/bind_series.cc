@@ -19,6 +19,7 @@
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
+#include "tse/transforms/transform.h"
 #include "values.h"
 
 namespace py = pybind11;
@@ -170,6 +171,36 @@ void bind_series_class(py::module_ &m) {
                         out = r.reduce(*s.collect());
                     }
                     return from_value(out);
+                },
+                [](const Series &s, py::object other, py::object reducer) {
+                    if (!py::isinstance<Series>(other))
+                        fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
+                             type_name(other));
+                    if (!py::isinstance<transforms::BinaryReducer>(reducer))
+                        fail(ErrorKind::IllegalArgument,
+                             "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
+                    const auto &o = other.cast<const Series &>();
+                    const auto &r = reducer.cast<const transforms::BinaryReducer &>();
+                    Value out;
+                    {
+                        LongCall call;
+                        out = r.reduce(*s.collect(), *o.collect());
+                    }
+                    return from_value(out);
+                })
+        .method("transform",
+                [](const Series &s, py::object transform) {
+                    std::shared_ptr<const transforms::Transform> t;
+                    if (py::isinstance<transforms::Transform>(transform))
+                        t = transform.cast<std::shared_ptr<transforms::Transform>>();
+                    else if (py::isinstance<collections::UnaryReducer>(transform))
+                        t = transforms::each_segment(transform.cast<std::shared_ptr<collections::UnaryReducer>>());
+                    else
+                        fail(ErrorKind::IllegalArgument,
+                             "TimeSeries.transform: expected a transform or a unary reducer, got ",
+                             type_name(transform));
+                    LongCall call;
+                    return Series::of(t->apply(*s.collect()), s.trs());
                 })
         .method("describe",
                 [](const Series &s) {

@@ -10,7 +10,9 @@ void bind_values(pybind11::module_ &m);
 void bind_forecasting(pybind11::module_ &m);
 void bind_collections(pybind11::module_ &m);
 void bind_series(pybind11::module_ &m);
+void bind_transforms(pybind11::module_ &m);
 void bind_multiseries(pybind11::module_ &m);
+void bind_curation(pybind11::module_ &m);
 void bind_probes(pybind11::module_ &m);
 
 }  // namespace tse::gateway

@@ -8,6 +8,7 @@
 #include "convert.h"
 #include "python_object.h"
 #include "tse/core/error.h"
+#include "tse/transforms/expressions.h"
 
 namespace py = pybind11;
 
@@ -164,6 +165,7 @@ std::shared_ptr<Function> to_function(py::handle adapter,
 }
 
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {
+    if (py::isinstance<transforms::Filter>(adapter)) return adapter.cast<std::shared_ptr<transforms::Filter>>();
     return std::make_shared<PythonPredicate>(Adapter(adapter, {{"filter", 1}}, what));
 }
 

@@ -16,7 +16,9 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_forecasting(m);
     tse::gateway::bind_collections(m);
     tse::gateway::bind_series(m);
+    tse::gateway::bind_transforms(m);
     tse::gateway::bind_multiseries(m);
+    tse::gateway::bind_curation(m);
     tse::gateway::bind_probes(m);
     m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
     m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;

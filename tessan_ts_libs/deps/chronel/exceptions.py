@@ -10,3 +10,12 @@ class EngineError(Exception):
 
 class EndOfStream(EngineError, StopIteration):
     """The stream has no more items; ends a ``for`` loop like ``StopIteration``."""
+
+
+class TSErrorWithMessage(Exception):
+    """An error raised by the Python factories themselves (not by the engine); ``message`` is
+    its text."""
+
+    def __init__(self, message):
+        super().__init__(message)
+        self.message = message

@@ -3,9 +3,12 @@
 import importlib
 import threading
 
+_TRANSFORMS = "tessan_ts_libs.deps.chronel.data_structures.transforms"
+
 # The context's factories, by attribute: each is built from its module and class at its first
-# use, with the context as its one argument. The context therefore imports no factory, and a
-# factory's wrappers may import this module without forming a cycle.
+# use, with the context as its one argument (or, where a third entry says "jvm", the context's
+# JVM view). The context therefore imports no factory, and a factory's wrappers may import this
+# module without forming a cycle.
 _FACTORIES = {
     "forecasters": ("tessan_ts_libs.deps.chronel.data_structures._forecasting_factory",
                     "ForecasterFactory"),
@@ -13,6 +16,13 @@ _FACTORIES = {
                      "Factory"),
     "multi_time_series": ("tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries",
                           "Factory"),
+    "math_transforms": (f"{_TRANSFORMS}.Calcitrove", "Factory", "jvm"),
+    "stat_transforms": (f"{_TRANSFORMS}.Numerelle", "Factory", "jvm"),
+    "stat_reducers": (f"{_TRANSFORMS}.Aggrelon", "Factory", "jvm"),
+    "general_reducers": (f"{_TRANSFORMS}.Condenvar", "Factory"),
+    "math_reducers": (f"{_TRANSFORMS}._math_reducers", "MathReducerFactory"),
+    "distance_reducers": (f"{_TRANSFORMS}._distance_reducers", "DistanceReducerFactory"),
+    "duplicate_transforms": (f"{_TRANSFORMS}._duplicate_transforms", "DuplicateTransformFactory"),
 }
 # Other spellings of a factory attribute; each names the same factory object.
 _FACTORY_ALIASES = {"multi_tidelane": "multi_time_series"}
@@ -41,8 +51,9 @@ class TSContext:
         with self._factories_lock:
             factory = self._factories.get(canonical)
             if factory is None:
-                module, cls = _FACTORIES[canonical]
-                factory = getattr(importlib.import_module(module), cls)(self)
+                module, cls, *given = _FACTORIES[canonical]
+                argument = self._jvm if given == ["jvm"] else self
+                factory = getattr(importlib.import_module(module), cls)(argument)
                 self._factories[canonical] = factory
         return factory
 

@@ -76,6 +76,20 @@ class UnaryMapFunction:
         return _to_engine(self._func(_to_py(self._tsc, value)))
 
 
+class BinaryMapFunction:
+    """A function of two values (a join's left and right, or a key and its value): its answer
+    becomes the new value."""
+
+    __engine_role__ = "binary_map"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, left, right):
+        return _to_engine(self._func(_to_py(self._tsc, left), _to_py(self._tsc, right)))
+
+
 class FilterFunction:
     """A predicate of one value: the Python truth of its answer keeps the value."""
 

@@ -72,11 +72,19 @@ class TimeSeries:
         from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
         return Stats(self._tsc, self._j_ts.describe())
 
-    def reduce(self, reducer):
-        """The value of an engine reducer over the series; statistics come as a ``Stats``."""
+    def transform(self, transform):
+        """The series an engine transform makes of this one; a unary reducer applied to a
+        segment series reduces each segment."""
+        return self._derived(self._j_ts.transform(transform))
+
+    def reduce(self, *args):
+        """``reduce(reducer)``: the value of a unary reducer over the series (statistics come as
+        a ``Stats``); ``reduce(other, reducer)``: a binary reducer over both series."""
         from tessan_ts_libs.deps.chronel import _engine
 
-        answer = self._j_ts.reduce(reducer)
+        if len(args) == 2 and isinstance(args[0], TimeSeries):
+            args = (args[0]._j_ts, args[1])
+        answer = self._j_ts.reduce(*args)
         if isinstance(answer, _engine.Statistics):
             from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
             return Stats(self._tsc, answer)
@@ -87,7 +95,11 @@ class TimeSeries:
         object array."""
         ticks, values = self._j_ts.toArrays()
         if not isinstance(values, np.ndarray):
-            values = np.array(list(values), dtype=object)
+            # Element by element: numpy would unpack list and record values into columns.
+            items = list(values)
+            values = np.empty(len(items), dtype=object)
+            for i, item in enumerate(items):
+                values[i] = item
         return ticks, values
 
     def to_df(self):

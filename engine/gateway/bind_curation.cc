@@ -1,0 +1,233 @@
+// engine/gateway/bind_curation.cc
+// Data curation: labelled training windows and prediction windows as one JSON answer.
+#include <pybind11/pybind11.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "binding.h"
+#include "bindings.h"
+#include "callbacks.h"
+#include "convert.h"
+#include "long_call.h"
+#include "tse/collections/multiseries.h"
+#include "tse/core/error.h"
+#include "tse/curation/curation.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using collections::MultiSeries;
+using collections::UnaryReducer;
+using curation::Form;
+using curation::Range;
+using curation::Request;
+
+namespace {
+
+// Threads of a curation call; 0 is one per hardware thread.
+std::atomic<unsigned> curation_threads{0};
+
+using O = py::object;
+
+MultiSeries::Ptr multi_series(py::handle value, bool nullable, const std::string &what) {
+    if (value.is_none() && nullable) return nullptr;
+    if (!py::isinstance<MultiSeries>(value))
+        fail(ErrorKind::IllegalArgument, what, ": expected a MultiTimeSeries, got ", type_name(value));
+    return value.cast<MultiSeries::Ptr>();
+}
+
+std::shared_ptr<Predicate> anchor_of(py::handle value, const std::string &what) {
+    if (value.is_none()) return nullptr;
+    return to_predicate(value, what + " anchor");
+}
+
+std::optional<long long> offset(py::handle value, const std::string &what) {
+    if (value.is_none()) return std::nullopt;
+    return to_long(value, what);
+}
+
+bool truth(py::handle value, const std::string &what) {
+    if (!py::isinstance<py::bool_>(value) && !py::isinstance<py::int_>(value))
+        fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
+    return py::bool_(py::reinterpret_borrow<py::object>(value));
+}
+
+std::shared_ptr<const UnaryReducer> reducer(py::handle value, const std::string &what) {
+    if (!py::isinstance<UnaryReducer>(value))
+        fail(ErrorKind::IllegalArgument, what, ": expected a unary reducer, got ", type_name(value));
+    return value.cast<std::shared_ptr<UnaryReducer>>();
+}
+
+// The arguments every form starts with: data, labels, anchor and the two deltas.
+Request request(const std::string &method, O d, O l, O a, O ld, O rd) {
+    Request r;
+    r.data = multi_series(d, false, method + " data");
+    r.labels = multi_series(l, true, method + " labels");
+    r.anchor = anchor_of(a, method);
+    r.left_delta = to_long(ld, method + " left_delta");
+    r.right_delta = to_long(rd, method + " right_delta");
+    return r;
+}
+
+Range range(O start, O end, const std::string &what) {
+    return {offset(start, what + " start"), offset(end, what + " end")};
+}
+
+void sampling(Request &r, const std::string &method, O pos, O neg, O repl) {
+    r.positive_share = to_double(pos, method + " pos_perc");
+    r.negative_share = to_double(neg, method + " neg_perc");
+    r.with_replacement = truth(repl, method + " with_replacement");
+}
+
+py::str run(const Request &r) {
+    std::string answer;
+    {
+        LongCall call;
+        answer = curation::curate(r, Workers(curation_threads.load()));
+    }
+    return py::str(answer);
+}
+
+void bind_python_connector(py::module_ &m) {
+    struct PythonConnector {};
+    const std::string simple = "PythonConnector.prepareSimpleLabel";
+    const std::string simple_reduce = "PythonConnector.prepareSimpleLabelWithReduce";
+    const std::string complex = "PythonConnector.prepareComplexLabel";
+    const std::string complex_reduce = "PythonConnector.prepareComplexLabelWithReduce";
+    const std::string label_only = "PythonConnector.prepareComplexLabelWithReduceLabelOnly";
+    const std::string predictions = "PythonConnector.preparePredictions";
+
+    // The complex forms share d, l, a, ld, rd, L0, L1, F0, F1, pos, neg, repl.
+    const auto complex_request = [](const std::string &method, O d, O l, O a, O ld, O rd, O l0,
+                                    O l1, O f0, O f1, O pos, O neg, O repl) {
+        Request r = request(method, d, l, a, ld, rd);
+        r.label_values = true;
+        r.label_range = range(l0, l1, method + " label range");
+        r.feature_range = range(f0, f1, method + " feature range");
+        sampling(r, method, pos, neg, repl);
+        return r;
+    };
+
+    EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
+        .static_method(
+            "prepareSimpleLabel",
+            [simple](O d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+                Request r = request(simple, d, l, a, ld, rd);
+                sampling(r, simple, pos, neg, repl);
+                return run(r);
+            },
+            [simple](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+                Request r = request(simple, d, l, a, ld, rd);
+                r.feature_range = range(f0, f1, simple + " feature range");
+                sampling(r, simple, pos, neg, repl);
+                return run(r);
+            })
+        .static_method(
+            "prepareSimpleLabelWithReduce",
+            [simple_reduce](O d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
+                Request r = request(simple_reduce, d, l, a, ld, rd);
+                sampling(r, simple_reduce, pos, neg, repl);
+                r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
+                return run(r);
+            },
+            [simple_reduce](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
+                Request r = request(simple_reduce, d, l, a, ld, rd);
+                r.feature_range = range(f0, f1, simple_reduce + " feature range");
+                sampling(r, simple_reduce, pos, neg, repl);
+                r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
+                return run(r);
+            })
+        .static_method("prepareComplexLabel",
+                       [complex, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+                                                  O pos, O neg, O repl) {
+                           return run(complex_request(complex, d, l, a, ld, rd, l0, l1, f0, f1, pos,
+                                                      neg, repl));
+                       })
+        .static_method(
+            "prepareComplexLabelWithReduce",
+            [complex_reduce, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+                                              O pos, O neg, O repl, O fr) {
+                Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
+                                            neg, repl);
+                r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
+                return run(r);
+            },
+            [complex_reduce, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+                                              O pos, O neg, O repl, O lr, O fr) {
+                Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
+                                            neg, repl);
+                r.label_reducer = reducer(lr, complex_reduce + " labelReducer");
+                r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
+                return run(r);
+            })
+        .static_method("prepareComplexLabelWithReduceLabelOnly",
+                       [label_only, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0,
+                                                     O f1, O pos, O neg, O repl, O lr) {
+                           Request r = complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
+                                                       pos, neg, repl);
+                           r.label_reducer = reducer(lr, label_only + " labelReducer");
+                           return run(r);
+                       })
+        .static_method("preparePredictions",
+                       [predictions](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1) {
+                           Request r = request(predictions, d, l, a, ld, rd);
+                           r.form = Form::Prediction;
+                           r.label_values = true;
+                           r.label_range = range(l0, l1, predictions + " label range");
+                           r.feature_range = range(f0, f1, predictions + " feature range");
+                           return run(r);
+                       })
+        .registered_as("ml.data_curation.PythonConnector");
+}
+
+void bind_pellamor(py::module_ &m) {
+    struct Pellamor {};
+    const std::string method = "Pellamor.preparePythonToString";
+    EngineClass<Pellamor>(m, "Pellamor", "Pellamor")
+        .static_method(
+            "preparePythonToString",
+            [method](O d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+                Request r = request(method, d, l, a, ld, rd);
+                sampling(r, method, pos, neg, repl);
+                return run(r);
+            },
+            [method](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+                Request r = request(method, d, l, a, ld, rd);
+                r.feature_range = range(f0, f1, method + " feature range");
+                sampling(r, method, pos, neg, repl);
+                return run(r);
+            },
+            // Both shares at -1.0 ask for the prediction windows: every anchor's window, the
+            // label a range of values, nothing sampled or dropped for overlapping.
+            [method](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
+                Request r = request(method, d, l, a, ld, rd);
+                r.label_values = true;
+                r.label_range = range(l0, l1, method + " label range");
+                r.feature_range = range(f0, f1, method + " feature range");
+                sampling(r, method, pos, neg, repl);
+                if (r.positive_share == -1.0 && r.negative_share == -1.0) r.form = Form::Prediction;
+                return run(r);
+            })
+        .static_method("setThreads",
+                       [](O threads) {
+                           const long long n = to_long(threads, "Pellamor.setThreads threads");
+                           if (n < 0 || n > 1024)
+                               fail(ErrorKind::IllegalArgument, "Pellamor.setThreads: threads=", n,
+                                    " must be in [0, 1024] (0: one per hardware thread)");
+                           curation_threads.store(static_cast<unsigned>(n));
+                       })
+        .registered_as("ml.data_curation.Pellamor");
+}
+
+}  // namespace
+
+void bind_curation(py::module_ &m) {
+    bind_python_connector(m);
+    bind_pellamor(m);
+}
+
+}  // namespace tse::gateway

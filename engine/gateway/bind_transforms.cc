@@ -1,0 +1,385 @@
+// engine/gateway/bind_transforms.cc
+// Transforms, reducers, segmentation, statistical tests and expressions, and their factories.
+#include <pybind11/pybind11.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "binding.h"
+#include "bindings.h"
+#include "callbacks.h"
+#include "convert.h"
+#include "registry.h"
+#include "tse/core/error.h"
+#include "tse/forecasting/shared_model.h"
+#include "tse/reducers/distance.h"
+#include "tse/reducers/general.h"
+#include "tse/reducers/math.h"
+#include "tse/transforms/anomalies.h"
+#include "tse/transforms/duplicates.h"
+#include "tse/transforms/expressions.h"
+#include "tse/transforms/math.h"
+#include "tse/transforms/segmentation.h"
+#include "tse/transforms/stat_tests.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using collections::UnaryReducer;
+using reducers::ValueCounts;
+using transforms::BinaryReducer;
+using transforms::Expression;
+using transforms::Filter;
+using transforms::Transform;
+
+namespace {
+
+// A binary_map adapter, or null for the engine's own comparison.
+std::shared_ptr<Function> binary_map_or_null(py::handle f, const std::string &what) {
+    if (f.is_none()) return nullptr;
+    return to_function(f, {"binary_map"}, what);
+}
+
+bool to_truth(py::handle value, const std::string &what) {
+    if (!py::isinstance<py::bool_>(value) && !is_number(value))
+        fail(ErrorKind::IllegalArgument, what, " must be a truth value, got ", type_name(value));
+    return py::bool_(value.cast<py::object>());
+}
+
+void bind_handles(py::module_ &m) {
+    EngineClass<Transform, Object, std::shared_ptr<Transform>>(m, "Transform", "Transform");
+    EngineClass<BinaryReducer, Object, std::shared_ptr<BinaryReducer>>(m, "BinaryReducer",
+                                                                       "BinaryReducer");
+    EngineClass<ValueCounts, Object, std::shared_ptr<ValueCounts>> counts(m, "ValueCounts",
+                                                                          "ValueCounts");
+    const auto find = [](const ValueCounts &c, py::handle key) -> const long long * {
+        const Value k = to_value(key);
+        for (const auto &[v, n] : c.entries)
+            if (v == k) return &n;
+        return nullptr;
+    };
+    const auto keys = [](const ValueCounts &c) {
+        py::list out;
+        for (const auto &e : c.entries) out.append(from_value(e.first));
+        return out;
+    };
+    counts.method("size", [](const ValueCounts &c) { return c.entries.size(); })
+        .method("get", [find](const ValueCounts &c, py::handle key) -> py::object {
+            const long long *n = find(c, key);
+            return n ? py::object(py::int_(*n)) : py::object(py::none());
+        })
+        .method("keys", keys)
+        .method("values", [](const ValueCounts &c) {
+            py::list out;
+            for (const auto &e : c.entries) out.append(e.second);
+            return out;
+        })
+        .method("items", [](const ValueCounts &c) {
+            py::list out;
+            for (const auto &e : c.entries) out.append(py::make_tuple(from_value(e.first), e.second));
+            return out;
+        })
+        .method("toString", &ValueCounts::text)
+        .special("__len__", [](const ValueCounts &c) { return c.entries.size(); })
+        .special("__getitem__", [find](const ValueCounts &c, py::handle key) {
+            const long long *n = find(c, key);
+            if (!n) throw py::key_error(py::repr(key).cast<std::string>());
+            return *n;
+        })
+        .special("__contains__", [find](const ValueCounts &c, py::handle key) { return find(c, key) != nullptr; })
+        .special("__iter__", [keys](const ValueCounts &c) { return keys(c).attr("__iter__")(); })
+        .special("__repr__", &ValueCounts::text);
+}
+
+void bind_math_transforms(py::module_ &m) {
+    namespace math = transforms::math;
+    struct MathTransformers {};
+    EngineClass<MathTransformers>(m, "MathTransformers", "MathTransformers")
+        .static_method("zscore", [] { return math::zscore(); },
+                       [](py::object mean, py::object sd) {
+                           return math::zscore(to_double(mean, "zscore mean"), to_double(sd, "zscore sd"));
+                       })
+        .static_method("difference", [] { return math::difference(); })
+        .static_method("detectAnomalies",
+                       [](py::object model, py::object c, py::object update) {
+                           return math::detect_anomalies(
+                               model.cast<std::shared_ptr<forecasting::SharedModel>>(),
+                               to_double(c, "detectAnomalies confidence"),
+                               to_truth(update, "detectAnomalies update"), false);
+                       })
+        .static_method("detectAnomaliesWithInfo",
+                       [](py::object model, py::object c, py::object update) {
+                           return math::detect_anomalies(
+                               model.cast<std::shared_ptr<forecasting::SharedModel>>(),
+                               to_double(c, "detectAnomaliesWithInfo confidence"),
+                               to_truth(update, "detectAnomaliesWithInfo update"), true);
+                       })
+        .static_method("awgn",
+                       [] {
+                           const double nan = std::numeric_limits<double>::quiet_NaN();
+                           return math::awgn(nan, nan);
+                       },
+                       [](py::object mean, py::object sd) {
+                           return math::awgn(to_double(mean, "awgn mean"), to_double(sd, "awgn sd"));
+                       })
+        .static_method("mwgn", [] { return math::mwgn(0.1); },
+                       [](py::object sd) { return math::mwgn(to_double(sd, "mwgn sd")); })
+        .static_method("paa", [](py::object n) { return math::paa(to_long(n, "paa buckets")); })
+        .static_method("sax",
+                       [](py::object lo, py::object hi, py::object k) {
+                           return math::sax(to_double(lo, "sax min"), to_double(hi, "sax max"),
+                                            to_long(k, "sax bins"));
+                       })
+        .static_method("ema", [](py::object w) { return math::ema(to_long(w, "ema window")); })
+        .static_method("discreteCosine", [] { return math::discrete_cosine(); })
+        .static_method("fitRegression",
+                       [](py::object p) { return math::fit_regression(to_double(p, "fitRegression period")); })
+        .static_method("minMaxScaler", [] { return math::min_max_scaler(); },
+                       [](py::object lo, py::object hi) {
+                           return math::min_max_scaler(to_double(lo, "minMaxScaler min"),
+                                                       to_double(hi, "minMaxScaler max"));
+                       })
+        .registered_as("transforms.transformers.math.MathTransformers");
+
+    struct PythonMathTransformers {};
+    EngineClass<PythonMathTransformers>(m, "PythonMathTransformers", "PythonMathTransformers")
+        .static_method("decompose",
+                       [](py::object s, py::object mult) {
+                           return math::decompose(to_long(s, "decompose samples per season"),
+                                                  to_truth(mult, "decompose multiplicative"));
+                       })
+        .registered_as("transforms.transformers.math.PythonMathTransformers");
+}
+
+void bind_segmentation(py::module_ &m) {
+    namespace seg = transforms::segmentation;
+    struct SegmentationTransformers {};
+    EngineClass<SegmentationTransformers>(m, "SegmentationTransformers", "SegmentationTransformers")
+        .static_method("staticThreshold",
+                       [](py::object t) { return seg::static_threshold(to_double(t, "staticThreshold threshold")); })
+        .static_method("dynamicThreshold",
+                       [](py::object a, py::object f, py::object t) {
+                           return seg::dynamic_threshold(to_double(a, "dynamicThreshold alpha"),
+                                                         to_double(f, "dynamicThreshold factor"),
+                                                         to_double(t, "dynamicThreshold threshold"));
+                       })
+        .static_method("regression",
+                       [](py::object e, py::object skip, py::object rel) {
+                           return seg::regression(to_double(e, "regression max error"),
+                                                  to_long(skip, "regression skip"),
+                                                  to_truth(rel, "regression relative"));
+                       })
+        .static_method("statisticalChangePoint",
+                       [](py::object n, py::object t) {
+                           return seg::statistical_change_point(
+                               to_long(n, "statisticalChangePoint minimum segment size"),
+                               to_double(t, "statisticalChangePoint threshold"));
+                       })
+        .static_method("cusum", [](py::object t) { return seg::cusum(to_double(t, "cusum threshold")); })
+        .registered_as("transforms.transformers.segmentation.SegmentationTransformers");
+}
+
+void bind_stat_tests(py::module_ &m) {
+    namespace tests = transforms::stats;
+    struct StatTransformers {};
+    EngineClass<StatTransformers>(m, "StatTransformers", "StatTransformers")
+        .static_method("augmentedDickeyFuller",
+                       [](py::object w, py::object s, py::object lag, py::object p) {
+                           return tests::augmented_dickey_fuller(
+                               to_long(w, "augmentedDickeyFuller window"),
+                               to_long(s, "augmentedDickeyFuller step"),
+                               to_long(lag, "augmentedDickeyFuller lag"),
+                               to_double(p, "augmentedDickeyFuller threshold"));
+                       })
+        .static_method("grangerCausality",
+                       [](py::object w, py::object s, py::object lag) {
+                           return tests::granger_causality(to_long(w, "grangerCausality window"),
+                                                           to_long(s, "grangerCausality step"),
+                                                           to_long(lag, "grangerCausality lag"));
+                       })
+        .static_method("ljungBox",
+                       [](py::object w, py::object s, py::object lags, py::object period) {
+                           return tests::ljung_box(to_long(w, "ljungBox window"), to_long(s, "ljungBox step"),
+                                                   to_long(lags, "ljungBox lags"),
+                                                   to_long(period, "ljungBox period"));
+                       })
+        .registered_as("transforms.transformers.stats.StatTransformers");
+
+    namespace stats = reducers::stats;
+    struct StatReducers {};
+    EngineClass<StatReducers>(m, "StatReducers", "StatReducers")
+        .static_method("adf", [](py::object p) { return stats::adf(to_double(p, "adf threshold")); },
+                       [](py::object lag, py::object p) {
+                           return stats::adf(to_long(lag, "adf lag"), to_double(p, "adf threshold"));
+                       })
+        .static_method("granger", [](py::object lag) { return stats::granger(to_long(lag, "granger lag")); })
+        .registered_as("transforms.reducers.stats.StatReducers");
+}
+
+void bind_general(py::module_ &m) {
+    namespace general = reducers::general;
+    namespace dup = transforms::duplicates;
+    struct GeneralReducers {};
+    EngineClass<GeneralReducers>(m, "GeneralReducers", "GeneralReducers")
+        .static_method("countByValue", [] { return general::count_by_value(); })
+        .static_method("count", [] { return general::count(); })
+        .registered_as("core.core_transforms.general.GeneralReducers");
+    struct DuplicateReducers {};
+    EngineClass<DuplicateReducers>(m, "DuplicateReducers", "DuplicateReducers")
+        .static_method("hasDuplicate", [](py::object v) { return general::has_duplicate(to_value(v)); })
+        .registered_as("core.core_transforms.duplicate.DuplicateReducers");
+    struct DuplicateTransformers {};
+    EngineClass<DuplicateTransformers>(m, "DuplicateTransformers", "DuplicateTransformers")
+        .static_method("removeConsecutiveDuplicateValues",
+                       [] { return dup::remove_consecutive_duplicate_values(); })
+        .static_method("combineDuplicateTimeTicks",
+                       [](py::object f) {
+                           return dup::combine_duplicate_time_ticks(
+                               to_function(f, {"unary_map"}, "combineDuplicateTimeTicks function"));
+                       })
+        .registered_as("core.core_transforms.duplicate.DuplicateTransformers");
+}
+
+void bind_math_reducers(py::module_ &m) {
+    namespace math = reducers::math;
+    struct MathReducers {};
+    EngineClass<MathReducers> cls(m, "MathReducers", "MathReducers");
+    const auto plain = [&cls](const char *name, auto make) { cls.static_method(name, make); };
+    plain("sum", &math::sum);
+    plain("average", &math::average);
+    plain("correlation", &math::correlation);
+    plain("crossCorrelation", &math::cross_correlation);
+    plain("autoCorrelation", &math::auto_correlation);
+    plain("convolve", &math::convolve);
+    plain("fft", &math::fft);
+    plain("standardDeviation", &math::standard_deviation);
+    plain("skewness", &math::skewness);
+    plain("kurtosis", &math::kurtosis);
+    plain("min", &math::min);
+    plain("max", &math::max);
+    plain("entropy", &math::entropy);
+    plain("distanceVariance", &math::distance_variance);
+    plain("distanceCovariance", &math::distance_covariance);
+    plain("distanceCorrelation", &math::distance_correlation);
+    plain("mutualInformation", &math::mutual_information);
+    plain("median", &math::median);
+    plain("integral", &math::integral);
+    plain("absEnergy", &math::abs_energy);
+    plain("absSumOfChanges", &math::abs_sum_of_changes);
+    cls.static_method("describe", [] { return std::make_shared<collections::DescribeReducer>(); })
+        .static_method("percentile",
+                       [](py::object q) { return math::percentile(to_double(q, "percentile quantile")); })
+        .static_method("histogram",
+                       [](py::object lo, py::object hi, py::object k, py::object norm) {
+                           return math::histogram(to_double(lo, "histogram min"), to_double(hi, "histogram max"),
+                                                  to_long(k, "histogram buckets"),
+                                                  to_truth(norm, "histogram normalize"));
+                       })
+        .static_method("cdf",
+                       [](py::object lo, py::object hi, py::object k) {
+                           return math::cdf(to_double(lo, "cdf min"), to_double(hi, "cdf max"),
+                                            to_long(k, "cdf buckets"));
+                       })
+        .static_method("c3", [](py::object lag) { return math::c3(to_long(lag, "c3 lag")); })
+        .static_method("energyRatio",
+                       [](py::object s) { return math::energy_ratio(to_double(s, "energyRatio sum of squares")); })
+        .static_method("regression",
+                       [](py::object approx) { return math::regression(to_truth(approx, "regression intercept")); })
+        .registered_as("transforms.reducers.math.MathReducers");
+}
+
+void bind_distance_reducers(py::module_ &m) {
+    namespace distance = reducers::distance;
+    struct DistanceReducers {};
+    EngineClass<DistanceReducers>(m, "DistanceReducers", "DistanceReducers")
+        .static_method("dl",
+                       [](py::object f) { return distance::damerau_levenshtein(binary_map_or_null(f, "dl function")); })
+        .static_method("jaroWinkler", [] { return distance::jaro_winkler(); })
+        .static_method("sbd", [] { return distance::shape_based(); })
+        .static_method("dtw", [](py::object f) { return distance::dtw(binary_map_or_null(f, "dtw function")); })
+        .static_method("sakoeChibaDtw",
+                       [](py::object f, py::object r) {
+                           return distance::sakoe_chiba_dtw(binary_map_or_null(f, "sakoeChibaDtw function"),
+                                                            to_double(r, "sakoeChibaDtw constraint"));
+                       })
+        .static_method("itakuraParallelogramDtw",
+                       [](py::object f, py::object s, py::object c) {
+                           return distance::itakura_parallelogram_dtw(
+                               binary_map_or_null(f, "itakuraParallelogramDtw function"),
+                               to_double(s, "itakuraParallelogramDtw constraint"),
+                               to_double(c, "itakuraParallelogramDtw centre offset"));
+                       })
+        .static_method("manhattan",
+                       [](py::object f) { return distance::manhattan(binary_map_or_null(f, "manhattan function")); })
+        .registered_as("transforms.reducers.distance.DistanceReducers");
+}
+
+Expression::Ptr expression_of(py::handle e) {
+    if (py::isinstance<Expression>(e)) return e.cast<Expression::Ptr>();
+    return Expression::constant(to_value(e));
+}
+
+void bind_expressions(py::module_ &m) {
+    using Op = Expression::Op;
+    EngineClass<Expression, Object, Expression::Ptr> cls(m, "Expression", "Expression");
+    cls.static_method("value", [] { return Expression::value(); })
+        .static_method("constant", [](py::object c) { return Expression::constant(to_value(c)); })
+        .static_method("not_", [](py::object e) { return Expression::negation(expression_of(e)); })
+        .static_method("isNull", [](py::object e) { return Expression::is_null(expression_of(e)); })
+        .method("evaluate", [](const Expression &e, py::object v) { return from_value(e.evaluate(to_value(v))); })
+        .special("__repr__", &Expression::text);
+    const std::pair<const char *, Op> binaries[] = {{"lt", Op::Lt}, {"gt", Op::Gt},   {"le", Op::Le},
+                                                    {"ge", Op::Ge}, {"eq", Op::Eq},   {"ne", Op::Ne},
+                                                    {"and_", Op::And}, {"or_", Op::Or}};
+    for (const auto &[name, op] : binaries) {
+        const Op o = op;
+        cls.static_method(name, [o](py::object a, py::object b) {
+            return Expression::binary(o, expression_of(a), expression_of(b));
+        });
+    }
+    cls.registered_as("transforms.utils.python.Expression");
+
+    EngineClass<Filter, Object, std::shared_ptr<Filter>>(m, "FilterFunction", "FilterFunction")
+        .method("test", [](Filter &f, py::object v) { return f(to_value(v)); });
+    struct Expressions {};
+    EngineClass<Expressions>(m, "Expressions", "Expressions")
+        .static_method("toFilterFunction",
+                       [](py::object e) {
+                           if (e.is_none())
+                               fail(ErrorKind::IllegalArgument, "anchor/filter expression is null");
+                           if (py::isinstance<py::str>(e))
+                               fail(ErrorKind::Unsupported,
+                                    "text expressions are not supported; build one with functions.expressions");
+                           if (!py::isinstance<Expression>(e))
+                               fail(ErrorKind::IllegalArgument,
+                                    "Expressions.toFilterFunction: expected an Expression, got ", type_name(e));
+                           return std::make_shared<Filter>(e.cast<Expression::Ptr>());
+                       })
+        .registered_as("transforms.utils.python.Expressions");
+}
+
+void bind_java_double(py::module_ &m) {
+    struct JavaDouble {};
+    EngineClass<JavaDouble> cls(m, "Double", "java.lang.Double");
+    cls.cls().attr("NaN") = std::numeric_limits<double>::quiet_NaN();
+    registry().add("java.lang.Double", cls.cls());
+}
+
+}  // namespace
+
+void bind_transforms(py::module_ &m) {
+    bind_handles(m);
+    bind_math_transforms(m);
+    bind_segmentation(m);
+    bind_stat_tests(m);
+    bind_general(m);
+    bind_math_reducers(m);
+    bind_distance_reducers(m);
+    bind_expressions(m);
+    bind_java_double(m);
+}
+
+}  // namespace tse::gateway

@@ -1,0 +1,53 @@
+// engine/include/tse/curation/curation.h
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tse/collections/multiseries.h"
+#include "tse/collections/statistics.h"
+#include "tse/core/callbacks.h"
+#include "tse/core/workers.h"
+
+namespace tse::curation {
+
+// Inclusive tick offsets from the first tick of a segment; both ends absent means the whole
+// segment.
+struct Range {
+    std::optional<long long> start, end;
+};
+
+// Training windows are sampled and labelled positive or negative by the anchor; prediction
+// windows are every anchor point's window, unsampled and overlapping.
+enum class Form { Training, Prediction };
+
+// What one curation call cuts. The segment of an anchor point t is [t - left, t + right];
+// only segments lying wholly inside a data series' span are taken.
+struct Request {
+    collections::MultiSeries::Ptr data;
+    // Null: each key labels itself. With one key: that series labels every data key.
+    collections::MultiSeries::Ptr labels;
+    // Training: tells positive from negative label points (required). Prediction: the label
+    // points where it holds are the anchors; null makes every data tick an anchor.
+    std::shared_ptr<Predicate> anchor;
+    long long left_delta = 0;
+    long long right_delta = 0;
+    // Without a label range a training window's label is the anchor's truth.
+    bool label_values = false;
+    Range label_range, feature_range;
+    // Shares of the positive and negative windows kept, in [0, 1], or -1 for all of them.
+    double positive_share = 1.0;
+    double negative_share = 1.0;
+    // Training only: whether kept windows may overlap.
+    bool with_replacement = false;
+    std::shared_ptr<const collections::UnaryReducer> label_reducer, feature_reducer;
+    Form form = Form::Training;
+};
+
+// The windows as JSON: {"key_and_vector":[{"key":..,"label":..,"feature":..},..]}, keys in
+// key order, then anchor ticks ascending. Keys are processed in parallel; the answer and the
+// seeded sampling depend only on the request, never on the number of threads.
+std::string curate(const Request &request, const Workers &workers);
+
+}  // namespace tse::curation

@@ -1,0 +1,51 @@
+// engine/include/tse/transforms/expressions.h
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tse/core/callbacks.h"
+#include "tse/core/value.h"
+
+namespace tse::transforms {
+
+// A boolean or value expression over one observation's value, built in the engine so that
+// filters run without calling back into Python.
+class Expression : public Object {
+  public:
+    using Ptr = std::shared_ptr<Expression>;
+    enum class Op { Value, Constant, Lt, Gt, Le, Ge, Eq, Ne, And, Or, Not, IsNull };
+
+    static Ptr value();
+    static Ptr constant(Value c);
+    // Lt ... Ne, And, Or.
+    static Ptr binary(Op op, Ptr left, Ptr right);
+    static Ptr negation(Ptr operand);
+    static Ptr is_null(Ptr operand);
+
+    Value evaluate(const Value &v) const;
+    std::string text() const override;
+
+  private:
+    Expression(Op op, Value constant, Ptr left, Ptr right)
+        : op_(op), constant_(std::move(constant)), left_(std::move(left)), right_(std::move(right)) {}
+    Op op_;
+    Value constant_;
+    Ptr left_, right_;
+};
+
+// Truth of a value: false for null, false, zero, NaN, an empty text or list.
+bool truth(const Value &v);
+
+// An engine filter: a predicate held as an engine object, so operations that take Python
+// filters take it too.
+class Filter final : public Object, public Predicate {
+  public:
+    explicit Filter(Expression::Ptr e) : expression_(std::move(e)) {}
+    bool operator()(const Value &v) override { return truth(expression_->evaluate(v)); }
+
+  private:
+    Expression::Ptr expression_;
+};
+
+}  // namespace tse::transforms

@@ -1,0 +1,210 @@
+// engine/src/transforms/math.cc
+#include "tse/transforms/math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "tse/core/error.h"
+#include "tse/core/rng.h"
+#include "tse/numeric/fft.h"
+#include "tse/numeric/ols.h"
+
+namespace tse::transforms::math {
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// x' = x + scale(x) * eps, eps ~ N(centre, sd^2) drawn from (operation, tick, index within
+// the tick), so a result does not depend on how the series was batched.
+ObservationCollection::Ptr with_noise(const ObservationCollection &c, const char *operation,
+                                      double centre, double sd, bool multiply) {
+    auto x = numbers(c, operation);
+    const Rng base = Rng::for_operation(operation);
+    std::uint64_t within = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        within = (i > 0 && c.tick(i) == c.tick(i - 1)) ? within + 1 : 0;
+        Rng rng = base.stream(static_cast<std::uint64_t>(c.tick(i)) * 0x9E3779B97F4A7C15ULL + within);
+        const double eps = rng.normal(centre, sd);
+        x[i] = multiply ? x[i] * eps : x[i] + eps;
+    }
+    return collection_of(c.ticks(), std::move(x), c);
+}
+
+double nan_min(const std::vector<double> &x, bool want_max) {
+    double best = kNaN;
+    for (double v : x)
+        if (!std::isnan(v) && (std::isnan(best) || (want_max ? v > best : v < best))) best = v;
+    return best;
+}
+
+std::shared_ptr<Transform> scaler(double lo, double hi) {
+    return numeric_map("minMaxScaler", [lo, hi](std::vector<double> x) {
+        const double mn = nan_min(x, false), mx = nan_min(x, true);
+        const double range = mx - mn;
+        for (double &v : x) v = range > 0.0 ? lo + (v - mn) * (hi - lo) / range : (std::isnan(v) ? v : lo);
+        return x;
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<Transform> zscore() {
+    return numeric_map("zscore", [](std::vector<double> x) {
+        const Moments m = moments(x);
+        const double sd = m.sd(0);
+        for (double &v : x) v = sd > 0.0 ? (v - m.mean) / sd : kNaN;
+        return x;
+    });
+}
+
+std::shared_ptr<Transform> zscore(double mean, double sd) {
+    if (!(sd > 0.0)) fail(ErrorKind::IllegalArgument, "zscore: sd must be positive, got ", sd);
+    return numeric_map("zscore", [mean, sd](std::vector<double> x) {
+        for (double &v : x) v = (v - mean) / sd;
+        return x;
+    });
+}
+
+std::shared_ptr<Transform> difference() {
+    return std::make_shared<FunctionTransform>([](const ObservationCollection &c) {
+        const auto x = numbers(c, "difference");
+        if (x.size() < 2) return collection_of({}, std::vector<double>{}, c);
+        std::vector<double> d(x.size() - 1);
+        for (std::size_t i = 1; i < x.size(); ++i) d[i - 1] = x[i] - x[i - 1];
+        return collection_of(std::vector<long long>(c.ticks().begin() + 1, c.ticks().end()),
+                             std::move(d), c);
+    });
+}
+
+std::shared_ptr<Transform> awgn(double mean, double sd) {
+    if (sd < 0.0) fail(ErrorKind::IllegalArgument, "awgn: sd must not be negative, got ", sd);
+    return std::make_shared<FunctionTransform>([mean, sd](const ObservationCollection &c) {
+        const double s = std::isnan(sd) ? moments(numbers(c, "awgn")).sd(0) : sd;
+        return with_noise(c, "awgn", std::isnan(mean) ? 0.0 : mean, s, false);
+    });
+}
+
+std::shared_ptr<Transform> mwgn(double sd) {
+    if (!(sd >= 0.0)) fail(ErrorKind::IllegalArgument, "mwgn: sd must not be negative, got ", sd);
+    return std::make_shared<FunctionTransform>(
+        [sd](const ObservationCollection &c) { return with_noise(c, "mwgn", 1.0, sd, true); });
+}
+
+std::shared_ptr<Transform> paa(long long buckets) {
+    at_least_one(buckets, "paa: the bucket count");
+    return std::make_shared<FunctionTransform>([buckets](const ObservationCollection &c) {
+        const auto x = numbers(c, "paa");
+        const std::size_t n = x.size();
+        const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(buckets), n);
+        std::vector<long long> ticks;
+        std::vector<double> means;
+        std::size_t start = 0;
+        for (std::size_t b = 0; b < m; ++b) {
+            const std::size_t len = n / m + (b < n % m ? 1 : 0);
+            double sum = 0.0;
+            std::size_t count = 0;
+            for (std::size_t i = start; i < start + len; ++i)
+                if (!std::isnan(x[i])) {
+                    sum += x[i];
+                    ++count;
+                }
+            ticks.push_back(c.tick(start));
+            means.push_back(count ? sum / static_cast<double>(count) : kNaN);
+            start += len;
+        }
+        return collection_of(std::move(ticks), std::move(means), c);
+    });
+}
+
+std::shared_ptr<Transform> sax(double lo, double hi, long long bins) {
+    at_least_one(bins, "sax: the bin count");
+    if (!(hi > lo)) fail(ErrorKind::IllegalArgument, "sax: max ", hi, " must exceed min ", lo);
+    return std::make_shared<FunctionTransform>([lo, hi, bins](const ObservationCollection &c) {
+        const auto x = numbers(c, "sax");
+        std::vector<Value> out(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(x[i])) continue;
+            const double b = std::floor((x[i] - lo) / (hi - lo) * static_cast<double>(bins));
+            out[i] = static_cast<long long>(std::clamp(b, 0.0, static_cast<double>(bins - 1)));
+        }
+        return collection_of(c.ticks(), std::move(out), c);
+    });
+}
+
+std::shared_ptr<Transform> ema(long long window) {
+    at_least_one(window, "ema: the window");
+    const double alpha = 1.0 / static_cast<double>(window);
+    return numeric_map("ema", [alpha](std::vector<double> x) {
+        double z = kNaN;
+        for (double &v : x) {
+            if (std::isnan(v)) continue;
+            z = std::isnan(z) ? v : alpha * v + (1.0 - alpha) * z;
+            v = z;
+        }
+        return x;
+    });
+}
+
+std::shared_ptr<Transform> discrete_cosine() {
+    return numeric_map("discreteCosine", [](std::vector<double> x) {
+        // Makhoul: the DCT-II from one complex DFT of the even-odd reordered values.
+        const std::size_t n = x.size();
+        if (n == 0) return x;
+        std::vector<std::complex<double>> v(n);
+        for (std::size_t i = 0; i < (n + 1) / 2; ++i) v[i] = x[2 * i];
+        for (std::size_t i = 0; i < n / 2; ++i) v[n - 1 - i] = x[2 * i + 1];
+        const auto f = numeric::dft(v);
+        const double pi = std::acos(-1.0), nd = static_cast<double>(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double angle = -pi * static_cast<double>(k) / (2.0 * nd);
+            const double re = (f[k] * std::complex<double>(std::cos(angle), std::sin(angle))).real();
+            x[k] = 2.0 * re * std::sqrt(1.0 / ((k == 0 ? 4.0 : 2.0) * nd));
+        }
+        return x;
+    });
+}
+
+std::shared_ptr<Transform> fit_regression(double period) {
+    if (!(period > 0.0))
+        fail(ErrorKind::IllegalArgument, "fitRegression: the period must be positive, got ", period);
+    return std::make_shared<FunctionTransform>([period](const ObservationCollection &c) {
+        const auto y = numbers(c, "fitRegression");
+        const std::size_t n = y.size();
+        if (n == 0) return collection_of({}, std::vector<double>{}, c);
+        const double w = 2.0 * std::acos(-1.0) / period;
+        auto row = [&](std::size_t i) {
+            const double tau = static_cast<double>(c.tick(i) - c.tick(0));
+            Eigen::RowVector4d r;
+            r << 1.0, tau, std::sin(w * tau), std::cos(w * tau);
+            return r;
+        };
+        std::vector<std::size_t> kept;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isnan(y[i])) kept.push_back(i);
+        Eigen::MatrixXd design(kept.size(), 4);
+        Eigen::VectorXd target(kept.size());
+        for (std::size_t r = 0; r < kept.size(); ++r) {
+            design.row(r) = row(kept[r]);
+            target(r) = y[kept[r]];
+        }
+        const Eigen::VectorXd beta =
+            kept.empty() ? Eigen::VectorXd::Constant(4, kNaN)
+                         : numeric::least_squares(design, target).coefficients;
+        std::vector<double> fitted(n);
+        for (std::size_t i = 0; i < n; ++i) fitted[i] = row(i).dot(beta);
+        return collection_of(c.ticks(), std::move(fitted), c);
+    });
+}
+
+std::shared_ptr<Transform> min_max_scaler() { return scaler(0.0, 1.0); }
+
+std::shared_ptr<Transform> min_max_scaler(double lo, double hi) {
+    if (!(hi >= lo))
+        fail(ErrorKind::IllegalArgument, "minMaxScaler: max ", hi, " must not be below min ", lo);
+    return scaler(lo, hi);
+}
+
+}  // namespace tse::transforms::math

@@ -1,0 +1,106 @@
+// engine/src/transforms/transform.cc
+#include "tse/transforms/transform.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tse/core/error.h"
+
+namespace tse::transforms {
+
+double number(const Value &v, long long tick, const char *operation) {
+    switch (v.kind()) {
+        case ValueKind::Double: return v.as_double();
+        case ValueKind::Long: return static_cast<double>(v.as_long());
+        case ValueKind::Bool: return v.as_bool() ? 1.0 : 0.0;
+        case ValueKind::Null: return std::numeric_limits<double>::quiet_NaN();
+        default:
+            fail(ErrorKind::IllegalArgument, operation, ": the value at tick ", tick, " is a ",
+                 value_kind_name(v.kind()), ", not a number");
+    }
+}
+
+std::vector<double> numbers(const ObservationCollection &c, const char *operation) {
+    if (c.values().is_double()) return c.values().doubles();
+    std::vector<double> out(c.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = number(c.value(i), c.tick(i), operation);
+    return out;
+}
+
+ObservationCollection::Ptr collection_of(std::vector<long long> ticks, std::vector<double> values,
+                                         const ObservationCollection &like) {
+    return ObservationCollection::sorted(std::move(ticks),
+                                         collections::ValueColumn(std::move(values)), like.trs());
+}
+
+ObservationCollection::Ptr collection_of(std::vector<long long> ticks, std::vector<Value> values,
+                                         const ObservationCollection &like) {
+    return ObservationCollection::sorted(std::move(ticks),
+                                         collections::ValueColumn(std::move(values)), like.trs());
+}
+
+long long at_least_one(long long n, const char *what) {
+    if (n < 1) fail(ErrorKind::IllegalArgument, what, " must be at least 1, got ", n);
+    return n;
+}
+
+}  // namespace tse::transforms
+
+namespace tse::transforms {
+
+std::shared_ptr<Transform> numeric_map(const char *operation,
+                                       std::function<std::vector<double>(std::vector<double>)> f) {
+    return std::make_shared<FunctionTransform>([operation, f](const ObservationCollection &c) {
+        return collection_of(c.ticks(), f(numbers(c, operation)), c);
+    });
+}
+
+}  // namespace tse::transforms
+
+namespace tse::transforms {
+
+double Moments::sd(int ddof) const {
+    if (n <= static_cast<std::size_t>(ddof)) return std::numeric_limits<double>::quiet_NaN();
+    return std::sqrt(m2 / static_cast<double>(n - ddof));
+}
+
+Moments moments(const std::vector<double> &x) {
+    Moments m;
+    double sum = 0.0;
+    for (double v : x)
+        if (!std::isnan(v)) {
+            sum += v;
+            ++m.n;
+        }
+    if (m.n == 0) {
+        m.mean = std::numeric_limits<double>::quiet_NaN();
+        return m;
+    }
+    m.mean = sum / static_cast<double>(m.n);
+    for (double v : x)
+        if (!std::isnan(v)) m.m2 += (v - m.mean) * (v - m.mean);
+    return m;
+}
+
+}  // namespace tse::transforms
+
+namespace tse::transforms {
+
+std::shared_ptr<Transform> each_segment(std::shared_ptr<const UnaryReducer> reducer) {
+    return std::make_shared<FunctionTransform>([reducer](const ObservationCollection &c) {
+        std::vector<Value> out(c.size());
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const Value v = c.value(i);
+            const auto segment = v.kind() == ValueKind::Handle
+                                     ? std::dynamic_pointer_cast<ObservationCollection>(v.as_handle())
+                                     : nullptr;
+            if (!segment)
+                fail(ErrorKind::IllegalArgument, "transform: a reducer applies to segment series; the value at tick ",
+                     c.tick(i), " is a ", value_kind_name(v.kind()), ", not a segment");
+            out[i] = reducer->reduce(*segment);
+        }
+        return collection_of(c.ticks(), std::move(out), c);
+    });
+}
+
+}  // namespace tse::transforms
