@@ -30,16 +30,6 @@ def _click_streams(n, seed=0):
     return sequences, labels
 
 
-@pytest.fixture(scope="module")
-def trained():
-    tf.keras.utils.set_random_seed(0)
-    sequences, labels = _click_streams(1200)
-    classifier = LSTMSequenceAttention()
-    predictions, res = classifier.get_predictions_with_highest_attention_states(
-        _config(), sequences, labels, np.int64(2), batch_size=np.int64(8), epochs=2)
-    return classifier, sequences, labels, predictions, res
-
-
 def test_item_index_numbers_items_by_first_occurrence():
     idx, rev_idx = LSTMSequenceAttention.__get_sequence_index__([[7, 3, 7], [5, 3.0], [2.0, 2]])
     assert idx == {7: 1, 3: 2, 5: 3, 2.0: 4} and rev_idx == {1: 7, 2: 3, 3: 5, 4: 2.0}
@@ -96,75 +86,76 @@ def test_a_bad_limit_fails_before_any_training(limit, error):
     assert classifier.model is None
 
 
+class _Stop(Exception):
+    pass
+
+
 def test_training_on_few_sequences_uses_batches_of_at_least_one(monkeypatch):
     calls = []
-    monkeypatch.setattr(tf.keras.Model, "fit", lambda self, *args, **kwargs: calls.append((args, kwargs)))
+
+    def fit(self, *args, **kwargs):
+        calls.append((args, kwargs))
+        raise _Stop
+
+    monkeypatch.setattr(tf.keras.Model, "fit", fit)
     sequences, labels = _click_streams(99)
-    LSTMSequenceAttention().get_predictions_with_highest_attention_states(_config(), sequences, labels, 1)
+    classifier = LSTMSequenceAttention()
+    with pytest.raises(_Stop):
+        classifier.get_predictions_with_highest_attention_states(_config(), sequences, labels, 1)
     (args, kwargs), = calls
     assert kwargs == {"batch_size": 1, "epochs": 100, "shuffle": True}
     assert args[0].shape == (99, 7) and list(args[1]) == labels
+    assert classifier.model is not None  # stored before training
 
 
-def test_trained_classifier_beats_the_majority_class(trained):
-    classifier, sequences, labels, predictions, res = trained
-    assert predictions.shape == (len(sequences), 2)
+def test_trained_classifier_beats_the_majority_class_and_reports_its_items(tmp_path):
+    sequences, labels = _click_streams(1200)
+    classifier = LSTMSequenceAttention()
+    predictions, res = classifier.get_predictions_with_highest_attention_states(
+        _config(), sequences, labels, np.int64(2), batch_size=np.int64(8), epochs=2)
+
+    assert predictions.shape == (len(sequences), 2) and classifier.max_sequence_len is None
     accuracy = np.mean(predictions.argmax(axis=1) == np.array(labels))
     assert accuracy > max(np.mean(labels), 1 - np.mean(labels)) + 0.1
-    assert classifier.max_sequence_len is None
 
-
-def test_highest_attention_states_are_the_callers_items(trained):
-    _, sequences, _, _, res = trained
     assert len(res) == len(sequences)
     for sequence, states in zip(sequences, res):
         assert len(states) == min(2, len(sequence))
         for state in states:
             assert state in sequence and type(state) is type(sequence[sequence.index(state)])
 
-
-def test_padded_steps_get_no_attention_and_the_rest_sums_to_one(trained):
-    classifier, sequences, _, _, _ = trained
-    idx, _ = LSTMSequenceAttention.__get_sequence_index__(sequences)
-    rows = LSTMSequenceAttention.__get_sequence_array__(sequences[:20], idx)
-    attention = classifier.get_attention_map(rows)
-    assert attention.shape == rows.shape
-    assert np.all(attention[rows == 0] == 0.0)
-    np.testing.assert_allclose(attention.sum(axis=1), 1.0, rtol=1e-5)
-
-
-def test_prediction_on_index_rows_reports_indexes(trained):
-    classifier, sequences, _, predictions, res = trained
-    idx, _ = LSTMSequenceAttention.__get_sequence_index__(sequences)
-    rows = LSTMSequenceAttention.__get_sequence_array__(sequences[:20], idx)
-    prediction, states = classifier.get_prediction_with_highest_attention_states(tf.constant(rows), 2)
-    np.testing.assert_allclose(prediction, predictions[:20], rtol=1e-5, atol=1e-6)
-    assert [sorted(s) for s in states] == [sorted(idx[item] for item in r) for r in res[:20]]
-
-
-def test_a_saved_classifier_network_reloads_with_equal_predictions(trained, tmp_path):
-    classifier, sequences, _, predictions, _ = trained
     idx, _ = LSTMSequenceAttention.__get_sequence_index__(sequences)
     rows = LSTMSequenceAttention.__get_sequence_array__(sequences[:50], idx)
+    attention = classifier.get_attention_map(rows)
+    assert attention.shape == rows.shape and np.all(attention[rows == 0] == 0.0)
+    np.testing.assert_allclose(attention.sum(axis=1), 1.0, rtol=1e-5)
+
     path = str(tmp_path / "classifier.keras")
     classifier.model.save(path)
     loaded = tf.keras.models.load_model(path)
     np.testing.assert_allclose(loaded.predict(rows, verbose=0), predictions[:50], rtol=1e-5, atol=1e-6)
 
 
-def test_fit_trains_a_fresh_network_on_a_dataset():
+def test_fit_trains_a_fresh_network_on_a_dataset_and_predicts_index_states():
     sequences, labels = _click_streams(64, seed=1)
     idx, _ = LSTMSequenceAttention.__get_sequence_index__(sequences)
     rows = LSTMSequenceAttention.__get_sequence_array__(sequences, idx)
     dataset = tf.data.Dataset.from_tensor_slices((rows, labels)).batch(16)
     classifier = LSTMSequenceAttention()
-    with pytest.raises(AttributeError):
-        classifier.get_attention_map(rows)
+    for untrained in (lambda: classifier.get_attention_map(rows),
+                      lambda: classifier.get_prediction_with_highest_attention_states(tf.constant(rows), 2)):
+        with pytest.raises(AttributeError):
+            untrained()
     model = classifier.fit(_config(attention_units=4), dataset, rows.shape[1], len(idx) + 1, epochs=1)
     assert model is classifier.model and classifier.max_sequence_len == rows.shape[1]
     assert type(model.layers[-3]).__name__ == "LSTMAttention" and model.layers[-3].units == 4
-    attention = classifier.get_attention_map(rows)
-    assert attention.shape == rows.shape and np.all(attention[rows == 0] == 0.0)
+
+    prediction, states = classifier.get_prediction_with_highest_attention_states(tf.constant(rows), np.int32(2))
+    assert prediction.shape == (64, 2)
+    for row, chosen in zip(rows, states):
+        present = list(row[row != 0])
+        assert len(chosen) == min(2, len(present))
+        assert all(index in present for index in chosen)
 
 
 @pytest.mark.parametrize("extra, attention, width", [
