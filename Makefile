@@ -5,7 +5,7 @@ PY := scripts/python
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build demo test test-cpp test-py bench clean
+.PHONY: setup build demo test test-cpp test-py bench lint clean
 
 setup:
 	scripts/setup-deps
@@ -23,6 +23,10 @@ demo: build
 test: build
 	cd $(BUILD) && $(VENV)/bin/ctest --output-on-failure -j $(JOBS)
 	$(PY) -m pytest -q -n $(JOBS) tests
+
+lint: setup
+	$(VENV)/bin/ruff check tessan_ts_libs tests benchmarks examples
+	find engine kernels -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run -Werror
 
 bench: build
 	@for b in benchmarks/*.py; do echo "== $$b"; $(PY) $$b || exit 1; done

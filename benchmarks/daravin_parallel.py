@@ -6,10 +6,10 @@ once before timing, as it is in a long-running service.
 """
 
 import os
-import time
 
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 
 N_TARGETS = 8
@@ -26,17 +26,11 @@ def make_table(seed=0):
     return table[:HISTORY], table[HISTORY:]
 
 
-def timed(fn):
-    start = time.perf_counter()
-    out = fn()
-    return time.perf_counter() - start, out
-
-
 def run(n_jobs, history, new):
     estimator = Daravin(list(range(N_TARGETS)), n_jobs=n_jobs, prediction_win=1)
-    fit_time, _ = timed(lambda: estimator.fit(history))
-    forecast_time, forecast = timed(lambda: estimator.predict())
-    window_time, window = timed(lambda: estimator.predict(new, prediction_type="sliding_window"))
+    _, fit_time = timed(lambda: estimator.fit(history))
+    forecast, forecast_time = timed(lambda: estimator.predict())
+    window, window_time = timed(lambda: estimator.predict(new, prediction_type="sliding_window"))
     return estimator.n_jobs, (fit_time, forecast_time, window_time), (forecast, window)
 
 
@@ -52,7 +46,8 @@ def main():
     for label, s, p in zip(("fit", "forecast", "sliding window"), seq, par):
         print(f"  {label:<15} n_jobs=1 ({workers_1} worker) {s:7.3f} s   "
               f"n_jobs=-1 ({workers_n} workers) {p:7.3f} s   speed-up x{s / p:5.2f}")
-    print(f"  {'total':<15} speed-up x{sum(seq) / sum(par):5.2f}")
+    # The parallel road must at least pay for its workers.
+    report("Daravin total speed-up (n_jobs=1 time / n_jobs=-1 time)", sum(seq) / sum(par), 1)
 
 
 if __name__ == "__main__":

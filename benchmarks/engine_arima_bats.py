@@ -11,7 +11,6 @@ whole hold-out.
   ExponentialSmoothing and a seasonal-naive forecast.
 """
 
-import time
 import warnings
 
 import numpy as np
@@ -19,6 +18,7 @@ import statsmodels.api as sm
 from statsmodels.tsa.arima.model import ARIMA
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
+from _harness import report, smape, timed
 from tessan_ts_libs.deps.chronel import forecasters
 
 
@@ -33,11 +33,6 @@ def load_series():
         ("sunspots yearly", sunspots.to_numpy(float), 20, (2, 0, 1), 11, dict(trend=None)),
         ("Nile yearly", nile.to_numpy(float), 10, (1, 1, 1), 1, dict(trend=None)),
     ]
-
-
-def smape(forecast, actual):
-    forecast, actual = np.asarray(forecast, float), np.asarray(actual, float)
-    return 100.0 * np.mean(2.0 * np.abs(forecast - actual) / (np.abs(forecast) + np.abs(actual)))
 
 
 def engine_forecast(make, train, horizon):
@@ -64,15 +59,6 @@ def seasonal_naive(train, season, horizon):
     return np.array([train[len(train) - season + (h % season)] for h in range(horizon)])
 
 
-def best_time(run, repeats):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def main():
     rows, fixed_rows, notes = [], [], []
     for name, values, hold, order, season, es_settings in load_series():
@@ -83,10 +69,8 @@ def main():
         def fixed():
             return forecasters.arima(min_training_data=n, p_min=p, p_max=p, d=d, q_min=q, q_max=q)
 
-        engine_fixed, _ = engine_forecast(fixed, train, hold)
-        reference_fixed = statsmodels_arima(train, order, hold)
-        engine_seconds = best_time(lambda: engine_forecast(fixed, train, hold), 20)
-        reference_seconds = best_time(lambda: statsmodels_arima(train, order, hold), 3)
+        (engine_fixed, _), engine_seconds = timed(lambda: engine_forecast(fixed, train, hold), 20)
+        reference_fixed, reference_seconds = timed(lambda: statsmodels_arima(train, order, hold), 3)
         fixed_rows.append((name, order, engine_seconds, reference_seconds, smape(engine_fixed, test),
                            smape(reference_fixed, test)))
 
@@ -107,9 +91,7 @@ def main():
         scores[f"seasonal naive (s={season})"] = smape(seasonal_naive(train, season, hold), test)
         rows.append((name, scores))
         best_single = min(v for k, v in scores.items() if k in engine_models and k != "auto")
-        ratio = scores["auto"] / best_single
-        verdict = "within 1.25" if ratio <= 1.25 else "outside 1.25"
-        notes.append(f"{name}: auto chose {chosen}; auto/best single engine model = {ratio:.2f} ({verdict})")
+        notes.append((name, chosen, scores["auto"] / best_single))
 
     lines = ["Fixed-order ARIMA, engine vs statsmodels ARIMA (fit + forecast; best-of time)",
              f"{'series':<17}{'order':<11}{'engine ms':>10}{'sm ms':>10}{'speed-up':>10}"
@@ -132,12 +114,12 @@ def main():
     table = "\n".join(lines)
     print(table)
     print()
-    for note in notes:
-        print(note)
-    print()
     print("Note: the automatic model picks by one-step errors on the last fifth of its training")
     print("window, while the hold-out judges the whole multi-step horizon, so its pick need not be")
     print("the model with the best hold-out sMAPE.")
+    print()
+    for name, chosen, ratio in notes:
+        report(f"{name}: auto (chose {chosen}) sMAPE / best single engine model", ratio, 1.25, at_most=True)
 
 
 if __name__ == "__main__":

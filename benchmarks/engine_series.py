@@ -13,11 +13,11 @@ Times are the best of three runs; ratios are engine time / pandas time.
 
 import os
 import tempfile
-import time
 
 import numpy as np
 import pandas as pd
 
+from _harness import report, timed
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 
@@ -25,13 +25,8 @@ N = 1_000_000
 LOOKUPS = 100_000
 
 
-def best(f, runs=3):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+def best(f):
+    return timed(f, 3)[1]
 
 
 def row(name, engine, peer):
@@ -98,7 +93,8 @@ def main():
         best(lambda: index.searchsorted(probes)))
 
     held = collection._j_observations.heldBytes()
-    print(f"bytes held per observation of a double series: {held / N:.1f} (goal: at most 16)")
+    print(f"bytes held per observation of a double series: {held / N:.1f}")
+    report("bytes held per observation / 16 (tick and value)", held / N / 16, 1, at_most=True)
 
 
 if __name__ == "__main__":

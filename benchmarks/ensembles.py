@@ -11,12 +11,12 @@ figure is the best of REPEATS runs.
 """
 
 import os
-import time
 
 import numpy as np
 from sklearn.ensemble import BaggingRegressor
 from threadpoolctl import threadpool_limits
 
+from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 
@@ -35,12 +35,6 @@ def make_windows(seed=0):
     return X[:N_TRAIN], y[:N_TRAIN], X[N_TRAIN:N_TRAIN + N_NEW]
 
 
-def timed(fn):
-    start = time.perf_counter()
-    out = fn()
-    return time.perf_counter() - start, out
-
-
 def best_in_turn(roads):
     """Runs the roads in turn REPEATS times; per road, each timing at its best and the last answer."""
     runs = [[road() for road in roads] for _ in range(REPEATS)]
@@ -51,16 +45,16 @@ def best_in_turn(roads):
 def ours(n_jobs, X, y, X_new):
     leaders = AutoRegression().get_leaders(LEADERS)
     ensemble = PredictiveUncertaintyEstimator(leaders, n_estimators=MEMBERS, n_jobs=n_jobs)
-    fit, _ = timed(lambda: ensemble.fit(X, y))
-    predict, interval = timed(lambda: ensemble.predict_interval(X_new))
+    _, fit = timed(lambda: ensemble.fit(X, y))
+    interval, predict = timed(lambda: ensemble.predict_interval(X_new))
     return (fit, predict), interval
 
 
 def peer(n_jobs, X, y, X_new):
     models = [BaggingRegressor(leader, n_estimators=MEMBERS, random_state=0, n_jobs=n_jobs)
               for leader in AutoRegression().get_leaders(LEADERS)]
-    fit, _ = timed(lambda: [model.fit(X, y) for model in models])
-    predict, _ = timed(lambda: [model.predict(X_new) for model in models])
+    _, fit = timed(lambda: [model.fit(X, y) for model in models])
+    _, predict = timed(lambda: [model.predict(X_new) for model in models])
     return (fit, predict), None
 
 
@@ -79,8 +73,10 @@ def main():
     # Workers may use other BLAS threads, which only reorders rounding.
     assert np.allclose(results[1][2], results[-1][2], rtol=1e-9, atol=1e-9), "the parallel fit changed the intervals"
     (fit_1, predict_1, _), (fit_n, predict_n, _) = results[1], results[-1]
-    print(f"  parallel speed-up: fit x{fit_1 / fit_n:4.2f}, interval x{predict_1 / predict_n:4.2f}, "
-          f"fit and interval x{(fit_1 + predict_1) / (fit_n + predict_n):4.2f}")
+    print(f"  parallel speed-up: fit x{fit_1 / fit_n:4.2f}, interval x{predict_1 / predict_n:4.2f}")
+    # The parallel road must at least pay for its workers.
+    report("voting ensemble fit and interval speed-up (n_jobs=1 / n_jobs=-1)",
+           (fit_1 + predict_1) / (fit_n + predict_n), 1)
 
 
 if __name__ == "__main__":

@@ -4,14 +4,13 @@ Every feature runs on 1,000 random series of 1,000 values. The ratio shows what 
 check, the NaN filter and the conversions cost on top of the statistic itself.
 """
 
-import time
-
 import numpy as np
 import scipy.fftpack
 import scipy.special
 import scipy.stats
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
+from _harness import per_call, report
 
 SERIES = 1000
 LENGTH = 1000
@@ -99,15 +98,8 @@ SIMPLE = ["mean", "sum_values", "minimum", "maximum", "median", "std", "variance
           "cumsum", "differencing", "fft_coefficient_abs"]
 
 
-def per_call(function, series, rounds=3):
-    """Microseconds per call, best of a few rounds over all series (the machine is shared)."""
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        for x in series:
-            function(x)
-        best = min(best, time.perf_counter() - start)
-    return best / len(series) * 1e6
+def microseconds(function, series, repeats=3):
+    return per_call(function, series, repeats) * 1e6
 
 
 def _moment_ratio(x, order, power):
@@ -129,14 +121,17 @@ CHEAP_TARGET = 1.5
 
 def cheap_features(rng):
     print(f"\ncheap features next to the plain numpy expression (target ratio {CHEAP_TARGET})")
-    print(f"{'feature':34s} {'length':>7s} {'ours':>9s} {'numpy':>9s} {'ratio':>7s}  target met")
+    print(f"{'feature':34s} {'length':>7s} {'ours':>9s} {'numpy':>9s} {'ratio':>7s}")
+    worst = dict.fromkeys(CHEAP, 0.0)
     for length in (1_000, 10_000):
         series = [rng.uniform(0.01, 0.99, size=length) for _ in range(200)]
         for name, plain in CHEAP.items():
-            ours, theirs = per_call(getattr(F, name), series, 5), per_call(plain, series, 5)
+            ours, theirs = microseconds(getattr(F, name), series, 5), microseconds(plain, series, 5)
             ratio = ours / theirs
-            print(f"{name:34s} {length:7d} {ours:9.2f} {theirs:9.2f} {ratio:7.2f}  "
-                  f"{ratio <= CHEAP_TARGET}")
+            worst[name] = max(worst[name], ratio)
+            print(f"{name:34s} {length:7d} {ours:9.2f} {theirs:9.2f} {ratio:7.2f}")
+    for name, ratio in worst.items():
+        report(f"{name}, worst length (ours / numpy)", ratio, CHEAP_TARGET, at_most=True)
 
 
 def main():
@@ -147,19 +142,19 @@ def main():
     print(f"{SERIES} series of {LENGTH} values; microseconds per call")
     print(f"{'feature':56s} {'ours':>9s} {'numpy/scipy':>12s} {'ratio':>7s}")
     for name, peer in PEERS.items():
-        ours = per_call(getattr(F, name), series)
+        ours = microseconds(getattr(F, name), series)
         total_ours += ours
         if peer is None:
             print(f"{name:56s} {ours:9.1f} {'-':>12s} {'-':>7s}")
             continue
-        theirs = per_call(peer, series)
+        theirs = microseconds(peer, series)
         total_peer += theirs
         ratio = ours / theirs
         if name in SIMPLE:
             worst_simple = max(worst_simple, ratio)
         print(f"{name:56s} {ours:9.1f} {theirs:12.1f} {ratio:7.2f}")
     print(f"{'total (all features / all peers)':56s} {total_ours:9.1f} {total_peer:12.1f}")
-    print(f"worst ratio among the simple statistics: {worst_simple:.2f}")
+    report("worst simple statistic (ours / numpy-scipy)", worst_simple, 3, at_most=True)
     cheap_features(rng)
 
 

@@ -7,7 +7,6 @@ Run: scripts/python benchmarks/features_dependence.py
 """
 
 import os
-import time
 
 # One thread per process: the per-call cost a windowed transformer pays, on a shared machine.
 for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
@@ -15,6 +14,7 @@ for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 
 import numpy as np  # noqa: E402
 
+from _harness import per_call, report, timed  # noqa: E402
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (  # noqa: E402
     _autocorrelation,
     _autoregressive,
@@ -31,13 +31,6 @@ FAMILIES = (_entropy, _autocorrelation, _lag, _autoregressive, _spectral, _lange
 N_SERIES, LENGTH, APEN_LENGTH, APEN_TARGET = 200, 1_000, 2_000, 100.0
 
 
-def mean_seconds(call, inputs):
-    start = time.perf_counter()
-    for x in inputs:
-        call(x)
-    return (time.perf_counter() - start) / len(inputs)
-
-
 def main():
     rng = np.random.default_rng(0)
     series = [
@@ -48,23 +41,21 @@ def main():
     print(f"{'feature':<36}{'mean ms/call':>14}   ({N_SERIES} series of {LENGTH} values)")
     total = 0.0
     for name in names:
-        seconds = mean_seconds(getattr(functions, name), series)
+        seconds = per_call(getattr(functions, name), series)
         total += seconds
         print(f"{name:<36}{seconds * 1e3:>14.3f}")
     print(f"{'all ' + str(len(names)) + ' features, per series':<36}{total * 1e3:>14.3f}")
 
     x = rng.normal(size=APEN_LENGTH)
-    kernel = min(mean_seconds(functions.approximate_entropy, [x]) for _ in range(5))
-    start = time.perf_counter()
-    reference_value = _entropy._approximate_entropy_reference(x, 1, 0.2)
-    reference = time.perf_counter() - start
+    kernel = per_call(functions.approximate_entropy, [x], repeats=5)
+    reference_value, reference = timed(lambda: _entropy._approximate_entropy_reference(x, 1, 0.2))
     assert abs(functions.approximate_entropy(x) - reference_value) < 1e-12
     ratio = reference / kernel
     print(
         f"\napproximate_entropy on {APEN_LENGTH} values: C++ kernel {kernel * 1e3:.2f} ms, "
-        f"pure-Python definition {reference * 1e3:.0f} ms, ratio {ratio:.0f}x "
-        f"(target >= {APEN_TARGET:.0f}x: {'met' if ratio >= APEN_TARGET else 'NOT met'})"
+        f"pure-Python definition {reference * 1e3:.0f} ms"
     )
+    report("approximate_entropy speed-up (pure Python / C++ kernel)", ratio, APEN_TARGET)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,13 @@ exists, and the ratio (ours / direct; below 1 means we are faster).
 
 import itertools
 import math
-import time
 
 import numpy as np
 import pandas as pd
 from scipy import stats
 from statsmodels.tsa.stattools import acf
 
+from _harness import per_call, report
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
     _flux, _levels, _outliers, _proportions, _shape, _spread)
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
@@ -168,13 +168,6 @@ DIRECT = {
 }
 
 
-def _mean_call_seconds(function, series):
-    start = time.perf_counter()
-    for x in series:
-        function(x)
-    return (time.perf_counter() - start) / len(series)
-
-
 def main():
     rng = np.random.default_rng(0)
     series = [rng.normal(5.0, 2.0, size=LENGTH) for _ in range(N_SERIES)]
@@ -182,16 +175,16 @@ def main():
     print(f"{'feature':42s} {'ours':>9s} {'direct':>9s} {'ratio':>7s}")
     ratios = []
     for name in NAMES:
-        ours = _mean_call_seconds(getattr(F, name), series) * 1e6
+        ours = per_call(getattr(F, name), series) * 1e6
         direct = DIRECT.get(name)
         if direct is None:
             print(f"{name:42s} {ours:9.1f} {'-':>9s} {'-':>7s}")
             continue
-        peer = _mean_call_seconds(direct, series) * 1e6
+        peer = per_call(direct, series) * 1e6
         ratios.append(ours / peer)
         print(f"{name:42s} {ours:9.1f} {peer:9.1f} {ours / peer:7.2f}")
     overall = math.exp(np.mean(np.log(ratios)))
-    print(f"geometric mean ratio over {len(ratios)} features: {overall:.2f}")
+    report(f"geometric mean over {len(ratios)} variability features (ours / direct)", overall, 3, at_most=True)
 
 
 if __name__ == "__main__":

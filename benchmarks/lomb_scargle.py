@@ -14,9 +14,10 @@ import json
 import resource
 import subprocess
 import sys
-import time
 
 import numpy as np
+
+from _harness import report, timed
 
 REPEATS = 3
 CASES = [  # (points, ofac, high-frequency factor, methods)
@@ -58,11 +59,7 @@ def measure(method, n, ofac, hifac):
         "definition": lambda: _fasper_reference(t, y, ofac, hifac)[1],
     }
     baseline = peak_rss_bytes()
-    best = float("inf")
-    for _ in range(1 if method == "definition" else REPEATS):
-        start = time.perf_counter()
-        power = runs[method]()
-        best = min(best, time.perf_counter() - start)
+    power, best = timed(runs[method], 1 if method == "definition" else REPEATS)
     return {"seconds": best, "peak": float(freqs[np.argmax(power)]), "memory": peak_rss_bytes() - baseline}
 
 
@@ -93,6 +90,9 @@ def main():
                 f"peak {r['peak']:.6f}{'' if r['peak'] == planted else ' (missed)'}  "
                 f"memory {r['memory'] / 2**20:8.1f} MiB  x{r['memory'] / max(kernel['memory'], 1):6.2f}"
             )
+        if "astropy" in results:
+            report(f"Lomb-Scargle on {n} points, astropy time / kernel time",
+                   results["astropy"]["seconds"] / kernel["seconds"], 1)
 
 
 if __name__ == "__main__":

@@ -6,12 +6,12 @@ run only on sizes whose table fits in memory. Peak memory of our version
 is measured with tracemalloc on a hold-out of 100,000 rows and ph 24.
 """
 
-import time
 import tracemalloc
 import warnings
 
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.utils.score import compute_prediction_accuracy, prepare_ground_truth
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
@@ -48,32 +48,22 @@ def make_case(n, ph, n_series, seed=0):
     return y, stack + rng.normal(scale=0.5, size=stack.shape)
 
 
-def best_of(fn, repeats=3):
-    best = np.inf
-    for _ in range(repeats):
-        start = time.perf_counter()
-        out = fn()
-        best = min(best, time.perf_counter() - start)
-    return best, out
-
-
 def compare(n, ph, n_series, ppy):
     y, stack = make_case(n, ph, n_series)
-    ours_time, ours = best_of(lambda: compute_prediction_accuracy(y, stack, ph, ppy=ppy))
-    ref_time, ref = best_of(lambda: reference(y, stack, ph, ppy), repeats=1)
+    ours, ours_time = timed(lambda: compute_prediction_accuracy(y, stack, ph, ppy=ppy), 3)
+    ref, ref_time = timed(lambda: reference(y, stack, ph, ppy))
     ours_avg = ours[4].reshape(-1, n_series)
     worst = max(np.nanmax(np.abs(ours_avg[:, i] - r[4].ravel())) for i, r in enumerate(ref))
     print(f"{ppy:>8}  n={n:>5} ph={ph:>2} series={n_series}  ours {ours_time * 1e3:8.2f} ms  "
           f"reference {ref_time * 1e3:9.2f} ms  speed-up x{ref_time / ours_time:8.1f}  "
           f"max |diff| {worst:.1e}")
+    return ref_time / ours_time
 
 
 def peak_memory(n, ph, ppy):
     y, stack = make_case(n, ph, 1)
     tracemalloc.start()
-    start = time.perf_counter()
-    compute_prediction_accuracy(y, stack, ph, ppy=ppy)
-    elapsed = time.perf_counter() - start
+    _, elapsed = timed(lambda: compute_prediction_accuracy(y, stack, ph, ppy=ppy))
     _, peak = tracemalloc.get_traced_memory()
     tracemalloc.stop()
     k = n - ph + 1
@@ -86,13 +76,13 @@ def peak_memory(n, ph, ppy):
 
 def main():
     print("== against the NaN-padded reference (same answers, one run)")
-    for n, ph, n_series in [(500, 12, 2), (2000, 24, 1), (4000, 24, 2)]:
-        compare(n, ph, n_series, "average")
-    for n, ph, n_series in [(200, 6, 2), (400, 8, 1)]:
-        compare(n, ph, n_series, "original")
+    speed_ups = [compare(n, ph, n_series, "average") for n, ph, n_series in [(500, 12, 2), (2000, 24, 1),
+                                                                            (4000, 24, 2)]]
+    speed_ups += [compare(n, ph, n_series, "original") for n, ph, n_series in [(200, 6, 2), (400, 8, 1)]]
     print("== peak memory, hold-out of 100,000 rows")
     for ppy in ("average", "original"):
         peak_memory(100_000, 24, ppy)
+    report("compute_prediction_accuracy, smallest speed-up over the padded reference", min(speed_ups), 1)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,9 @@ A 5,000-point seasonal series: the forecaster is fitted on the first 1,000 point
 predicts every one of the other 4,000, one step ahead and 12 steps ahead.
 """
 
-import time
-
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 
 N, FITTED, HORIZON = 5000, 1000, 12
@@ -17,12 +16,6 @@ def _series():
     t = np.arange(N)
     noise = np.random.default_rng(0).normal(scale=0.4, size=N)
     return 20.0 + 0.01 * t + 3.0 * np.sin(2 * np.pi * t / 12) + np.sin(2 * np.pi * t / 5) + noise
-
-
-def _timed(function):
-    start = time.perf_counter()
-    result = function()
-    return result, time.perf_counter() - start
 
 
 def _per_position(model, new, horizon):
@@ -44,8 +37,8 @@ def main():
     ]
     worst_ratio = np.inf
     for name, vectorised, horizon in cases:
-        fast, fast_time = _timed(vectorised)
-        slow, slow_time = _timed(lambda: _per_position(model, new, horizon))
+        fast, fast_time = timed(vectorised)
+        slow, slow_time = timed(lambda: _per_position(model, new, horizon))
         difference = np.max(np.abs(fast.reshape(slow.shape) - slow))
         ratio = slow_time / fast_time
         worst_ratio = min(worst_ratio, ratio)
@@ -54,7 +47,7 @@ def main():
               f"max abs difference {difference:.1e}")
         if difference > 1e-9:
             raise SystemExit(f"{name} disagrees with predict by {difference:.3e}")
-    print(f"slowest ratio {worst_ratio:.0f}x (target: at least 50x)")
+    report("Tavimor sliding windows, slowest speed-up over per-position predict", worst_ratio, 50)
 
 
 if __name__ == "__main__":

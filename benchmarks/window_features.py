@@ -11,10 +11,9 @@ table of the same values.
 Run: scripts/python benchmarks/window_features.py
 """
 
-import time
-
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 
 WINDOWS, LOOKBACK, COLUMNS = 10_000, 24, 3
@@ -24,32 +23,23 @@ TARGET = 50.0
 TYPED_ROWS, TYPED_TARGET = 1_000_000, 1.5
 
 
-def seconds(call, repeat=1):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        result = call()
-        best = min(best, time.perf_counter() - start)
-    return best, result
-
-
 def per_window_table(transformer, X):
     kernels, _feature_batch._kernels = _feature_batch._kernels, None
     try:
-        return seconds(lambda: transformer.transform(X)[0])
+        return timed(lambda: transformer.transform(X)[0])
     finally:
         _feature_batch._kernels = kernels
 
 
 def compare(cls, X):
     batch = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=1).fit(X)
-    batch_time, table = seconds(lambda: batch.transform(X)[0], repeat=3)
+    table, batch_time = timed(lambda: batch.transform(X)[0], 3)
     threaded = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=4).fit(X)
-    threaded_time, threaded_table = seconds(lambda: threaded.transform(X)[0], repeat=3)
+    threaded_table, threaded_time = timed(lambda: threaded.transform(X)[0], 3)
     sample = PER_WINDOW_SAMPLE[cls.__name__]
     X_sample = X[:sample + LOOKBACK]
     reference = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=1).fit(X_sample)
-    reference_time, reference_table = per_window_table(reference, X_sample)
+    reference_table, reference_time = per_window_table(reference, X_sample)
     # values that are rounding noise around zero (Fourier bins, flat slopes) differ at 1e-16
     noise = 1e-12 * LOOKBACK * np.abs(X).max()
     equal = (np.allclose(table[:sample], reference_table, rtol=1e-12, atol=noise)
@@ -59,8 +49,8 @@ def compare(cls, X):
     ratio = batch_rate / reference_rate
     print(f"{cls.__name__:<24} batch {batch_rate:>12,.0f} windows/s ({batch_time * 1e3:7.1f} ms, "
           f"4 threads {threaded_time * 1e3:6.1f} ms)  per-window {reference_rate:>8,.0f} windows/s "
-          f"({sample} windows)  ratio {ratio:,.0f}x  equal {equal}  "
-          f"(target >= {TARGET:.0f}x: {'met' if ratio >= TARGET else 'NOT met'})")
+          f"({sample} windows)  equal {equal}")
+    report(f"{cls.__name__} batch speed-up over the per-window path", ratio, TARGET)
 
 
 def main():
@@ -75,7 +65,7 @@ def main():
     columns = list(range(COLUMNS))
     for cls in (lumbrix.Flatten, lumbrix.NormalizedFlatten, lumbrix.DifferenceFlatten):
         t = cls(columns, columns, LOOKBACK, 1).fit(flat)
-        elapsed, (rows, _) = seconds(lambda: t.transform(flat), repeat=2)
+        (rows, _), elapsed = timed(lambda: t.transform(flat), 2)
         print(f"{cls.__name__:<24} {elapsed * 1e3:8.0f} ms  output {rows.shape}")
     element_types(rng)
 
@@ -86,13 +76,12 @@ def element_types(rng):
     values = rng.normal(size=(TYPED_ROWS, 1))
     for name, table in (("float32", values.astype(np.float32)), ("bool", values > 0)):
         t = lumbrix.AdvancedSummaryStatistics([0], [0], LOOKBACK, 1, n_jobs=1).fit(table)
-        typed, result = seconds(lambda: t.transform(table)[0], repeat=2)
+        result, typed = timed(lambda: t.transform(table)[0], 2)
         wide = table.astype(np.float64)
-        plain, expected = seconds(lambda: t.transform(wide)[0], repeat=2)
-        ratio = typed / plain
-        print(f"{name:<8} {typed:7.2f} s  float64 {plain:7.2f} s  ratio {ratio:5.2f}  "
-              f"equal {np.array_equal(result, expected)}  "
-              f"(target <= {TYPED_TARGET}: {'met' if ratio <= TYPED_TARGET else 'NOT met'})")
+        expected, plain = timed(lambda: t.transform(wide)[0], 2)
+        print(f"{name:<8} {typed:7.2f} s  float64 {plain:7.2f} s  equal {np.array_equal(result, expected)}")
+        report(f"AdvancedSummaryStatistics on {name} (time / float64 time)", typed / plain, TYPED_TARGET,
+               at_most=True)
 
 
 if __name__ == "__main__":

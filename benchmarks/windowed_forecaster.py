@@ -7,10 +7,10 @@ forecasts next to Daravin's and a seasonal naive forecast's on the same hold-out
 """
 
 import os
-import time
 
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import FlattenAutoEnsembler
 from tessan_ts_libs.utils.score import compute_prediction_accuracy
@@ -47,28 +47,22 @@ def seasonal_naive(history, hold_out):
     return np.array(rows)
 
 
-def timed(fn):
-    start = time.perf_counter()
-    out = fn()
-    return time.perf_counter() - start, out
-
-
 def main():
     history, hold_out = make_table()
     preset = FlattenAutoEnsembler([0, 1, 2], [0, 1, 2], LOOKBACK, 1, multistep_prediction_strategy="recursive",
                                   multistep_prediction_win=STEPS, n_jobs=1, **ENSEMBLE)
-    fit_time, _ = timed(lambda: preset.fit(history))
+    _, fit_time = timed(lambda: preset.fit(history))
     rows = np.concatenate([history[-LOOKBACK:], hold_out])
-    seq_time, rolling = timed(lambda: preset.predict_multi_step_sliding_window(rows))
+    rolling, seq_time = timed(lambda: preset.predict_multi_step_sliding_window(rows))
     preset.set_params(n_jobs=-1)
     preset.predict_multi_step_sliding_window(rows[:LOOKBACK + STEPS + 20])  # start the worker pool
-    par_time, rolling_par = timed(lambda: preset.predict_multi_step_sliding_window(rows))
+    rolling_par, par_time = timed(lambda: preset.predict_multi_step_sliding_window(rows))
     assert rolling.shape == (WINDOWS * STEPS, 3)
     assert np.allclose(rolling, rolling_par, rtol=1e-12, atol=1e-12), "the roads disagree"
 
     daravin = Daravin([0, 1, 2], lookback_win=LOOKBACK, prediction_win=STEPS, n_jobs=1)
-    daravin_fit, _ = timed(lambda: daravin.fit(history))
-    daravin_time, daravin_rolling = timed(lambda: daravin.predict(hold_out, prediction_type="sliding_window"))
+    _, daravin_fit = timed(lambda: daravin.fit(history))
+    daravin_rolling, daravin_time = timed(lambda: daravin.predict(hold_out, prediction_type="sliding_window"))
 
     print(f"FlattenAutoEnsembler ({ENSEMBLE}), {HISTORY} rows x 3 columns, look-back {LOOKBACK}, "
           f"{os.cpu_count()} processors")
@@ -87,6 +81,9 @@ def main():
     ours = np.mean(scores["FlattenAutoEnsembler"])
     print(f"  sMAPE ratio FlattenAutoEnsembler / Daravin x{ours / np.mean(scores['Daravin']):5.2f}, "
           f"/ seasonal naive x{ours / np.mean(scores['seasonal naive']):5.2f} (below 1: more accurate)")
+    report("FlattenAutoEnsembler sMAPE / seasonal naive sMAPE", ours / np.mean(scores["seasonal naive"]), 1,
+           at_most=True)
+    report("FlattenAutoEnsembler sliding-window speed-up (n_jobs=1 / n_jobs=-1)", seq_time / par_time, 1)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,12 @@ fit times and the cost of one sliding-window row (target for Holt-Winters on a h
 of about 500 points: well under a millisecond).
 """
 
-import time
 import warnings
 
-import numpy as np
 from statsmodels.datasets import co2, sunspots
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
+from _harness import report, timed
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 
@@ -37,17 +36,11 @@ def _yearly_sunspots():
 SERIES = [("CO2 monthly", _monthly_co2(), 12, 24), ("sunspots yearly", _yearly_sunspots(), 11, 22)]
 
 
-def _timed(function):
-    start = time.perf_counter()
-    result = function()
-    return result, time.perf_counter() - start
-
-
 def _statsmodels(history, season, steps):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         model = ExponentialSmoothing(history, trend="add", seasonal="add", seasonal_periods=season)
-        fitted, seconds = _timed(model.fit)
+        fitted, seconds = timed(model.fit)
     return fitted.forecast(steps), seconds
 
 
@@ -55,9 +48,9 @@ def _zephcast(algorithm, log_transform, season, history, hold_out):
     # Holt-Winters is told the season, as statsmodels is; the other algorithms find their own.
     settings = {"samples_per_season": season} if algorithm == "hw" else {}
     forecaster = ZephcastForecaster(algorithm=algorithm, log_transform=log_transform, **settings)
-    _, fit_seconds = _timed(lambda: forecaster.fit(history.reshape(-1, 1), None, _reset_model=True))
+    _, fit_seconds = timed(lambda: forecaster.fit(history.reshape(-1, 1), None, _reset_model=True))
     forecast = forecaster.predict(prediction_horizon=len(hold_out)).ravel()
-    window, window_seconds = _timed(lambda: forecaster.predict_sliding_window(hold_out.reshape(-1, 1)))
+    window, window_seconds = timed(lambda: forecaster.predict_sliding_window(hold_out.reshape(-1, 1)))
     return forecast, window.ravel(), fit_seconds, window_seconds / len(hold_out)
 
 
@@ -81,7 +74,8 @@ def main():
             if algorithm == "hw":
                 slowest_hw_row = max(slowest_hw_row, row_seconds * 1e3)
         print(f"  ({name}: {len(history)} points of history, {held} held out, season {season})")
-    print(f"slowest Holt-Winters sliding-window row: {slowest_hw_row:.3f} ms (target: under {ROW_TARGET_MS} ms)")
+    report(f"slowest Holt-Winters sliding-window row / {ROW_TARGET_MS:g} ms", slowest_hw_row / ROW_TARGET_MS, 1,
+           at_most=True)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ from dataclasses import dataclass
 import numpy as np
 import pytest
 from sklearn.base import clone
+from sklearn.ensemble import RandomForestRegressor
 from sklearn.exceptions import NotFittedError
 from sklearn.impute import SimpleImputer
 from sklearn.linear_model import LinearRegression, Ridge
@@ -40,10 +41,12 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     Tavimor,
     TrendEstimator,
 )
+from tessan_ts_libs.ombrel.imputers import fillomar, interpolators, planifil, spectrafil
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 from tessan_ts_libs.ombrel.joint_optimizers.utils.nullivar import NoOp
 from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
 from tessan_ts_libs.sklearn import moskarel
+from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.sklearn.envelora import TessanWindowedWrappedRegressor
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer, SmallDataWindowTransformer
@@ -71,9 +74,14 @@ _MONTHLY_NEXT = np.array([[68.1], [69.8]])
 _TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
 _TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
 
+# The three series with a tenth of their cells missing, in runs and alone, for the imputers.
+_HOLED = _TABLE.copy()
+_HOLED[np.random.default_rng(2).random(_HOLED.shape) < 0.07] = np.nan
+_HOLED[20:24, 1] = np.nan
+
 # Read-only, so that an estimator writing into its input fails instead of changing later cases.
 for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED,
-              _TICKED_NEXT):
+              _TICKED_NEXT, _HOLED):
     _data.setflags(write=False)
 
 
@@ -117,6 +125,13 @@ def _transformer(name, build):
 def _features(name, cls):
     return _transformer(name, lambda: cls([0, 1], [2], lookback_win=8, pred_win=2, n_jobs=1))
 
+
+def _imputer(name, build):
+    return _case(name, build, (_HOLED,), (_HOLED,), method="transform")
+
+
+def _forest():
+    return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
 
 def _ensemble(**settings):
     return lambda: EnsembleRegressor(n_leaders_for_ensemble=3, n_estimators_for_pred_interval=3, **settings)
@@ -208,6 +223,25 @@ FACTORIES = [
                             ("model", Ridge())]), prediction_horizon=2), (_TABLE, _TABLE), (_TABLE_NEXT,)),
     _case("wrapped_regressor", lambda: TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=1),
           (_LAGS, _TABLE[3:]), (_LAGS[:5],)),
+    _imputer("linear_imputer", interpolators.LinearImputer),
+    _imputer("spline_imputer", lambda: interpolators.SplineImputer(order=3)),
+    _imputer("interpolate_imputer",
+             lambda: interpolators.InterpolateImputer(method="polynomial", enable_fillna=True, order=2)),
+    _imputer("preml_imputer", interpolators.PreMLImputer),
+    _imputer("predictive_imputer", lambda: fillomar.PredictiveImputer(base_model=_forest())),
+    _imputer("predictive_lag_imputer", lambda: fillomar.PredictiveImputer(
+        order=3, base_imputer=interpolators.PreMLImputer(), base_model=_forest())),
+    _imputer("pca_imputer", lambda: spectrafil.PCAImputer(order=3, n_components=2)),
+    _imputer("kernel_pca_imputer", lambda: spectrafil.KernelPCAImputer(n_components=2)),
+    _imputer("truncated_svd_imputer", spectrafil.TruncatedSVDImputer),
+    _imputer("nmf_imputer", lambda: spectrafil.NMFImputer(n_components=2, max_iter=3)),
+    _imputer("incremental_pca_imputer", lambda: spectrafil.IncrementalPCAImputer(n_components=2)),
+    _imputer("flatten_knn_imputer", lambda: planifil.FlattenKNNImputer(order=3)),
+    _imputer("flatten_iterative_imputer", lambda: planifil.FlattenIterativeImputer(order=3)),
+    _imputer("catalogue_pca", catalogue.pca),
+    _imputer("catalogue_predictive", lambda: catalogue.predictive(base_model=_forest())),
+    _imputer("catalogue_flatten_knn", catalogue.flatten_knn),
+    _imputer("catalogue_polynomial", catalogue.polynomial),
 ]
 
 
@@ -327,7 +361,13 @@ _STATELESS = "transform needs no fit: the windows are cut from the table it is g
 _COLUMNS_FILLED = "fit fills the column lists left empty with every column of the table, and keeps them"
 _SMALL_DATA_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E").split("{0}")[0])
 
+_NEEDS_NO_FIT = "the interpolation and best-of-candidates imputers learn nothing, so transform needs no fit"
+_NO_FIT_IMPUTERS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer",
+                   "catalogue_polynomial"]
+
 DEPARTURES = {
+    **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _NEEDS_NO_FIT)
+       for name in _NO_FIT_IMPUTERS},
     **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _STATELESS)
        for name in ("small_data_targets", "lag_windows", "windowed_row_centring")},
     ("windowed_forecaster", "check_clone_keeps_parameters"): Departure(
@@ -339,9 +379,10 @@ DEPARTURES = {
     **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
        for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
     ("daravin", "check_use_before_fit_fails"): Departure(
-        Exception, re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E")),
+        Exception,
+        re.escape(Messages.get_message("IndexError: list index out of range", message_id="TESSANTSLIBS0055E")),
         "the sequential forecast on new rows turns every per-column error, the not-fitted one included, "
-        "into the plain catalogue exception TESSANTSLIBS0055E"),
+        "into the plain catalogue exception TESSANTSLIBS0055E, which carries the caught error"),
     ("daravin_parallel", "check_use_before_fit_fails"): Departure(
         IndexError, "list index out of range",
         "the parallel forecast re-raises the worker's index error from the empty list of forecasters"),

@@ -13,6 +13,9 @@ void bind_series(pybind11::module_ &m);
 void bind_transforms(pybind11::module_ &m);
 void bind_multiseries(pybind11::module_ &m);
 void bind_curation(pybind11::module_ &m);
+void bind_java_io(pybind11::module_ &m);
+void bind_matrix_profile(pybind11::module_ &m);
+void bind_kshape(pybind11::module_ &m);
 void bind_probes(pybind11::module_ &m);
 
 }  // namespace tse::gateway

@@ -19,6 +19,9 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_transforms(m);
     tse::gateway::bind_multiseries(m);
     tse::gateway::bind_curation(m);
+    tse::gateway::bind_java_io(m);
+    tse::gateway::bind_matrix_profile(m);
+    tse::gateway::bind_kshape(m);
     tse::gateway::bind_probes(m);
     m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
     m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;

@@ -4,24 +4,8 @@ Rows are time steps (oldest first) and columns are series. Every function works 
 arrays: a window table is a strided view of the padded table, never a loop over rows.
 """
 
-import numbers
-
 import numpy as np
 from numpy.lib.stride_tricks import sliding_window_view
-
-
-def check_whole_number(value, name):
-    """``value`` as an int; a bool, a float or None is refused by name."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{name} must be a whole number, got {value!r}")
-    return int(value)
-
-
-def check_horizon(value, name="prediction_horizon"):
-    horizon = check_whole_number(value, name)
-    if horizon < 1:
-        raise ValueError(f"{name}={horizon} must be >= 1")
-    return horizon
 
 
 def as_table(X, name="X"):

@@ -11,8 +11,8 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.exceptions import NotFittedError
 
-from tessan_ts_libs.sklearn._windows import (
-    as_table, check_horizon, check_whole_number, future_values, lag_major, lag_windows)
+from tessan_ts_libs.sklearn._windows import as_table, future_values, lag_major, lag_windows
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 
 logger = logging.getLogger()
 
@@ -48,7 +48,7 @@ class SmallDataWindowTransformer(BaseEstimator):
         table = as_table(X)
         if self.lookback_window is None:
             self.lookback_window = _default_lookback(table.shape[1])
-        lookback = check_whole_number(self.lookback_window, "lookback_window")
+        lookback = check_int(self.lookback_window, "lookback_window")
         if self.cache_last_window_trainset:
             # A copy, so that later changes to the caller's array leave the cache as fitted.
             self.X_train_last_window_ = table[-lookback:].copy() if 0 < lookback < len(table) else table.copy()
@@ -57,7 +57,7 @@ class SmallDataWindowTransformer(BaseEstimator):
     def transform(self, X):
         if self.lookback_window is None:
             raise NotFittedError("lookback_window is None: give it or call fit before transform")
-        lookback = check_whole_number(self.lookback_window, "lookback_window")
+        lookback = check_int(self.lookback_window, "lookback_window")
         table = as_table(X)
         n_new = len(table)
         behind_cache = self.cache_last_window_trainset and self._needs_cache(table, lookback)
@@ -97,5 +97,5 @@ class SmallDataWindowTargetTransformer(BaseEstimator):
         return self
 
     def transform(self, X) -> np.ndarray:
-        horizon = check_horizon(self.prediction_horizon)
+        horizon = check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
         return lag_major(future_values(as_table(X), horizon))

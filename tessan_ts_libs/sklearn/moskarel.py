@@ -18,7 +18,8 @@ from sklearn.exceptions import NotFittedError
 from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.sklearn._windows import (
-    as_table, check_horizon, check_whole_number, cut_windows, future_values, lag_major, lag_windows)
+    as_table, cut_windows, future_values, lag_major, lag_windows)
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 logger = logging.getLogger()
@@ -34,7 +35,7 @@ def _draw_seeds(rng, count):
 def _check_lookback(value):
     if value is None:
         raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0008E"))
-    return check_whole_number(value, "lookback_window")
+    return check_int(value, "lookback_window")
 
 
 def _as_float_table(X, name):
@@ -93,7 +94,8 @@ class WindowTransformerMTS(BaseEstimator):
 
     def transform_target_(self, X):
         """The next ``prediction_horizon`` values of one series, one row per step."""
-        return lag_major(future_values(as_table(X), check_horizon(self.prediction_horizon)))
+        horizon = check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
+        return lag_major(future_values(as_table(X), horizon))
 
 
 class StandardRowMeanCenterMTS(BaseEstimator):
@@ -257,7 +259,7 @@ class WindowStandardRowMeanCenterUTS(BaseEstimator):
         return self
 
     def transform(self, X, y=None):
-        lookback = check_whole_number(self.lookback_window, "lookback_window")
+        lookback = check_int(self.lookback_window, "lookback_window")
         if y is not None:
             y = as_table(y, "y")
             if y.shape[1] != 1:
@@ -273,11 +275,12 @@ class WindowStandardRowMeanCenterUTS(BaseEstimator):
 
     def transform_(self, X):
         """The lag table of ``X``, neither dropped, filled nor centred."""
-        return lag_major(lag_windows(as_table(X), check_whole_number(self.lookback_window, "lookback_window")))
+        return lag_major(lag_windows(as_table(X), check_int(self.lookback_window, "lookback_window")))
 
     def transform_target_(self, X):
         """The next ``prediction_horizon`` values of ``X``, one row per step."""
-        return lag_major(future_values(as_table(X), check_horizon(self.prediction_horizon)))
+        horizon = check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
+        return lag_major(future_values(as_table(X), horizon))
 
     def _centre(self, windows, targets):
         centred, centred_targets = self.row_transformer.fit_transform(X=windows, y=targets)
@@ -329,7 +332,7 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
                 raise ValueError(f"y has {y.shape[1]} columns but X has {n_series} series")
             y = y[:, :n_series]
         first = self.row_transformers[0]
-        windows, targets = cut_windows(table, y, check_whole_number(first.lookback_window, "lookback_window"),
+        windows, targets = cut_windows(table, y, check_int(first.lookback_window, "lookback_window"),
                                        first.prediction_horizon)
         # One row mask for all series (inside cut_windows), then each series centred by its own object.
         pairs = [self.row_transformers[i]._centre(windows[:, i, :], None if targets is None else targets[:, i:i + 1])

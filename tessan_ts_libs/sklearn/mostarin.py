@@ -11,9 +11,9 @@ from sklearn.compose import TransformedTargetRegressor
 from sklearn.impute import SimpleImputer
 from sklearn.utils.validation import check_array, check_is_fitted
 
-from tessan_ts_libs.sklearn._windows import check_horizon, check_whole_number
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer
 from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenterMTS, WindowTransformerMTS
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 _PREDICTION_TYPES = ("forecast", "rowwise", "rowwise_2d")
@@ -150,8 +150,8 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self._check_args()
         self._validate_params()
         self._check_regressor()
-        check_horizon(self.prediction_horizon)
-        if check_whole_number(self.lookback_window, "lookback_window") < 1:
+        check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
+        if check_int(self.lookback_window, "lookback_window") < 1:
             raise ValueError(f"lookback_window={self.lookback_window} must be >= 1")
         _two_dimensional(X)
         self._check_features_targets(X)
@@ -216,7 +216,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
     def predict_rowwise_2d(self, X):
         """One row per row of ``X``: the forecasts 1 .. H steps ahead, all targets per step."""
         check_is_fitted(self, "regressor_")
-        horizon = check_horizon(self.prediction_horizon)
+        horizon = check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
         features = self._input_data_transformation(_two_dimensional(np.asarray(X)))
         if not self.row_mean_center:
             return self._predict_rolling(features)

@@ -156,6 +156,19 @@ def _compute_on_one_series(y1D, y_pred1D, ph, verbose):
     return mae1D, mse1D, r21D, smape1D, y_pred1D_avg
 
 
+def _check_scored_table(table, name):
+    # Series are picked by column position and rows reshaped, so only a numpy table will do.
+    if not isinstance(table, np.ndarray):
+        raise TypeError(f"{name} must be a two-dimensional numpy array (rows, series), "
+                        f"got {type(table).__name__}")
+    if table.ndim != 2:
+        raise ValueError(f"{name} must be two-dimensional (rows, series), got shape {table.shape}")
+    if table.shape[0] == 0:
+        raise ValueError(f"{name} has no rows (shape {table.shape}): there is nothing to score")
+    if table.shape[1] == 0:
+        raise ValueError(f"{name} has no columns (shape {table.shape}): there is no series to score")
+
+
 def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
     """Scores stacked rolling forecasts against the hold-out ``y``, series by series.
 
@@ -165,6 +178,8 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
     Returns (mae, mse, r2, smape, y_pred_avg, mts): single values and an
     empty mapping for one series, lists and a summary mapping for several.
     """
+    _check_scored_table(y, "y")
+    _check_scored_table(y_pred, "y_pred")
     if verbose:
         print("\n== y.shape, y_pred.shape: ", y.shape, y_pred.shape)
         print("\n== ppy: ", ppy)
@@ -177,8 +192,9 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
             + str(n) + " and ph " + str(ph)
         )
     n_series = y.shape[1]
-    if n_series == 0:
-        raise ValueError(f"y has no columns (shape {y.shape}): there is no series to score")
+    if y_pred.shape[1] < n_series:
+        raise ValueError(f"y_pred has {y_pred.shape[1]} columns but y has {n_series} series: "
+                         "each series needs its column of forecasts")
 
     mae, mse, r2, smape, columns = [], [], [], [], []
     for i in range(n_series):

@@ -4,6 +4,7 @@ Most counts may be given as a fraction (below 1) of the training-sample count n;
 ``plan_model`` turns them into counts and fills in what is not given.
 """
 
+import numbers
 from dataclasses import dataclass, field
 
 _ALMOST_ALL = 0.999999  # the default fraction: every sample but a sliver
@@ -67,8 +68,11 @@ def _raised_to_fallback(value):
 
 def _hw_sample_count_plan(kw, n):
     m = kw["min_training_data"]
-    if m is None:
-        raise TypeError("min_training_data=None: the Holt-Winters sample count needs a number")
+    if m is None or isinstance(m, bool) or not isinstance(m, numbers.Real):
+        raise TypeError(f"min_training_data={m!r}: the Holt-Winters sample count needs a number")
+    if not m > 0:
+        raise ValueError(f"min_training_data={m!r} must be positive: a count of training samples, "
+                         "or a fraction of them below 1")
     if m < 1 and n is None:
         raise TypeError(f"min_training_data={m} is a fraction of the training samples, "
                         "which are not known before fit")

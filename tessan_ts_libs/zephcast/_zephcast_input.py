@@ -1,5 +1,7 @@
 """Checks and conversions of the tables the engine-backed forecaster is fitted on."""
 
+import numbers
+
 import numpy as np
 from scipy import sparse
 
@@ -42,12 +44,20 @@ def target_columns(target_column_indices, width, ts_col):
     """The target columns in ascending order, and the number of series fitting counts.
 
     Without ``target_column_indices`` (-1) they are every column but the timestamp column.
-    Otherwise the list alone decides by membership (the timestamp column included when
-    named) and its length is the count, so a name that is no column of the table leaves a
-    series without a column, and its training fails.
+    Otherwise the list names them (the timestamp column may be among them), each once.
     """
     if is_unset(target_column_indices):
         columns = [c for c in range(width) if c != ts_col]
         return columns, len(columns)
-    count = len(target_column_indices)
-    return [c for c in range(width) if c in target_column_indices], count
+    try:
+        named = list(target_column_indices)
+    except TypeError as e:
+        raise TypeError(f"target_column_indices={target_column_indices!r} must be -1 or a sequence "
+                        "of column indices") from e
+    for c in named:
+        if isinstance(c, bool) or not isinstance(c, numbers.Real) or not 0 <= c < width or c != int(c):
+            raise ValueError(f"target_column_indices={target_column_indices!r} names {c!r}, which is "
+                             f"not a column of X (X has {width} columns)")
+    if len(set(named)) < len(named):
+        raise ValueError(f"target_column_indices={target_column_indices!r} names a column twice")
+    return [c for c in range(width) if c in named], len(named)

@@ -8,6 +8,7 @@ from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
@@ -66,7 +67,7 @@ class ZephcastForecaster(BaseEstimator):
 
     def __init__(self, algorithm="hw", ts_icol_loc=-1, prediction_horizon=1, log_transform=True,
                  lookback_win=1, target_column_indices=-1, debug=False, **kwargs):
-        if algorithm is None or algorithm == "None":
+        if not isinstance(algorithm, str) or algorithm == "None":
             raise ValueError(f"algorithm={algorithm!r} must name an engine algorithm: "
                              "'hw', 'arima', 'arma', 'bats' or 'autoforecaster'")
         self.ts_icol_loc = ts_icol_loc
@@ -144,10 +145,10 @@ class ZephcastForecaster(BaseEstimator):
                 self.__dict__.pop("is_fitted_", None)
                 raise
             return self
-        self.predict(X)
+        _, fed = self._forecast_on_copies(X, -1, -1)
         # Without a copy there is nothing fed to adopt, and the trained models stay.
-        if self.model_update_predict is not None:
-            self.model = self.model_update_predict
+        if fed is not None:
+            self.model = fed
         return self
 
     def _rebuild(self, X, y):
@@ -156,6 +157,7 @@ class ZephcastForecaster(BaseEstimator):
             logger.info(" fit \n X==" + str(X))
             print("Y=" + str(y))
         X = dense(check_array(X, accept_sparse=True, force_all_finite=False))
+        check_int(self.prediction_horizon, "prediction_horizon")
         ts_col = ts_column_of(self.ts_icol_loc, X.shape[1])
         timestamps = training_timestamps(X, ts_col)
         columns, n_features = target_columns(self.target_column_indices, X.shape[1], ts_col)
@@ -237,9 +239,20 @@ class ZephcastForecaster(BaseEstimator):
                                                    ts_col_loc=ts_col_loc)
             return self.predict_multi_step_sliding_window(X=X, prediction_horizon=prediction_horizon,
                                                           ts_col_loc=ts_col_loc)
-        self.model_update_predict = self.get_models_copy()
-        return self.predict_on_history_single(X=X, prediction_horizon=prediction_horizon,
-                                              ts_col_loc=ts_col_loc)
+        return self._forecast_on_copies(X, prediction_horizon, ts_col_loc)[0]
+
+    def _forecast_on_copies(self, X, prediction_horizon, ts_col_loc):
+        """The forecast after feeding X to fresh copies of the models, and those copies.
+
+        The copies belong to this call alone, so concurrent predictions stay apart; they are
+        left in ``model_update_predict`` at the end, fed as far as the call got.
+        """
+        self._horizon(prediction_horizon)
+        copies = self.get_models_copy()
+        try:
+            return self._on_history(copies, X, prediction_horizon, ts_col_loc), copies
+        finally:
+            self.model_update_predict = copies
 
     def predict_sliding_window(self, X, prediction_horizon=1, ts_col_loc=-1):
         """The forecast made just before every row of X, rows fed one at a time to a copy."""
@@ -247,26 +260,25 @@ class ZephcastForecaster(BaseEstimator):
 
     def predict_multi_step_sliding_window(self, X, prediction_horizon=1, ts_col_loc=-1):
         """A ``prediction_horizon``-step forecast at every window position inside X."""
-        if prediction_horizon < 1:
-            raise ValueError(f"prediction_horizon={prediction_horizon} must be >= 1 for multi-step windows")
+        check_int_at_least(prediction_horizon, "prediction_horizon", 1)
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
         table = np.asarray(X)
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
-        self.model_update_predict = self.get_models_copy()
-        rows = self.predict_on_history_single(None, prediction_horizon=prediction_horizon,
-                                              ts_col_loc=ts_col_loc).tolist()
+        self._horizon(prediction_horizon)
         if table.ndim == 0:
             raise TypeError(f"X={X!r} has no rows: a sliding window needs a table of observations")
-        X = table
-        n = X.shape[0]
-        bound = n - prediction_horizon + 1 if multi_step else n
-        for count in range(1, bound):
-            answer = self.predict_on_history_single([X[count - 1]], prediction_horizon=prediction_horizon,
-                                                    ts_col_loc=ts_col_loc)
-            rows.extend(answer.tolist())
+        copies = self.get_models_copy()
+        try:
+            rows = self._on_history(copies, None, prediction_horizon, ts_col_loc).tolist()
+            bound = len(table) - prediction_horizon + 1 if multi_step else len(table)
+            for count in range(1, bound):
+                answer = self._on_history(copies, [table[count - 1]], prediction_horizon, ts_col_loc)
+                rows.extend(answer.tolist())
+        finally:
+            self.model_update_predict = copies
         return np.asarray(rows)
 
     def predict_on_history_single(self, X, prediction_horizon=-1, ts_col_loc=-1):
@@ -275,20 +287,32 @@ class ZephcastForecaster(BaseEstimator):
         Feeds the rows of X after the last update into ``model_update_predict`` and
         forecasts from it, or without rows forecasts from the fitted models.
         """
+        return self._on_history(self.model_update_predict, X, prediction_horizon, ts_col_loc)
+
+    def _horizon(self, prediction_horizon):
+        """The number of steps to forecast: the argument, or the constructor's for -1."""
+        prediction_horizon = check_int(prediction_horizon, "prediction_horizon")
+        if prediction_horizon == -1:
+            return check_int(self.prediction_horizon, "prediction_horizon")
+        return prediction_horizon
+
+    def _on_history(self, copies, X, prediction_horizon, ts_col_loc):
+        """Feeds the rows of X after the copies' last update into ``copies``, then forecasts
+        from them; without rows, forecasts from the fitted models."""
         has_rows = X is not None and len(X) != 0
         if has_rows:
             X = dense(check_array(X, accept_sparse=True))
         if self.debug:
             print(str(self.__class__) + " predict \n X==" + str(X))
         self._check_fitted()
-        horizon = self.prediction_horizon if prediction_horizon == -1 else prediction_horizon
+        horizon = self._horizon(prediction_horizon)
         if not has_rows:
             return self._forecast_from_fitted(horizon)
-        ticks, values = self._new_rows(X, ts_col_loc)
+        ticks, values = self._new_rows(copies, X, ts_col_loc)
         if self.debug:
             print(str(self.__class__) + " fit \n X==" + str(X))
-        self._feed(ticks, values)
-        return self._forecast_from_copies(horizon)
+        self._feed(copies, ticks, values)
+        return self._forecast_from_copies(copies, horizon)
 
     def _description(self):
         # A forecaster that never built a model has no description yet.
@@ -299,6 +323,11 @@ class ZephcastForecaster(BaseEstimator):
             check_is_fitted(self, "is_fitted_", msg=Messages.get_message(message_id=_NOT_FITTED))
         except Exception as e:
             logger.warning(self._description() + " Model not Fitted!!")
+            if self.model and not all(m.is_initialized() for m in self.model):
+                # fit ran, but the engine found too little in the data to start a model
+                raise Exception(f"{self.name()} was fitted, but the training data did not initialise a "
+                                f"model ({self._description()}): fit it on a longer history of values "
+                                "that vary and are not missing") from e
             raise Exception(str(e)) from e
 
     def _forecast_steps(self, models, prev_ts, horizon):
@@ -319,22 +348,22 @@ class ZephcastForecaster(BaseEstimator):
             logger.warning(self._description() + " Model not Fitted or Gateway not connected!!")
             raise Exception(str(e)) from e
 
-    def _forecast_from_copies(self, horizon):
-        prev_ts = self.get_last_updated(self.model_update_predict)
+    def _forecast_from_copies(self, copies, horizon):
+        prev_ts = self.get_last_updated(copies)
         try:
-            return self._forecast_steps(self.model_update_predict, prev_ts, horizon)
+            return self._forecast_steps(copies, prev_ts, horizon)
         except Exception:
             logger.warning(self._description() + "Predict Fail:Model not Fitted or Gateway not connected!!")
             raise
 
-    def _new_rows(self, X, ts_col_loc):
+    def _new_rows(self, copies, X, ts_col_loc):
         """The ticks of the new rows and their value columns (one row per value column)."""
         width = X.shape[1]
         if ts_col_loc == -1 and is_unset(self.ts_icol_loc):
             if width < self.n_features_:
                 raise RuntimeError(Messages.get_message(str(width), str(self.n_features_),
                                                         message_id="TESSANTSLIBS0006E"))
-            start = self.get_last_updated(self.model_update_predict) + 1
+            start = self.get_last_updated(copies) + 1
             ticks = list(range(start, start + X.shape[0]))
             ts_col = -1
         else:
@@ -354,22 +383,23 @@ class ZephcastForecaster(BaseEstimator):
                 raise Warning(Messages.get_message(message_id="TESSANTSLIBS0007E"))
         return ticks, values
 
-    def _feed(self, ticks, values):
-        models = self.model_update_predict
+    def _feed(self, models, ticks, values):
         prev_ts = self.get_last_updated(models)
         for r, tick in enumerate(ticks):
-            if not prev_ts < tick:
+            # The engine takes whole ticks, so a row is new only if its whole tick is.
+            engine_tick = int(tick)
+            if not prev_ts < engine_tick:
                 print("Skipping Update model, current timestamp is older than previous one.")
                 print("Current Timestamp", str(tick), "Previous Timestamp was ", str(prev_ts))
                 continue
             for j in range(self.n_features_):
                 value = float(values[j][r])
                 try:
-                    models[j].update_model(int(tick), value)
+                    models[j].update_model(engine_tick, value)
                 except Exception as e:
                     raise Exception(f"Update model failed for series {j} at timestamp {tick} "
                                     f"with value {value}: {e}") from e
-            prev_ts = tick
+            prev_ts = engine_tick
 
     @classmethod
     def get_model_id(cls, algorithm_name, **params):

@@ -106,7 +106,7 @@ def test_the_cache_does_not_follow_later_changes_to_the_training_array():
     pytest.param(SmallDataWindowTransformer(), _TRAIN, NotFittedError, "lookback_window is None", id="no-window"),
     pytest.param(SmallDataWindowTransformer(3, True), _TRAIN, NotFittedError, "no training window is cached",
                  id="cache-before-fit"),
-    pytest.param(SmallDataWindowTransformer(2.5), _TRAIN, TypeError, "lookback_window must be a whole number",
+    pytest.param(SmallDataWindowTransformer(2.5), _TRAIN, TypeError, "lookback_window must be an integer",
                  id="fractional-window"),
     pytest.param(SmallDataWindowTransformer(3, True).fit(_TRAIN), np.ones((2, 2)), ValueError,
                  "X has 2 columns but the cached training window has 1", id="other-width"),

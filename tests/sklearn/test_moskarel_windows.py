@@ -77,7 +77,7 @@ def test_a_missing_value_drops_the_same_steps_in_every_series():
     pytest.param(WindowStandardRowMeanCenterUTS(4), RAMP[:3], None, ValueError,
                  "X has 3 rows, fewer than lookback_window=4", id="short-series"),
     pytest.param(WindowStandardRowMeanCenterUTS(None), RAMP, None, TypeError,
-                 "lookback_window must be a whole number", id="univariate-without-window"),
+                 "lookback_window must be an integer", id="univariate-without-window"),
     pytest.param(WindowStandardRowMeanCenterUTS(3, 2), RAMP, RAMP, ValueError,
                  "prediction_horizon=2 must be 1", id="univariate-longer-horizon"),
     pytest.param(WindowStandardRowMeanCenterUTS(3), RAMP, np.ones((10, 2)), ValueError,

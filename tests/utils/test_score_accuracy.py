@@ -148,11 +148,20 @@ def test_unknown_mode_raises_the_catalogue_text(ppy):
         compute_prediction_accuracy(ONE_TRUTH, ONE_STACK, 3, ppy=ppy)
 
 
-@pytest.mark.parametrize("y, y_pred, ph, message", [
-    pytest.param(np.zeros((6, 0)), np.zeros((12, 0)), 3, "y has no columns", id="no-columns"),
+@pytest.mark.parametrize("y, y_pred, ph, error, message", [
+    pytest.param(np.zeros((6, 0)), np.zeros((12, 0)), 3, ValueError, "y has no columns", id="no-columns"),
+    pytest.param(np.zeros((0, 1)), np.zeros((0, 1)), 1, ValueError, "y has no rows (shape (0, 1))", id="empty"),
+    pytest.param(ONE_TRUTH[:, 0], ONE_STACK, 3, ValueError,
+                 "y must be two-dimensional (rows, series), got shape (6,)", id="one-dimensional-truth"),
+    pytest.param(ONE_TRUTH, ONE_STACK[:, 0], 3, ValueError,
+                 "y_pred must be two-dimensional (rows, series), got shape (12,)", id="one-dimensional-stack"),
+    pytest.param(ONE_TRUTH.tolist(), ONE_STACK, 3, TypeError,
+                 "y must be a two-dimensional numpy array (rows, series), got list", id="list"),
+    pytest.param(np.zeros((4, 2)), np.zeros((6, 1)), 3, ValueError,
+                 "y_pred has 1 columns but y has 2 series", id="stack-short-of-columns"),
 ])
-def test_bad_arguments_raise_value_error(y, y_pred, ph, message):
-    with pytest.raises(ValueError, match=re.escape(message)):
+def test_bad_arguments_are_refused_with_their_names(y, y_pred, ph, error, message):
+    with pytest.raises(error, match=re.escape(message)):
         compute_prediction_accuracy(y, y_pred, ph)
 
 

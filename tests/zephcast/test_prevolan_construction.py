@@ -37,7 +37,7 @@ def test_each_forecaster_has_its_own_mutable_state():
     assert a.all_args is not b.all_args and a.model is not b.model
 
 
-@pytest.mark.parametrize("algorithm", [None, "None"])
+@pytest.mark.parametrize("algorithm", [None, "None", 5])
 def test_constructor_refuses_a_missing_algorithm(algorithm):
     with pytest.raises(ValueError, match=f"algorithm={algorithm!r}"):
         ZephcastForecaster(algorithm=algorithm)

@@ -99,12 +99,24 @@ def test_update_fit_adopts_the_fed_engine_models(noisy):
     assert f.predict(prediction_horizon=2).tolist() == expected.tolist()
 
 
-def test_engine_refusal_of_a_truncated_tick_is_reported(noisy):
+def test_two_timestamps_inside_one_tick_reach_the_engine_once(noisy):
+    # The engine refuses a tick that is not after the last one it accepted: 108.9 is skipped.
     history, _ = noisy
     table = np.column_stack([np.arange(HISTORY), history])
     f = ZephcastForecaster(ts_icol_loc=[0], samples_per_season=12).fit(table, None, _reset_model=True)
-    with pytest.raises(Exception, match=r"at timestamp 108\.9 with value"):
-        f.predict([[108.7, 80.0], [108.9, 81.0]])
+    np.testing.assert_array_equal(f.predict([[108.7, 80.0], [108.9, 81.0]], prediction_horizon=3),
+                                  f.predict([[108.2, 80.0]], prediction_horizon=3))
+
+
+@pytest.mark.parametrize("algorithm, table", [
+    pytest.param("hw", np.full((20, 1), np.nan), id="all-missing"),
+    pytest.param("arima", np.full((20, 1), 5.0), id="constant"),
+    pytest.param("bats", np.array([[1.0], [2.0], [3.0]]), id="three-rows"),
+])
+def test_predict_after_a_fit_that_initialised_no_model_says_so(algorithm, table):
+    f = ZephcastForecaster(algorithm).fit(table, None, _reset_model=True)
+    with pytest.raises(Exception, match="the training data did not initialise a model"):
+        f.predict()
 
 
 def test_clone_of_a_fitted_engine_forecaster_fits(noisy):

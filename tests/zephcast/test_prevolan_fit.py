@@ -75,24 +75,36 @@ def test_target_column_indices(fake_engine, ts_icol_loc, indices, n_features, fi
     assert f.model[0].bulk[0][1] == first_values
 
 
-@pytest.mark.parametrize("indices, built", [
-    pytest.param([1, 1], 1, id="repeated"),
-    pytest.param([0, 3], 1, id="outside"),
-    pytest.param([-1, 2], 1, id="negative"),
-    pytest.param([7, 8], 0, id="none-found"),
+@pytest.mark.parametrize("table, indices, message", [
+    pytest.param([[1.0, 2.0]] * 4, [5], "target_column_indices=[5] names 5, which is not a column of X "
+                 "(X has 2 columns)", id="outside"),
+    pytest.param(TABLE, [-1, 2], "names -1, which is not a column", id="negative"),
+    pytest.param(TABLE, [0.5], "names 0.5, which is not a column", id="fraction"),
+    pytest.param(TABLE, ["1"], "names '1', which is not a column", id="text"),
+    pytest.param(TABLE, [1, 1], "target_column_indices=[1, 1] names a column twice", id="repeated"),
 ])
-def test_target_indices_naming_no_column_fail_training_at_that_position(fake_engine, caplog, indices, built):
+def test_target_indices_naming_no_column_are_refused_before_any_model_is_built(fake_engine, table, indices,
+                                                                               message):
     f = ZephcastForecaster(target_column_indices=indices, log_transform=False)
-    with caplog.at_level(logging.WARNING, logger=prevolan.__name__):
-        with pytest.raises(Exception) as raised:
-            f.fit(TABLE, None, _reset_model=True)
-    assert type(raised.value) is Exception and isinstance(raised.value.__cause__, IndexError)
-    assert f.n_features_ == 2 and len(fake_engine.calls) == built
-    assert str(f.all_args) in caplog.text and f.model == [] and not hasattr(f, "is_fitted_")
+    with pytest.raises(ValueError, match=re.escape(message)):
+        f.fit(table, None, _reset_model=True)
+    assert fake_engine.calls == [] and f.model == []
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    pytest.param({"min_training_data": -5}, "min_training_data=-5 must be positive", id="negative-count"),
+    pytest.param({"min_training_data": "10"}, "min_training_data='10': the Holt-Winters sample count needs a number",
+                 id="text-count"),
+    pytest.param({"prediction_horizon": "3"}, "prediction_horizon must be an integer, got '3'", id="text-horizon"),
+])
+def test_unusable_settings_are_refused_before_any_model_is_built(fake_engine, kwargs, message):
+    with pytest.raises(Exception, match=re.escape(message)):
+        ZephcastForecaster(**kwargs).fit(_series(10), None, _reset_model=True)
+    assert fake_engine.calls == []
 
 
 def test_target_indices_without_a_length_are_a_type_error(fake_engine):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="target_column_indices=5 must be -1 or a sequence"):
         ZephcastForecaster(target_column_indices=5).fit(TABLE, None, _reset_model=True)
     assert fake_engine.calls == []
 

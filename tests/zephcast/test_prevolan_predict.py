@@ -23,17 +23,19 @@ NOT_FITTED = Messages.get_message(message_id="TESSANTSLIBS0056E") % {"name": "Ze
     pytest.param("Sliding_Window", 0, "predict_sliding_window", 0, id="sliding-0"),
     pytest.param("sliding_window", -4, "predict_sliding_window", -4, id="sliding-negative"),
     pytest.param("sliding_window", 2, "predict_multi_step_sliding_window", 2, id="multi-step"),
-    pytest.param("forecast", 3, "predict_on_history_single", 3, id="forecast"),
-    pytest.param("Forecast", None, "predict_on_history_single", -1, id="forecast-mixed-case"),
-    pytest.param("", None, "predict_on_history_single", -1, id="empty-text"),
-    pytest.param("anything", None, "predict_on_history_single", -1, id="other-text"),
+    pytest.param("forecast", 3, "_on_history", 3, id="forecast"),
+    pytest.param("Forecast", None, "_on_history", -1, id="forecast-mixed-case"),
+    pytest.param("", None, "_on_history", -1, id="empty-text"),
+    pytest.param("anything", None, "_on_history", -1, id="other-text"),
 ])
 def test_prediction_type_routes(make_fitted, monkeypatch, kind, horizon, route, passed):
     f = make_fitted(rows=10)
     calls = []
-    for name in ("predict_sliding_window", "predict_multi_step_sliding_window", "predict_on_history_single"):
+    for name in ("predict_sliding_window", "predict_multi_step_sliding_window"):
         monkeypatch.setattr(f, name, lambda X, prediction_horizon, ts_col_loc, name=name:
                             calls.append((name, X, prediction_horizon, ts_col_loc)) or "answer")
+    monkeypatch.setattr(f, "_on_history", lambda copies, X, prediction_horizon, ts_col_loc:
+                        calls.append(("_on_history", X, prediction_horizon, ts_col_loc)) or "answer")
     args = {} if horizon is None else {"prediction_horizon": horizon}
     assert f.predict("X", ts_col_loc=5, prediction_type=kind, **args) == "answer"
     assert calls == [(route, "X", passed, 5)]
@@ -76,6 +78,19 @@ def test_horizon(make_fitted, horizon, steps):
         assert forecast.shape == (0,)
 
 
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda f: f.predict([[11.0]], prediction_horizon="3"), id="predict"),
+    pytest.param(lambda f: f.predict([[11.0]], prediction_horizon=2.0, prediction_type="sliding_window"),
+                 id="sliding"),
+    pytest.param(lambda f: f.predict_sliding_window([[11.0]], prediction_horizon="1"), id="sliding-direct"),
+])
+def test_horizon_that_is_not_an_integer_is_refused_before_anything_is_copied(make_fitted, call):
+    f = make_fitted(rows=10)
+    with pytest.raises(TypeError, match="prediction_horizon must be an integer"):
+        call(f)
+    assert f.model_update_predict is None and f.model[0].asked == []
+
+
 def test_timestamp_column_of_new_rows(fake_engine):
     f = ZephcastForecaster(ts_icol_loc=[0], log_transform=False)
     f.fit([[t, float(t), 2.0 * t] for t in range(0, 20, 2)], None, _reset_model=True)
@@ -92,15 +107,20 @@ def test_rows_not_after_the_last_update_are_skipped(make_fitted, capsys):
     assert f.model_update_predict[0].ticks[-2:] == [5, 7] and f.model_update_predict[0].values[-1] == 2.0
     lines = capsys.readouterr().out.splitlines()
     skip = "Skipping Update model, current timestamp is older than previous one."
-    assert lines == [skip, "Current Timestamp 7.0 Previous Timestamp was  7.0",
-                     skip, "Current Timestamp 6.0 Previous Timestamp was  7.0"]
+    assert lines == [skip, "Current Timestamp 7.0 Previous Timestamp was  7",
+                     skip, "Current Timestamp 6.0 Previous Timestamp was  7"]
 
 
-def test_fractional_tick_is_fed_truncated_but_compared_whole(make_fitted, capsys):
-    f = make_fitted(rows=10, ts_icol_loc=[0])
-    f.predict([[10.7, 1.0], [10.5, 2.0], [11.2, 3.0]])
-    assert f.model_update_predict[0].ticks[-2:] == [10, 11]
-    assert "Previous Timestamp was  10.7" in capsys.readouterr().out
+@pytest.mark.parametrize("rows, fed", [
+    pytest.param([[100.7, 1.0], [100.9, 2.0]], [(100, 1.0)], id="two-inside-one-tick"),
+    pytest.param([[100.7, 1.0], [100.5, 2.0], [101.2, 3.0]], [(100, 1.0), (101, 3.0)], id="earlier-inside-tick"),
+    pytest.param([[99.5, 1.0], [100.0, 2.0]], [(100, 2.0)], id="inside-the-last-fitted-tick"),
+])
+def test_fractional_ticks_are_compared_as_the_engine_receives_them(make_fitted, rows, fed):
+    f = make_fitted(rows=100, ts_icol_loc=[0])
+    f.predict(rows)
+    copy = f.model_update_predict[0]
+    assert list(zip(copy.ticks, copy.values))[100:] == fed
 
 
 @pytest.mark.parametrize("ts_col_loc, X, message", [
@@ -171,7 +191,7 @@ def test_update_fit_on_an_unfitted_forecaster_fails_through_predict(fake_engine,
     monkeypatch.setattr(fake_engine.model_class, "ready", staticmethod(lambda m: False))
     f.fit([[1.0], [2.0]], None, _reset_model=True)
     models = f.model
-    with pytest.raises(Exception, match=re.escape(NOT_FITTED)):
+    with pytest.raises(Exception, match="the training data did not initialise a model"):
         f.fit([[3.0]], None)
     assert f.model is models
 

@@ -77,11 +77,11 @@ def test_timestamp_column_of_the_windows(make_fitted, ts_icol_loc, ts_col_loc, X
 
 
 @pytest.mark.parametrize("X", [None, 3.0])
-def test_window_without_rows_dimension_fails_after_the_first_window(make_fitted, X):
+def test_window_without_rows_dimension_is_refused_before_any_forecast(make_fitted, X):
     f = make_fitted(rows=10)
     with pytest.raises(TypeError, match=f"X={X!r} has no rows"):
         f.predict_sliding_window(X)
-    assert f.model[0].asked == [10] and f.model_update_predict[0].ticks == f.model[0].ticks
+    assert f.model[0].asked == [] and f.model_update_predict is None
 
 
 @pytest.mark.parametrize("horizon", [0, -1])

@@ -78,9 +78,14 @@ double json_double(const Json &object, std::string_view key, std::string_view wh
 }
 
 Json parse_json(std::string_view text, std::string_view what) {
-    Json out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (out.is_discarded()) fail(ErrorKind::Format, what, ": not a valid JSON text");
-    return out;
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error &e) {
+        fail(ErrorKind::Format, what, ": not a valid JSON text (at byte ", e.byte, ")");
+    } catch (const Json::exception &e) {
+        // a number out of range, for one
+        fail(ErrorKind::Format, what, ": not a valid JSON text (", e.what(), ")");
+    }
 }
 
 int check_format(const Json &document, std::string_view tag, int max_version) {

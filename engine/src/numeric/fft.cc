@@ -20,12 +20,17 @@ void radix2(std::vector<Complex> &a, int sign) {
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
+    std::vector<Complex> twiddle;
     for (size_t len = 2; len <= n; len <<= 1) {
         double angle = sign * 2.0 * M_PI / static_cast<double>(len);
+        // Each stage's factors once, not once per butterfly.
+        twiddle.resize(len / 2);
+        for (size_t k = 0; k < len / 2; ++k)
+            twiddle[k] = Complex(std::cos(angle * static_cast<double>(k)),
+                                 std::sin(angle * static_cast<double>(k)));
         for (size_t i = 0; i < n; i += len) {
             for (size_t k = 0; k < len / 2; ++k) {
-                Complex w(std::cos(angle * static_cast<double>(k)),
-                          std::sin(angle * static_cast<double>(k)));
+                const Complex w = twiddle[k];
                 Complex u = a[i + k], v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;
                 a[i + k + len / 2] = u - v;

@@ -5,6 +5,8 @@ from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.neighbors import KNeighborsRegressor
 from sklearn.tree import DecisionTreeRegressor
 
+from tessan_ts_libs.utils._validation import check_int
+
 # Lightest first; each predicts several outputs natively and fits a few hundred rows in well
 # under a second, so that an ensemble of bagged copies of them stays quick. The neighbours
 # come from a k-d tree (exact, like brute force): brute force answers a single row through
@@ -21,7 +23,7 @@ _LEADER_FACTORIES = (
 
 def leaders(num_leader):
     """``num_leader`` new, unfitted regressors, the lightest first."""
-    if isinstance(num_leader, bool) or not isinstance(num_leader, int) \
-            or not 1 <= num_leader <= len(_LEADER_FACTORIES):
+    num_leader = check_int(num_leader, "num_leader")
+    if not 1 <= num_leader <= len(_LEADER_FACTORIES):
         raise ValueError(f"num_leader={num_leader!r} must be an integer from 1 to {len(_LEADER_FACTORIES)}")
     return [make() for make in _LEADER_FACTORIES[:num_leader]]

@@ -1,21 +1,16 @@
 """A hold-out splitter for time series: the leading rows train, the trailing rows test."""
 
 import logging
-import numbers
 
 import numpy as np
 from sklearn.model_selection._split import _BaseKFold
 from sklearn.utils import indexable
 from sklearn.utils.validation import _num_samples
 
+from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 LOGGER = logging.getLogger(__name__)
-
-
-def _check_count(value, name):
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < 0:
-        raise ValueError(f"{name}={value!r} must be a non-negative integer")
 
 
 class TimeSeriesTrainTestSplit(_BaseKFold):
@@ -40,8 +35,8 @@ class TimeSeriesTrainTestSplit(_BaseKFold):
     def split(self, X, y=None, groups=None):
         X, y, groups = indexable(X, y, groups)
         n_samples = _num_samples(X)
-        _check_count(self.n_test_size, "n_test_size")
-        _check_count(self.overlap_len, "overlap_len")
+        check_int_at_least(self.n_test_size, "n_test_size", 0)
+        check_int_at_least(self.overlap_len, "overlap_len", 0)
         if self.n_test_size > n_samples:
             raise ValueError(Messages.get_message(self.n_test_size, n_samples, message_id="TESSANTSLIBS0018E"))
         if n_samples - self.n_test_size < self.n_test_size:

@@ -3,6 +3,7 @@
 import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
+from tessan_ts_libs.utils._validation import check_int_at_least
 
 from ._windowing import TimeTensorTransformer, _message, layout_targets
 
@@ -19,6 +20,11 @@ def _check_same_columns(feature_col_index, target_col_index):
             or set(feature_col_index) != set(target_col_index)
             or _check_col_index()):
         raise Exception(_message("TESSANTSLIBS0035E"))
+
+
+def _check_horizon(transformer):
+    # Flat rows need at least one target row per window to lay out.
+    check_int_at_least(transformer.pred_win, "pred_win", 1)
 
 
 def _rows_per_column(transformer, windows, targets):
@@ -73,6 +79,7 @@ class Flatten(TimeTensorTransformer):
 
     def transform(self, X, y=None):
         """Returns (flat windows, targets laid out one row per window); ``y`` is ignored."""
+        _check_horizon(self)
         windows, targets = super().transform(X)
         if windows.ndim == 1:
             flat = windows.reshape(-1, 1)
@@ -108,6 +115,7 @@ class NormalizedFlatten(TimeTensorTransformer, TargetTransformer):
 
     def transform(self, X, y=None):
         """Returns (scaled rows, scaled targets) and keeps the per-row mean and deviation."""
+        _check_horizon(self)
         rows, targets = _rows_per_column(self, *super().transform(X))
         mean, std = _row_scale(rows)
         self._x_mean, self._x_std = mean, std
@@ -135,6 +143,7 @@ class DifferenceFlatten(TimeTensorTransformer, TargetTransformer):
 
     def _difference(self, X):
         """The rows per window column, their differences and displacement targets."""
+        _check_horizon(self)
         rows, targets = _rows_per_column(self, *super().transform(X))
         # a copy: a view would keep every window of the call alive with the object
         self._x_last = rows[:, -1:].copy()
@@ -182,6 +191,7 @@ class LocalizedFlatten(TimeTensorTransformer, TargetTransformer):
 
     def transform(self, X, y=None):
         """Returns (rows per window column, their targets); ``y`` is ignored."""
+        _check_horizon(self)
         return _rows_per_column(self, *super().transform(X))
 
     def inverse_transform(self, y):

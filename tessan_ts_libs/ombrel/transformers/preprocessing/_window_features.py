@@ -70,11 +70,21 @@ def _init_family(transformer, feature_col_index, target_col_index, lookback_win,
     transformer._input_data_dim = (None, len(feature_col_index))
 
 
+def _check_names(names, argument):
+    # A text is a sequence too: its letters would be looked up as feature names.
+    if isinstance(names, str):
+        raise TypeError(f"{argument}={names!r} must be a list of names, not one text: "
+                        f"write [{names!r}]")
+
+
 def _transform_family(transformer, X, current_lists):
     """(feature table, targets) of every window, with the lists that ``current_lists()`` gives."""
     transformer._check_window_params()
+    func_list, pd_func_list = current_lists()
+    _check_names(func_list, "func_list")
+    _check_names(pd_func_list, "pd_func_list")
     windows, targets = TimeTensorTransformer.transform(transformer, X)
-    table = extract_features(transformer, windows, *current_lists())
+    table = extract_features(transformer, windows, func_list, pd_func_list)
     return table, layout_targets(targets, transformer.pred_win, len(transformer.target_col_index))
 
 

@@ -137,7 +137,13 @@ def test_leaders_are_fresh_unfitted_multi_output_regressors(count):
         assert leader.fit(X, Y).predict(X[:2]).shape == (2, 2)
 
 
-@pytest.mark.parametrize("count", [0, 7, 2.0, True, None])
-def test_leader_counts_outside_the_catalogue_are_refused(count):
-    with pytest.raises(ValueError, match=re.escape(f"num_leader={count!r}")):
+@pytest.mark.parametrize("count, error, message", [
+    (0, ValueError, "num_leader=0 must be an integer from 1 to"),
+    (7, ValueError, "num_leader=7 must be an integer from 1 to"),
+    (2.0, TypeError, "num_leader must be an integer, got 2.0"),
+    (True, TypeError, "num_leader must be an integer, got True"),
+    (None, TypeError, "num_leader must be an integer, got None"),
+])
+def test_leader_counts_outside_the_catalogue_are_refused(count, error, message):
+    with pytest.raises(error, match=re.escape(message)):
         AutoRegression().get_leaders(count)

@@ -54,13 +54,13 @@ def test_a_test_part_longer_than_the_series_fails_at_the_first_request():
         next(splits)
 
 
-@pytest.mark.parametrize("settings, message", [
-    ({"n_test_size": -1}, "n_test_size=-1"),
-    ({"n_test_size": 2.5}, "n_test_size=2.5"),
-    ({"overlap_len": -2}, "overlap_len=-2"),
+@pytest.mark.parametrize("settings, error, message", [
+    ({"n_test_size": -1}, ValueError, "n_test_size=-1 must be >= 0"),
+    ({"n_test_size": 2.5}, TypeError, "n_test_size must be an integer, got 2.5"),
+    ({"overlap_len": -2}, ValueError, "overlap_len=-2 must be >= 0"),
 ])
-def test_negative_or_fractional_sizes_are_refused(settings, message):
-    with pytest.raises(ValueError, match=re.escape(message)):
+def test_negative_or_fractional_sizes_are_refused(settings, error, message):
+    with pytest.raises(error, match=re.escape(message)):
         _only_split(TimeSeriesTrainTestSplit(**settings), 20)
 
 

@@ -175,6 +175,17 @@ def test_window_settings_are_checked_first(series, cls, lookback, horizon, messa
         t.transform(series)  # before the fitted check
 
 
+@pytest.mark.parametrize("func_list, pd_func_list, message", [
+    pytest.param("mean_change", None, "func_list='mean_change' must be a list of names, not one text",
+                 id="function-name"),
+    pytest.param(None, "mean", "pd_func_list='mean' must be a list of names, not one text", id="aggregation"),
+])
+def test_a_single_feature_name_is_refused_as_a_list(series, func_list, pd_func_list, message):
+    t = customTimeSeriesFeatures([0], [0], func_list, pd_func_list, lookback_win=4, n_jobs=1).fit(series)
+    with pytest.raises(TypeError, match=re.escape(message)):
+        t.transform(series)
+
+
 @pytest.mark.parametrize("cls", FAMILY + [customTimeSeriesFeatures])
 def test_worker_count(cls):
     extra = [None, ["mean"]] if cls is customTimeSeriesFeatures else []

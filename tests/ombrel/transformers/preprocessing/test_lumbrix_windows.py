@@ -265,6 +265,17 @@ def test_row_per_column_transformers_refuse_other_target_columns(cls, features, 
         cls(features, targets, 2, 1)
 
 
+@pytest.mark.parametrize("cls", [Flatten, NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten,
+                                 LocalizedFlatten])
+@pytest.mark.parametrize("pred_win, error, message", [
+    pytest.param(0, ValueError, "pred_win=0 must be >= 1", id="zero"),
+    pytest.param(1.0, TypeError, "pred_win must be an integer, got 1.0", id="float"),
+])
+def test_flat_rows_need_a_horizon_of_at_least_one(table, cls, pred_win, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        cls([0, 1], [0, 1], 3, pred_win).fit_transform(table)
+
+
 @pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceFlatten, LocalizedFlatten])
 def test_row_per_column_transformers_need_windows(cls):
     X = np.arange(8.0).reshape(-1, 1)

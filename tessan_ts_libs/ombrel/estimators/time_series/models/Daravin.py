@@ -36,6 +36,21 @@ def _stack_columns(answers, n_models):
     return np.reshape(table, (-1, n_models))
 
 
+def _as_table(X):
+    """Columns are picked by position, so a data frame is taken as its values."""
+    return X.to_numpy() if isinstance(X, pd.DataFrame) else X
+
+
+def _new_observations(X):
+    """The table a sliding window walks through: rows of new observations, one column per variable."""
+    if X is None:
+        raise ValueError("X=None: a sliding-window prediction needs the new observations as a table")
+    table = np.asarray(_as_table(X))
+    if table.ndim != 2:
+        raise ValueError(f"X must be a table of new observations (rows, columns), got shape {table.shape}")
+    return table
+
+
 def _stack_intervals(intervals):
     """(steps, 2) bounds of every target stacked into (steps, targets, 2)."""
     return np.hstack([np.reshape(bounds, (-1, 1, 2)) for bounds in intervals])
@@ -102,6 +117,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def fit(self, X, y=None):
         """Fits one fresh forecaster per target column on its column of ``X``; ``y`` is ignored."""
+        X = _as_table(X)
         # Rebuilt from the current parameters, so set_params and a new target list take effect.
         self.base_model = self._template()
         previous = self.trained_models
@@ -127,8 +143,9 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
                 continue
             try:
                 answers.append(self.trained_models[idx].predict(X[:, i]))
-            except Exception:
-                raise Exception(Messages.get_message(message_id="TESSANTSLIBS0055E"))
+            except Exception as e:
+                raise Exception(Messages.get_message(f"{type(e).__name__}: {e}",
+                                                     message_id="TESSANTSLIBS0055E")) from e
         return _stack_columns(answers, len(self.trained_models))
 
     def _predict(self, X, idx, index):
@@ -156,8 +173,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
                 raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
             if prediction_type.lower() != Score.PREDICT_FORECAST:
                 raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
-        if isinstance(X, pd.DataFrame):
-            X = np.array(X)
+        X = _as_table(X)
         if self.n_jobs > 1:
             return self._parallel_predict(X)
         return self._sequential_predict(X)
@@ -175,7 +191,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def predict_sliding_window(self, X):
         """One-step prediction of every row of ``X`` from the values before it: (rows, targets)."""
-        return self._parallel_predict_sliding_window(X).reshape(-1, len(self.trained_models))
+        return self._parallel_predict_sliding_window(_new_observations(X)).reshape(-1, len(self.trained_models))
 
     def _predict_single_multi_step_model(self, X, idx, i, prediction_win):
         column = X[:, i].reshape(-1, 1)
@@ -198,13 +214,14 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         """
         if prediction_win == 1:
             return self.predict_sliding_window(X)
-        table = self._parallel_predict_multi_step_sliding_window(X, prediction_win)
+        table = self._parallel_predict_multi_step_sliding_window(_new_observations(X), prediction_win)
         return table.reshape(-1, len(self.trained_models))
 
     # ------------------------------------------------------------------ intervals
 
     def predict_proba(self, X=None):
         """95 % prediction intervals, shape (steps, targets, 2): lower then upper bound."""
+        X = _as_table(X)
         if self.n_jobs > 1:
             return self._parallel_predict_proba(X)
         return self._sequential_predict_proba(X)

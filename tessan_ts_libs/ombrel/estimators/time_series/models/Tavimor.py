@@ -24,6 +24,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
     TrendEstimator,
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 __all__ = [
@@ -73,10 +74,12 @@ def _as_series(X, name="X"):
     return values
 
 
-def _check_horizon(value, name):
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{name} must be an integer, got {value!r}")
-    return int(value)
+def _check_percentile(percentile):
+    # Outside [0, 100] the normal quantile gives NaN bounds, or bounds in the wrong order.
+    if isinstance(percentile, bool) or not isinstance(percentile, numbers.Real):
+        raise TypeError(f"percentile must be a number, got {percentile!r}")
+    if not 0 <= percentile <= 100:
+        raise ValueError(f"percentile={percentile!r} must be between 0 and 100")
 
 
 def _spread(errors):
@@ -173,18 +176,24 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
             from tessan_ts_libs.ombrel.estimators.time_series.models.cyclomera import guess_period
 
             return guess_period(values) or 5
-        if isinstance(lookback, bool) or not isinstance(lookback, numbers.Integral):
-            raise TypeError(f"lookback_win must be an integer or 'auto', got {lookback!r}")
-        return int(lookback)
+        return check_int(lookback, "lookback_win")
+
+    def _too_few_rows(self, rows, n, lookback, condition):
+        return (f"the residual training table has {rows} rows but needs at least "
+                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} needs "
+                f"at least {max(lookback, 1) + _MIN_TRAINING_ROWS} values{condition} "
+                f"(lookback_win={self.lookback_win!r})")
 
     def fit(self, X, y=None):
         """Fits the trend on the time index and the residual regressor on lagged residuals.
 
-        X is the univariate history, shape (n,) or (n, 1); y is not used.
+        X is the univariate history, shape (n,) or (n, 1); y is not used. A fit that fails
+        leaves the forecaster as it was.
         """
         values = _as_series(X)
-        if len(values) <= _MIN_TRAINING_ROWS:
-            raise ValueError(f"a history of {len(values)} values is too short: the residual "
+        n = len(values)
+        if n <= _MIN_TRAINING_ROWS:
+            raise ValueError(f"a history of {n} values is too short: the residual "
                              f"training table needs at least {_MIN_TRAINING_ROWS} rows, "
                              f"which takes at least {_MIN_TRAINING_ROWS + 1} values")
         # Settings come from the current parameters, so set_params takes effect on refit.
@@ -192,35 +201,34 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         residual_model = _make_residual_model(self.residual)
         lookback = self._lookback_for(values)
         width = max(lookback, 1)
-        n = len(values)
+        # Checked before anything is built: the residual table grows with the look-back.
+        if n - width < _MIN_TRAINING_ROWS:
+            raise ValueError(self._too_few_rows(max(n - width, 0), n, lookback, ""))
 
+        time = np.arange(n).reshape(-1, 1)
+        trend_model.fit(time, pd.Series(values, name=_SIGNAL))
+        residuals = values - np.asarray(trend_model.predict(time), dtype=np.float64)
+        windows = _residual_windows(residuals, width)
+        table = np.column_stack([windows[:-1], residuals[1:]])
+        table = table[~np.isnan(table).any(axis=1)]
+        if len(table) < _MIN_TRAINING_ROWS:
+            raise ValueError(self._too_few_rows(len(table), n, lookback, " without gaps"))
+        table = _guard_near_zero(table)
+        features, target = table[:, :width], table[:, width]
+        residual_model.fit(features, pd.Series(target, name="Trend_Res_y"))
+        fitted = np.asarray(residual_model.predict(features), dtype=np.float64).reshape(-1)
+
+        # Only a fit that got this far replaces the fitted state, all of it together.
         self.trend_model, self.residual_model = trend_model, residual_model
         self.i_lookback_win = lookback
         self.X = pd.DataFrame({_SIGNAL: values})
         self.data_shape = self.X.shape
         self._add_artifical_time_column()
-        time = self.X["time"].to_numpy().reshape(-1, 1)
-        self.trend_model.fit(time, self.X[_SIGNAL])
-        residuals = values - np.asarray(self.trend_model.predict(time), dtype=np.float64)
-
+        self.X = self.X[[_SIGNAL]].copy()
         self.X_col = ["Trend_Res"] + [f"Trend_Res_{lag}" for lag in range(1, lookback)]
-        windows = _residual_windows(residuals, width)
-        table = np.column_stack([windows[:-1], residuals[1:]])
-        table = table[~np.isnan(table).any(axis=1)]
-        if len(table) < _MIN_TRAINING_ROWS:
-            raise ValueError(
-                f"the residual training table has {len(table)} rows but needs at least "
-                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} "
-                f"needs at least {width + _MIN_TRAINING_ROWS} values without gaps")
-        table = _guard_near_zero(table)
-        features, target = table[:, :width], table[:, width]
-        self.residual_model.fit(features, pd.Series(target, name="Trend_Res_y"))
-
-        fitted = np.asarray(self.residual_model.predict(features), dtype=np.float64).reshape(-1)
         self.trend_res_stdev = _spread(residuals)
         self.res_res_stdev = _spread(target - fitted)
         self.predict_lookup = [float(value) for value in windows[-1]]
-        self.X = self.X[[_SIGNAL]].copy()
         return self
 
     def _history_with(self, newX):
@@ -235,9 +243,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         touches a missing value is NaN.
         """
         check_is_fitted(self, "predict_lookup")
-        horizon = _check_horizon(pred_horizon, "pred_horizon")
-        if horizon < 1:
-            raise ValueError(f"pred_horizon={horizon} must be >= 1")
+        horizon = check_int_at_least(pred_horizon, "pred_horizon", 1)
         values = self._history_with(newX)
         trend = np.asarray(self.trend_model.predict(np.arange(len(values)).reshape(-1, 1)),
                            dtype=np.float64)
@@ -281,7 +287,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         check_is_fitted(self, "predict_lookup")
         if prediction_win is None:
             prediction_win = self.prediction_win
-        horizon = _check_horizon(prediction_win, "prediction_win")
+        horizon = check_int(prediction_win, "prediction_win")
         if X is None:
             lookup, start = list(self.predict_lookup), self.maxT
         else:
@@ -335,6 +341,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         -------
         numpy array.
         """
+        _check_percentile(percentile)
         residuals, trend = self._recursion(X, prediction_win)
         z = st.norm.ppf(1 - ((100 - percentile) * 0.01) / 2)
         residual_half = z * self.res_res_stdev

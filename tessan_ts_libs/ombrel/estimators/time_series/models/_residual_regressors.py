@@ -1,8 +1,13 @@
 """Residual regressors: reshape a window of lagged residuals before regressing."""
 
 import numpy as np
+from scipy import linalg
 from sklearn.base import BaseEstimator
 from sklearn.linear_model import LinearRegression
+
+# Singular values below this share of the largest count as zero. Rounding leaves the row mean
+# about 1e-16 * level / spread away from the span of the lags; real lag structure sits far above.
+_RANK_CUT = 1e-9
 
 
 def _differences(x):
@@ -12,6 +17,27 @@ def _differences(x):
 
 def _with_row_mean(x):
     return np.hstack([x, np.mean(x, axis=1).reshape(-1, 1)])
+
+
+class _RankCutLinearRegression(LinearRegression):
+    """Least squares that gives no weight to directions the columns do not really span.
+
+    With the row mean appended, the columns are dependent in exact arithmetic; plain least
+    squares inverts the rounding-sized singular value left over into coefficients near 1e12
+    that cancel, and the forecasts carry the rounding noise. Cutting that value gives the
+    minimum-norm fit, which predicts what the regression on the lags alone predicts.
+    """
+
+    def fit(self, X, y, sample_weight=None):
+        if sample_weight is not None or self.positive:
+            return super().fit(X, y, sample_weight)
+        X, y = self._validate_data(X, y, y_numeric=True, multi_output=True)
+        x_offset = X.mean(axis=0) if self.fit_intercept else np.zeros(X.shape[1])
+        y_offset = y.mean(axis=0) if self.fit_intercept else np.zeros(y.shape[1:])
+        coef, _, self.rank_, self.singular_ = linalg.lstsq(X - x_offset, y - y_offset, cond=_RANK_CUT)
+        self.coef_ = coef.T
+        self.intercept_ = y_offset - x_offset @ coef
+        return self
 
 
 class GeneralizedDifferenceRegressor(BaseEstimator):
@@ -32,7 +58,7 @@ class GeneralizedMeanRegressor(BaseEstimator):
     """Regresses on the lagged values with their row mean as one more column."""
 
     def __init__(self, model=None):
-        self.model = LinearRegression() if model is None else model
+        self.model = _RankCutLinearRegression() if model is None else model
 
     def fit(self, x, y):
         self.model.fit(_with_row_mean(x), y)

@@ -5,19 +5,19 @@ spline), looks for the strongest Welch periodogram peaks and scores every whole
 period inside their brackets with a leave-one-out seasonal-mean error.
 """
 
-import numbers
-
 import numpy as np
 from scipy import stats
 import scipy.signal
 from scipy.interpolate import LSQUnivariateSpline
 
+from tessan_ts_libs.utils._validation import check_int
+
+_SHORTEST_SERIES = 3
+
 
 def generalized_cross_validation_error(data, period):
     """Given a candidate period, we evaluate the fitness of it"""
-    if isinstance(period, bool) or not isinstance(period, numbers.Integral):
-        raise TypeError(f"period must be an integer, got {period!r}")
-    period = int(period)
+    period = check_int(period, "period")
     if period < 0:
         raise ValueError(f"period={period} must be >= 1")
     values = np.asarray(data, dtype=np.float64)
@@ -46,6 +46,10 @@ def guess_period(data, periodogram_thresh=0.5, max_period=512):
     data = np.asarray(data, dtype=np.float64)
     if data.ndim != 1:
         raise ValueError(f"data must be one-dimensional, got shape {data.shape}")
+    if len(data) < _SHORTEST_SERIES:
+        # The running-median trend needs a window of at least one sample: a third of the length.
+        raise ValueError(f"data={data.tolist()} has {len(data)} values: period detection needs at "
+                         f"least {_SHORTEST_SERIES}")
 
     # Rough period from the median-detrended series.
     adj_max_period = max_period if max_period < len(data) // 3 else len(data) // 3

@@ -1,11 +1,11 @@
 """Autoregressive coefficient and the augmented Dickey-Fuller unit-root features."""
 
-import numbers
-
 import numpy as np
 from numpy.linalg import LinAlgError
 from statsmodels.tools.sm_exceptions import MissingDataError
 from statsmodels.tsa.stattools import adfuller
+
+from tessan_ts_libs.utils._validation import check_int_at_least
 
 from ._shared import NAN, prepare, quiet
 
@@ -23,11 +23,7 @@ __all__ = [
 def _checked_order(k, n):
     if k is None:
         return n // 2
-    if isinstance(k, bool) or not isinstance(k, numbers.Integral):
-        raise TypeError(f"k must be an integer, got {k!r}")
-    if k < 0:
-        raise ValueError(f"k={k} must be >= 0")
-    return k
+    return check_int_at_least(k, "k", 0)
 
 
 def _fit_autoregression(x, k):

@@ -1,12 +1,12 @@
 """Permutation, SVD, spectral and approximate entropies of a series."""
 
-import numbers
 from math import factorial
 
 import numpy as np
 from scipy.signal import periodogram, welch
 
 from tessan_ts_libs import _kernels
+from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 from ._shared import NAN, face, float_errors_ignored, prepare, quiet
@@ -177,14 +177,6 @@ def welch_spectral_entropy(x, fs=1.0, nperseg=None, normalize=False, ignore_nan=
     return _spectral_entropy(psd, normalize)
 
 
-def _checked_run_length(m):
-    if isinstance(m, bool) or not isinstance(m, numbers.Integral):
-        raise TypeError(f"m must be an integer, got {m!r}")
-    if m < 1:
-        raise ValueError(f"m={m} must be >= 1")
-    return int(m)
-
-
 @float_errors_ignored
 def _approximate_entropy_reference(x, m, r):
     """The definition, run for run in Python; the test oracle of the C++ kernel."""
@@ -217,7 +209,7 @@ def approximate_entropy(x, m=1, r=0.2, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    m = _checked_run_length(m)
+    m = check_int_at_least(m, "m", 1)
     if len(x) <= m:
         return NAN
     return np.float64(_kernels.approximate_entropy(np.asarray(x, dtype=np.float64), m, r))

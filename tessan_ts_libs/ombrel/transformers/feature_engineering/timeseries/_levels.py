@@ -3,7 +3,9 @@ the ratio of the spreads above and below the mean, and piecewise aggregates."""
 
 import numpy as np
 
-from ._shared import NAN, empty_nan, float_errors_ignored, median, prepare, require_integer
+from tessan_ts_libs.utils._validation import check_int
+
+from ._shared import NAN, empty_nan, float_errors_ignored, median, prepare
 
 __all__ = [
     "lumpiness",
@@ -17,7 +19,7 @@ __all__ = [
 ]
 
 
-def _tiles(x, width, function):
+def _tiles(x, width):
     """The non-overlapping tiles of ``width`` values, one per row; None when fewer than two fit.
 
     The values after the last whole tile belong to no tile.
@@ -25,7 +27,7 @@ def _tiles(x, width, function):
     n = len(x)
     if n < 2 * width or width <= 0:
         return None
-    require_integer(width, "width", function)
+    check_int(width, "width")
     return x[: n - n % width].reshape(-1, width)
 
 
@@ -45,7 +47,7 @@ def lumpiness(x, width=2, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if not len(x):
         return NAN
-    tiles = _tiles(x, width, "lumpiness")
+    tiles = _tiles(x, width)
     if tiles is None:
         return 0
     # a one-value tile has no sample variance (divisor 0): NaN
@@ -70,7 +72,7 @@ def stability(x, width=1, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if not len(x):
         return NAN
-    tiles = _tiles(x, width, "stability")
+    tiles = _tiles(x, width)
     if tiles is None:
         return 0
     return np.var(tiles.mean(axis=1), ddof=1)
@@ -195,7 +197,7 @@ def high_low_mu(x, ignore_nan=True):
     return (np.mean(above) - mu) / (mu - np.mean(below))
 
 
-def _piecewise(x, n_segments, ignore_nan, statistic, function):
+def _piecewise(x, n_segments, ignore_nan, statistic):
     """``statistic`` of each of ``n_segments`` consecutive pieces of nearly equal length (as
     numpy's array_split cuts them), or of the whole series when it is shorter than that."""
     x = prepare(x, ignore_nan)
@@ -203,7 +205,7 @@ def _piecewise(x, n_segments, ignore_nan, statistic, function):
         return NAN
     if len(x) < n_segments:
         return statistic(x)
-    require_integer(n_segments, "n_segments", function)
+    check_int(n_segments, "n_segments")
     if n_segments <= 0:
         return np.array([], dtype=np.float64)
     # array_split's cut: the first len(x) % n_segments pieces hold one value more
@@ -227,7 +229,7 @@ def piecewise_aggregate_mean(x, n_segments=3, ignore_nan=True):
         numpy array of ``n_segments`` floats; the mean of the whole array when it holds fewer
         than ``n_segments`` values.
     """
-    return _piecewise(x, n_segments, ignore_nan, np.mean, "piecewise_aggregate_mean")
+    return _piecewise(x, n_segments, ignore_nan, np.mean)
 
 
 @float_errors_ignored
@@ -245,4 +247,4 @@ def piecewise_aggregate_median(x, n_segments=3, ignore_nan=True):
         numpy array of ``n_segments`` floats; the median of the whole array when it holds
         fewer than ``n_segments`` values.
     """
-    return _piecewise(x, n_segments, ignore_nan, median, "piecewise_aggregate_median")
+    return _piecewise(x, n_segments, ignore_nan, median)

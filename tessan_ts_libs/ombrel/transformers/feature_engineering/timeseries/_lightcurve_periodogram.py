@@ -5,11 +5,10 @@ step in Python (extirpolation with ``__spread__``, then the inverse FFT of the w
 the oracle the kernel is tested against.
 """
 
-import numbers
-
 import numpy as np
 
 from tessan_ts_libs import _kernels
+from tessan_ts_libs.utils._validation import check_int
 from tessan_ts_libs.utils.messages.messages import Messages
 
 __all__ = ["__fasper__", "__spread__", "_fasper_reference"]
@@ -116,8 +115,7 @@ def __fasper__(x, y, ofac, hifac, macc=4):
         raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0024E"))
     if n == 0:
         raise ValueError("__fasper__: no samples")
-    if isinstance(macc, bool) or not isinstance(macc, numbers.Integral):
-        raise TypeError(f"__fasper__: macc must be an integer, got {macc!r}")
+    macc = check_int(macc, "macc")
     if macc > _MAX_SPREAD:
         raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0025E"))
     return _kernels.lomb_scargle_fast(

@@ -3,7 +3,9 @@ the trimmed mean and spread between percentiles, and the left-tail distance."""
 
 import numpy as np
 
-from ._shared import NAN, empty_nan, face, float_errors_ignored, mean_and_std, prepare, require_integer
+from tessan_ts_libs.utils._validation import check_int
+
+from ._shared import NAN, empty_nan, face, float_errors_ignored, mean_and_std, prepare
 
 __all__ = [
     "mean_abs_dev",
@@ -48,7 +50,7 @@ def outlier_segment_count(x, consecutive=3, ignore_nan=True):
     n = len(x)
     if not n or n < consecutive:
         return 0
-    require_integer(consecutive, "consecutive", "outlier_segment_count")
+    check_int(consecutive, "consecutive")
     count = 0
     if consecutive > 0:
         m, sigma = mean_and_std(x)

@@ -10,7 +10,6 @@ import contextlib
 import functools
 import importlib
 import math
-import numbers
 import sys
 import warnings
 
@@ -190,8 +189,3 @@ def median(x):
         return 0.0 + np.float64(np.partition(x, half)[half])
     part = np.partition(x, (half - 1, half))
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
-
-def require_integer(value, name, function):
-    """Raises a type error naming ``value`` unless it is an integer (numpy integers included)."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{function}: {name} must be an integer, got {value!r}")

@@ -43,6 +43,7 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions
     normalised_count_above_mean, normalised_count_below_mean, sum_log_values, mode_abs_change,
     geometric_mean, count_nan, z_score, brisquor, identity,
 )
+from tessan_ts_libs.utils._validation import check_int
 
 _PANDAS_NAMES = ("mean", "max", "min", "median", "std", "sum", "count", "skew", "kurt")
 
@@ -197,7 +198,12 @@ def get_random_featureset(feature_set_size):
     function names), each in draw order and None when empty. A size below 0 or above the
     number of names raises ValueError; a size that is not an integer raises TypeError.
     """
-    drawn = random.sample(list(MAPPING.keys()), feature_set_size)
+    names = list(MAPPING.keys())
+    feature_set_size = check_int(feature_set_size, "feature_set_size")
+    if not 0 <= feature_set_size <= len(names):
+        raise ValueError(f"feature_set_size={feature_set_size} must be between 0 and {len(names)}, "
+                         "the number of registered names")
+    drawn = random.sample(names, feature_set_size)
     pandas_names = [name for name in drawn if name in _PANDAS_NAMES]
     function_names = [name for name in drawn if name not in _PANDAS_NAMES]
     return pandas_names or None, function_names or None

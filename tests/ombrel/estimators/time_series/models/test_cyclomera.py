@@ -1,3 +1,5 @@
+import re
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -244,6 +246,15 @@ def test_guess_period_finds_the_season(period):
 ])
 def test_guess_period_finds_nothing(data):
     assert cyclomera.guess_period(data) == 0
+
+
+@pytest.mark.parametrize("data, message", [
+    pytest.param([], "data=[] has 0 values: period detection needs at least 3", id="empty"),
+    pytest.param([1.0, 2.0], "data=[1.0, 2.0] has 2 values: period detection needs at least 3", id="two"),
+])
+def test_guess_period_refuses_too_short_a_series(data, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        cyclomera.guess_period(data)
 
 
 def test_guess_period_converts_integers_and_series():

@@ -175,11 +175,35 @@ def test_unknown_prediction_type_names_it_as_written(prediction_win, prediction_
         estimator.predict(np.zeros((3, 1)), prediction_type=prediction_type)
 
 
-def test_sequential_forecast_on_bad_new_history_raises_catalogue_text(table):
+def test_sequential_forecast_on_bad_new_history_carries_its_cause(table):
     history, new = table
     estimator = _fitted(history, [0, 3])
-    with pytest.raises(Exception, match=_message("TESSANTSLIBS0055E")):
+    cause = "IndexError: index 3 is out of bounds for axis 1 with size 2"
+    with pytest.raises(Exception, match=_message("TESSANTSLIBS0055E", cause)) as raised:
         estimator.predict(new[:, :2])
+    assert "{0}" not in str(raised.value) and isinstance(raised.value.__cause__, IndexError)
+
+
+@pytest.mark.parametrize("X, message", [
+    pytest.param(None, "X=None: a sliding-window prediction needs the new observations", id="none"),
+    pytest.param(np.zeros(5), r"X must be a table of new observations \(rows, columns\), got shape \(5,\)",
+                 id="one-dimensional"),
+])
+def test_sliding_window_without_a_table_of_new_observations_is_refused(table, X, message):
+    estimator = _fitted(table[0], [0, 3], prediction_win=2)
+    with pytest.raises(ValueError, match=message):
+        estimator.predict(X, "sliding_window")
+
+
+def test_data_frames_are_taken_by_column_position(table):
+    history, new = table
+    frame = pd.DataFrame(history, columns=list("abcd"), index=np.arange(len(history)) + 500)
+    expected = _fitted(history, [2, 0], prediction_win=3)
+    estimator = _fitted(frame, [2, 0], prediction_win=3)
+    np.testing.assert_array_equal(estimator.predict(), expected.predict())
+    np.testing.assert_array_equal(estimator.predict(pd.DataFrame(new), "sliding_window"),
+                                  expected.predict(new, "sliding_window"))
+    np.testing.assert_array_equal(estimator.predict_proba(pd.DataFrame(new)), expected.predict_proba(new))
 
 
 def test_parallel_forecast_on_bad_new_history_raises_the_workers_error(table):

@@ -1,4 +1,6 @@
+import copy
 import re
+import tracemalloc
 
 import numpy as np
 import pandas as pd
@@ -175,6 +177,44 @@ def test_difference_residual_needs_two_lags():
 def test_too_short_history_is_refused(lookback, n, message):
     with pytest.raises(ValueError, match=message):
         Tavimor(trend="Mean", lookback_win=lookback).fit(np.sin(np.arange(float(n))))
+
+
+@pytest.mark.parametrize("lookback", [198, 10 ** 5])
+def test_look_back_longer_than_the_history_is_refused_before_allocating(lookback):
+    # The residual table grows with the look-back: a long one must fail before it is built.
+    series = _seasonal(n=200)
+    tracemalloc.start()
+    try:
+        with pytest.raises(ValueError, match=f"look-back {lookback} needs at least {lookback + 3} values"):
+            Tavimor(lookback_win=lookback).fit(series)
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert peak < 1_000_000
+
+
+@pytest.mark.parametrize("refit", [
+    pytest.param(lambda model, series: model.set_params(lookback_win=10 ** 5).fit(series), id="look-back"),
+    pytest.param(lambda model, series: model.fit(np.where(np.arange(len(series)) % 2, np.nan, series)),
+                 id="gaps"),
+])
+def test_failed_refit_leaves_the_fitted_state_intact(refit):
+    series = _seasonal(n=120)
+    model = Tavimor("Linear", "Difference", 4).fit(series[:100])
+    state = {name: copy.deepcopy(getattr(model, name)) for name in
+             ("X", "X_col", "predict_lookup", "i_lookback_win", "maxT", "data_shape")}
+    forecast = model.predict()
+    with pytest.raises(ValueError):
+        refit(model, series)
+    for name, value in state.items():
+        if isinstance(value, pd.DataFrame):
+            pd.testing.assert_frame_equal(getattr(model, name), value)
+        else:
+            assert getattr(model, name) == value, name
+    np.testing.assert_array_equal(model.predict(), forecast)
+    model.update_single_observation([series[100]])
+    reference = Tavimor("Linear", "Difference", 4).fit(series[:100])
+    np.testing.assert_allclose(model.predict(), reference.predict(X=series[100:101]), rtol=1e-12)
 
 
 def test_missing_values_leave_rows_out_of_the_training_table():

@@ -135,6 +135,17 @@ def test_interval_is_centred_on_the_forecast(fitted, series, percentile):
                                    2 * z * (fitted.res_res_stdev + fitted.trend_res_stdev), rtol=1e-9, atol=1e-12)
 
 
+@pytest.mark.parametrize("percentile, error, message", [
+    pytest.param(150, ValueError, "percentile=150 must be between 0 and 100", id="above-100"),
+    pytest.param(-5, ValueError, "percentile=-5 must be between 0 and 100", id="negative"),
+    pytest.param(float("nan"), ValueError, "percentile=nan must be between 0 and 100", id="nan"),
+    pytest.param("95", TypeError, "percentile must be a number, got '95'", id="text"),
+])
+def test_interval_refuses_percentiles_outside_0_to_100(fitted, percentile, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        fitted.predict_interval(percentile=percentile)
+
+
 def test_interval_defaults_and_empty_horizon(fitted):
     bounds = fitted.predict_interval()
     assert bounds.shape == (12, 2) and np.all(bounds[:, 0] <= bounds[:, 1])
@@ -150,12 +161,6 @@ def test_interval_of_the_constant_series_hand_worked():
 
 # --- sliding windows ------------------------------------------------------------------------
 
-def _tolerance(model):
-    # The row mean duplicates the lag columns, so that least-squares fit carries huge cancelling
-    # coefficients: one row at a time and all rows at once round differently.
-    if model.residual == "GeneralizedMean":
-        return {"rtol": 0, "atol": 0.05}
-    return {"rtol": 1e-12, "atol": 1e-9}
 
 
 def _brute_sliding(model, new, horizon):
@@ -177,10 +182,10 @@ def test_sliding_window_matches_predict_at_every_position(fitted, series, horizo
     expected = _brute_sliding(fitted, new, horizon)
     got = fitted.predict_multi_step_sliding_window(new, horizon)
     if horizon == 1:
-        np.testing.assert_allclose(fitted.predict_sliding_window(new), expected[:, 0], **_tolerance(fitted))
+        np.testing.assert_allclose(fitted.predict_sliding_window(new), expected[:, 0], rtol=1e-12, atol=1e-9)
         assert got.shape == (50,)
         got = got.reshape(-1, 1)
-    np.testing.assert_allclose(got, expected, **_tolerance(fitted))
+    np.testing.assert_allclose(got, expected, rtol=1e-12, atol=1e-9)
 
 
 @pytest.mark.parametrize("m, horizon, shape", [
@@ -210,7 +215,7 @@ def test_sliding_window_stays_aligned_around_missing_values(fitted, series, gaps
     got = fitted.predict_multi_step_sliding_window(new, horizon).reshape(-1, horizon)
     expected = _brute_sliding(fitted, new, horizon)
     assert got.shape == (50 - horizon + 1, horizon)
-    np.testing.assert_allclose(got, expected, **_tolerance(fitted))
+    np.testing.assert_allclose(got, expected, rtol=1e-12, atol=1e-9)
 
 
 def test_a_gap_silences_exactly_the_forecasts_that_read_it(fitted, series):
@@ -286,3 +291,18 @@ def test_two_single_updates_move_the_window_twice(fitted):
     assert fitted.maxT == 151
     np.testing.assert_allclose(fitted.predict_lookup[:2], [-2.0 - trend[1], 3.0 - trend[0]])
     assert fitted.predict_lookup[2:] == lookup[:len(lookup) - 2]
+
+
+@pytest.mark.parametrize("seed, n, lookback, level", [
+    (1, 200, 4, 0.0), (3, 50, 2, 0.0), (7, 200, 3, 0.0), (5, 120, 12, 1e4),
+])
+def test_generalized_mean_forecasts_equal_linear_ones(seed, n, lookback, level):
+    # The row mean adds no direction the lags do not span, so both regressions fit the same
+    # function; a "Mean" trend leaves the series level in the residuals, the hardest case.
+    series = _seasonal(n=n, seed=seed) + level
+    linear = Tavimor("Mean", "Linear", lookback).fit(series[:-20])
+    mean = Tavimor("Mean", "GeneralizedMean", lookback).fit(series[:-20])
+    np.testing.assert_allclose(mean.predict(), linear.predict(), rtol=0, atol=1e-8)
+    np.testing.assert_allclose(mean.predict_interval(), linear.predict_interval(), rtol=0, atol=1e-8)
+    np.testing.assert_allclose(mean.predict_multi_step_sliding_window(series[-20:], 3),
+                               linear.predict_multi_step_sliding_window(series[-20:], 3), rtol=0, atol=1e-8)

@@ -101,9 +101,14 @@ def test_random_featureset_draws_uniformly_without_replacement():
     assert all(4 <= count <= 85 for count in counts.values())
 
 
-@pytest.mark.parametrize("size, error", [(139, ValueError), (-1, ValueError), (2.5, TypeError)])
-def test_random_featureset_refuses_bad_sizes(size, error):
-    with pytest.raises(error):
+@pytest.mark.parametrize("size, error, message", [
+    (139, ValueError, "feature_set_size=139 must be between 0 and 138"),
+    (-1, ValueError, "feature_set_size=-1 must be between 0 and 138"),
+    (2.0, TypeError, "feature_set_size must be an integer, got 2.0"),
+    (True, TypeError, "feature_set_size must be an integer, got True"),
+])
+def test_random_featureset_refuses_bad_sizes(size, error, message):
+    with pytest.raises(error, match=message):
         tabrino.get_random_featureset(size)
 
 

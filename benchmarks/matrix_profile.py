@@ -1,0 +1,184 @@
+"""Matrix profiles and k-shape clustering through the engine, against NumPy.
+
+STOMP on 100,000 points (m = 100) with one thread and with every thread: distance cells per
+second (one cell is one window pair i < j, outside the trivial-match zone), checked to give
+the same profile on both; a NumPy brute force (z-normalised windows, one matrix product per
+block of rows) on 5,000 points for the ratio; and the machine's arithmetic limit for the
+O(n^2) work, estimated from a NumPy matrix product (which reaches the FMA units on every core)
+at the six floating-point operations STOMP spends per cell. Then k-shape on 1,000 series of
+256 points against a NumPy reference of the same algorithm (SBD by FFT, shape extraction by
+eigen-decomposition, the same iteration). Peak memory is read from the process's resident set.
+"""
+
+import os
+import resource
+import time
+
+import numpy as np
+from numpy.lib.stride_tricks import sliding_window_view
+
+from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import Factory as MultiFactory
+from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
+from tessan_ts_libs.deps.chronel.ml import drenova
+from tessan_ts_libs.deps.chronel.ml.clustering import kovalint
+
+N, M = 100_000, 100
+N_NUMPY = 5_000
+FLOPS_PER_CELL = 6
+SERIES, LENGTH, K = 1_000, 256, 4
+
+
+def timed(fn):
+    start = time.perf_counter()
+    out = fn()
+    return time.perf_counter() - start, out
+
+
+def cells(n, m):
+    count = n - m + 1
+    excl = -(-m // 4)
+    diagonals = count - excl
+    return diagonals * (diagonals + 1) // 2
+
+
+def peak_rss_mb():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+
+
+def numpy_profile(x, m, rows=512):
+    w = sliding_window_view(x, m)
+    z = (w - w.mean(axis=1, keepdims=True)) / w.std(axis=1, keepdims=True)
+    count, excl = len(z), -(-m // 4)
+    profile = np.empty(count)
+    for start in range(0, count, rows):
+        corr = z[start:start + rows] @ z.T / m
+        i = np.arange(start, min(start + rows, count))[:, None]
+        corr[np.abs(i - np.arange(count)[None, :]) < excl] = -np.inf
+        profile[start:start + rows] = np.sqrt(np.maximum(2 * m * (1 - corr.max(axis=1)), 0))
+    return profile
+
+
+def arithmetic_limit():
+    a = np.random.default_rng(0).normal(size=(2048, 2048))
+    a @ a
+    seconds, _ = timed(lambda: a @ a)
+    return 2 * 2048 ** 3 / seconds / FLOPS_PER_CELL
+
+
+def stomp_section():
+    ctx = get_or_create()
+    rng = np.random.default_rng(1)
+    x = rng.normal(size=N).cumsum()
+    ts = Kronvale.Factory(ctx).list(x.tolist())
+    before = peak_rss_mb()
+    one_s, one = timed(lambda: drenova.stamp(ts, M, 1.0, num_threads=1))
+    all_s, every = timed(lambda: drenova.stomp(ts, M))
+    grown = peak_rss_mb() - before
+    work = cells(N, M)
+    print(f"STOMP n={N:,} m={M}: {work / 1e9:.2f} G cells")
+    print(f"  1 thread:          {one_s:7.2f} s  {work / one_s / 1e6:8.0f} M cells/s")
+    print(f"  {os.cpu_count()} threads:         {all_s:7.2f} s  {work / all_s / 1e6:8.0f} M cells/s"
+          f"  (speed-up {one_s / all_s:.1f}x)")
+    print(f"  same profile for 1 and all threads: {one == every}")
+    print(f"  peak resident memory grew by {grown:.0f} MB ({grown * 2**20 / N:.0f} bytes per point)")
+
+    small = x[:N_NUMPY]
+    small_ts = Kronvale.Factory(ctx).list(small.tolist())
+    numpy_s, expected = timed(lambda: numpy_profile(small, M))
+    engine_s, (profile, _) = timed(lambda: drenova.stomp(small_ts, M))
+    small_work = cells(N_NUMPY, M)
+    print(f"NumPy brute force n={N_NUMPY:,}: {numpy_s:.3f} s ({small_work / numpy_s / 1e6:.0f} M cells/s); "
+          f"engine {engine_s:.3f} s; ratio {numpy_s / engine_s:.1f}x; "
+          f"largest difference {np.max(np.abs(expected - profile)):.1e}")
+    limit = arithmetic_limit()
+    print(f"Arithmetic limit (NumPy matrix product, {FLOPS_PER_CELL} flops per cell): {limit / 1e6:.0f} M cells/s; "
+          f"STOMP reaches {work / all_s / limit:.0%} of it")
+
+
+def z_rows(x):
+    sd = x.std(axis=1, keepdims=True)
+    return np.where(sd > 0, (x - x.mean(axis=1, keepdims=True)) / np.where(sd > 0, sd, 1), 0.0)
+
+
+def ncc_max(spectrum_x, y, size, m):
+    """max over lags of the cross-correlation of each row of x with y, and the best lags."""
+    cc = np.fft.irfft(spectrum_x * np.conj(np.fft.rfft(y, size)), size)
+    cc = np.concatenate([cc[:, -(m - 1):], cc[:, :m]], axis=1)
+    return cc.max(axis=1), cc.argmax(axis=1) - (m - 1)
+
+
+def numpy_kshape(x, k, seed=0, iterations=100):
+    """The same k-shape: zero centroids, a random assignment, eigen shape extraction."""
+    n, m = x.shape
+    size = 1 << (2 * m - 1).bit_length()
+    spectrum = np.fft.rfft(x, size)
+    norms = np.linalg.norm(x, axis=1)
+    labels = np.random.default_rng(seed).integers(0, k, n)
+    centroids = np.zeros((k, m))
+    q = np.eye(m) - 1.0 / m
+    for _ in range(iterations):
+        for c in range(k):
+            members = x[labels == c]
+            if not len(members):
+                continue
+            if np.any(centroids[c]):
+                _, lags = ncc_max(np.fft.rfft(members, size), centroids[c], size, m)
+                members = np.array([np.roll(r, -lag) * _kept(m, -lag) for r, lag in zip(members, lags)])
+            s = q @ (members.T @ members) @ q
+            vec = np.linalg.eigh(s)[1][:, -1]
+            if (members @ vec).sum() < 0:
+                vec = -vec
+            centroids[c] = z_rows(vec[None, :])[0]
+        distances = np.empty((n, k))
+        for c in range(k):
+            best, _ = ncc_max(spectrum, centroids[c], size, m)
+            scale = norms * np.linalg.norm(centroids[c])
+            distances[:, c] = 1 - np.divide(best, scale, out=np.zeros(n), where=scale > 0)
+        new = distances.argmin(axis=1)
+        if np.array_equal(new, labels):
+            break
+        labels = new
+    return labels
+
+
+def _kept(m, shift):
+    mask = np.ones(m)
+    if shift > 0:
+        mask[:shift] = 0
+    elif shift < 0:
+        mask[shift:] = 0
+    return mask
+
+
+def kshape_section():
+    rng = np.random.default_rng(2)
+    t = np.arange(LENGTH) / LENGTH
+    shapes = [np.sin(4 * np.pi * t), np.sign(np.sin(6 * np.pi * t)), (2 * t) % 1, np.exp(-((t - 0.5) / 0.05) ** 2)]
+    truth = rng.integers(0, K, SERIES)
+    x = np.array([np.roll(shapes[c], rng.integers(0, LENGTH // 10)) * rng.uniform(1, 3) + rng.uniform(-5, 5)
+                  + 0.1 * rng.normal(size=LENGTH) for c in truth])
+    ctx = get_or_create()
+    lists = Kronvale.Factory(ctx)
+    multi = MultiFactory(ctx).dict({i: lists.list(r.tolist()) for i, r in enumerate(x)})
+    engine_s, model = timed(lambda: kovalint.fit(multi, K, 1, True, "zero"))
+    numpy_s, labels = timed(lambda: numpy_kshape(z_rows(x), K))
+    from sklearn.metrics import adjusted_rand_score
+
+    engine_labels = np.argmin(np.array([list(model.score(_collection(ctx, r))) for r in x]), axis=1)
+    print(f"k-shape {SERIES:,} series x {LENGTH} points, k={K}, one run: engine {engine_s:.2f} s, "
+          f"NumPy reference {numpy_s:.2f} s, ratio {numpy_s / engine_s:.1f}x; adjusted Rand index "
+          f"engine {adjusted_rand_score(truth, engine_labels):.3f}, NumPy {adjusted_rand_score(truth, labels):.3f}")
+
+
+def _collection(ctx, values):
+    from tessan_ts_libs.deps.chronel import others
+    from tessan_ts_libs.deps.chronel.data_structures.observations import Tollabrin
+
+    return Tollabrin.Factory(ctx).of(*(others.observation(i, float(v)) for i, v in enumerate(values)))
+
+
+if __name__ == "__main__":
+    print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+    stomp_section()
+    kshape_section()

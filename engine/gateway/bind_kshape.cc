@@ -1,0 +1,207 @@
+// engine/gateway/bind_kshape.cc
+// K-shape clustering, its model, the model text and model files.
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding.h"
+#include "bindings.h"
+#include "convert.h"
+#include "java_io.h"
+#include "long_call.h"
+#include "ml_gateway.h"
+#include "tse/collections/collection.h"
+#include "tse/collections/multiseries.h"
+#include "tse/collections/numeric_values.h"
+#include "tse/collections/pair.h"
+#include "tse/core/error.h"
+#include "tse/ml/kshape.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using ml::kshape::Init;
+using ml::kshape::Model;
+using ModelPtr = std::shared_ptr<Model>;
+
+namespace {
+
+struct Kovalint {};
+struct Connector {};
+// A member of InitializationStrategies.
+struct Strategy {
+    Init init;
+};
+
+Init strategy_of(py::handle value, const std::string &what) {
+    if (!py::isinstance<Strategy>(value))
+        fail(ErrorKind::IllegalArgument, what, " must be an InitializationStrategies member, got ", type_name(value));
+    return value.cast<const Strategy &>().init;
+}
+
+bool flag_of(py::handle value, const std::string &what) {
+    if (!PyBool_Check(value.ptr())) fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
+    return value.ptr() == Py_True;
+}
+
+std::size_t positive(py::handle value, const std::string &what) {
+    const long long v = to_long(value, what);
+    if (v < 1) fail(ErrorKind::IllegalArgument, what, "=", v, " must be at least 1");
+    return static_cast<std::size_t>(v);
+}
+
+struct Training {
+    std::vector<Record::Key> keys;
+    std::vector<ml::kshape::Series> series;
+};
+
+// Each series' values, in key order; collecting may call readers, so the GIL is let go.
+Training training_of(py::handle multi, const char *operation) {
+    if (!py::isinstance<collections::MultiSeries>(multi))
+        fail(ErrorKind::IllegalArgument, operation, ": expected a MultiTimeSeries, got ", type_name(multi));
+    const auto &ms = multi.cast<const collections::MultiSeries &>();
+    Training t;
+    LongCall call;
+    for (const auto &[key, series] : ms.entries()) {
+        t.keys.push_back(key);
+        t.series.push_back(collections::numeric_values(*series->collect(), operation));
+    }
+    return t;
+}
+
+ModelPtr run(py::object multi, py::object k, py::object runs, py::object eigen, py::object init) {
+    ml::kshape::Settings s;
+    s.k = positive(k, "Kovalint.run k");
+    s.runs = positive(runs, "Kovalint.run numRuns");
+    s.use_eigen = flag_of(eigen, "Kovalint.run useEigen");
+    s.init = strategy_of(init, "Kovalint.run initialization");
+    auto t = training_of(multi, "Kovalint.run");
+    LongCall call;
+    return std::make_shared<Model>(ml::kshape::run(std::move(t.keys), t.series, s));
+}
+
+ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k_b, py::object eigen,
+                 py::object init) {
+    ml::kshape::Settings s;
+    s.runs = positive(runs, "Kovalint.explore numRuns");
+    const long long a = to_long(k_a, "Kovalint.explore k"), b = to_long(k_b, "Kovalint.explore k");
+    s.use_eigen = flag_of(eigen, "Kovalint.explore useEigen");
+    s.init = strategy_of(init, "Kovalint.explore initialization");
+    auto t = training_of(multi, "Kovalint.explore");
+    LongCall call;
+    return std::make_shared<Model>(ml::kshape::explore(std::move(t.keys), t.series, s, a, b));
+}
+
+ml::kshape::Series observations_of(py::handle c, const char *operation) {
+    if (!py::isinstance<collections::ObservationCollection>(c))
+        fail(ErrorKind::IllegalArgument, operation, ": expected an observation collection, got ", type_name(c));
+    return collections::numeric_values(c.cast<const collections::ObservationCollection &>(), operation);
+}
+
+ModelPtr load(py::object stream) {
+    if (!py::isinstance<FileInputStream>(stream))
+        fail(ErrorKind::IllegalArgument, "Formadel.load: expected a FileInputStream, got ", type_name(stream));
+    auto &in = stream.cast<FileInputStream &>();
+    LongCall call;
+    return std::make_shared<Model>(ml::kshape::from_text(in.read_to_end()));
+}
+
+void save(const Model &model, py::object stream) {
+    if (!py::isinstance<FileOutputStream>(stream))
+        fail(ErrorKind::IllegalArgument, "Formadel.save: expected a FileOutputStream, got ", type_name(stream));
+    auto &out = stream.cast<FileOutputStream &>();
+    LongCall call;
+    out.write(ml::kshape::to_text(model));
+    out.flush();
+}
+
+std::shared_ptr<JavaList> centroids(const Model &model) {
+    List out;
+    for (const auto &c : model.centroids) {
+        std::vector<long long> ticks(c.size());
+        for (std::size_t t = 0; t < c.size(); ++t) ticks[t] = static_cast<long long>(t);
+        out.emplace_back(std::static_pointer_cast<Object>(
+            collections::ObservationCollection::sorted(std::move(ticks), collections::ValueColumn(c))));
+    }
+    return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
+}
+
+}  // namespace
+
+void bind_kshape(py::module_ &m) {
+    py::class_<Strategy> strategies(m, "InitializationStrategies");
+    strategies.def("__repr__", [](const Strategy &s) {
+        return std::string("InitializationStrategies.") + ml::kshape::init_name(s.init);
+    });
+    strategies.def("__eq__", [](const Strategy &a, py::object b) {
+        return py::isinstance<Strategy>(b) && b.cast<const Strategy &>().init == a.init;
+    });
+    strategies.def("__hash__", [](const Strategy &s) { return static_cast<int>(s.init); });
+    for (Init init : {Init::Random, Init::Zero, Init::PlusPlus})
+        strategies.attr(ml::kshape::init_name(init)) = py::cast(Strategy{init});
+    registry().add_engine("ml.clustering.k_shape.containers.InitializationStrategies", strategies);
+
+    EngineClass<Model, Object, ModelPtr>(m, "KShapeModel", "Formadel")
+        .static_method("load", &load)
+        .method("centroids", &centroids)
+        .method("score",
+                [](const Model &model, py::object c) {
+                    return java_list_of(model.score(observations_of(c, "Formadel.score")));
+                })
+        .method("scoreWithSilhouette",
+                [](const Model &model, py::object c) {
+                    const auto [scores, silhouette] =
+                        model.score_with_silhouette(observations_of(c, "Formadel.scoreWithSilhouette"));
+                    return std::make_shared<collections::Pair>(Value(java_list_of(scores)->shared()),
+                                                               Value(silhouette));
+                })
+        .method("intraClusterDistances",
+                [](const Model &model) { return java_list_of(model.intra_cluster_distances()); })
+        .method("interClusterDistances",
+                [](const Model &model) {
+                    List rows;
+                    for (const auto &row : model.inter_cluster_distances())
+                        rows.emplace_back(java_list_of(row)->shared());
+                    return std::make_shared<JavaList>(std::make_shared<const List>(std::move(rows)));
+                })
+        .method("silhouetteCoefficients",
+                [](const Model &model) {
+                    std::vector<double> s;
+                    {
+                        LongCall call;
+                        s = model.silhouette_coefficients();
+                    }
+                    return java_list_of(s);
+                })
+        .method("sumSquares", [](const Model &model) { return model.sum_squares; })
+        .method("save", &save)
+        .method("toString", &Model::text)
+        .special("__repr__", &Model::text)
+        .registered_as("ml.clustering.k_shape.containers.Formadel");
+
+    EngineClass<Kovalint>(m, "Kovalint", "Kovalint")
+        .static_method("run", &run)
+        .static_method("explore", &explore)
+        .registered_as("ml.clustering.k_shape.Kovalint");
+
+    EngineClass<Connector>(m, "ClusteringPythonConnector", "PythonConnector")
+        .static_method("serializeFormadel",
+                       [](py::object model) {
+                           if (!py::isinstance<Model>(model))
+                               fail(ErrorKind::IllegalArgument, "PythonConnector.serializeFormadel: expected a "
+                                    "k-shape model, got ", type_name(model));
+                           return ml::kshape::to_text(model.cast<const Model &>());
+                       })
+        .static_method("deserializeFormadel",
+                       [](py::object text) {
+                           const std::string t = to_text(text, "PythonConnector.deserializeFormadel text");
+                           LongCall call;
+                           return std::make_shared<Model>(ml::kshape::from_text(t));
+                       })
+        .registered_as("ml.clustering.PythonConnector");
+}
+
+}  // namespace tse::gateway

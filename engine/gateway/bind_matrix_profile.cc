@@ -1,0 +1,196 @@
+// engine/gateway/bind_matrix_profile.cc
+// Matrix profiles, FLUSS, motifs and discords.
+#include <pybind11/pybind11.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "binding.h"
+#include "bindings.h"
+#include "convert.h"
+#include "long_call.h"
+#include "ml_gateway.h"
+#include "tse/collections/numeric_values.h"
+#include "tse/collections/pair.h"
+#include "tse/collections/series.h"
+#include "tse/core/error.h"
+#include "tse/ml/matrix_profile.h"
+#include "tse/ml/profile_search.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using collections::Series;
+
+std::vector<double> doubles_of(py::handle list, const std::string &what) {
+    if (!py::isinstance<JavaList>(list)) fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
+    const auto &items = list.cast<const JavaList &>().items();
+    std::vector<double> out;
+    out.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Value &v = items[i];
+        if (v.kind() == ValueKind::Null) out.push_back(NAN);
+        else if (v.is_number()) out.push_back(v.as_double());
+        else fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ", value_kind_name(v.kind()), ", not a number");
+    }
+    return out;
+}
+
+std::vector<long long> longs_of(py::handle list, const std::string &what) {
+    std::vector<long long> out;
+    for (double d : doubles_of(list, what)) {
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
+            fail(ErrorKind::IllegalArgument, what, ": element ", out.size(), "=", d, " is not an integer");
+        out.push_back(static_cast<long long>(d));
+    }
+    return out;
+}
+
+namespace {
+
+struct MatrixProfiles {};
+struct Connector {};
+
+// The series' values and the window checked against them, read while the GIL is held.
+struct ProfileInput {
+    collections::ObservationCollection::Ptr observations;
+    std::vector<double> values;
+    std::size_t m = 0;
+};
+
+ProfileInput profile_input(py::handle series, py::handle m, const char *operation) {
+    if (!py::isinstance<Series>(series))
+        fail(ErrorKind::IllegalArgument, operation, ": expected a TimeSeries, got ", type_name(series));
+    const double window = to_double(m, std::string(operation) + " m");
+    ProfileInput in;
+    {
+        LongCall call;
+        in.observations = series.cast<const Series &>().collect();
+    }
+    in.values = collections::numeric_values(*in.observations, operation);
+    in.m = ml::checked_window(window, in.values.size(), operation);
+    return in;
+}
+
+std::shared_ptr<collections::Pair> as_pair(const ml::Profile &p) {
+    return std::make_shared<collections::Pair>(Value(java_list_of(p.distances)->shared()),
+                                               Value(java_list_of(p.index)->shared()));
+}
+
+unsigned thread_count(py::handle threads) {
+    const long long t = to_long(threads, "MatrixProfiles.stamp threads");
+    return t <= 0 ? 0u : static_cast<unsigned>(std::min<long long>(t, 4096));
+}
+
+std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::handle seed,
+                                         py::handle sampling, py::handle threads) {
+    auto in = profile_input(series, m, "MatrixProfiles.stamp");
+    const double s = to_double(sampling, "MatrixProfiles.stamp sampling");
+    std::optional<std::uint64_t> chosen;
+    if (!seed.is_none()) chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
+    const unsigned t = threads.is_none() ? 0u : thread_count(threads);
+    ml::Profile p;
+    {
+        LongCall call;
+        p = ml::stamp(in.values, in.m, s, chosen, t);
+    }
+    return as_pair(p);
+}
+
+}  // namespace
+
+void bind_matrix_profile(py::module_ &m) {
+    EngineClass<MatrixProfiles>(m, "MatrixProfiles", "MatrixProfiles")
+        .static_method("stamp",
+                       [](py::object ts, py::object w, py::object sampling) {
+                           return stamp(ts, w, py::none(), sampling, py::none());
+                       },
+                       [](py::object ts, py::object w, py::object seed, py::object sampling,
+                          py::object threads) { return stamp(ts, w, seed, sampling, threads); })
+        .static_method("stomp",
+                       [](py::object ts, py::object w) {
+                           auto in = profile_input(ts, w, "MatrixProfiles.stomp");
+                           ml::Profile p;
+                           {
+                               LongCall call;
+                               p = ml::stomp(in.values, in.m);
+                           }
+                           return as_pair(p);
+                       })
+        .static_method("scrimpPlusPlus",
+                       [](py::object ts, py::object w, py::object step, py::object runtime) {
+                           auto in = profile_input(ts, w, "MatrixProfiles.scrimpPlusPlus");
+                           const double s = to_double(step, "MatrixProfiles.scrimpPlusPlus relativeStep");
+                           const double r = to_double(runtime, "MatrixProfiles.scrimpPlusPlus runtime");
+                           ml::Profile p;
+                           {
+                               LongCall call;
+                               p = ml::scrimp_plus_plus(in.values, in.m, s, r);
+                           }
+                           return as_pair(p);
+                       })
+        .registered_as("ml.matrix_profile.MatrixProfiles");
+
+    EngineClass<Connector>(m, "MatrixProfilePythonConnector", "PythonConnector")
+        .static_method("fluss",
+                       [](py::object index, py::object w) {
+                           const auto idx = longs_of(index, "PythonConnector.fluss index");
+                           const long long window = to_long(w, "PythonConnector.fluss m");
+                           std::vector<double> curve;
+                           {
+                               LongCall call;
+                               curve = ml::fluss(idx, window);
+                           }
+                           return java_list_of(curve);
+                       })
+        .static_method(
+            "motifs",
+            [](py::object ts, py::object mp, py::object index, py::object max_motifs,
+               py::object radius, py::object neighbours, py::object exclusion) {
+                const char *op = "PythonConnector.motifs";
+                if (!py::isinstance<Series>(ts))
+                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ", type_name(ts));
+                const auto profile = doubles_of(mp, "PythonConnector.motifs mp");
+                const auto idx = longs_of(index, "PythonConnector.motifs index");
+                const long long count = to_long(max_motifs, "PythonConnector.motifs maxMotifs");
+                const double r = to_double(radius, "PythonConnector.motifs radius");
+                const long long nn = to_long(neighbours, "PythonConnector.motifs nNeighbors");
+                const double excl = to_double(exclusion, "PythonConnector.motifs exclusionZone");
+                ml::Motifs found;
+                {
+                    LongCall call;
+                    const auto values = collections::numeric_values(*ts.cast<const Series &>().collect(), op);
+                    found = ml::motifs(values, profile, idx, count, r, nn, excl);
+                }
+                List groups;
+                for (const auto &members : found.members) groups.emplace_back(java_list_of(members)->shared());
+                return std::make_shared<collections::Pair>(
+                    Value(std::make_shared<const List>(std::move(groups))),
+                    Value(java_list_of(found.distances)->shared()));
+            })
+        .static_method("discords",
+                       [](py::object ts, py::object mp, py::object exclusion, py::object k) {
+                           const char *op = "PythonConnector.discords";
+                           if (!py::isinstance<Series>(ts))
+                               fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ", type_name(ts));
+                           const auto profile = doubles_of(mp, "PythonConnector.discords mp");
+                           const double excl = to_double(exclusion, "PythonConnector.discords exclusionZone");
+                           const long long count = to_long(k, "PythonConnector.discords k");
+                           List out;
+                           {
+                               LongCall call;
+                               const auto c = ts.cast<const Series &>().collect();
+                               for (std::size_t i : ml::discords(c->size(), profile, excl, count))
+                                   out.emplace_back(std::static_pointer_cast<Object>(
+                                       std::make_shared<collections::Observation>(c->tick(i), Value(profile[i]))));
+                           }
+                           return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
+                       })
+        .registered_as("ml.matrix_profile.PythonConnector");
+}
+
+}  // namespace tse::gateway
