@@ -32,11 +32,15 @@ namespace {
 std::atomic<unsigned> curation_threads{0};
 
 using O = py::object;
+// The data multi-series: typed, so that any other first argument reaches the catch-all.
+using D = const MultiSeries::Ptr &;
 
-MultiSeries::Ptr multi_series(py::handle value, bool nullable, const std::string &what) {
-    if (value.is_none() && nullable) return nullptr;
+// A label multi-series, or null.
+MultiSeries::Ptr labels_of(py::handle value, const std::string &what) {
+    if (value.is_none()) return nullptr;
     if (!py::isinstance<MultiSeries>(value))
-        fail(ErrorKind::IllegalArgument, what, ": expected a MultiTimeSeries, got ", type_name(value));
+        fail(ErrorKind::IllegalArgument, what, ": expected a MultiTimeSeries, got ",
+             type_name(value));
     return value.cast<MultiSeries::Ptr>();
 }
 
@@ -58,15 +62,16 @@ bool truth(py::handle value, const std::string &what) {
 
 std::shared_ptr<const UnaryReducer> reducer(py::handle value, const std::string &what) {
     if (!py::isinstance<UnaryReducer>(value))
-        fail(ErrorKind::IllegalArgument, what, ": expected a unary reducer, got ", type_name(value));
+        fail(ErrorKind::IllegalArgument, what, ": expected a unary reducer, got ",
+             type_name(value));
     return value.cast<std::shared_ptr<UnaryReducer>>();
 }
 
 // The arguments every form starts with: data, labels, anchor and the two deltas.
-Request request(const std::string &method, O d, O l, O a, O ld, O rd) {
+Request request(const std::string &method, D d, O l, O a, O ld, O rd) {
     Request r;
-    r.data = multi_series(d, false, method + " data");
-    r.labels = multi_series(l, true, method + " labels");
+    r.data = d;
+    r.labels = labels_of(l, method + " labels");
     r.anchor = anchor_of(a, method);
     r.left_delta = to_long(ld, method + " left_delta");
     r.right_delta = to_long(rd, method + " right_delta");
@@ -102,8 +107,9 @@ void bind_python_connector(py::module_ &m) {
     const std::string predictions = "PythonConnector.preparePredictions";
 
     // The complex forms share d, l, a, ld, rd, L0, L1, F0, F1, pos, neg, repl.
-    const auto complex_request = [](const std::string &method, O d, O l, O a, O ld, O rd, O l0,
-                                    O l1, O f0, O f1, O pos, O neg, O repl) {
+    const auto complex_request = [](const std::string &method, D d, O l,
+                                    O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
+                                    O repl) {
         Request r = request(method, d, l, a, ld, rd);
         r.label_values = true;
         r.label_range = range(l0, l1, method + " label range");
@@ -115,12 +121,12 @@ void bind_python_connector(py::module_ &m) {
     EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
         .static_method(
             "prepareSimpleLabel",
-            [simple](O d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+            [simple](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
                 Request r = request(simple, d, l, a, ld, rd);
                 sampling(r, simple, pos, neg, repl);
                 return run(r);
             },
-            [simple](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+            [simple](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
                 Request r = request(simple, d, l, a, ld, rd);
                 r.feature_range = range(f0, f1, simple + " feature range");
                 sampling(r, simple, pos, neg, repl);
@@ -128,13 +134,13 @@ void bind_python_connector(py::module_ &m) {
             })
         .static_method(
             "prepareSimpleLabelWithReduce",
-            [simple_reduce](O d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
+            [simple_reduce](D d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
                 Request r = request(simple_reduce, d, l, a, ld, rd);
                 sampling(r, simple_reduce, pos, neg, repl);
                 r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
                 return run(r);
             },
-            [simple_reduce](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
+            [simple_reduce](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
                 Request r = request(simple_reduce, d, l, a, ld, rd);
                 r.feature_range = range(f0, f1, simple_reduce + " feature range");
                 sampling(r, simple_reduce, pos, neg, repl);
@@ -142,21 +148,21 @@ void bind_python_connector(py::module_ &m) {
                 return run(r);
             })
         .static_method("prepareComplexLabel",
-                       [complex, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+                       [complex, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
                                                   O pos, O neg, O repl) {
                            return run(complex_request(complex, d, l, a, ld, rd, l0, l1, f0, f1, pos,
                                                       neg, repl));
                        })
         .static_method(
             "prepareComplexLabelWithReduce",
-            [complex_reduce, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+            [complex_reduce, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
                                               O pos, O neg, O repl, O fr) {
                 Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
                                             neg, repl);
                 r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
                 return run(r);
             },
-            [complex_reduce, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+            [complex_reduce, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
                                               O pos, O neg, O repl, O lr, O fr) {
                 Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
                                             neg, repl);
@@ -165,7 +171,7 @@ void bind_python_connector(py::module_ &m) {
                 return run(r);
             })
         .static_method("prepareComplexLabelWithReduceLabelOnly",
-                       [label_only, complex_request](O d, O l, O a, O ld, O rd, O l0, O l1, O f0,
+                       [label_only, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0,
                                                      O f1, O pos, O neg, O repl, O lr) {
                            Request r = complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
                                                        pos, neg, repl);
@@ -173,7 +179,7 @@ void bind_python_connector(py::module_ &m) {
                            return run(r);
                        })
         .static_method("preparePredictions",
-                       [predictions](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1) {
+                       [predictions](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1) {
                            Request r = request(predictions, d, l, a, ld, rd);
                            r.form = Form::Prediction;
                            r.label_values = true;
@@ -190,12 +196,12 @@ void bind_pellamor(py::module_ &m) {
     EngineClass<Pellamor>(m, "Pellamor", "Pellamor")
         .static_method(
             "preparePythonToString",
-            [method](O d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+            [method](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
                 Request r = request(method, d, l, a, ld, rd);
                 sampling(r, method, pos, neg, repl);
                 return run(r);
             },
-            [method](O d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+            [method](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
                 Request r = request(method, d, l, a, ld, rd);
                 r.feature_range = range(f0, f1, method + " feature range");
                 sampling(r, method, pos, neg, repl);
@@ -203,7 +209,7 @@ void bind_pellamor(py::module_ &m) {
             },
             // Both shares at -1.0 ask for the prediction windows: every anchor's window, the
             // label a range of values, nothing sampled or dropped for overlapping.
-            [method](O d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
+            [method](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
                 Request r = request(method, d, l, a, ld, rd);
                 r.label_values = true;
                 r.label_range = range(l0, l1, method + " label range");

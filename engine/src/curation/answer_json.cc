@@ -1,6 +1,8 @@
 // engine/src/curation/answer_json.cc
 #include "tse/curation/answer_json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,7 +13,6 @@
 #include "tse/collections/collection.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
-#include "tse/core/format.h"
 
 namespace tse::curation {
 
@@ -77,7 +78,13 @@ void append_json_double(std::string &out, double value) {
     } else if (std::isinf(value)) {
         out += value > 0 ? "Infinity" : "-Infinity";
     } else {
-        out += python_double_text(value);
+        // Shortest round-trip digits; an integral-looking one gets ".0" so that it reads back
+        // as a float.
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out.append(buffer, end);
+        if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+            out += ".0";
     }
 }
 

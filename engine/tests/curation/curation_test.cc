@@ -267,6 +267,8 @@ TEST(AnswerJson, WritesWhatPythonReadsBack) {
     const Case cases[] = {
         {Value(1.0), "1.0"},
         {Value(1e16), "1e+16"},
+        {Value(-2.5e-7), "-2.5e-07"},
+        {Value(123456789.0), "123456789.0"},
         {Value(std::nan("")), "NaN"},
         {Value(-std::numeric_limits<double>::infinity()), "-Infinity"},
         {Value(3LL), "3"},

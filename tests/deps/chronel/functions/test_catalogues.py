@@ -87,7 +87,7 @@ FORWARDS = [
 
 
 @pytest.mark.parametrize("call,attribute,method,args", FORWARDS,
-                         ids=[f"{f[2]}{f[3]}" for f in FORWARDS])
+                         ids=[f"{f[2]}-{i}" for i, f in enumerate(FORWARDS)])
 def test_each_function_forwards_by_position_and_returns_the_factorys_answer(
         calls, call, attribute, method, args):
     result = call()
