@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tse/collections/multiseries.h"
+#include "tse/collections/value_json.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
@@ -16,101 +17,10 @@ constexpr const char *kTag = "tse.multiseries-objects";
 
 void write_text(std::string &out, const std::string &text) { out += Json(text).dump(); }
 
-void write_value(std::string &out, const Value &v, const std::string &where) {
-    switch (v.kind()) {
-        case ValueKind::Null: out += "null"; return;
-        case ValueKind::Bool: out += v.as_bool() ? "true" : "false"; return;
-        case ValueKind::Long: out += std::to_string(v.as_long()); return;
-        case ValueKind::Double: {
-            const double d = v.as_double();
-            if (std::isfinite(d)) {
-                out += python_double_text(d);  // always with a point or an exponent
-            } else {
-                out += std::isnan(d) ? "{\"d\":\"NaN\"}" : d > 0 ? "{\"d\":\"Infinity\"}"
-                                                                  : "{\"d\":\"-Infinity\"}";
-            }
-            return;
-        }
-        case ValueKind::Str: write_text(out, v.as_str()); return;
-        case ValueKind::List: {
-            out += "[";
-            bool first = true;
-            for (const Value &item : v.as_list()) {
-                if (!first) out += ",";
-                first = false;
-                write_value(out, item, where);
-            }
-            out += "]";
-            return;
-        }
-        case ValueKind::Record: {
-            out += "{\"r\":[";
-            bool first = true;
-            for (const auto &[key, item] : v.as_record().entries()) {
-                if (!first) out += ",";
-                first = false;
-                out += "[";
-                if (std::holds_alternative<long long>(key)) {
-                    out += std::to_string(std::get<long long>(key));
-                } else {
-                    write_text(out, std::get<std::string>(key));
-                }
-                out += ",";
-                write_value(out, item, where);
-                out += "]";
-            }
-            out += "]}";
-            return;
-        }
-        case ValueKind::Handle:
-        case ValueKind::Opaque:
-            fail(ErrorKind::IllegalArgument, "objectFile: the value at ", where, " is a ",
-                 value_kind_name(v.kind()), ", which an object file cannot hold");
-    }
-}
-
 Record::Key read_key(const Json &k, std::size_t line) {
     if (k.is_number_integer()) return k.get<long long>();
     if (k.is_string()) return k.get<std::string>();
     fail(ErrorKind::Format, "object file line ", line, ": a key must be an integer or a text");
-}
-
-Value read_value(const Json &j, std::size_t line) {
-    switch (j.type()) {
-        case Json::value_t::null: return Value();
-        case Json::value_t::boolean: return Value(j.get<bool>());
-        case Json::value_t::number_integer: return Value(j.get<long long>());
-        case Json::value_t::number_unsigned: {
-            const auto n = j.get<unsigned long long>();
-            if (n > static_cast<unsigned long long>(LLONG_MAX))
-                fail(ErrorKind::Format, "object file line ", line, ": integer out of range");
-            return Value(static_cast<long long>(n));
-        }
-        case Json::value_t::number_float: return Value(j.get<double>());
-        case Json::value_t::string: return Value(j.get<std::string>());
-        case Json::value_t::array: {
-            List items;
-            for (const Json &item : j) items.push_back(read_value(item, line));
-            return Value(std::move(items));
-        }
-        case Json::value_t::object: {
-            if (j.size() == 1 && j.contains("d") && j["d"].is_string())
-                return Value(json_to_double(j["d"], "object file double"));
-            if (j.size() == 1 && j.contains("r") && j["r"].is_array()) {
-                Record record;
-                for (const Json &entry : j["r"]) {
-                    if (!entry.is_array() || entry.size() != 2)
-                        fail(ErrorKind::Format, "object file line ", line,
-                             ": a record entry must be [key, value]");
-                    record.set(read_key(entry[0], line), read_value(entry[1], line));
-                }
-                return Value(std::move(record));
-            }
-            break;
-        }
-        default: break;
-    }
-    fail(ErrorKind::Format, "object file line ", line, ": not a value: ", j.dump());
 }
 
 }  // namespace
@@ -128,7 +38,9 @@ std::string object_file_text(const MultiSeries &series) {
         const auto c = s->collect();
         for (std::size_t i = 0; i < c->size(); ++i) {
             out += "{\"k\":" + key_json + ",\"t\":" + std::to_string(c->tick(i)) + ",\"v\":";
-            write_value(out, c->value(i), "key " + key_json + ", tick " + std::to_string(c->tick(i)));
+            append_value_json(out, c->value(i),
+                              "objectFile: the value at key " + key_json + ", tick " +
+                                  std::to_string(c->tick(i)));
             out += "}\n";
         }
     }
@@ -147,7 +59,8 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         ++line;
         if (body.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-        if (j.is_discarded()) fail(ErrorKind::Format, "object file line ", line, ": not valid JSON");
+        if (j.is_discarded())
+            fail(ErrorKind::Format, "object file line ", line, ": not valid JSON");
         if (!header) {
             check_format(j, kTag, 1);
             header = true;
@@ -165,7 +78,8 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         if (j["t"].is_number_unsigned() && j["t"].get<unsigned long long>() > LLONG_MAX)
             fail(ErrorKind::Format, "object file line ", line, ": tick out of range");
         auto &column = columns[read_key(j["k"], line)];
-        column.second.push_back(read_value(j["v"], line));
+        column.second.push_back(
+            value_from_json(j["v"], "object file line " + std::to_string(line)));
         column.first.push_back(j["t"].get<long long>());
     }
     if (!header) fail(ErrorKind::Format, "object file: no '", kTag, "' header line");

@@ -1,0 +1,115 @@
+"""Sequence and item-set mining in the engine against plain-Python matchers and miners
+written from the same rules (tests/deps/chronel/data_structures/ml/mining_reference.py).
+
+- matching: one pattern against each of 100,000 sequences of 20 single items, for every
+  matcher kind, through the delivered matcher (`Quillane` / `Orvanthe`, one engine call
+  per sequence);
+- statistics: a discriminatory item-set model of 50,000 against 50,000 such sequences (the
+  engine counts matches, coverages, lifts and durations of every item set on both sides),
+  against the reference counting the same for the item sets the engine kept;
+- miners: frequent item sets and sequences of 300 sequences, against brute force.
+
+The pure-Python reference is timed on the first REFERENCE_SHARE of the sequences and scaled
+up (it is too slow to run on them all); ratios are engine time / reference time, and the
+engine is held to at most the reference's time for every figure.
+"""
+
+import random
+import sys
+from pathlib import Path
+
+from _harness import report, timed
+
+from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import ParvolinFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import Quillane, SSMFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
+from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests/deps/chronel/data_structures/ml"))
+import mining_reference as ref  # noqa: E402
+
+SEQUENCES = 100_000
+LENGTH = 20
+REFERENCE_SHARE = 0.05
+ALPHABET = "abcdefghij"
+
+
+VERDICTS = []
+
+
+def row(name, engine, reference):
+    print(f"{name:40s} engine {engine:8.3f} s   reference {reference:9.3f} s   "
+          f"ratio {engine / reference:7.4f}")
+    VERDICTS.append((name, engine / reference))
+
+
+def main():
+    tsc = get_or_create()
+    rng = random.Random(0)
+    raw = [[rng.choice(ALPHABET) for _ in range(LENGTH)] for _ in range(SEQUENCES)]
+    observations = [list(enumerate(values)) for values in raw]
+    factory = Kronvale.Factory(tsc)
+    series = [factory.list(values) for values in raw]
+    collections = [s.collect() for s in series]
+    sample = int(SEQUENCES * REFERENCE_SHARE)
+    print(f"{SEQUENCES:,} sequences of {LENGTH} items; reference on {sample:,}, scaled")
+
+    containers = tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers
+    pattern = [["a"], ["c"], ["e"]]
+    catenwold = Catenwold(containers.ItemSetSequence(utils.cast_to_j_if_necessary(pattern, tsc)))
+    matchers = Quillane.Factory(tsc)
+    for name, kind, theta, matcher in [
+            ("seq", "seq", 0.0, matchers.seq()),
+            ("sublist(0.4)", "sublist", 0.4, matchers.sublist(0.4)),
+            ("subseq(0.0, PS)", "PS", 0.0, matchers.subseq(0.0, "PS")),
+            ("subseq(0.3, PM)", "PM", 0.3, matchers.subseq(0.3, "PM")),
+            ("subseq(0.5, MS)", "MS", 0.5, matchers.subseq(0.5, "MS"))]:
+        found, engine = timed(lambda: sum(matcher.matches(catenwold, c) is not None
+                                          for c in collections))
+        expected, reference = timed(lambda: sum(
+            ref.match(kind, theta, pattern, obs, False) is not None
+            for obs in observations[:sample]))
+        expected_share = expected / sample
+        assert abs(found / SEQUENCES - expected_share) < 0.02, (name, found, expected)
+        row(f"match {name}", engine, reference / REFERENCE_SHARE)
+
+    half = SEQUENCES // 2
+    mts = tsc.multi_time_series
+    left = mts.dict(dict(enumerate(series[:half])))
+    right = mts.dict(dict(enumerate(series[half:])))
+    items = ParvolinFactory.Factory(tsc)
+    model, engine = timed(lambda: items.discriminatory(left, right, 0.6, 3, 0.0))
+    kept = [p.item_set for p in model.item_sets]
+    share = int(half * REFERENCE_SHARE)
+
+    def reference_statistics():
+        for itemset in kept:
+            for side in (observations[:share], observations[half:half + share]):
+                durations = []
+                for obs in side:
+                    at = ref.itemset_match(itemset, obs, 3)
+                    if at is not None:
+                        durations.append(obs[at[-1]][0] - obs[at[0]][0])
+
+    _, reference = timed(reference_statistics)
+    row(f"statistics ({len(kept)} item sets, both sides)", engine, reference / REFERENCE_SHARE)
+
+    small = observations[:300]
+    small_mts = mts.dict(dict(enumerate(series[:300])))
+    model, engine = timed(lambda: items.frequent(small_mts, 0.5, 2))
+    _, reference = timed(lambda: [s for s in ref.all_itemsets(ALPHABET, 3)
+                                  if ref.support_of_itemset(s, small, 2) >= 150])
+    row(f"frequent item sets ({len(model.item_sets)})", engine, reference)
+    sequences = SSMFactory.Factory(tsc)
+    model, engine = timed(lambda: sequences.frequent(small_mts, 0.5, 2))
+    _, reference = timed(lambda: [p for p in ref.all_sequences(ALPHABET, 2)
+                                  if ref.support_of_sequence(p, small) >= 150])
+    row(f"frequent sequences ({len(model.sequences)})", engine, reference)
+    for name, ratio in VERDICTS:
+        report(f"{name}: engine / reference", ratio, 1, at_most=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,40 @@
+// engine/include/tse/mining/miners.h
+#pragma once
+
+#include <vector>
+
+#include "tse/collections/collection.h"
+#include "tse/mining/models.h"
+
+namespace tse::mining {
+
+using Sequences = std::vector<ObservationCollection::Ptr>;
+
+// Item sets found within `max_duration` ticks (the item-set matcher's rule) in at least
+// `min_support` (a share in (0, 1]) of the sequences, level by level (Apriori).
+FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, double min_support,
+                                                 long long max_duration);
+// The item sets frequent on the left whose lift over the right is at least `min_lift`.
+DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &left,
+                                                             const Sequences &right,
+                                                             double min_support,
+                                                             long long max_duration,
+                                                             double min_lift);
+
+// Sequences of item sets of at most `max_length` items contained (with gaps) in at least
+// `min_support` of the sequences, grown prefix by prefix over pseudo-projections (PrefixSpan).
+// Values are item sets by the list rule.
+FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, double min_support,
+                                                   long long max_length);
+DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &left,
+                                                               const Sequences &right,
+                                                               double min_support,
+                                                               long long max_length,
+                                                               double min_lift);
+
+// How a pattern fares over a set of sequences, by the rule the miners use: item sets through
+// an item-set matcher of `max_duration`, sequences as gapped subsequences.
+Tally tally_itemset(const ItemSet &items, const Sequences &sequences, long long max_duration);
+Tally tally_sequence(const ItemSetSequence &pattern, const Sequences &sequences);
+
+}  // namespace tse::mining

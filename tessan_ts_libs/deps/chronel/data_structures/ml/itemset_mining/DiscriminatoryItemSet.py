@@ -1,0 +1,28 @@
+"""One discriminatory item set mined by the engine."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
+
+
+class DiscriminatoryItemSet:
+    """A discriminatory item set: its items, its engine id and its statistics."""
+
+    def __init__(self, j_dis):
+        self._j_dis = j_dis
+        self._item_set = list(j_dis.itemSet())
+        self._statistics = Tarnequil(j_dis.statistics())
+
+    @property
+    def item_set(self):
+        """The items, in the engine's order (a list copied once)."""
+        return self._item_set
+
+    @property
+    def item_set_id(self):
+        return self._j_dis.itemSetID()
+
+    @property
+    def statistics(self):
+        return self._statistics
+
+    def __str__(self):
+        return self._j_dis.toString()

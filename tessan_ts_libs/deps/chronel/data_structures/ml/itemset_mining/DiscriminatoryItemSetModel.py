@@ -1,0 +1,25 @@
+"""A model of discriminatory item sets."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.MinedModel import MinedModel
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DiscriminatoryItemSet import DiscriminatoryItemSet
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Parvolin import Parvolin
+
+
+class DiscriminatoryItemSetModel(MinedModel):
+    """The discriminatory item sets the engine mined, by support descending."""
+
+    @property
+    def item_sets(self):
+        return [DiscriminatoryItemSet(j) for j in self._j_model.itemSets()]
+
+    @property
+    def max_duration(self):
+        return self._j_model.maxDuration()
+
+    def matcher(self):
+        """An item-set matcher with the model's maximum duration."""
+        return Parvolin(self._tsc, self._j_model.matcher())
+
+    @property
+    def min_lift(self):
+        return self._j_model.minLift()

@@ -1,0 +1,28 @@
+"""One frequent item set mined by the engine."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
+
+
+class FrequentItemSet:
+    """A frequent item set: its items, its engine id and its statistics."""
+
+    def __init__(self, j_fis):
+        self._j_fis = j_fis
+        self._item_set = list(j_fis.itemSet())
+        self._statistics = FrequentStatistics(j_fis.statistics())
+
+    @property
+    def item_set(self):
+        """The items, in the engine's order (a list copied once)."""
+        return self._item_set
+
+    @property
+    def item_set_id(self):
+        return self._j_fis.itemSetID()
+
+    @property
+    def statistics(self):
+        return self._statistics
+
+    def __str__(self):
+        return self._j_fis.toString()

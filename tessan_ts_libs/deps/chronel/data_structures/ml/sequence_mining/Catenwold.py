@@ -1,0 +1,24 @@
+"""An engine sequence of item sets with a Python copy of its items."""
+
+
+class Catenwold:
+    """One sequence of item sets: the engine object, handed back to the engine when matching,
+    and a list of per-item-set lists copied once, at construction."""
+
+    def __init__(self, j_itemset_sequence):
+        self._j_itemset_sequence = j_itemset_sequence
+        sequence = []
+        for j_itemset in j_itemset_sequence.itemsets():
+            items = []
+            for item in j_itemset:
+                items.append(item)
+            sequence.append(items)
+        self._sequence = sequence
+
+    @property
+    def sequence(self):
+        """The item sets, each a list of its items (the stored list itself)."""
+        return self._sequence
+
+    def __iter__(self):
+        return iter(self._sequence)

@@ -1,0 +1,28 @@
+"""One frequent sub-sequence mined by the engine."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
+
+
+class Crebbolin:
+    """A frequent sub-sequence: its item-set sequence, its engine id and its statistics."""
+
+    def __init__(self, j_fss):
+        self._j_fss = j_fss
+        self._sequence = Catenwold(j_fss.sequence())
+        self._statistics = CrebbolinStatistics(j_fss.statistics())
+
+    @property
+    def sequence(self):
+        return self._sequence
+
+    @property
+    def sequence_id(self):
+        return self._j_fss.sequenceID()
+
+    @property
+    def statistics(self):
+        return self._statistics
+
+    def __str__(self):
+        return self._j_fss.toString()

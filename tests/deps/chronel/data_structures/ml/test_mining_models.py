@@ -1,0 +1,212 @@
+"""Miners against brute force, statistics against hand-computed values, and the model files
+through their loaders."""
+import math
+import os
+
+import pytest
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import (
+    Dessamon,
+    Fessorin,
+    Issarend,
+    ParvolinFactory,
+)
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import (
+    CrebbolinModel,
+    Desqualin,
+    SSMFactory,
+)
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import (
+    BexmoraStatistics,
+)
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
+from . import mining_reference as ref
+
+# Item sets (lists) and single items at ticks; series 0 to 3 are the left side of the
+# discriminatory fixtures, 4 and 5 the right.
+LEFT = [
+    [(0, ["a", "b"]), (2, "c"), (5, ["a", "c"])],
+    [(1, "a"), (2, "b"), (3, "c")],
+    [(0, "b"), (4, ["a", "c"])],
+    [(3, "c"), (9, "a")],
+]
+RIGHT = [[(0, "c"), (1, "b")], [(2, ["a", "b"])]]
+
+
+def _describe_itemsets(model):
+    return [(p.item_set, p.statistics.binary_match_norm_frequency) for p in model.item_sets]
+
+
+def _describe_sequences(model):
+    return [(p.sequence.sequence, p.statistics.binary_match_norm_frequency)
+            for p in model.sequences]
+
+
+def _contents(model):
+    """Each pattern's items and statistics, in the model's order."""
+    if hasattr(model, "item_sets"):
+        return [(p.item_set, str(p.statistics)) for p in model.item_sets]
+    return [(p.sequence.sequence, str(p.statistics)) for p in model.sequences]
+
+
+def _brute_force_order(found):
+    return sorted(found, key=lambda f: (-f[1], str(f[0]).replace("'", "")))
+
+
+@pytest.mark.parametrize("min_support,max_duration", [(0.25, 0), (0.5, 2), (0.75, 5)])
+def test_frequent_item_sets_are_every_item_set_frequent_enough(ctx, multi_series, min_support,
+                                                               max_duration):
+    model = ParvolinFactory.Factory(ctx).frequent(multi_series(LEFT), min_support, max_duration)
+    expected = [(items, n) for items in ref.all_itemsets("abc", 3)
+                if (n := ref.support_of_itemset(items, LEFT, max_duration)) >= min_support * 4]
+    assert _describe_itemsets(model) == _brute_force_order(expected)
+
+
+@pytest.mark.parametrize("min_support,max_length", [(0.25, 3), (0.5, 3), (1.0, 2)])
+def test_frequent_sequences_are_every_sequence_frequent_enough(ctx, multi_series, min_support,
+                                                              max_length):
+    model = SSMFactory.Factory(ctx).frequent(multi_series(LEFT), min_support, max_length)
+    expected = [(p, n) for p in ref.all_sequences("abc", max_length)
+                if (n := ref.support_of_sequence(p, LEFT)) >= min_support * 4]
+    assert _describe_sequences(model) == _brute_force_order(expected)
+    assert [p.sequence_id for p in model.sequences] == list(range(len(expected)))
+
+
+def test_discriminatory_item_set_statistics_match_hand_computed_values(ctx, multi_series):
+    model = ParvolinFactory.Factory(ctx).discriminatory(
+        multi_series(LEFT), multi_series(RIGHT), 0.5, 1, 1.5)
+    by_items = {tuple(p.item_set): p.statistics for p in model.item_sets}
+    # {a, c} within one tick: series 0 (at 5), 2 (at 4); never on the right.
+    ac = by_items[("a", "c")]
+    assert isinstance(ac, Tarnequil)
+    assert (ac.original_size_left, ac.binary_match_norm_frequency_left) == (4, 2)
+    assert (ac.original_size_right, ac.binary_match_norm_frequency_right) == (2, 0)
+    assert (ac.coverage_left, ac.coverage_right, ac.lift) == (0.5, 0.0, math.inf)
+    durations = ac.duration_statistics
+    assert (durations.min, durations.max, durations.mean, durations.variance,
+            durations.count) == (0.0, 0.0, 0.0, 0.0, 2)
+    # a and c: in all four on the left, one of two on the right: lift 2. b (3/4 over 2/2)
+    # and {a, b} (2/4 over 1/2) stay below 1.5.
+    assert by_items[("a",)].lift == 2.0 and by_items[("c",)].coverage_right == 0.5
+    assert ("b",) not in by_items and ("a", "b") not in by_items
+    assert "lift=2.0" in str(by_items[("c",)])
+
+
+def test_discriminatory_sequence_statistics_match_hand_computed_values(ctx, multi_series):
+    model = SSMFactory.Factory(ctx).discriminatory(
+        multi_series(LEFT), multi_series(RIGHT), 0.5, 2, 1.0)
+    by_sequence = {str(p.sequence.sequence): p for p in model.sequences}
+    # a then c: series 0 (ticks 0 to 2) and 1 (1 to 3); in series 2 they share one
+    # observation, and in 3 come the other way round. None on the right.
+    ac = by_sequence[str([["a"], ["c"]])]
+    stats = ac.statistics
+    assert isinstance(stats, BexmoraStatistics)
+    assert (stats.binary_match_norm_frequency_left, stats.coverage_left, stats.lift) == (
+        2, 0.5, math.inf)
+    durations = stats.duration_statistics
+    assert (durations.min, durations.max, durations.mean, durations.variance) == (2, 2, 2, 0)
+    assert str(ac).startswith(f"DiscriminatorySubSequence(id={ac.sequence_id}, ")
+
+
+def _mined(ctx, multi_series):
+    left, right = multi_series(LEFT), multi_series(RIGHT)
+    items, sequences = ParvolinFactory.Factory(ctx), SSMFactory.Factory(ctx)
+    return {
+        "fis": (items.frequent(left, 0.25, 2), Fessorin.Factory(ctx)),
+        "dis": (items.discriminatory(left, right, 0.25, 2, 0.5), Dessamon.Factory(ctx)),
+        "fss": (sequences.frequent(left, 0.25, 3), CrebbolinModel.Factory(ctx)),
+        "dss": (sequences.discriminatory(left, right, 0.25, 3, 0.5), Desqualin.Factory(ctx)),
+    }
+
+
+@pytest.mark.parametrize("kind", ["fis", "dis", "fss", "dss"])
+def test_mined_models_round_trip_through_their_files(ctx, multi_series, tmp_path, kind):
+    model, loader = _mined(ctx, multi_series)[kind]
+    path = str(tmp_path / f"{kind}.json")
+    model.save(path)
+    by_path = loader.load(path)
+    stream = ctx._jvm.java.io.FileInputStream(path)
+    by_stream = loader.load(stream)
+    stream.close()
+    assert _contents(model)  # the fixture mines something of every kind
+    for loaded in (by_path, by_stream):
+        assert type(loaded) is type(model) and loaded is not model
+        assert _contents(loaded) == _contents(model)
+        patterns = loaded.item_sets if kind in ("fis", "dis") else loaded.sequences
+        originals = model.item_sets if kind in ("fis", "dis") else model.sequences
+        assert [str(p) for p in patterns] == [str(p) for p in originals]
+        assert str(loaded) == str(model)
+    # Saving what was loaded writes the same file.
+    again = str(tmp_path / "again.json")
+    by_path.save(again)
+    assert open(again).read() == open(path).read()
+
+
+def test_a_model_saves_to_an_open_stream_and_leaves_it_open(ctx, multi_series, tmp_path):
+    model, loader = _mined(ctx, multi_series)["fis"]
+    path = str(tmp_path / "m.json")
+    out = ctx._jvm.java.io.FileOutputStream(path)
+    model.save(out)
+    assert _contents(loader.load(path)) == _contents(model)  # flushed already
+    out.close()
+
+
+def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, multi_series,
+                                                                          tmp_path):
+    model, loader = _mined(ctx, multi_series)["dis"]
+    path = tmp_path / "m.json"
+    model.save(str(path))
+
+    class Path(str):
+        pass
+
+    assert _contents(loader.load(Path(str(path)))) == _contents(model)
+    for not_a_text in (path, bytes(str(path), "utf-8")):
+        with pytest.raises(EngineError, match="no overload"):
+            loader.load(not_a_text)
+    with pytest.raises(EngineError, match="IO: FileInputStream: cannot open"):
+        loader.load(str(tmp_path / "missing.json"))
+    with pytest.raises(EngineError, match="IO: cannot write"):
+        model.save(str(tmp_path / "no such folder" / "m.json"))
+
+
+@pytest.mark.parametrize("content", ["", "{}", '{"format":"tse.fis-model","version":1}',
+                                     '{"format":"tse.dss-model","version":1,"patterns":[]}',
+                                     '{"format":"tse.dis-model","version":7}', "\x00\xff"])
+def test_damaged_or_foreign_files_give_an_engine_error(ctx, tmp_path, content):
+    path = tmp_path / "bad.json"
+    path.write_bytes(content.encode("utf-8", "surrogateescape"))
+    with pytest.raises(EngineError):
+        Dessamon.Factory(ctx).load(str(path))
+
+
+def test_the_item_set_factory_builds_new_sub_factories_on_every_read(ctx):
+    factory = Issarend.Factory(ctx)
+    for name, module in [("fim_model", Fessorin), ("dim_model", Dessamon),
+                         ("item_set_matchers", ParvolinFactory)]:
+        first, second = getattr(factory, name), getattr(factory, name)
+        assert type(first) is module.Factory and first is not second
+        assert first._tsc is ctx and second._tsc is ctx
+        with pytest.raises(AttributeError):
+            setattr(factory, name, None)
+
+
+def test_the_machine_learning_factory_reaches_both_kinds_of_mining(ctx, multi_series):
+    from tessan_ts_libs.deps.chronel.data_structures.ml import Luminard
+
+    root = Luminard.Factory(ctx)
+    assert type(root.ism) is Issarend.Factory and type(root.ssm) is SSMFactory.Factory
+    left = multi_series(LEFT)
+    mined = root.ism.item_set_matchers.frequent(left, 1.0, 0)
+    assert _contents(mined) == _contents(ParvolinFactory.Factory(ctx).frequent(left, 1.0, 0))
+    assert [s.sequence.sequence for s in root.ssm.frequent(left, 1.0, 1).sequences] == [
+        [["a"]], [["c"]]]
+
+
+def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
+    model = _mined(ctx, multi_series)["fss"][0]
+    path = str(tmp_path / "m.json")
+    model.save(path)
+    assert os.path.getsize(path) > 0 and open(path).read().startswith('{"format":"tse.fss-model"')
