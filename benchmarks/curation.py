@@ -18,10 +18,10 @@ Times are the best of three runs; ratios are engine time / NumPy time (below 1: 
 
 import json
 import os
-import time
 
 import numpy as np
 
+from _harness import report, timed
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation import Pellamor
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
@@ -30,13 +30,8 @@ KEYS, POINTS, LEFT, RIGHT = 100, 10_000, 9, 0
 POS, NEG = 1.0, 0.05
 
 
-def best(f, runs=3):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+def best(f):
+    return timed(f, 3)[1]
 
 
 def row(name, engine, peer):
@@ -102,13 +97,17 @@ def main():
     call = best(engine_text)
     print(f"{'engine call on 1 thread / all threads':40s} {one_thread_time:7.3f} s / {call:.3f} s"
           f"   speed-up {one_thread_time / call:5.2f}")
-    row("windows: engine JSON text / numpy arrays", call, best(lambda: numpy_arrays(values, labels)))
-    row("items (key, label, feature array)", best(engine_items),
-        best(lambda: numpy_items(values, labels)))
+    arrays = best(lambda: numpy_arrays(values, labels))
+    row("windows: engine JSON text / numpy arrays", call, arrays)
+    engine_total, numpy_total = best(engine_items), best(lambda: numpy_items(values, labels))
+    row("items (key, label, feature array)", engine_total, numpy_total)
     text = engine_text()
     print(f"of the engine's items: the call {call:.3f} s, json.loads of its "
           f"{len(text) / 1e6:.1f} MB {best(lambda: json.loads(text)):.3f} s, the rest building "
           "the arrays")
+    report("items, engine time / numpy time", engine_total / numpy_total, 1, at_most=True)
+    report("windows, engine call / numpy arrays", call / arrays, 1, at_most=True)
+    report("answers for 1 and all threads equal", float(one_thread == all_threads), 1)
 
 
 if __name__ == "__main__":

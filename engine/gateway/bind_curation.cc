@@ -107,9 +107,8 @@ void bind_python_connector(py::module_ &m) {
     const std::string predictions = "PythonConnector.preparePredictions";
 
     // The complex forms share d, l, a, ld, rd, L0, L1, F0, F1, pos, neg, repl.
-    const auto complex_request = [](const std::string &method, D d, O l,
-                                    O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
-                                    O repl) {
+    const auto complex_request = [](const std::string &method, D d, O l, O a, O ld, O rd, O l0,
+                                    O l1, O f0, O f1, O pos, O neg, O repl) {
         Request r = request(method, d, l, a, ld, rd);
         r.label_values = true;
         r.label_range = range(l0, l1, method + " label range");

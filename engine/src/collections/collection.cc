@@ -147,6 +147,12 @@ ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const
     return Ptr(new ObservationCollection(ticks_, values_, std::move(trs)));
 }
 
+ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
+    if (values.size() != size())
+        fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ", size(), " ticks");
+    return Ptr(new ObservationCollection(ticks_, std::make_shared<const ValueColumn>(std::move(values)), trs_));
+}
+
 bool ObservationCollection::equals(const Object &other) const {
     auto *o = dynamic_cast<const ObservationCollection *>(&other);
     if (o == nullptr || o->size() != size() || o->ticks() != ticks()) return false;

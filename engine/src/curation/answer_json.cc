@@ -5,10 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "tse/collections/collection.h"
 #include "tse/collections/statistics.h"
@@ -94,53 +93,53 @@ void append_json_text(std::string &out, const std::string &text) {
 
 void append_json(std::string &out, const Value &value) {
     switch (value.kind()) {
-    case ValueKind::Null:
-        out += "null";
-        return;
-    case ValueKind::Bool:
-        out += value.as_bool() ? "true" : "false";
-        return;
-    case ValueKind::Long:
-        out += std::to_string(value.as_long());
-        return;
-    case ValueKind::Double:
-        append_json_double(out, value.as_double());
-        return;
-    case ValueKind::Str:
-        append_json_text(out, value.as_str());
-        return;
-    case ValueKind::List: {
-        out += '[';
-        bool first = true;
-        for (const Value &v : value.as_list()) {
-            if (!first) out += ',';
-            first = false;
-            append_json(out, v);
+        case ValueKind::Null:
+            out += "null";
+            return;
+        case ValueKind::Bool:
+            out += value.as_bool() ? "true" : "false";
+            return;
+        case ValueKind::Long:
+            out += std::to_string(value.as_long());
+            return;
+        case ValueKind::Double:
+            append_json_double(out, value.as_double());
+            return;
+        case ValueKind::Str:
+            append_json_text(out, value.as_str());
+            return;
+        case ValueKind::List: {
+            out += '[';
+            bool first = true;
+            for (const Value &v : value.as_list()) {
+                if (!first) out += ',';
+                first = false;
+                append_json(out, v);
+            }
+            out += ']';
+            return;
         }
-        out += ']';
-        return;
-    }
-    case ValueKind::Record: {
-        out += '{';
-        bool first = true;
-        for (const auto &[key, v] : value.as_record().entries()) {
-            if (!first) out += ',';
-            first = false;
-            append_json_text(out, std::holds_alternative<long long>(key)
-                                      ? std::to_string(std::get<long long>(key))
-                                      : std::get<std::string>(key));
-            out += ':';
-            append_json(out, v);
+        case ValueKind::Record: {
+            out += '{';
+            bool first = true;
+            for (const auto &[key, v] : value.as_record().entries()) {
+                if (!first) out += ',';
+                first = false;
+                append_json_text(out, std::holds_alternative<long long>(key)
+                                          ? std::to_string(std::get<long long>(key))
+                                          : std::get<std::string>(key));
+                out += ':';
+                append_json(out, v);
+            }
+            out += '}';
+            return;
         }
-        out += '}';
-        return;
-    }
-    case ValueKind::Handle:
-        append_handle(out, value.as_handle());
-        return;
-    case ValueKind::Opaque:
-        fail(ErrorKind::IllegalArgument, "curation: the foreign value ", value.as_opaque()->repr(),
-             " cannot be written as JSON");
+        case ValueKind::Handle:
+            append_handle(out, value.as_handle());
+            return;
+        case ValueKind::Opaque:
+            fail(ErrorKind::IllegalArgument, "curation: the foreign value ",
+                 value.as_opaque()->repr(), " cannot be written as JSON");
     }
 }
 

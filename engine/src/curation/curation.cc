@@ -71,8 +71,8 @@ void append_window(std::string &out, const ObservationCollection &c, long long f
         std::vector<Value> values;
         values.reserve(hi - lo);
         for (std::size_t i = lo; i < hi; ++i) values.push_back(c.value(i));
-        auto window = ObservationCollection::sorted(std::move(ticks), ValueColumn(std::move(values)),
-                                                    c.trs());
+        auto window = ObservationCollection::sorted(std::move(ticks),
+                                                    ValueColumn(std::move(values)), c.trs());
         append_json(out, reducer->reduce(*window));
         return;
     }

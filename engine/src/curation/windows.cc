@@ -77,7 +77,8 @@ std::pair<std::size_t, std::size_t> tick_span(const ObservationCollection &c, lo
     const auto &ticks = c.ticks();
     const auto lo = std::lower_bound(ticks.begin(), ticks.end(), from);
     const auto hi = std::upper_bound(lo, ticks.end(), to);
-    return {static_cast<std::size_t>(lo - ticks.begin()), static_cast<std::size_t>(hi - ticks.begin())};
+    return {static_cast<std::size_t>(lo - ticks.begin()),
+            static_cast<std::size_t>(hi - ticks.begin())};
 }
 
 }  // namespace tse::curation

@@ -25,60 +25,61 @@ std::vector<Value> values_of(const ObservationCollection &c) {
     return v;
 }
 
-// The pairwise cost of positions (i, j): the numeric fast path, or the user's function.
-using Cost = std::function<double(std::size_t, std::size_t)>;
-struct Costs {
-    std::vector<double> x, y;
-    std::vector<Value> a, b;
-    Cost cost;
-};
-std::shared_ptr<Costs> costs(const ObservationCollection &l, const ObservationCollection &r,
-                             const std::shared_ptr<Function> &f, const char *operation) {
-    auto c = std::make_shared<Costs>();
-    if (!f) {
-        c->x = numbers(l, operation);
-        c->y = numbers(r, operation);
-        c->cost = [c = c.get()](std::size_t i, std::size_t j) { return std::fabs(c->x[i] - c->y[j]); };
-    } else {
-        c->a = values_of(l);
-        c->b = values_of(r);
-        c->cost = [c = c.get(), f, operation](std::size_t i, std::size_t j) {
-            return transforms::number((*f)({c->a[i], c->b[j]}), 0, operation);
-        };
+// The admissible cells of a DTW: all, a Sakoe-Chiba band or an Itakura parallelogram.
+struct Band {
+    enum class Kind { Full, SakoeChiba, Itakura } kind = Kind::Full;
+    double first = 0.0, second = 0.0;  // radius; or slope and centre offset (a share)
+
+    bool admits(std::size_t n, std::size_t m, std::size_t i, std::size_t j) const {
+        switch (kind) {
+            case Kind::Full: return true;
+            case Kind::SakoeChiba:
+                return std::fabs(static_cast<double>(i) -
+                                 static_cast<double>(j) * static_cast<double>(n) / static_cast<double>(m)) <= first;
+            case Kind::Itakura: {
+                const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
+                const double v = m > 1 ? static_cast<double>(j) / static_cast<double>(m - 1) : 0.0;
+                const double s = first, c = second, eps = 1e-12;
+                return u / s - c <= v + eps && v <= s * u + c + eps &&
+                       s * (u - 1) + 1 - c <= v + eps && v <= (u - 1) / s + 1 + c + eps;
+            }
+        }
+        return false;
     }
-    return c;
+};
+
+// Calls `run(cost)` with the pairwise cost of positions (i, j): |x_i - y_j| on the numeric
+// fast path, or the user's function of the two values.
+template <class Run>
+double with_cost(const ObservationCollection &l, const ObservationCollection &r,
+                 const std::shared_ptr<Function> &f, const char *operation, Run &&run) {
+    if (!f) {
+        std::vector<double> scratch_x, scratch_y;
+        const auto &x = numbers(l, operation, scratch_x);
+        const auto &y = numbers(r, operation, scratch_y);
+        return run([&](std::size_t i, std::size_t j) { return std::fabs(x[i] - y[j]); });
+    }
+    const auto a = values_of(l), b = values_of(r);
+    return run([&](std::size_t i, std::size_t j) {
+        return transforms::number((*f)({a[i], b[j]}), 0, operation);
+    });
 }
 
-Binary dtw_with(const char *operation, std::shared_ptr<Function> f,
-                std::function<std::function<bool(std::size_t, std::size_t)>(std::size_t, std::size_t)> band) {
+Binary dtw_with(const char *operation, std::shared_ptr<Function> f, Band band) {
     return std::make_shared<FunctionBinaryReducer>([=](const ObservationCollection &l,
                                                        const ObservationCollection &r) {
-        if (l.is_empty() || r.is_empty()) return Value(l.size() == r.size() ? 0.0 : kInf);
-        const auto c = costs(l, r, f, operation);
-        return Value(dtw_cost(l.size(), r.size(), c->cost, band(l.size(), r.size())));
+        const std::size_t n = l.size(), m = r.size();
+        if (n == 0 || m == 0) return Value(n == m ? 0.0 : kInf);
+        return Value(with_cost(l, r, f, operation, [&](auto &&cost) {
+            if (band.kind == Band::Kind::Full)
+                return dtw_cost(n, m, cost, [](std::size_t, std::size_t) { return true; });
+            return dtw_cost(n, m, cost,
+                            [&](std::size_t i, std::size_t j) { return band.admits(n, m, i, j); });
+        }));
     });
 }
 
 }  // namespace
-
-double dtw_cost(std::size_t n, std::size_t m, const std::function<double(std::size_t, std::size_t)> &cost,
-                const std::function<bool(std::size_t, std::size_t)> &admissible) {
-    std::vector<double> prev(m + 1, kInf), cur(m + 1, kInf);
-    prev[0] = 0.0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        cur[0] = kInf;
-        for (std::size_t j = 1; j <= m; ++j) {
-            if (!admissible(i - 1, j - 1)) {
-                cur[j] = kInf;
-                continue;
-            }
-            const double best = std::min({prev[j], cur[j - 1], prev[j - 1]});
-            cur[j] = best == kInf ? kInf : best + cost(i - 1, j - 1);
-        }
-        std::swap(prev, cur);
-    }
-    return prev[m];
-}
 
 Binary damerau_levenshtein(std::shared_ptr<Function> matches) {
     return std::make_shared<FunctionBinaryReducer>([matches](const ObservationCollection &l,
@@ -155,20 +156,13 @@ Binary shape_based() {
 }
 
 Binary dtw(std::shared_ptr<Function> cost) {
-    return dtw_with("dtw", std::move(cost), [](std::size_t, std::size_t) {
-        return [](std::size_t, std::size_t) { return true; };
-    });
+    return dtw_with("dtw", std::move(cost), Band{});
 }
 
 Binary sakoe_chiba_dtw(std::shared_ptr<Function> cost, double radius) {
     if (!(radius >= 0.0))
         fail(ErrorKind::IllegalArgument, "sakoeChibaDtw: the radius must not be negative, got ", radius);
-    return dtw_with("sakoeChibaDtw", std::move(cost), [radius](std::size_t n, std::size_t m) {
-        const double ratio = static_cast<double>(n) / static_cast<double>(m);
-        return [ratio, radius](std::size_t i, std::size_t j) {
-            return std::fabs(static_cast<double>(i) - static_cast<double>(j) * ratio) <= radius;
-        };
-    });
+    return dtw_with("sakoeChibaDtw", std::move(cost), Band{Band::Kind::SakoeChiba, radius, 0.0});
 }
 
 Binary itakura_parallelogram_dtw(std::shared_ptr<Function> cost, double slope,
@@ -178,16 +172,8 @@ Binary itakura_parallelogram_dtw(std::shared_ptr<Function> cost, double slope,
              slope);
     if (std::isnan(center_offset_percentage))
         fail(ErrorKind::IllegalArgument, "itakuraParallelogramDtw: the centre offset is NaN");
-    const double c = center_offset_percentage / 100.0, s = slope;
-    return dtw_with("itakuraParallelogramDtw", std::move(cost), [s, c](std::size_t n, std::size_t m) {
-        return [=](std::size_t i, std::size_t j) {
-            const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-            const double v = m > 1 ? static_cast<double>(j) / static_cast<double>(m - 1) : 0.0;
-            constexpr double eps = 1e-12;
-            return u / s - c <= v + eps && v <= s * u + c + eps &&
-                   s * (u - 1) + 1 - c <= v + eps && v <= (u - 1) / s + 1 + c + eps;
-        };
-    });
+    return dtw_with("itakuraParallelogramDtw", std::move(cost),
+                    Band{Band::Kind::Itakura, slope, center_offset_percentage / 100.0});
 }
 
 Binary manhattan(std::shared_ptr<Function> cost) {
@@ -196,10 +182,11 @@ Binary manhattan(std::shared_ptr<Function> cost) {
         if (l.size() != r.size())
             fail(ErrorKind::IllegalArgument, "manhattan: the series differ in length (", l.size(),
                  " and ", r.size(), ")");
-        const auto c = costs(l, r, cost, "manhattan");
-        double s = 0.0;
-        for (std::size_t i = 0; i < l.size(); ++i) s += c->cost(i, i);
-        return Value(s);
+        return Value(with_cost(l, r, cost, "manhattan", [&](auto &&c) {
+            double s = 0.0;
+            for (std::size_t i = 0; i < l.size(); ++i) s += c(i, i);
+            return s;
+        }));
     });
 }
 

@@ -22,8 +22,10 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A unary reducer of the numeric column.
 Unary numeric(const char *operation, std::function<Value(const std::vector<double> &)> f) {
-    return std::make_shared<FunctionReducer>(
-        [operation, f](const ObservationCollection &c) { return f(numbers(c, operation)); });
+    return std::make_shared<FunctionReducer>([operation, f](const ObservationCollection &c) {
+        std::vector<double> scratch;
+        return f(numbers(c, operation, scratch));
+    });
 }
 
 // A binary reducer of two numeric columns; `same_length` refuses unequal ones.
@@ -34,7 +36,8 @@ Binary numeric2(const char *operation, bool same_length,
             if (same_length && a.size() != b.size())
                 fail(ErrorKind::IllegalArgument, operation, ": the series differ in length (",
                      a.size(), " and ", b.size(), ")");
-            return f(numbers(a, operation), numbers(b, operation));
+            std::vector<double> scratch_a, scratch_b;
+            return f(numbers(a, operation, scratch_a), numbers(b, operation, scratch_b));
         });
 }
 
@@ -79,6 +82,14 @@ Central central(const std::vector<double> &x) {
     }
     c.m2 /= c.n, c.m3 /= c.n, c.m4 /= c.n;
     return c;
+}
+
+// The least (or greatest) present value; NaN when there is none.
+double extreme(const std::vector<double> &x, bool greatest) {
+    double best = kNaN;
+    for (double v : x)
+        if (v == v && !(greatest ? v <= best : v >= best)) best = v;
+    return best;
 }
 
 List doubles_list(const std::vector<double> &x) { return List(x.begin(), x.end()); }
@@ -178,8 +189,11 @@ std::vector<double> convolve_full(const std::vector<double> &a, const std::vecto
 
 Unary sum() {
     return numeric("sum", [](const std::vector<double> &x) {
-        const Moments m = moments(x);
-        return Value(m.n ? m.mean * static_cast<double>(m.n) : kNaN);
+        double total = 0.0;
+        bool any = false;
+        for (double v : x)
+            if (!std::isnan(v)) total += v, any = true;
+        return Value(any ? total : kNaN);
     });
 }
 
@@ -188,17 +202,11 @@ Unary average() {
 }
 
 Unary min() {
-    return numeric("min", [](const std::vector<double> &x) {
-        const auto v = present(x);
-        return Value(v.empty() ? kNaN : *std::min_element(v.begin(), v.end()));
-    });
+    return numeric("min", [](const std::vector<double> &x) { return Value(extreme(x, false)); });
 }
 
 Unary max() {
-    return numeric("max", [](const std::vector<double> &x) {
-        const auto v = present(x);
-        return Value(v.empty() ? kNaN : *std::max_element(v.begin(), v.end()));
-    });
+    return numeric("max", [](const std::vector<double> &x) { return Value(extreme(x, true)); });
 }
 
 Unary median() {

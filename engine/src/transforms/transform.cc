@@ -20,11 +20,18 @@ double number(const Value &v, long long tick, const char *operation) {
     }
 }
 
-std::vector<double> numbers(const ObservationCollection &c, const char *operation) {
+const std::vector<double> &numbers(const ObservationCollection &c, const char *operation,
+                                   std::vector<double> &scratch) {
     if (c.values().is_double()) return c.values().doubles();
-    std::vector<double> out(c.size());
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = number(c.value(i), c.tick(i), operation);
-    return out;
+    scratch.resize(c.size());
+    for (std::size_t i = 0; i < scratch.size(); ++i)
+        scratch[i] = number(c.value(i), c.tick(i), operation);
+    return scratch;
+}
+
+std::vector<double> numbers(const ObservationCollection &c, const char *operation) {
+    std::vector<double> scratch;
+    return numbers(c, operation, scratch);
 }
 
 ObservationCollection::Ptr collection_of(std::vector<long long> ticks, std::vector<double> values,
@@ -51,7 +58,7 @@ namespace tse::transforms {
 std::shared_ptr<Transform> numeric_map(const char *operation,
                                        std::function<std::vector<double>(std::vector<double>)> f) {
     return std::make_shared<FunctionTransform>([operation, f](const ObservationCollection &c) {
-        return collection_of(c.ticks(), f(numbers(c, operation)), c);
+        return c.with_values(collections::ValueColumn(f(numbers(c, operation))));
     });
 }
 

@@ -1,19 +1,19 @@
+#include "tse/curation/curation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tse/collections/multiseries.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
 #include "tse/curation/answer_json.h"
-#include "tse/curation/curation.h"
 
 using namespace tse;
 using namespace tse::collections;
@@ -23,7 +23,8 @@ using Json = nlohmann::json;
 namespace {
 
 Series::Ptr series(std::vector<long long> ticks, std::vector<double> values) {
-    return Series::of(ObservationCollection::sorted(std::move(ticks), ValueColumn(std::move(values))));
+    return Series::of(
+        ObservationCollection::sorted(std::move(ticks), ValueColumn(std::move(values))));
 }
 
 Series::Ptr ramp(long long n, double scale = 1.0) {
@@ -158,7 +159,8 @@ TEST(Curation, PredictionWindowsAreEveryAnchorsWindowUnsampledAndOverlapping) {
 
 TEST(Curation, LabelSeriesAreFoundByKeyOrByTheOnlyOne) {
     Request r = fixture();
-    r.data = MultiSeries::from_map({{"a", ramp(10)}, {"b", ramp(10, 10.0)}, {7LL, ramp(10, 100.0)}});
+    r.data =
+        MultiSeries::from_map({{"a", ramp(10)}, {"b", ramp(10, 10.0)}, {7LL, ramp(10, 100.0)}});
     const Json items = run(r);  // one label series labels every key
     ASSERT_EQ(items.size(), 24u);
     EXPECT_EQ(items[0]["key"], 7);  // longs first, and written as numbers
@@ -226,9 +228,18 @@ TEST(Curation, BadRequestsAreRefusedBeforeAnyWork) {
         {"negative delta", [](Request &r) { r.left_delta = -1; }},
         {"deltas overflow",
          [](Request &r) { r.left_delta = r.right_delta = std::numeric_limits<long long>::max(); }},
-        {"range past the segment", [](Request &r) { r.feature_range = {0, 3}; }},
-        {"reversed range", [](Request &r) { r.feature_range = {2, 1}; }},
-        {"half a range", [](Request &r) { r.feature_range = {0, std::nullopt}; }},
+        {"range past the segment",
+         [](Request &r) {
+             r.feature_range = {0, 3};
+         }},
+        {"reversed range",
+         [](Request &r) {
+             r.feature_range = {2, 1};
+         }},
+        {"half a range",
+         [](Request &r) {
+             r.feature_range = {0, std::nullopt};
+         }},
         {"label range past the segment",
          [](Request &r) {
              r.label_values = true;
@@ -283,6 +294,7 @@ TEST(AnswerJson, WritesWhatPythonReadsBack) {
         EXPECT_EQ(out, c.json);
     }
     std::string out;
-    EXPECT_THROW(append_json(out, Value(std::shared_ptr<Object>(std::make_shared<CollectionBuilder>()))),
-                 EngineException);
+    EXPECT_THROW(
+        append_json(out, Value(std::shared_ptr<Object>(std::make_shared<CollectionBuilder>()))),
+        EngineException);
 }

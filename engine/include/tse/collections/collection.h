@@ -84,6 +84,8 @@ class ObservationCollection final : public Object {
     const std::shared_ptr<const TRS> &trs() const { return trs_; }
     // The same observations under another time reference (the columns are shared).
     Ptr with_trs(std::shared_ptr<const TRS> trs) const;
+    // The same ticks (shared) with one new value each.
+    Ptr with_values(ValueColumn values) const;
 
     // Same size, and pairwise the same ticks and equal values.
     bool equals(const Object &other) const override;

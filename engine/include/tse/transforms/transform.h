@@ -28,6 +28,10 @@ class BinaryReducer : public Object {
 // The values as doubles: long and bool values are widened, null becomes NaN, and any other
 // kind raises IllegalArgument naming `operation`, the tick and the kind.
 std::vector<double> numbers(const ObservationCollection &c, const char *operation);
+// The same without a copy when the collection holds doubles: the column itself, else `scratch`
+// filled by the rule above. The answer lives as long as `c` and `scratch`.
+const std::vector<double> &numbers(const ObservationCollection &c, const char *operation,
+                                   std::vector<double> &scratch);
 // A value as a double, by the same rule.
 double number(const Value &v, long long tick, const char *operation);
 

@@ -46,8 +46,9 @@ def prepare(data_tidelane, label_tidelane, anchor, left_delta, right_delta, pos_
         label point from a negative one
     :param left_delta: time ticks of a segment to the left of its anchor point
     :param right_delta: time ticks of a segment to the right of its anchor point
-    :param pos_perc: share, in [0, 1], of the positive segments to keep
-    :param neg_perc: share, in [0, 1], of the negative segments to keep
+    :param pos_perc: share, in [0, 1], of the positive segments to keep (-1.0: all of them)
+    :param neg_perc: share, in [0, 1], of the negative segments to keep (-1.0: all of them);
+        with a label range, both at -1.0 ask for the prediction windows instead
     :param label_range: None for a binary label (1 or 0); else the pair (start, end) of tick
         offsets from the segment start whose label values form the label array
     :param feature_range: the pair (start, end) of tick offsets of the feature; None for the
