@@ -17,9 +17,15 @@ _IMPUTER_STEP_SUFFIX = "_imputer"
 
 
 def _missing_mask(X, missing_val_identifier):
+    """The missing cells of ``X`` as a (rows, columns) mask; a data frame or one series is accepted."""
+    table = np.asarray(X)
+    if table.ndim == 1:
+        table = table.reshape(-1, 1)
+    if table.ndim != 2:
+        raise ValueError(f"X must be a two-dimensional table, got shape {table.shape}")
     if np.isnan(missing_val_identifier):
-        return np.isnan(X)
-    return X == missing_val_identifier
+        return np.isnan(table)
+    return table == missing_val_identifier
 
 
 def best_imputer_search_required(X, missing_val_identifier, imputation_threshold):

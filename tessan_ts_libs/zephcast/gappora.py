@@ -183,7 +183,8 @@ class ZephcastInterpolator(TransformerMixin):
             raise ValueError(f"interpolator_type {self.all_args['interpolator_type']!r} is not one of {_TYPES}")
         self._timeseries = chronel.tidelane([float(value) for value in values])
         frame = self._timeseries.fillna(self.model, self.missing_val_identifier).to_df()
-        return frame["value"].ravel()
+        # The engine leaves None where it has nothing to fill from; as float64 those cells stay NaN.
+        return frame["value"].to_numpy(dtype=np.float64, na_value=np.nan)
 
     def _insert_timestamps(self, frame):
         position = _location(self.ts_ocol_loc)
@@ -195,7 +196,12 @@ class ZephcastInterpolator(TransformerMixin):
     def set_params(self, **params):
         """Changes interpolation settings; the settings not named stay as they were."""
         self.all_args = {**self.all_args, **params}
+        named = set(inspect.signature(ZephcastInterpolator.__init__).parameters) - {"self", "kwargs"}
         for name, value in params.items():
-            if name in ("interpolator_type", "default_value", "imputer_fill_type", "imputer_fill_value"):
+            if name == "missing_val_identifier":  # the marker lives apart: missing_val_identifier stays NaN
+                self.input_missing_val_identifier = value
+            elif name in named or name in ("imputer_fill_type", "imputer_fill_value"):
                 setattr(self, name, value)
+        if "append_tranform" in params:
+            self.all_args["append_transform"] = params["append_tranform"]
         return self

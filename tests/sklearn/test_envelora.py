@@ -30,9 +30,10 @@ def test_one_target_column_fits_one_model_on_the_targets_as_given(y):
 
 
 def test_several_target_columns_fit_one_model_per_column():
-    wrapped = TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=2).fit(X, Y)
+    # One job (not the default None) shows the setting is handed on without starting worker processes.
+    wrapped = TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=1).fit(X, Y)
     assert isinstance(wrapped.regressor_, MultiOutputRegressor)
-    assert wrapped.regressor_.estimator is wrapped.regressor and wrapped.regressor_.n_jobs == 2
+    assert wrapped.regressor_.estimator is wrapped.regressor and wrapped.regressor_.n_jobs == 1
     assert len(wrapped.get_estimators) == 3
     for column, model in enumerate(wrapped.get_estimators):
         reference = LinearRegression().fit(X, Y[:, column])

@@ -123,7 +123,7 @@ def test_toolkit_entries_fill_a_smooth_table():
     holed = truth.copy()
     holed[np.random.default_rng(1).random(holed.shape) < 0.05] = np.nan
     missing = np.isnan(holed)
-    model = RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
+    model = RandomForestRegressor(n_estimators=3, n_jobs=1, random_state=33)
     for name in DEFAULT_ORDER[3:]:
         imputer = getattr(catalogue, name)()
         if name == "predictive":

@@ -1,7 +1,9 @@
 import re
 
 import numpy as np
+import pandas as pd
 import pytest
+from sklearn.ensemble import RandomForestRegressor
 from sklearn.pipeline import Pipeline
 from sklearn.preprocessing import StandardScaler
 
@@ -76,7 +78,8 @@ def test_linear_wins_on_a_linear_ramp_with_holes():
     holed[[4, 5, 17, 33, 50], 0] = NAN
     holed[[9, 40, 41], 1] = NAN
     toolkit = catalogue.TessanTSImputer.get_default_imputer_list()[3:]
-    toolkit[6].set_params(base_model=toolkit[6].base_model.set_params(n_jobs=1))
+    # A small forest of its own: the class's shared default model stays as it is.
+    toolkit[6].set_params(base_model=RandomForestRegressor(n_estimators=3, n_jobs=1, random_state=33))
     # Akima is exact on a ramp too, so ties are settled by putting linear first.
     linear = next(imputer for imputer in toolkit if type(imputer).__name__ == "linear")
     candidates = [linear] + [imputer for imputer in toolkit if imputer is not linear]
@@ -118,3 +121,21 @@ def test_a_pipeline_fitted_with_skip_parameters_keeps_its_prepared_imputer():
     pipeline = Pipeline([("pre_imputer", imputer)])
     pipeline.fit(np.ones((3, 1)), **get_skip_imputer_params(pipeline))
     assert len(imputer.default_options) == 1
+
+
+@pytest.mark.parametrize("as_input", [
+    pytest.param(pd.DataFrame, id="data-frame"),
+    pytest.param(lambda table: table[:, 0], id="one-dimensional"),
+])
+def test_data_frames_and_single_series_are_searched_like_arrays(as_input):
+    table = np.array([[1.0], [NAN], [3.0], [4.0], [5.0], [NAN], [7.0]])
+    assert best_imputer_search_required(as_input(table), NAN, 0.5) is True
+    with pytest.raises(Exception, match=_too_many_missing(1)):
+        best_imputer_search_required(as_input(table), NAN, 0.2)
+    best, score, _ = search_best_imputer(as_input(table), [Recorder(value=100.0), LinearImputer()], 0.5, NAN)
+    assert isinstance(best, LinearImputer) and score == 0.0
+
+
+def test_a_table_of_more_than_two_dimensions_is_refused_clearly():
+    with pytest.raises(ValueError, match="two-dimensional"):
+        best_imputer_search_required(np.full((2, 2, 2), NAN), NAN, 0.5)

@@ -32,8 +32,9 @@ class RecordingInterpolators:
 
 
 def test_the_module_loads_without_the_engine_and_building_then_fails(monkeypatch, caplog):
-    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel", None)
+    # Imported before the engine is hidden, so the module the other tests use keeps the engine.
     import tessan_ts_libs.zephcast.gappora as installed
+    monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel", None)
     spec = importlib.util.spec_from_file_location(installed.__name__, installed.__file__)
     module = importlib.util.module_from_spec(spec)
     with caplog.at_level(logging.WARNING, logger=installed.__name__):
@@ -104,6 +105,18 @@ def test_set_params_changes_the_named_settings_and_keeps_the_rest(gappora):
                                           "interpolator_type": "linear", "append_transform": False}
     assert imputer.interpolator_type == "linear"
     np.testing.assert_array_equal(imputer.transform(np.ones((2, 2))), np.ones((2, 2)))
+
+
+def test_set_params_of_constructor_settings_reach_the_transform_and_get_params(gappora):
+    imputer = gappora.ZephcastInterpolator("fill", imputer_fill_type="value", imputer_fill_value=5.0)
+    imputer.set_params(ts_icol_loc=0, missing_val_identifier=-1.0, append_tranform=True)
+    table = np.array([[10.0, 1.0], [11.0, -1.0], [12.0, 3.0]])
+    expected = [[1.0, 1.0], [NAN, 5.0], [3.0, 3.0]]
+    np.testing.assert_array_equal(imputer.transform(table), expected)
+    params = imputer.get_params()
+    assert (params["ts_icol_loc"], params["missing_val_identifier"], params["append_tranform"]) == (0, -1.0, True)
+    assert math.isnan(imputer.missing_val_identifier)
+    np.testing.assert_array_equal(clone(imputer).transform(table), expected)
 
 
 def test_clone_and_pickle_keep_the_settings(gappora):
@@ -178,6 +191,16 @@ def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
     filled = gappora.ZephcastInterpolator("linear").transform(column.reshape(-1, 1)).ravel()
     known = ~np.isnan(column)
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
+
+
+@pytest.mark.parametrize("table, expected", [
+    pytest.param([[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]], id="column-without-values"),
+    pytest.param([[NAN, 1.0]], [[NAN, 1.0]], id="one-row"),
+])
+def test_cells_the_engine_cannot_fill_stay_nan_in_a_float_table(gappora, table, expected):
+    filled = gappora.ZephcastInterpolator("linear").transform(np.array(table))
+    assert filled.dtype == np.float64
+    np.testing.assert_array_equal(filled, expected)
 
 
 def test_engine_fill_keeps_the_layout_and_the_timestamps(gappora):

@@ -71,6 +71,9 @@ class PredictiveImputer(_BaseImputer):
             base = np.array(self.base_imputer_.fit_transform(table), dtype=np.float64)
         if base.shape != mask.shape:
             raise ValueError("the base imputer changed the table's shape; does a column hold no known value?")
+        if base.shape[1] < 2:
+            raise ValueError("PredictiveImputer needs at least two model columns to predict one from the others: "
+                             "give more columns, or a TSImputer base imputer with an order above 1")
         self.most_by_nan = np.argsort(mask.sum(axis=0))[::-1]
         self.estimators_ = [clone(self.base_model) for _ in range(base.shape[1])]
         current = base.copy()

@@ -210,6 +210,8 @@ class PreMLImputer(TSImputer):
             return n_rows
         if isinstance(size, float):
             size = math.ceil(size * n_rows)
+        if size < 1:  # a slice from -0 would take the whole table, from a negative size the wrong rows
+            raise ValueError(f"random_sample_size={self.random_sample_size!r} leaves no row to score")
         return min(n_rows, size)
 
     def _hide_a_tenth(self, sample):

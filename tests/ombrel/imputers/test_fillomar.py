@@ -16,7 +16,7 @@ _TRUTH = np.column_stack([np.sin(_T / 8), 2 * np.sin(_T / 8) + 1, np.sin(_T / 8)
 
 
 def _model():
-    return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
+    return RandomForestRegressor(n_estimators=3, n_jobs=1, random_state=33)
 
 
 @pytest.fixture
@@ -111,3 +111,10 @@ def test_transform_before_fit_and_of_none():
     assert PredictiveImputer().transform(None) is None
     with pytest.raises(NotFittedError):
         PredictiveImputer().transform(_TRUTH)
+
+
+def test_a_single_column_without_lags_is_refused_clearly_and_works_on_the_lag_road(holed):
+    with pytest.raises(ValueError, match="at least two"):
+        PredictiveImputer(base_model=_model()).fit(holed[:, :1])
+    filled = PredictiveImputer(order=5, base_imputer=LinearImputer(), base_model=_model()).fit_transform(holed[:, :1])
+    assert filled.shape == (len(holed), 1) and not np.isnan(filled).any()

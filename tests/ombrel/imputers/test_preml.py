@@ -113,6 +113,14 @@ def test_sample_size_limits_the_scored_rows_and_is_not_rewritten(size, rows, sco
     assert recorder.seen[1].shape == (rows, 1)  # the winner fills the whole table
 
 
+@pytest.mark.parametrize("size", [0, -5, 0.0, -0.5])
+def test_a_sample_size_of_no_rows_is_refused_clearly(size):
+    table = _ramp(10)
+    table[-1, 0] = np.nan
+    with pytest.raises(ValueError, match="random_sample_size"):
+        PreMLImputer(random_sample_size=size).transform(table)
+
+
 def test_marker_cells_are_filled_and_the_callers_array_is_kept():
     table = np.array([[1.0], [-999.0], [3.0], [4.0]])
     imputer = PreMLImputer(missing_values=-999)
