@@ -1,7 +1,8 @@
 """Engine series of 1,000,000 observations against pandas doing the same work.
 
 - build: from a NumPy array and from a list (the series factory's `list`), and from a data
-  frame (`df`, which goes as JSON records) against `pd.Series` / `pd.DataFrame.set_index`;
+  frame (`df`, whose integer tick and numeric value columns are read directly) against
+  `pd.Series` / `pd.DataFrame.set_index`, and the array build against a NumPy copy;
 - `describe` statistics against pandas `describe` plus `value_counts` and `np.diff` of the
   index (the engine's statistics hold the most frequent value and the tick gaps too);
 - a writer round trip (object file out and back) against `to_csv` / `read_csv`;
@@ -44,6 +45,8 @@ def main():
 
     print(f"{N:,} observations")
     row("build from a NumPy array", best(lambda: factory.list(values)), best(lambda: pd.Series(values)))
+    copy = best(lambda: np.array(values, copy=True))
+    print(f"{'  the same against a NumPy copy':34s} ratio {best(lambda: factory.list(values)) / copy:7.2f}")
     row("build from a list", best(lambda: factory.list(as_list)), best(lambda: pd.Series(as_list)))
     row("build from a data frame", best(lambda: factory.df(frame, "t", "v")),
         best(lambda: frame.set_index("t")["v"]))

@@ -69,7 +69,8 @@ def main():
             [lambda: ours(n_jobs, X, y, X_new), lambda: peer(n_jobs, X, y, X_new)])
         results[n_jobs] = (fit, predict, interval)
         print(f"  n_jobs={n_jobs:>2}: fit {fit:6.2f} s (bagging {peer_fit:6.2f} s, ratio x{fit / peer_fit:4.2f})   "
-              f"interval {predict:5.2f} s (bagging predict {peer_predict:5.2f} s, ratio x{predict / peer_predict:4.2f})")
+              f"interval {predict:5.2f} s (bagging predict {peer_predict:5.2f} s, "
+              f"ratio x{predict / peer_predict:4.2f})")
     # Workers may use other BLAS threads, which only reorders rounding.
     assert np.allclose(results[1][2], results[-1][2], rtol=1e-9, atol=1e-9), "the parallel fit changed the intervals"
     (fit_1, predict_1, _), (fit_n, predict_n, _) = results[1], results[-1]

@@ -2,13 +2,14 @@
 NumPy / SciPy / pandas / statsmodels expressions that compute the same thing, and DTW on two
 2,000-point series against a pure-Python reference.
 
-Times are the best of three runs (one for the pure-Python DTW); ratios are engine time / peer
-time, so below 1 means the engine is faster. The engine times include building the result
+Times are the best of three runs (one for the pure-Python DTW and Granger); ratios are engine
+time / peer time, so below 1 means the engine is faster. Targets: transforms and reducers at
+most 1.5, statistical tests at most 1 (with equal statistics, printed), DTW at least 100 times
+the pure-Python reference. The engine times include building the result
 series inside the engine; the peers' include their result arrays.
 """
 
 import math
-import time
 import warnings
 
 import numpy as np
@@ -18,6 +19,8 @@ import scipy.stats
 from statsmodels.stats.diagnostic import acorr_ljungbox
 from statsmodels.tsa.stattools import acf, adfuller, grangercausalitytests
 
+from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 from tessan_ts_libs.deps.chronel.functions import reducers, transformers
@@ -26,17 +29,17 @@ N = 1_000_000
 DTW_N = 2_000
 
 
+# The judged figures: (name, engine / peer time, target), reported after the table.
+VERDICTS = []
+
+
 def best(f, runs=3):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+    return timed(f, runs)[1]
 
 
-def row(name, engine, peer, peer_name):
+def row(name, engine, peer, peer_name, target=1.5):
     print(f"{name:28s} engine {engine:8.4f} s   {peer_name:12s} {peer:8.4f} s   ratio {engine / peer:7.3f}")
+    VERDICTS.append((f"{name} engine / {peer_name}", engine / peer, target))
 
 
 def dtw_reference(a, b):
@@ -111,21 +114,21 @@ def main():
     print("-- statistical tests")
     engine_adf = j.reduce(reducers.adf(10, 0.05))
     row("adf (lag 10)", best(reduce(reducers.adf(10, 0.05))),
-        best(lambda: adfuller(x, maxlag=10, autolag=None, regression="c")), "statsmodels")
+        best(lambda: adfuller(x, maxlag=10, autolag=None, regression="c")), "statsmodels", 1.0)
     peer = adfuller(x, maxlag=10, autolag=None, regression="c")
     print(f"{'':28s} statistic {engine_adf['statistic']:.10g} vs {peer[0]:.10g}; "
           f"p-value {engine_adf['p_value']:.6g} vs {peer[1]:.6g}")
     engine_g = j.reduce(jo, reducers.granger(5))
     row("granger (lag 5)", best(lambda: j.reduce(jo, reducers.granger(5))),
         best(lambda: grangercausalitytests(np.column_stack([x, y]), [5], verbose=False), runs=1),
-        "statsmodels")
+        "statsmodels", 1.0)
     peer_g = grangercausalitytests(np.column_stack([x, y]), [5], verbose=False)[5][0]["ssr_ftest"]
     print(f"{'':28s} F {engine_g['F']:.10g} vs {peer_g[0]:.10g}")
     window = 10_000  # statsmodels' Ljung-Box computes its ACF in O(n^2): windows keep it fair
     lb = transformers.ljung_box(window, window, 10, 1)
     windows = x.reshape(-1, window)
     row(f"ljung_box ({N // window} windows)", best(transform(lb)),
-        best(lambda: [acorr_ljungbox(w, lags=[10]) for w in windows], runs=1), "statsmodels")
+        best(lambda: [acorr_ljungbox(w, lags=[10]) for w in windows], runs=1), "statsmodels", 1.0)
     engine_lb = j.transform(lb).toArrays()[1][0]["statistic"]
     print(f"{'':28s} Q {engine_lb:.10g} vs {acorr_ljungbox(windows[0], lags=[10])['lb_stat'].iloc[0]:.10g}")
 
@@ -137,6 +140,11 @@ def main():
     peer = best(lambda: dtw_reference(a, b), runs=1)
     assert abs(sa.reduce(sb, dtw) - dtw_reference(a, b)) < 1e-6
     print(f"{'dtw':28s} engine {engine:8.4f} s   pure Python  {peer:8.4f} s   speed-up {peer / engine:7.1f}x")
+
+    print("-- verdicts")
+    for name, ratio, target in VERDICTS:
+        report(name, ratio, target, at_most=True)
+    report("dtw pure Python / engine", peer / engine, 100)
 
 
 if __name__ == "__main__":

@@ -54,7 +54,8 @@ py::tuple column_arrays(const ObservationCollection &c) {
     List items;
     items.reserve(c.size());
     for (std::size_t i = 0; i < c.size(); ++i) items.push_back(c.value(i));
-    return py::make_tuple(ticks, std::make_shared<JavaList>(std::make_shared<const List>(std::move(items))));
+    return py::make_tuple(
+        ticks, std::make_shared<JavaList>(std::make_shared<const List>(std::move(items))));
 }
 
 namespace {
@@ -66,7 +67,7 @@ std::string long_text(const ObservationCollection &c) {
 
 void bind_observation(py::module_ &m) {
     EngineClass<Observation, Object, std::shared_ptr<Observation>> cls(m, "Observation",
-                                                                        "Observation");
+                                                                       "Observation");
     cls.constructor([](py::object tick, py::object value) {
            return std::make_shared<Observation>(to_long(tick, "Observation tick"), to_value(value));
        })
@@ -96,7 +97,8 @@ void bind_collection(py::module_ &m) {
 
     using Ptr = ObservationCollection::Ptr;
     EngineClass<ObservationCollection, Object, Ptr> cls(m, "ObservationCollection", "Maravell");
-    const auto lookup = [](std::optional<std::size_t> (ObservationCollection::*find)(long long) const,
+    const auto lookup = [](std::optional<std::size_t> (ObservationCollection::*find)(long long)
+                               const,
                            const char *what) {
         return [find, what](const ObservationCollection &c, py::object tick) {
             return observation_or_none(c, (c.*find)(to_long(tick, what)));
@@ -110,8 +112,10 @@ void bind_collection(py::module_ &m) {
         .method("floor", lookup(&ObservationCollection::floor, "Maravell.floor tick"))
         .method("higher", lookup(&ObservationCollection::higher, "Maravell.higher tick"))
         .method("lower", lookup(&ObservationCollection::lower, "Maravell.lower tick"))
-        .method("first", [](const ObservationCollection &c) { return observation_or_none(c, c.first()); })
-        .method("last", [](const ObservationCollection &c) { return observation_or_none(c, c.last()); })
+        .method("first",
+                [](const ObservationCollection &c) { return observation_or_none(c, c.first()); })
+        .method("last",
+                [](const ObservationCollection &c) { return observation_or_none(c, c.last()); })
         .method("size", &ObservationCollection::size)
         .method("isEmpty", &ObservationCollection::is_empty)
         .method("getTRS",
@@ -119,12 +123,12 @@ void bind_collection(py::module_ &m) {
                     if (!c.trs()) return py::none();
                     return py::cast(std::const_pointer_cast<TRS>(c.trs()));
                 })
-        .method("toTimeSeriesStream",
-                [](const Ptr &c) { return collections::Series::of(c); },
-                [](const Ptr &c, py::object trs) {
-                    auto t = trs_or_null(trs, "Maravell.toTimeSeriesStream trs");
-                    return collections::Series::of(c->with_trs(t), t);
-                })
+        .method(
+            "toTimeSeriesStream", [](const Ptr &c) { return collections::Series::of(c); },
+            [](const Ptr &c, py::object trs) {
+                auto t = trs_or_null(trs, "Maravell.toTimeSeriesStream trs");
+                return collections::Series::of(c->with_trs(t), t);
+            })
         .method("iterator", [](const Ptr &c) { return std::make_shared<CollectionIterator>(c); })
         .method("equals",
                 [](const ObservationCollection &c, py::object other) {
@@ -142,19 +146,20 @@ void bind_collection(py::module_ &m) {
     EngineClass<CollectionBuilder, Object, std::shared_ptr<CollectionBuilder>>(
         m, "ObservationCollectionBuilder", "ObservationCollectionBuilder")
         .constructor([] { return std::make_shared<CollectionBuilder>(); })
-        .method("add",
-                [](CollectionBuilder &b, py::object item) {
-                    if (!py::isinstance<Observation>(item)) {
-                        fail(ErrorKind::IllegalArgument,
-                             "ObservationCollectionBuilder.add: expected an Observation, got ",
-                             type_name(item));
-                    }
-                    const auto &o = item.cast<const Observation &>();
-                    b.add(o.tick(), o.value());
-                },
-                [](CollectionBuilder &b, py::object tick, py::object value) {
-                    b.add(to_long(tick, "ObservationCollectionBuilder.add tick"), to_value(value));
-                })
+        .method(
+            "add",
+            [](CollectionBuilder &b, py::object item) {
+                if (!py::isinstance<Observation>(item)) {
+                    fail(ErrorKind::IllegalArgument,
+                         "ObservationCollectionBuilder.add: expected an Observation, got ",
+                         type_name(item));
+                }
+                const auto &o = item.cast<const Observation &>();
+                b.add(o.tick(), o.value());
+            },
+            [](CollectionBuilder &b, py::object tick, py::object value) {
+                b.add(to_long(tick, "ObservationCollectionBuilder.add tick"), to_value(value));
+            })
         .method("result",
                 [](const CollectionBuilder &b) {
                     LongCall call;
@@ -186,7 +191,10 @@ void bind_pair(py::module_ &m) {
 
 void bind_time(py::module_ &m) {
     EngineClass<Duration, Object, std::shared_ptr<Duration>> duration(m, "Duration", "Duration");
-    duration.static_method("ofMillis", [](py::object ms) {
+    duration
+        .static_method(
+            "ofMillis",
+            [](py::object ms) {
                 return std::make_shared<Duration>(to_long(ms, "Duration.ofMillis millis"));
             })
         .method("toMillis", &Duration::millis)
@@ -196,26 +204,27 @@ void bind_time(py::module_ &m) {
     EngineClass<DateTimeFormatter, Object, std::shared_ptr<DateTimeFormatter>> formatter(
         m, "DateTimeFormatter", "DateTimeFormatter");
     formatter.static_method("ofPattern", [](py::object pattern) {
-        return DateTimeFormatter::of_pattern(to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
+        return DateTimeFormatter::of_pattern(
+            to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
     });
     registry().add("java.time.format.DateTimeFormatter", formatter.cls());
 
     EngineClass<ZonedDateTime, Object, std::shared_ptr<ZonedDateTime>> zoned(m, "ZonedDateTime",
-                                                                              "ZonedDateTime");
-    zoned.static_method("parse",
-                        [](py::object text, const DateTimeFormatter &f) {
-                            return std::make_shared<ZonedDateTime>(
-                                f.parse(to_text(text, "ZonedDateTime.parse text")));
-                        })
+                                                                             "ZonedDateTime");
+    zoned
+        .static_method("parse",
+                       [](py::object text, const DateTimeFormatter &f) {
+                           return std::make_shared<ZonedDateTime>(
+                               f.parse(to_text(text, "ZonedDateTime.parse text")));
+                       })
         .method("getEpochMicros", &ZonedDateTime::epoch_micros)
         .method("getOffsetSeconds", &ZonedDateTime::offset_seconds)
         .special("__repr__", &ZonedDateTime::text);
     registry().add("java.time.ZonedDateTime", zoned.cls());
 
     EngineClass<TRS, Object, std::shared_ptr<TRS>>(m, "TRS", "TRS")
-        .static_method("of", [](const Duration &g, const ZonedDateTime &start) {
-            return TRS::of(g, start);
-        })
+        .static_method(
+            "of", [](const Duration &g, const ZonedDateTime &start) { return TRS::of(g, start); })
         .method("getGranularityMillis", &TRS::granularity_millis)
         .method("getStartMicros", &TRS::start_micros)
         .method("equals",

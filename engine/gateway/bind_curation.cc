@@ -97,6 +97,26 @@ py::str run(const Request &r) {
     return py::str(answer);
 }
 
+// The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares.
+Request simple_request(const std::string &method, D d, O l, O a, O ld, O rd, O f0, O f1, O pos,
+                       O neg, O repl) {
+    Request r = request(method, d, l, a, ld, rd);
+    r.feature_range = range(f0, f1, method + " feature range");
+    sampling(r, method, pos, neg, repl);
+    return r;
+}
+
+// The complex forms: a label range L0, L1 and a feature range F0, F1 before the sampling shares.
+Request complex_request(const std::string &method, D d, O l, O a, O ld, O rd, O l0, O l1, O f0,
+                        O f1, O pos, O neg, O repl) {
+    Request r = request(method, d, l, a, ld, rd);
+    r.label_values = true;
+    r.label_range = range(l0, l1, method + " label range");
+    r.feature_range = range(f0, f1, method + " feature range");
+    sampling(r, method, pos, neg, repl);
+    return r;
+}
+
 void bind_python_connector(py::module_ &m) {
     struct PythonConnector {};
     const std::string simple = "PythonConnector.prepareSimpleLabel";
@@ -106,63 +126,46 @@ void bind_python_connector(py::module_ &m) {
     const std::string label_only = "PythonConnector.prepareComplexLabelWithReduceLabelOnly";
     const std::string predictions = "PythonConnector.preparePredictions";
 
-    // The complex forms share d, l, a, ld, rd, L0, L1, F0, F1, pos, neg, repl.
-    const auto complex_request = [](const std::string &method, D d, O l, O a, O ld, O rd, O l0,
-                                    O l1, O f0, O f1, O pos, O neg, O repl) {
-        Request r = request(method, d, l, a, ld, rd);
-        r.label_values = true;
-        r.label_range = range(l0, l1, method + " label range");
-        r.feature_range = range(f0, f1, method + " feature range");
-        sampling(r, method, pos, neg, repl);
-        return r;
-    };
-
     EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
         .static_method(
             "prepareSimpleLabel",
             [simple](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                Request r = request(simple, d, l, a, ld, rd);
-                sampling(r, simple, pos, neg, repl);
-                return run(r);
+                return run(simple_request(simple, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
+                                          repl));
             },
             [simple](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                Request r = request(simple, d, l, a, ld, rd);
-                r.feature_range = range(f0, f1, simple + " feature range");
-                sampling(r, simple, pos, neg, repl);
-                return run(r);
+                return run(simple_request(simple, d, l, a, ld, rd, f0, f1, pos, neg, repl));
             })
         .static_method(
             "prepareSimpleLabelWithReduce",
             [simple_reduce](D d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
-                Request r = request(simple_reduce, d, l, a, ld, rd);
-                sampling(r, simple_reduce, pos, neg, repl);
+                Request r = simple_request(simple_reduce, d, l, a, ld, rd, py::none(), py::none(),
+                                           pos, neg, repl);
                 r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
                 return run(r);
             },
             [simple_reduce](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
-                Request r = request(simple_reduce, d, l, a, ld, rd);
-                r.feature_range = range(f0, f1, simple_reduce + " feature range");
-                sampling(r, simple_reduce, pos, neg, repl);
+                Request r = simple_request(simple_reduce, d, l, a, ld, rd, f0, f1, pos, neg, repl);
                 r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
                 return run(r);
             })
-        .static_method("prepareComplexLabel",
-                       [complex, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
-                                                  O pos, O neg, O repl) {
-                           return run(complex_request(complex, d, l, a, ld, rd, l0, l1, f0, f1, pos,
-                                                      neg, repl));
-                       })
+        .static_method(
+            "prepareComplexLabel",
+            [complex](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
+                return run(
+                    complex_request(complex, d, l, a, ld, rd, l0, l1, f0, f1, pos, neg, repl));
+            })
         .static_method(
             "prepareComplexLabelWithReduce",
-            [complex_reduce, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
-                                              O pos, O neg, O repl, O fr) {
+            [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
+                             O repl, O fr) {
                 Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
                                             neg, repl);
                 r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
                 return run(r);
             },
-            [complex_reduce, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
-                                              O pos, O neg, O repl, O lr, O fr) {
+            [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
+                             O repl, O lr, O fr) {
                 Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
                                             neg, repl);
                 r.label_reducer = reducer(lr, complex_reduce + " labelReducer");
@@ -170,8 +173,8 @@ void bind_python_connector(py::module_ &m) {
                 return run(r);
             })
         .static_method("prepareComplexLabelWithReduceLabelOnly",
-                       [label_only, complex_request](D d, O l, O a, O ld, O rd, O l0, O l1, O f0,
-                                                     O f1, O pos, O neg, O repl, O lr) {
+                       [label_only](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
+                                    O repl, O lr) {
                            Request r = complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
                                                        pos, neg, repl);
                            r.label_reducer = reducer(lr, label_only + " labelReducer");
@@ -196,24 +199,17 @@ void bind_pellamor(py::module_ &m) {
         .static_method(
             "preparePythonToString",
             [method](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                Request r = request(method, d, l, a, ld, rd);
-                sampling(r, method, pos, neg, repl);
-                return run(r);
+                return run(simple_request(method, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
+                                          repl));
             },
             [method](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                Request r = request(method, d, l, a, ld, rd);
-                r.feature_range = range(f0, f1, method + " feature range");
-                sampling(r, method, pos, neg, repl);
-                return run(r);
+                return run(simple_request(method, d, l, a, ld, rd, f0, f1, pos, neg, repl));
             },
             // Both shares at -1.0 ask for the prediction windows: every anchor's window, the
             // label a range of values, nothing sampled or dropped for overlapping.
             [method](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
-                Request r = request(method, d, l, a, ld, rd);
-                r.label_values = true;
-                r.label_range = range(l0, l1, method + " label range");
-                r.feature_range = range(f0, f1, method + " feature range");
-                sampling(r, method, pos, neg, repl);
+                Request r =
+                    complex_request(method, d, l, a, ld, rd, l0, l1, f0, f1, pos, neg, repl);
                 if (r.positive_share == -1.0 && r.negative_share == -1.0) r.form = Form::Prediction;
                 return run(r);
             })

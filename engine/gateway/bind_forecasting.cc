@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "binding.h"
 #include "bindings.h"
 #include "convert.h"
 #include "long_call.h"
-#include "binding.h"
 #include "registry.h"
-#include "values.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/season_selector.h"
 #include "tse/forecasting/shared_model.h"
 #include "tse/forecasting/vosterin.h"
+#include "values.h"
 
 namespace py = pybind11;
 
@@ -85,7 +85,8 @@ void bind_algorithms(py::module_ &m) {
         py::dict items;
         if (py::isinstance<JavaMap>(keywords)) {
             for (const auto &[key, value] : keywords.cast<const JavaMap &>().record().entries())
-                items[std::visit([](const auto &k) { return py::cast(k); }, key)] = from_value(value);
+                items[std::visit([](const auto &k) { return py::cast(k); }, key)] =
+                    from_value(value);
         } else if (py::isinstance<py::dict>(keywords)) {
             items = keywords.cast<py::dict>();
         } else {
@@ -132,65 +133,65 @@ void bind_models(py::module_ &m) {
            return std::make_shared<ModelHandle>(Vosterin(*a));
        })
         .method("updateModel",
-             [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
-                 if (!py::isinstance<TimeUnits>(unit)) {
-                     fail(ErrorKind::IllegalArgument,
-                          "Vosterin.updateModel: the time unit must be TimeUnits, got ",
-                          type_name(unit));
-                 }
-                 long long t = to_long(tick, "Vosterin.updateModel tick");
-                 double v = to_double(value, "Vosterin.updateModel value");
-                 // The update that completes the initial window fits the model.
-                 locked_long(h, [&](Vosterin &model) { model.update(t, v); });
-             })
+                [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
+                    if (!py::isinstance<TimeUnits>(unit)) {
+                        fail(ErrorKind::IllegalArgument,
+                             "Vosterin.updateModel: the time unit must be TimeUnits, got ",
+                             type_name(unit));
+                    }
+                    long long t = to_long(tick, "Vosterin.updateModel tick");
+                    double v = to_double(value, "Vosterin.updateModel value");
+                    // The update that completes the initial window fits the model.
+                    locked_long(h, [&](Vosterin &model) { model.update(t, v); });
+                })
         .method("forecastAt",
-             [](const ModelHandle &h, py::object tick) {
-                 double t = to_double(tick, "Vosterin.forecastAt tick");
-                 return locked(h, [&](const Vosterin &model) { return model.forecast_at(t); });
-             })
+                [](const ModelHandle &h, py::object tick) {
+                    double t = to_double(tick, "Vosterin.forecastAt tick");
+                    return locked(h, [&](const Vosterin &model) { return model.forecast_at(t); });
+                })
         .method("boundsAt",
-             [](const ModelHandle &h, py::object tick, py::object confidence) {
-                 double t = to_double(tick, "Vosterin.boundsAt tick");
-                 double c = to_double(confidence, "Vosterin.boundsAt confidence");
-                 auto bounds =
-                     locked(h, [&](const Vosterin &model) { return model.bounds_at(t, c); });
-                 return std::make_shared<DoubleArray>(
-                     std::vector<double>{bounds.first, bounds.second});
-             })
+                [](const ModelHandle &h, py::object tick, py::object confidence) {
+                    double t = to_double(tick, "Vosterin.boundsAt tick");
+                    double c = to_double(confidence, "Vosterin.boundsAt confidence");
+                    auto bounds =
+                        locked(h, [&](const Vosterin &model) { return model.bounds_at(t, c); });
+                    return std::make_shared<DoubleArray>(
+                        std::vector<double>{bounds.first, bounds.second});
+                })
         .method("errorAt",
-             [](const ModelHandle &h, py::object tick) {
-                 double t = to_double(tick, "Vosterin.errorAt tick");
-                 return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
-             })
+                [](const ModelHandle &h, py::object tick) {
+                    double t = to_double(tick, "Vosterin.errorAt tick");
+                    return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
+                })
         .method("isInitialized",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.is_initialized(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.is_initialized(); });
+                })
         .method("resetModel", [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
         .method("getAverageInterval",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.average_interval(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.average_interval(); });
+                })
         .method("getErrorHorizonLength",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); });
+                })
         .method("getInitialTimeUpdated",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); });
+                })
         .method("getLastTimeUpdated",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.last_time_updated(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.last_time_updated(); });
+                })
         .method("toString",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.to_string(); });
-             })
+                [](const ModelHandle &h) {
+                    return locked(h, [](const Vosterin &v) { return v.to_string(); });
+                })
         .special("__str__",
-             [](const ModelHandle &h) {
-                 return locked(h, [](const Vosterin &v) { return v.to_string(); });
-             })
+                 [](const ModelHandle &h) {
+                     return locked(h, [](const Vosterin &v) { return v.to_string(); });
+                 })
         .special("__repr__", [](const ModelHandle &h) {
             return locked(h, [](const Vosterin &v) { return v.to_string(); });
         });
@@ -203,29 +204,30 @@ void bind_models(py::module_ &m) {
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
                 std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
-                locked_long(h,
-                            [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
+                locked_long(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
         .static_method("serializeModel",
-                    [](const ModelHandle &h) {
-                        return locked(h, [](const Vosterin &v) { return v.serialize(); });
-                    })
+                       [](const ModelHandle &h) {
+                           return locked(h, [](const Vosterin &v) { return v.serialize(); });
+                       })
         .static_method("deserializeModel",
-                    [](py::object text) {
-                        std::string body = to_text(text, "PythonConnector.deserializeModel text");
-                        LongCall call;
-                        return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
-                    })
+                       [](py::object text) {
+                           std::string body =
+                               to_text(text, "PythonConnector.deserializeModel text");
+                           LongCall call;
+                           return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
+                       })
         .static_method("saveVosterin",
-                    [](const ModelHandle &h, py::object path) {
-                        std::string target = to_text(path, "PythonConnector.saveVosterin path");
-                        locked_long(h, [&](const Vosterin &v) { v.save(target); });
-                    })
-        .static_method("loadVosterin", [](py::object path) {
-            std::string source = to_text(path, "PythonConnector.loadVosterin path");
-            LongCall call;
-            return std::make_shared<ModelHandle>(Vosterin::load(source));
-        })
+                       [](const ModelHandle &h, py::object path) {
+                           std::string target = to_text(path, "PythonConnector.saveVosterin path");
+                           locked_long(h, [&](const Vosterin &v) { v.save(target); });
+                       })
+        .static_method("loadVosterin",
+                       [](py::object path) {
+                           std::string source = to_text(path, "PythonConnector.loadVosterin path");
+                           LongCall call;
+                           return std::make_shared<ModelHandle>(Vosterin::load(source));
+                       })
         .registered_as("transforms.forecastors.PythonConnector");
 }
 
@@ -233,30 +235,30 @@ void bind_season_selector(py::module_ &m) {
     EngineClass<SeasonSelector, std::shared_ptr<SeasonSelector>>(m, "SeasonSelector",
                                                                  "SeasonSelector")
         .constructor([](py::object delta, py::object max_length) {
-           std::optional<long long> longest;
-           if (!max_length.is_none())
-               longest = to_long(max_length, "SeasonSelector max_season_length");
-           return std::make_shared<SeasonSelector>(
-               to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
+            std::optional<long long> longest;
+            if (!max_length.is_none())
+                longest = to_long(max_length, "SeasonSelector max_season_length");
+            return std::make_shared<SeasonSelector>(
+                to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
         })
         .method("getSeasonLength",
-             [](const SeasonSelector &s, const DoubleArray &values) {
-                 std::vector<double> y = doubles_of(values);
-                 LongCall call;
-                 return s.season_length(y);
-             })
+                [](const SeasonSelector &s, const DoubleArray &values) {
+                    std::vector<double> y = doubles_of(values);
+                    LongCall call;
+                    return s.season_length(y);
+                })
         .method("getMultiSeasonLength",
-             [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
-                 long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
-                 std::vector<double> y = doubles_of(values);
-                 std::vector<long long> periods;
-                 {
-                     LongCall call;
-                     periods = s.multi_season_length(c, y);
-                 }
-                 return std::make_shared<JavaList>(
-                     std::make_shared<const List>(periods.begin(), periods.end()));
-             })
+                [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
+                    long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
+                    std::vector<double> y = doubles_of(values);
+                    std::vector<long long> periods;
+                    {
+                        LongCall call;
+                        periods = s.multi_season_length(c, y);
+                    }
+                    return std::make_shared<JavaList>(
+                        std::make_shared<const List>(periods.begin(), periods.end()));
+                })
         .registered_as("forecasting.season.SeasonSelector");
 }
 

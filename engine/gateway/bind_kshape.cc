@@ -38,12 +38,14 @@ struct Strategy {
 
 Init strategy_of(py::handle value, const std::string &what) {
     if (!py::isinstance<Strategy>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be an InitializationStrategies member, got ", type_name(value));
+        fail(ErrorKind::IllegalArgument, what, " must be an InitializationStrategies member, got ",
+             type_name(value));
     return value.cast<const Strategy &>().init;
 }
 
 bool flag_of(py::handle value, const std::string &what) {
-    if (!PyBool_Check(value.ptr())) fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
+    if (!PyBool_Check(value.ptr()))
+        fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
     return value.ptr() == Py_True;
 }
 
@@ -61,7 +63,8 @@ struct Training {
 // Each series' values, in key order; collecting may call readers, so the GIL is let go.
 Training training_of(py::handle multi, const char *operation) {
     if (!py::isinstance<collections::MultiSeries>(multi))
-        fail(ErrorKind::IllegalArgument, operation, ": expected a MultiTimeSeries, got ", type_name(multi));
+        fail(ErrorKind::IllegalArgument, operation, ": expected a MultiTimeSeries, got ",
+             type_name(multi));
     const auto &ms = multi.cast<const collections::MultiSeries &>();
     Training t;
     LongCall call;
@@ -83,8 +86,8 @@ ModelPtr run(py::object multi, py::object k, py::object runs, py::object eigen, 
     return std::make_shared<Model>(ml::kshape::run(std::move(t.keys), t.series, s));
 }
 
-ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k_b, py::object eigen,
-                 py::object init) {
+ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k_b,
+                 py::object eigen, py::object init) {
     ml::kshape::Settings s;
     s.runs = positive(runs, "Kovalint.explore numRuns");
     const long long a = to_long(k_a, "Kovalint.explore k"), b = to_long(k_b, "Kovalint.explore k");
@@ -97,13 +100,16 @@ ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k
 
 ml::kshape::Series observations_of(py::handle c, const char *operation) {
     if (!py::isinstance<collections::ObservationCollection>(c))
-        fail(ErrorKind::IllegalArgument, operation, ": expected an observation collection, got ", type_name(c));
-    return collections::numeric_values(c.cast<const collections::ObservationCollection &>(), operation);
+        fail(ErrorKind::IllegalArgument, operation, ": expected an observation collection, got ",
+             type_name(c));
+    return collections::numeric_values(c.cast<const collections::ObservationCollection &>(),
+                                       operation);
 }
 
 ModelPtr load(py::object stream) {
     if (!py::isinstance<FileInputStream>(stream))
-        fail(ErrorKind::IllegalArgument, "Formadel.load: expected a FileInputStream, got ", type_name(stream));
+        fail(ErrorKind::IllegalArgument, "Formadel.load: expected a FileInputStream, got ",
+             type_name(stream));
     auto &in = stream.cast<FileInputStream &>();
     LongCall call;
     return std::make_shared<Model>(ml::kshape::from_text(in.read_to_end()));
@@ -111,7 +117,8 @@ ModelPtr load(py::object stream) {
 
 void save(const Model &model, py::object stream) {
     if (!py::isinstance<FileOutputStream>(stream))
-        fail(ErrorKind::IllegalArgument, "Formadel.save: expected a FileOutputStream, got ", type_name(stream));
+        fail(ErrorKind::IllegalArgument, "Formadel.save: expected a FileOutputStream, got ",
+             type_name(stream));
     auto &out = stream.cast<FileOutputStream &>();
     LongCall call;
     out.write(ml::kshape::to_text(model));
@@ -123,8 +130,9 @@ std::shared_ptr<JavaList> centroids(const Model &model) {
     for (const auto &c : model.centroids) {
         std::vector<long long> ticks(c.size());
         for (std::size_t t = 0; t < c.size(); ++t) ticks[t] = static_cast<long long>(t);
-        out.emplace_back(std::static_pointer_cast<Object>(
-            collections::ObservationCollection::sorted(std::move(ticks), collections::ValueColumn(c))));
+        out.emplace_back(
+            std::static_pointer_cast<Object>(collections::ObservationCollection::sorted(
+                std::move(ticks), collections::ValueColumn(c))));
     }
     return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
 }
@@ -153,20 +161,21 @@ void bind_kshape(py::module_ &m) {
                 })
         .method("scoreWithSilhouette",
                 [](const Model &model, py::object c) {
-                    const auto [scores, silhouette] =
-                        model.score_with_silhouette(observations_of(c, "Formadel.scoreWithSilhouette"));
-                    return std::make_shared<collections::Pair>(Value(java_list_of(scores)->shared()),
-                                                               Value(silhouette));
+                    const auto [scores, silhouette] = model.score_with_silhouette(
+                        observations_of(c, "Formadel.scoreWithSilhouette"));
+                    return std::make_shared<collections::Pair>(
+                        Value(java_list_of(scores)->shared()), Value(silhouette));
                 })
         .method("intraClusterDistances",
                 [](const Model &model) { return java_list_of(model.intra_cluster_distances()); })
-        .method("interClusterDistances",
-                [](const Model &model) {
-                    List rows;
-                    for (const auto &row : model.inter_cluster_distances())
-                        rows.emplace_back(java_list_of(row)->shared());
-                    return std::make_shared<JavaList>(std::make_shared<const List>(std::move(rows)));
-                })
+        .method(
+            "interClusterDistances",
+            [](const Model &model) {
+                List rows;
+                for (const auto &row : model.inter_cluster_distances())
+                    rows.emplace_back(java_list_of(row)->shared());
+                return std::make_shared<JavaList>(std::make_shared<const List>(std::move(rows)));
+            })
         .method("silhouetteCoefficients",
                 [](const Model &model) {
                     std::vector<double> s;
@@ -191,13 +200,16 @@ void bind_kshape(py::module_ &m) {
         .static_method("serializeFormadel",
                        [](py::object model) {
                            if (!py::isinstance<Model>(model))
-                               fail(ErrorKind::IllegalArgument, "PythonConnector.serializeFormadel: expected a "
-                                    "k-shape model, got ", type_name(model));
+                               fail(ErrorKind::IllegalArgument,
+                                    "PythonConnector.serializeFormadel: expected a "
+                                    "k-shape model, got ",
+                                    type_name(model));
                            return ml::kshape::to_text(model.cast<const Model &>());
                        })
         .static_method("deserializeFormadel",
                        [](py::object text) {
-                           const std::string t = to_text(text, "PythonConnector.deserializeFormadel text");
+                           const std::string t =
+                               to_text(text, "PythonConnector.deserializeFormadel text");
                            LongCall call;
                            return std::make_shared<Model>(ml::kshape::from_text(t));
                        })

@@ -27,15 +27,20 @@ namespace tse::gateway {
 using collections::Series;
 
 std::vector<double> doubles_of(py::handle list, const std::string &what) {
-    if (!py::isinstance<JavaList>(list)) fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
+    if (!py::isinstance<JavaList>(list))
+        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
     const auto &items = list.cast<const JavaList &>().items();
     std::vector<double> out;
     out.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Value &v = items[i];
-        if (v.kind() == ValueKind::Null) out.push_back(NAN);
-        else if (v.is_number()) out.push_back(v.as_double());
-        else fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ", value_kind_name(v.kind()), ", not a number");
+        if (v.kind() == ValueKind::Null)
+            out.push_back(NAN);
+        else if (v.is_number())
+            out.push_back(v.as_double());
+        else
+            fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ",
+                 value_kind_name(v.kind()), ", not a number");
     }
     return out;
 }
@@ -44,7 +49,8 @@ std::vector<long long> longs_of(py::handle list, const std::string &what) {
     std::vector<long long> out;
     for (double d : doubles_of(list, what)) {
         if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
-            fail(ErrorKind::IllegalArgument, what, ": element ", out.size(), "=", d, " is not an integer");
+            fail(ErrorKind::IllegalArgument, what, ": element ", out.size(), "=", d,
+                 " is not an integer");
         out.push_back(static_cast<long long>(d));
     }
     return out;
@@ -64,7 +70,8 @@ struct ProfileInput {
 
 ProfileInput profile_input(py::handle series, py::handle m, const char *operation) {
     if (!py::isinstance<Series>(series))
-        fail(ErrorKind::IllegalArgument, operation, ": expected a TimeSeries, got ", type_name(series));
+        fail(ErrorKind::IllegalArgument, operation, ": expected a TimeSeries, got ",
+             type_name(series));
     const double window = to_double(m, std::string(operation) + " m");
     ProfileInput in;
     {
@@ -91,7 +98,8 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
     auto in = profile_input(series, m, "MatrixProfiles.stamp");
     const double s = to_double(sampling, "MatrixProfiles.stamp sampling");
     std::optional<std::uint64_t> chosen;
-    if (!seed.is_none()) chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
+    if (!seed.is_none())
+        chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
     const unsigned t = threads.is_none() ? 0u : thread_count(threads);
     ml::Profile p;
     {
@@ -105,12 +113,13 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
 
 void bind_matrix_profile(py::module_ &m) {
     EngineClass<MatrixProfiles>(m, "MatrixProfiles", "MatrixProfiles")
-        .static_method("stamp",
-                       [](py::object ts, py::object w, py::object sampling) {
-                           return stamp(ts, w, py::none(), sampling, py::none());
-                       },
-                       [](py::object ts, py::object w, py::object seed, py::object sampling,
-                          py::object threads) { return stamp(ts, w, seed, sampling, threads); })
+        .static_method(
+            "stamp",
+            [](py::object ts, py::object w, py::object sampling) {
+                return stamp(ts, w, py::none(), sampling, py::none());
+            },
+            [](py::object ts, py::object w, py::object seed, py::object sampling,
+               py::object threads) { return stamp(ts, w, seed, sampling, threads); })
         .static_method("stomp",
                        [](py::object ts, py::object w) {
                            auto in = profile_input(ts, w, "MatrixProfiles.stomp");
@@ -121,18 +130,19 @@ void bind_matrix_profile(py::module_ &m) {
                            }
                            return as_pair(p);
                        })
-        .static_method("scrimpPlusPlus",
-                       [](py::object ts, py::object w, py::object step, py::object runtime) {
-                           auto in = profile_input(ts, w, "MatrixProfiles.scrimpPlusPlus");
-                           const double s = to_double(step, "MatrixProfiles.scrimpPlusPlus relativeStep");
-                           const double r = to_double(runtime, "MatrixProfiles.scrimpPlusPlus runtime");
-                           ml::Profile p;
-                           {
-                               LongCall call;
-                               p = ml::scrimp_plus_plus(in.values, in.m, s, r);
-                           }
-                           return as_pair(p);
-                       })
+        .static_method(
+            "scrimpPlusPlus",
+            [](py::object ts, py::object w, py::object step, py::object runtime) {
+                auto in = profile_input(ts, w, "MatrixProfiles.scrimpPlusPlus");
+                const double s = to_double(step, "MatrixProfiles.scrimpPlusPlus relativeStep");
+                const double r = to_double(runtime, "MatrixProfiles.scrimpPlusPlus runtime");
+                ml::Profile p;
+                {
+                    LongCall call;
+                    p = ml::scrimp_plus_plus(in.values, in.m, s, r);
+                }
+                return as_pair(p);
+            })
         .registered_as("ml.matrix_profile.MatrixProfiles");
 
     EngineClass<Connector>(m, "MatrixProfilePythonConnector", "PythonConnector")
@@ -153,7 +163,8 @@ void bind_matrix_profile(py::module_ &m) {
                py::object radius, py::object neighbours, py::object exclusion) {
                 const char *op = "PythonConnector.motifs";
                 if (!py::isinstance<Series>(ts))
-                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ", type_name(ts));
+                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ",
+                         type_name(ts));
                 const auto profile = doubles_of(mp, "PythonConnector.motifs mp");
                 const auto idx = longs_of(index, "PythonConnector.motifs index");
                 const long long count = to_long(max_motifs, "PythonConnector.motifs maxMotifs");
@@ -163,33 +174,38 @@ void bind_matrix_profile(py::module_ &m) {
                 ml::Motifs found;
                 {
                     LongCall call;
-                    const auto values = collections::numeric_values(*ts.cast<const Series &>().collect(), op);
+                    const auto values =
+                        collections::numeric_values(*ts.cast<const Series &>().collect(), op);
                     found = ml::motifs(values, profile, idx, count, r, nn, excl);
                 }
                 List groups;
-                for (const auto &members : found.members) groups.emplace_back(java_list_of(members)->shared());
+                for (const auto &members : found.members)
+                    groups.emplace_back(java_list_of(members)->shared());
                 return std::make_shared<collections::Pair>(
                     Value(std::make_shared<const List>(std::move(groups))),
                     Value(java_list_of(found.distances)->shared()));
             })
-        .static_method("discords",
-                       [](py::object ts, py::object mp, py::object exclusion, py::object k) {
-                           const char *op = "PythonConnector.discords";
-                           if (!py::isinstance<Series>(ts))
-                               fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ", type_name(ts));
-                           const auto profile = doubles_of(mp, "PythonConnector.discords mp");
-                           const double excl = to_double(exclusion, "PythonConnector.discords exclusionZone");
-                           const long long count = to_long(k, "PythonConnector.discords k");
-                           List out;
-                           {
-                               LongCall call;
-                               const auto c = ts.cast<const Series &>().collect();
-                               for (std::size_t i : ml::discords(c->size(), profile, excl, count))
-                                   out.emplace_back(std::static_pointer_cast<Object>(
-                                       std::make_shared<collections::Observation>(c->tick(i), Value(profile[i]))));
-                           }
-                           return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
-                       })
+        .static_method(
+            "discords",
+            [](py::object ts, py::object mp, py::object exclusion, py::object k) {
+                const char *op = "PythonConnector.discords";
+                if (!py::isinstance<Series>(ts))
+                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ",
+                         type_name(ts));
+                const auto profile = doubles_of(mp, "PythonConnector.discords mp");
+                const double excl = to_double(exclusion, "PythonConnector.discords exclusionZone");
+                const long long count = to_long(k, "PythonConnector.discords k");
+                List out;
+                {
+                    LongCall call;
+                    const auto c = ts.cast<const Series &>().collect();
+                    for (std::size_t i : ml::discords(c->size(), profile, excl, count))
+                        out.emplace_back(std::static_pointer_cast<Object>(
+                            std::make_shared<collections::Observation>(c->tick(i),
+                                                                       Value(profile[i]))));
+                }
+                return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
+            })
         .registered_as("ml.matrix_profile.PythonConnector");
 }
 

@@ -55,7 +55,8 @@ void save(const std::shared_ptr<MultiSeriesWriter> &writer, py::object format) {
     if (role_of(format) != "multi_write_format") {
         fail(ErrorKind::IllegalArgument,
              "MultiTimeSeriesWriter.save: expected a write format adapter of role "
-             "multi_write_format, got ", type_name(format));
+             "multi_write_format, got ",
+             type_name(format));
     }
     std::map<Record::Key, collections::ObservationCollection::Ptr> collected;
     {
@@ -65,11 +66,14 @@ void save(const std::shared_ptr<MultiSeriesWriter> &writer, py::object format) {
     py::dict observations;
     for (const auto &[key, c] : collected) observations[key_object(key)] = py::cast(c);
     // The encoders hold the writer: a format may keep them past the save.
-    py::cpp_function encode_key([writer](py::object key) { return writer->key_text(to_value(key)); });
-    py::cpp_function encode_value([writer](py::object v) { return writer->value_text_of(to_value(v)); });
+    py::cpp_function encode_key(
+        [writer](py::object key) { return writer->key_text(to_value(key)); });
+    py::cpp_function encode_value(
+        [writer](py::object v) { return writer->value_text_of(to_value(v)); });
     py::dict options;
     const Record settings = w.options();
-    for (const auto &[key, value] : settings.entries()) options[key_object(key)] = from_value(value);
+    for (const auto &[key, value] : settings.entries())
+        options[key_object(key)] = from_value(value);
     format.attr("write")(observations, encode_key, encode_value, options);
 }
 
@@ -79,11 +83,12 @@ void bind_multiseries(py::module_ &m) {
     using WriterPtr = std::shared_ptr<MultiSeriesWriter>;
     EngineClass<MultiSeriesWriter, Object, WriterPtr>(m, "MultiTimeSeriesWriter",
                                                       "MultiTimeSeriesWriter")
-        .method("encodeValue",
-                [](const WriterPtr &w, py::object f) {
-                    w->encode_value(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeValue"));
-                    return w;
-                })
+        .method(
+            "encodeValue",
+            [](const WriterPtr &w, py::object f) {
+                w->encode_value(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeValue"));
+                return w;
+            })
         .method("encodeKey",
                 [](const WriterPtr &w, py::object f) {
                     w->encode_key(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeKey"));
@@ -96,7 +101,8 @@ void bind_multiseries(py::module_ &m) {
                 })
         .method("objectFile",
                 [](const MultiSeriesWriter &w, py::object path) {
-                    const std::string target = to_text(path, "MultiTimeSeriesWriter.objectFile path");
+                    const std::string target =
+                        to_text(path, "MultiTimeSeriesWriter.objectFile path");
                     LongCall call;
                     w.object_file(target);
                 })
@@ -112,13 +118,14 @@ void bind_multiseries(py::module_ &m) {
                            LongCall call;
                            return collections::read_object_file(source);
                        })
-        .method("keys",
-                [](const MultiSeries &s) {
-                    List keys;
-                    for (const auto &key : s.keys())
-                        keys.push_back(std::visit([](const auto &k) { return Value(k); }, key));
-                    return std::make_shared<JavaList>(std::make_shared<const List>(std::move(keys)));
-                })
+        .method(
+            "keys",
+            [](const MultiSeries &s) {
+                List keys;
+                for (const auto &key : s.keys())
+                    keys.push_back(std::visit([](const auto &k) { return Value(k); }, key));
+                return std::make_shared<JavaList>(std::make_shared<const List>(std::move(keys)));
+            })
         .method("get",
                 [](const MultiSeries &s, py::object key) -> py::object {
                     if (!PyUnicode_Check(key.ptr()) && !PyIndex_Check(key.ptr())) return py::none();
@@ -131,16 +138,17 @@ void bind_multiseries(py::module_ &m) {
                     s.cache();
                 })
         .method("writer", [](const Ptr &s) { return std::make_shared<MultiSeriesWriter>(s); })
-        .method("reduce",
-                [](const MultiSeries &s, const collections::UnaryReducer &r) {
-                    Record out;
-                    {
-                        LongCall call;
-                        for (const auto &[key, series] : s.entries())
-                            out.set(key, r.reduce(*series->collect()));
-                    }
-                    return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
-                })
+        .method(
+            "reduce",
+            [](const MultiSeries &s, const collections::UnaryReducer &r) {
+                Record out;
+                {
+                    LongCall call;
+                    for (const auto &[key, series] : s.entries())
+                        out.set(key, r.reduce(*series->collect()));
+                }
+                return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
+            })
         .registered_as("core.timeseries.MultiTimeSeries");
 }
 

@@ -59,9 +59,8 @@ void bind_probes(py::module_ &m) {
             List out;
             {
                 LongCall call;
-                out = Workers(n).map<Value>(input->size(), [&](std::size_t i) {
-                    return (*f)(List{(*input)[i]});
-                });
+                out = Workers(n).map<Value>(input->size(),
+                                            [&](std::size_t i) { return (*f)(List{(*input)[i]}); });
             }
             return java_list_of(std::move(out));
         },

@@ -3,8 +3,12 @@
 // built-in interpolators and the statistics of `describe`.
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "binding.h"
 #include "bindings.h"
@@ -31,13 +35,14 @@ using collections::ObservationCollection;
 using collections::Pair;
 using collections::Series;
 using collections::Statistics;
+using collections::ValueColumn;
 
 std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::string &what) {
     if (py::isinstance<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
     if (role_of(value) == "interpolator")
         return collections::interpolators::calling(to_function(value, {"interpolator"}, what));
-    fail(ErrorKind::IllegalArgument, what, " must be an engine interpolator or an Interpolator adapter, got ",
-         type_name(value));
+    fail(ErrorKind::IllegalArgument, what,
+         " must be an engine interpolator or an Interpolator adapter, got ", type_name(value));
 }
 
 namespace {
@@ -59,10 +64,101 @@ const JavaList &java_list_arg(py::handle value, const std::string &what) {
 Series::Ptr series_of_list(py::handle values, py::handle tick_of, py::handle trs) {
     const auto items = java_list_arg(values, "TimeSeries.list values").shared();
     std::shared_ptr<Function> f;
-    if (!tick_of.is_none()) f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
+    if (!tick_of.is_none())
+        f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
     auto t = trs_or_null(trs, "TimeSeries.list trs");
     LongCall call;
     return Series::from_list(*items, f, t);
+}
+
+// Ticks 0..n-1 over `values`, as `Series::from_list` gives them.
+Series::Ptr positional_series(ValueColumn values, std::shared_ptr<const TRS> trs) {
+    std::vector<long long> ticks(values.size());
+    std::iota(ticks.begin(), ticks.end(), 0LL);
+    return Series::of(ObservationCollection::sorted(std::move(ticks), std::move(values), trs), trs);
+}
+
+// A one-dimensional float64 or int64 buffer, held while its items are read without the GIL.
+struct Strided {
+    py::buffer_info info;
+    bool doubles;
+    std::size_t size() const { return static_cast<std::size_t>(info.shape[0]); }
+    const char *at(std::size_t i) const {
+        return static_cast<const char *>(info.ptr) + static_cast<py::ssize_t>(i) * info.strides[0];
+    }
+};
+
+Strided strided(py::handle values, const std::string &what) {
+    if (!PyObject_CheckBuffer(values.ptr()))
+        fail(ErrorKind::IllegalArgument, what, " must be an array, got ", type_name(values));
+    py::buffer_info info = py::reinterpret_borrow<py::buffer>(values).request();
+    const std::string format = info.format;
+    const bool doubles = format == "d", longs = format == "l" || format == "q";
+    if (info.ndim != 1 || info.itemsize != 8 || !(doubles || longs)) {
+        fail(ErrorKind::IllegalArgument, what,
+             " must be a one-dimensional float64 or int64 array, got ", info.ndim,
+             " dimensions of format '", format, "'");
+    }
+    return {std::move(info), doubles};
+}
+
+template <class T>
+std::vector<T> items_of(const Strided &column) {
+    if (column.info.strides[0] == sizeof(T)) {  // contiguous: one block copy
+        const auto *first = static_cast<const T *>(column.info.ptr);
+        return std::vector<T>(first, first + column.size());
+    }
+    std::vector<T> out(column.size());
+    for (std::size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], column.at(i), sizeof out[i]);
+    return out;
+}
+
+std::vector<long long> longs_of(const Strided &column) { return items_of<long long>(column); }
+
+ValueColumn values_of(const Strided &column) {
+    if (column.doubles) return ValueColumn(items_of<double>(column));
+    const std::vector<long long> longs = longs_of(column);
+    return ValueColumn(std::vector<Value>(longs.begin(), longs.end()));
+}
+
+// A list or tuple of plain values (None, bool, int, float, str), each converted as `java_list`
+// converts it; None when an element is of another type, which needs the cast helper first.
+py::object series_of_sequence(py::handle values, std::shared_ptr<const TRS> trs) {
+    PyObject *const *items = PySequence_Fast_ITEMS(values.ptr());
+    const auto n = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(values.ptr()));
+    const auto plain = [](PyObject *p) {
+        return p == Py_None || PyBool_Check(p) || PyLong_CheckExact(p) || PyFloat_CheckExact(p) ||
+               PyUnicode_CheckExact(p);
+    };
+    std::vector<double> doubles;
+    doubles.reserve(n);
+    std::size_t i = 0;
+    for (; i < n && PyFloat_CheckExact(items[i]); ++i)
+        doubles.push_back(PyFloat_AS_DOUBLE(items[i]));
+    if (i == n) return py::cast(positional_series(ValueColumn(std::move(doubles)), trs));
+    std::vector<Value> column(doubles.begin(), doubles.end());
+    doubles = {};
+    column.reserve(n);
+    for (; i < n; ++i) {
+        if (!plain(items[i])) return py::none();
+        column.push_back(to_value(items[i]));
+    }
+    return py::cast(positional_series(ValueColumn(std::move(column)), trs));
+}
+
+// The series of `TimeSeries.list` without a tick function, read in one pass: None when the
+// values need the element-by-element route.
+py::object series_of_numbers(py::object values, py::object trs) {
+    auto t = trs_or_null(trs, "TimeSeries.fromNumbers trs");
+    if (PyList_CheckExact(values.ptr()) || PyTuple_CheckExact(values.ptr()))
+        return series_of_sequence(values, t);
+    const Strided column = strided(values, "TimeSeries.fromNumbers values");
+    Series::Ptr series;
+    {
+        LongCall call;
+        series = positional_series(values_of(column), t);
+    }
+    return py::cast(series);
 }
 
 ObservationCollection::Ptr collected(const Series &s) {
@@ -101,12 +197,50 @@ Series::Ptr read_data_frame(py::object json, py::object ticks, py::object values
     return collections::read_data_frame_json(text, tick_column, columns, t);
 }
 
+// The series `read_data_frame_json` makes of one numeric value column and an optional integer
+// tick column, read from the columns themselves; None when the doubles need the text route.
+py::object read_frame_columns(py::object ticks, py::object values, py::object trs) {
+    auto t = trs_or_null(trs, "readDataFrameColumns trs");
+    const Strided value_column = strided(values, "readDataFrameColumns values");
+    std::optional<Strided> tick_column;
+    if (!ticks.is_none()) {
+        tick_column = strided(ticks, "readDataFrameColumns ticks");
+        if (tick_column->doubles || tick_column->size() != value_column.size())
+            fail(ErrorKind::IllegalArgument,
+                 "readDataFrameColumns: the ticks must be int64, one per value");
+    }
+    Series::Ptr series;
+    {
+        LongCall call;
+        std::optional<ValueColumn> column;
+        if (!value_column.doubles) {
+            column = values_of(value_column);
+        } else if (auto doubles = collections::json_written_doubles(
+                       value_column.at(0), value_column.size(), value_column.info.strides[0])) {
+            column = ValueColumn(std::move(*doubles));
+        }
+        if (column) {
+            std::vector<long long> tick_values(column->size());
+            if (tick_column) {
+                tick_values = longs_of(*tick_column);
+            } else {
+                std::iota(tick_values.begin(), tick_values.end(), 0LL);
+            }
+            series = Series::of(
+                ObservationCollection::sorted(std::move(tick_values), std::move(*column), t), t);
+        }
+    }
+    return series ? py::cast(series) : py::none();
+}
+
 void bind_series_class(py::module_ &m) {
     using Ptr = Series::Ptr;
     EngineClass<Series, Object, Ptr> cls(m, "TimeSeries", "TimeSeries");
     cls.static_method(
            "fromObservations",
-           [](py::object c) { return Series::of(collection_or_null(c, "TimeSeries.fromObservations")); },
+           [](py::object c) {
+               return Series::of(collection_or_null(c, "TimeSeries.fromObservations"));
+           },
            [](py::object c, py::object trs) {
                auto t = trs_or_null(trs, "TimeSeries.fromObservations trs");
                return Series::of(collection_or_null(c, "TimeSeries.fromObservations"), t);
@@ -125,6 +259,7 @@ void bind_series_class(py::module_ &m) {
                 return series_of_list(l, f_or_trs, py::none());
             },
             [](py::object l, py::object f, py::object trs) { return series_of_list(l, f, trs); })
+        .static_method("fromNumbers", &series_of_numbers)
         .method("collect", &collected)
         .method("cache", [](const Series &s) { collected(s); })
         .method("size", [](const Series &s) { return collected(s)->size(); })
@@ -158,43 +293,45 @@ void bind_series_class(py::module_ &m) {
                     LongCall call;
                     return s.fillna(*i, null_value);
                 })
-        .method("reduce",
-                [](const Series &s, py::object reducer) {
-                    if (!py::isinstance<collections::UnaryReducer>(reducer)) {
-                        fail(ErrorKind::IllegalArgument,
-                             "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
-                    }
-                    const auto &r = reducer.cast<const collections::UnaryReducer &>();
-                    Value out;
-                    {
-                        LongCall call;
-                        out = r.reduce(*s.collect());
-                    }
-                    return from_value(out);
-                },
-                [](const Series &s, py::object other, py::object reducer) {
-                    if (!py::isinstance<Series>(other))
-                        fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
-                             type_name(other));
-                    if (!py::isinstance<transforms::BinaryReducer>(reducer))
-                        fail(ErrorKind::IllegalArgument,
-                             "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
-                    const auto &o = other.cast<const Series &>();
-                    const auto &r = reducer.cast<const transforms::BinaryReducer &>();
-                    Value out;
-                    {
-                        LongCall call;
-                        out = r.reduce(*s.collect(), *o.collect());
-                    }
-                    return from_value(out);
-                })
+        .method(
+            "reduce",
+            [](const Series &s, py::object reducer) {
+                if (!py::isinstance<collections::UnaryReducer>(reducer)) {
+                    fail(ErrorKind::IllegalArgument,
+                         "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
+                }
+                const auto &r = reducer.cast<const collections::UnaryReducer &>();
+                Value out;
+                {
+                    LongCall call;
+                    out = r.reduce(*s.collect());
+                }
+                return from_value(out);
+            },
+            [](const Series &s, py::object other, py::object reducer) {
+                if (!py::isinstance<Series>(other))
+                    fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
+                         type_name(other));
+                if (!py::isinstance<transforms::BinaryReducer>(reducer))
+                    fail(ErrorKind::IllegalArgument,
+                         "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
+                const auto &o = other.cast<const Series &>();
+                const auto &r = reducer.cast<const transforms::BinaryReducer &>();
+                Value out;
+                {
+                    LongCall call;
+                    out = r.reduce(*s.collect(), *o.collect());
+                }
+                return from_value(out);
+            })
         .method("transform",
                 [](const Series &s, py::object transform) {
                     std::shared_ptr<const transforms::Transform> t;
                     if (py::isinstance<transforms::Transform>(transform))
                         t = transform.cast<std::shared_ptr<transforms::Transform>>();
                     else if (py::isinstance<collections::UnaryReducer>(transform))
-                        t = transforms::each_segment(transform.cast<std::shared_ptr<collections::UnaryReducer>>());
+                        t = transforms::each_segment(
+                            transform.cast<std::shared_ptr<collections::UnaryReducer>>());
                     else
                         fail(ErrorKind::IllegalArgument,
                              "TimeSeries.transform: expected a transform or a unary reducer, got ",
@@ -214,19 +351,22 @@ void bind_series_class(py::module_ &m) {
                     List values;
                     values.reserve(c->size());
                     for (std::size_t i = 0; i < c->size(); ++i) values.push_back(c->value(i));
-                    return std::make_shared<Pair>(Value(std::move(ticks)), Value(std::move(values)));
+                    return std::make_shared<Pair>(Value(std::move(ticks)),
+                                                  Value(std::move(values)));
                 })
         .method("toArrays", [](const Series &s) { return column_arrays(*collected(s)); })
-        .method("toString", [](const Series &s) {
-            LongCall call;
-            return s.collect()->text();
-        })
+        .method("toString",
+                [](const Series &s) {
+                    LongCall call;
+                    return s.collect()->text();
+                })
         .special("__len__", [](const Series &s) { return collected(s)->size(); })
         .registered_as("core.timeseries.TimeSeries");
 
     struct Connector {};
     EngineClass<Connector>(m, "PythonConnector", "PythonConnector")
         .static_method("readDataFrameJsonString", &read_data_frame)
+        .static_method("readDataFrameColumns", &read_frame_columns)
         .registered_as("core.utils.PythonConnector");
 
     struct Quevo {};
@@ -238,7 +378,8 @@ void bind_series_class(py::module_ &m) {
     EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
         .static_method("quevo", quevo,
                        [quevo](py::object host, py::object queue, py::object cache, py::object f) {
-                           to_function(f, {"unary_map"}, "QuevoTimeSeries.quevo timestamp function");
+                           to_function(f, {"unary_map"},
+                                       "QuevoTimeSeries.quevo timestamp function");
                            return quevo(host, queue, cache);
                        })
         .registered_as("quevo.timeseries.QuevoTimeSeries");
@@ -255,7 +396,8 @@ void bind_series_class(py::module_ &m) {
         .static_method("kafka", kafka,
                        [kafka](py::object host, py::object port, py::object topic, py::object cache,
                                py::object f) {
-                           to_function(f, {"unary_map"}, "KafkaTimeSeries.kafka timestamp function");
+                           to_function(f, {"unary_map"},
+                                       "KafkaTimeSeries.kafka timestamp function");
                            return kafka(host, port, topic, cache);
                        })
         .registered_as("kafka.timeseries.KafkaTimeSeries");
@@ -269,9 +411,10 @@ void bind_interpolators(py::module_ &m) {
     EngineClass<Interpolators>(m, "Interpolators", "Interpolators")
         .static_method("linear", [] { return builtin::linear(); })
         .static_method("nearest", [] { return builtin::nearest(); })
-        .static_method("cubic", [](py::object fill) {
-            return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
-        })
+        .static_method("cubic",
+                       [](py::object fill) {
+                           return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
+                       })
         .static_method("next", [](py::object v) { return builtin::next(to_value(v)); })
         .static_method("prev", [](py::object v) { return builtin::prev(to_value(v)); })
         .static_method("fill", [](py::object v) { return builtin::fill(to_value(v)); })

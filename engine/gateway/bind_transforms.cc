@@ -67,29 +67,35 @@ void bind_handles(py::module_ &m) {
         return out;
     };
     counts.method("size", [](const ValueCounts &c) { return c.entries.size(); })
-        .method("get", [find](const ValueCounts &c, py::handle key) -> py::object {
-            const long long *n = find(c, key);
-            return n ? py::object(py::int_(*n)) : py::object(py::none());
-        })
+        .method("get",
+                [find](const ValueCounts &c, py::handle key) -> py::object {
+                    const long long *n = find(c, key);
+                    return n ? py::object(py::int_(*n)) : py::object(py::none());
+                })
         .method("keys", keys)
-        .method("values", [](const ValueCounts &c) {
-            py::list out;
-            for (const auto &e : c.entries) out.append(e.second);
-            return out;
-        })
-        .method("items", [](const ValueCounts &c) {
-            py::list out;
-            for (const auto &e : c.entries) out.append(py::make_tuple(from_value(e.first), e.second));
-            return out;
-        })
+        .method("values",
+                [](const ValueCounts &c) {
+                    py::list out;
+                    for (const auto &e : c.entries) out.append(e.second);
+                    return out;
+                })
+        .method("items",
+                [](const ValueCounts &c) {
+                    py::list out;
+                    for (const auto &e : c.entries)
+                        out.append(py::make_tuple(from_value(e.first), e.second));
+                    return out;
+                })
         .method("toString", &ValueCounts::text)
         .special("__len__", [](const ValueCounts &c) { return c.entries.size(); })
-        .special("__getitem__", [find](const ValueCounts &c, py::handle key) {
-            const long long *n = find(c, key);
-            if (!n) throw py::key_error(py::repr(key).cast<std::string>());
-            return *n;
-        })
-        .special("__contains__", [find](const ValueCounts &c, py::handle key) { return find(c, key) != nullptr; })
+        .special("__getitem__",
+                 [find](const ValueCounts &c, py::handle key) {
+                     const long long *n = find(c, key);
+                     if (!n) throw py::key_error(py::repr(key).cast<std::string>());
+                     return *n;
+                 })
+        .special("__contains__",
+                 [find](const ValueCounts &c, py::handle key) { return find(c, key) != nullptr; })
         .special("__iter__", [keys](const ValueCounts &c) { return keys(c).attr("__iter__")(); })
         .special("__repr__", &ValueCounts::text);
 }
@@ -98,10 +104,11 @@ void bind_math_transforms(py::module_ &m) {
     namespace math = transforms::math;
     struct MathTransformers {};
     EngineClass<MathTransformers>(m, "MathTransformers", "MathTransformers")
-        .static_method("zscore", [] { return math::zscore(); },
-                       [](py::object mean, py::object sd) {
-                           return math::zscore(to_double(mean, "zscore mean"), to_double(sd, "zscore sd"));
-                       })
+        .static_method(
+            "zscore", [] { return math::zscore(); },
+            [](py::object mean, py::object sd) {
+                return math::zscore(to_double(mean, "zscore mean"), to_double(sd, "zscore sd"));
+            })
         .static_method("difference", [] { return math::difference(); })
         .static_method("detectAnomalies",
                        [](py::object model, py::object c, py::object update) {
@@ -117,16 +124,18 @@ void bind_math_transforms(py::module_ &m) {
                                to_double(c, "detectAnomaliesWithInfo confidence"),
                                to_truth(update, "detectAnomaliesWithInfo update"), true);
                        })
-        .static_method("awgn",
-                       [] {
-                           const double nan = std::numeric_limits<double>::quiet_NaN();
-                           return math::awgn(nan, nan);
-                       },
-                       [](py::object mean, py::object sd) {
-                           return math::awgn(to_double(mean, "awgn mean"), to_double(sd, "awgn sd"));
-                       })
-        .static_method("mwgn", [] { return math::mwgn(0.1); },
-                       [](py::object sd) { return math::mwgn(to_double(sd, "mwgn sd")); })
+        .static_method(
+            "awgn",
+            [] {
+                const double nan = std::numeric_limits<double>::quiet_NaN();
+                return math::awgn(nan, nan);
+            },
+            [](py::object mean, py::object sd) {
+                return math::awgn(to_double(mean, "awgn mean"), to_double(sd, "awgn sd"));
+            })
+        .static_method(
+            "mwgn", [] { return math::mwgn(0.1); },
+            [](py::object sd) { return math::mwgn(to_double(sd, "mwgn sd")); })
         .static_method("paa", [](py::object n) { return math::paa(to_long(n, "paa buckets")); })
         .static_method("sax",
                        [](py::object lo, py::object hi, py::object k) {
@@ -135,13 +144,15 @@ void bind_math_transforms(py::module_ &m) {
                        })
         .static_method("ema", [](py::object w) { return math::ema(to_long(w, "ema window")); })
         .static_method("discreteCosine", [] { return math::discrete_cosine(); })
-        .static_method("fitRegression",
-                       [](py::object p) { return math::fit_regression(to_double(p, "fitRegression period")); })
-        .static_method("minMaxScaler", [] { return math::min_max_scaler(); },
-                       [](py::object lo, py::object hi) {
-                           return math::min_max_scaler(to_double(lo, "minMaxScaler min"),
-                                                       to_double(hi, "minMaxScaler max"));
-                       })
+        .static_method(
+            "fitRegression",
+            [](py::object p) { return math::fit_regression(to_double(p, "fitRegression period")); })
+        .static_method(
+            "minMaxScaler", [] { return math::min_max_scaler(); },
+            [](py::object lo, py::object hi) {
+                return math::min_max_scaler(to_double(lo, "minMaxScaler min"),
+                                            to_double(hi, "minMaxScaler max"));
+            })
         .registered_as("transforms.transformers.math.MathTransformers");
 
     struct PythonMathTransformers {};
@@ -159,12 +170,15 @@ void bind_segmentation(py::module_ &m) {
     struct SegmentationTransformers {};
     EngineClass<SegmentationTransformers>(m, "SegmentationTransformers", "SegmentationTransformers")
         .static_method("staticThreshold",
-                       [](py::object t) { return seg::static_threshold(to_double(t, "staticThreshold threshold")); })
+                       [](py::object t) {
+                           return seg::static_threshold(to_double(t, "staticThreshold threshold"));
+                       })
         .static_method("dynamicThreshold",
                        [](py::object a, py::object f, py::object t) {
-                           return seg::dynamic_threshold(to_double(a, "dynamicThreshold alpha"),
-                                                         to_double(f, "dynamicThreshold factor"),
-                                                         to_double(t, "dynamicThreshold threshold"));
+                           return seg::dynamic_threshold(
+                               to_double(a, "dynamicThreshold alpha"),
+                               to_double(f, "dynamicThreshold factor"),
+                               to_double(t, "dynamicThreshold threshold"));
                        })
         .static_method("regression",
                        [](py::object e, py::object skip, py::object rel) {
@@ -178,7 +192,8 @@ void bind_segmentation(py::module_ &m) {
                                to_long(n, "statisticalChangePoint minimum segment size"),
                                to_double(t, "statisticalChangePoint threshold"));
                        })
-        .static_method("cusum", [](py::object t) { return seg::cusum(to_double(t, "cusum threshold")); })
+        .static_method("cusum",
+                       [](py::object t) { return seg::cusum(to_double(t, "cusum threshold")); })
         .registered_as("transforms.transformers.segmentation.SegmentationTransformers");
 }
 
@@ -202,20 +217,22 @@ void bind_stat_tests(py::module_ &m) {
                        })
         .static_method("ljungBox",
                        [](py::object w, py::object s, py::object lags, py::object period) {
-                           return tests::ljung_box(to_long(w, "ljungBox window"), to_long(s, "ljungBox step"),
-                                                   to_long(lags, "ljungBox lags"),
-                                                   to_long(period, "ljungBox period"));
+                           return tests::ljung_box(
+                               to_long(w, "ljungBox window"), to_long(s, "ljungBox step"),
+                               to_long(lags, "ljungBox lags"), to_long(period, "ljungBox period"));
                        })
         .registered_as("transforms.transformers.stats.StatTransformers");
 
     namespace stats = reducers::stats;
     struct StatReducers {};
     EngineClass<StatReducers>(m, "StatReducers", "StatReducers")
-        .static_method("adf", [](py::object p) { return stats::adf(to_double(p, "adf threshold")); },
-                       [](py::object lag, py::object p) {
-                           return stats::adf(to_long(lag, "adf lag"), to_double(p, "adf threshold"));
-                       })
-        .static_method("granger", [](py::object lag) { return stats::granger(to_long(lag, "granger lag")); })
+        .static_method(
+            "adf", [](py::object p) { return stats::adf(to_double(p, "adf threshold")); },
+            [](py::object lag, py::object p) {
+                return stats::adf(to_long(lag, "adf lag"), to_double(p, "adf threshold"));
+            })
+        .static_method("granger",
+                       [](py::object lag) { return stats::granger(to_long(lag, "granger lag")); })
         .registered_as("transforms.reducers.stats.StatReducers");
 }
 
@@ -229,7 +246,8 @@ void bind_general(py::module_ &m) {
         .registered_as("core.core_transforms.general.GeneralReducers");
     struct DuplicateReducers {};
     EngineClass<DuplicateReducers>(m, "DuplicateReducers", "DuplicateReducers")
-        .static_method("hasDuplicate", [](py::object v) { return general::has_duplicate(to_value(v)); })
+        .static_method("hasDuplicate",
+                       [](py::object v) { return general::has_duplicate(to_value(v)); })
         .registered_as("core.core_transforms.duplicate.DuplicateReducers");
     struct DuplicateTransformers {};
     EngineClass<DuplicateTransformers>(m, "DuplicateTransformers", "DuplicateTransformers")
@@ -270,11 +288,13 @@ void bind_math_reducers(py::module_ &m) {
     plain("absEnergy", &math::abs_energy);
     plain("absSumOfChanges", &math::abs_sum_of_changes);
     cls.static_method("describe", [] { return std::make_shared<collections::DescribeReducer>(); })
-        .static_method("percentile",
-                       [](py::object q) { return math::percentile(to_double(q, "percentile quantile")); })
+        .static_method(
+            "percentile",
+            [](py::object q) { return math::percentile(to_double(q, "percentile quantile")); })
         .static_method("histogram",
                        [](py::object lo, py::object hi, py::object k, py::object norm) {
-                           return math::histogram(to_double(lo, "histogram min"), to_double(hi, "histogram max"),
+                           return math::histogram(to_double(lo, "histogram min"),
+                                                  to_double(hi, "histogram max"),
                                                   to_long(k, "histogram buckets"),
                                                   to_truth(norm, "histogram normalize"));
                        })
@@ -285,9 +305,13 @@ void bind_math_reducers(py::module_ &m) {
                        })
         .static_method("c3", [](py::object lag) { return math::c3(to_long(lag, "c3 lag")); })
         .static_method("energyRatio",
-                       [](py::object s) { return math::energy_ratio(to_double(s, "energyRatio sum of squares")); })
+                       [](py::object s) {
+                           return math::energy_ratio(to_double(s, "energyRatio sum of squares"));
+                       })
         .static_method("regression",
-                       [](py::object approx) { return math::regression(to_truth(approx, "regression intercept")); })
+                       [](py::object approx) {
+                           return math::regression(to_truth(approx, "regression intercept"));
+                       })
         .registered_as("transforms.reducers.math.MathReducers");
 }
 
@@ -295,15 +319,21 @@ void bind_distance_reducers(py::module_ &m) {
     namespace distance = reducers::distance;
     struct DistanceReducers {};
     EngineClass<DistanceReducers>(m, "DistanceReducers", "DistanceReducers")
-        .static_method("dl",
-                       [](py::object f) { return distance::damerau_levenshtein(binary_map_or_null(f, "dl function")); })
+        .static_method(
+            "dl",
+            [](py::object f) {
+                return distance::damerau_levenshtein(binary_map_or_null(f, "dl function"));
+            })
         .static_method("jaroWinkler", [] { return distance::jaro_winkler(); })
         .static_method("sbd", [] { return distance::shape_based(); })
-        .static_method("dtw", [](py::object f) { return distance::dtw(binary_map_or_null(f, "dtw function")); })
+        .static_method(
+            "dtw",
+            [](py::object f) { return distance::dtw(binary_map_or_null(f, "dtw function")); })
         .static_method("sakoeChibaDtw",
                        [](py::object f, py::object r) {
-                           return distance::sakoe_chiba_dtw(binary_map_or_null(f, "sakoeChibaDtw function"),
-                                                            to_double(r, "sakoeChibaDtw constraint"));
+                           return distance::sakoe_chiba_dtw(
+                               binary_map_or_null(f, "sakoeChibaDtw function"),
+                               to_double(r, "sakoeChibaDtw constraint"));
                        })
         .static_method("itakuraParallelogramDtw",
                        [](py::object f, py::object s, py::object c) {
@@ -313,7 +343,9 @@ void bind_distance_reducers(py::module_ &m) {
                                to_double(c, "itakuraParallelogramDtw centre offset"));
                        })
         .static_method("manhattan",
-                       [](py::object f) { return distance::manhattan(binary_map_or_null(f, "manhattan function")); })
+                       [](py::object f) {
+                           return distance::manhattan(binary_map_or_null(f, "manhattan function"));
+                       })
         .registered_as("transforms.reducers.distance.DistanceReducers");
 }
 
@@ -329,11 +361,12 @@ void bind_expressions(py::module_ &m) {
         .static_method("constant", [](py::object c) { return Expression::constant(to_value(c)); })
         .static_method("not_", [](py::object e) { return Expression::negation(expression_of(e)); })
         .static_method("isNull", [](py::object e) { return Expression::is_null(expression_of(e)); })
-        .method("evaluate", [](const Expression &e, py::object v) { return from_value(e.evaluate(to_value(v))); })
+        .method("evaluate", [](const Expression &e,
+                               py::object v) { return from_value(e.evaluate(to_value(v))); })
         .special("__repr__", &Expression::text);
-    const std::pair<const char *, Op> binaries[] = {{"lt", Op::Lt}, {"gt", Op::Gt},   {"le", Op::Le},
-                                                    {"ge", Op::Ge}, {"eq", Op::Eq},   {"ne", Op::Ne},
-                                                    {"and_", Op::And}, {"or_", Op::Or}};
+    const std::pair<const char *, Op> binaries[] = {
+        {"lt", Op::Lt}, {"gt", Op::Gt}, {"le", Op::Le},    {"ge", Op::Ge},
+        {"eq", Op::Eq}, {"ne", Op::Ne}, {"and_", Op::And}, {"or_", Op::Or}};
     for (const auto &[name, op] : binaries) {
         const Op o = op;
         cls.static_method(name, [o](py::object a, py::object b) {
@@ -346,18 +379,21 @@ void bind_expressions(py::module_ &m) {
         .method("test", [](Filter &f, py::object v) { return f(to_value(v)); });
     struct Expressions {};
     EngineClass<Expressions>(m, "Expressions", "Expressions")
-        .static_method("toFilterFunction",
-                       [](py::object e) {
-                           if (e.is_none())
-                               fail(ErrorKind::IllegalArgument, "anchor/filter expression is null");
-                           if (py::isinstance<py::str>(e))
-                               fail(ErrorKind::Unsupported,
-                                    "text expressions are not supported; build one with functions.expressions");
-                           if (!py::isinstance<Expression>(e))
-                               fail(ErrorKind::IllegalArgument,
-                                    "Expressions.toFilterFunction: expected an Expression, got ", type_name(e));
-                           return std::make_shared<Filter>(e.cast<Expression::Ptr>());
-                       })
+        .static_method(
+            "toFilterFunction",
+            [](py::object e) {
+                if (e.is_none())
+                    fail(ErrorKind::IllegalArgument, "anchor/filter expression is null");
+                if (py::isinstance<py::str>(e))
+                    fail(
+                        ErrorKind::Unsupported,
+                        "text expressions are not supported; build one with functions.expressions");
+                if (!py::isinstance<Expression>(e))
+                    fail(ErrorKind::IllegalArgument,
+                         "Expressions.toFilterFunction: expected an Expression, got ",
+                         type_name(e));
+                return std::make_shared<Filter>(e.cast<Expression::Ptr>());
+            })
         .registered_as("transforms.utils.python.Expressions");
 }
 

@@ -27,11 +27,8 @@ class EngineClass {
     EngineClass &constructor(Factories &&...factories) {
         (cls_.def(pybind11::init(std::forward<Factories>(factories))), ...);
         const std::string name = java_name_ + ".<init>";
-        cls_.def(pybind11::init(
-            [name](const pybind11::args &args,
-                   const pybind11::kwargs &kwargs) -> std::shared_ptr<Type> {
-                no_overload(name, args, kwargs);
-            }));
+        cls_.def(pybind11::init([name](const pybind11::args &args, const pybind11::kwargs &kwargs)
+                                    -> std::shared_ptr<Type> { no_overload(name, args, kwargs); }));
         return *this;
     }
 

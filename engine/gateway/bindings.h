@@ -12,6 +12,7 @@ void bind_collections(pybind11::module_ &m);
 void bind_series(pybind11::module_ &m);
 void bind_transforms(pybind11::module_ &m);
 void bind_multiseries(pybind11::module_ &m);
+void bind_streams(pybind11::module_ &m);
 void bind_curation(pybind11::module_ &m);
 void bind_java_io(pybind11::module_ &m);
 void bind_matrix_profile(pybind11::module_ &m);

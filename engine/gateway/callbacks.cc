@@ -31,7 +31,8 @@ class Adapter {
                                   [&](const Role &r) { return role == r.name; });
         if (found == accepted.end()) {
             std::string names;
-            for (const Role &r : accepted) names += (names.empty() ? "" : " or ") + std::string(r.name);
+            for (const Role &r : accepted)
+                names += (names.empty() ? "" : " or ") + std::string(r.name);
             fail(ErrorKind::IllegalArgument, what, " must be an adapter of role ", names, ", got ",
                  type_name(adapter), role.empty() ? "" : " of role " + role);
         }
@@ -64,6 +65,18 @@ class PythonFunction final : public Function {
         for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = from_value(arguments[i]);
         return to_value(adapter_.object()(*args));
     }
+    void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
+        for (const List &a : arguments)
+            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name,
+                      " callback takes ", adapter_.role().arity, " arguments, not ", a.size());
+        py::gil_scoped_acquire gil;
+        py::object f = adapter_.object();
+        for (const List &a : arguments) {
+            py::tuple args(a.size());
+            for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
+            out.push_back(to_value(f(*args)));
+        }
+    }
 
   private:
     Adapter adapter_;
@@ -78,6 +91,16 @@ class PythonPredicate final : public Predicate {
         const int truth = PyObject_IsTrue(result.ptr());
         if (truth < 0) throw py::error_already_set();
         return truth == 1;
+    }
+    void test_each(const std::vector<Value> &values, std::vector<char> &out) override {
+        py::gil_scoped_acquire gil;
+        py::object f = adapter_.object();
+        for (const Value &v : values) {
+            py::object result = f(from_value(v));
+            const int truth = PyObject_IsTrue(result.ptr());
+            if (truth < 0) throw py::error_already_set();
+            out.push_back(truth == 1 ? 1 : 0);
+        }
     }
 
   private:
@@ -111,7 +134,12 @@ class PythonReader final : public Reader {
 
 class PythonPullReader final : public PullReader {
   public:
-    explicit PythonPullReader(Adapter adapter) : adapter_(std::move(adapter)) {}
+    // An adapter whose class sets `__engine_parsed__` hands out parsed values from `poll`.
+    explicit PythonPullReader(Adapter adapter)
+        : parsed_(py::getattr(py::type::handle_of(adapter.object()), "__engine_parsed__",
+                              py::bool_(false))
+                      .cast<bool>()),
+          adapter_(std::move(adapter)) {}
     std::optional<List> poll() override {
         py::gil_scoped_acquire gil;
         py::object batch = adapter_.object().attr("poll")();
@@ -121,6 +149,28 @@ class PythonPullReader final : public PullReader {
     Value parse(const Value &element) override {
         py::gil_scoped_acquire gil;
         return to_value(adapter_.object().attr("parse")(from_value(element)));
+    }
+    void parse_each(const List &elements, List &out) override {
+        if (parsed_) {
+            out.insert(out.end(), elements.begin(), elements.end());
+            return;
+        }
+        py::gil_scoped_acquire gil;
+        py::object parse = adapter_.object().attr("parse");
+        for (const Value &e : elements) out.push_back(to_value(parse(from_value(e))));
+    }
+
+  private:
+    bool parsed_;
+    Adapter adapter_;
+};
+
+class PythonPushReader final : public PushReader {
+  public:
+    explicit PythonPushReader(Adapter adapter) : adapter_(std::move(adapter)) {}
+    void start(std::shared_ptr<Emitter> emitter) override {
+        py::gil_scoped_acquire gil;
+        adapter_.object().attr("start")(py::cast(std::move(emitter)));
     }
 
   private:
@@ -146,8 +196,7 @@ std::string role_of(py::handle value) {
     return PyUnicode_Check(role.ptr()) ? role.cast<std::string>() : std::string();
 }
 
-std::shared_ptr<Function> to_function(py::handle adapter,
-                                      std::initializer_list<const char *> roles,
+std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<const char *> roles,
                                       const std::string &what) {
     static const std::vector<Role> functions = {{"unary_map", 1},
                                                 {"ts_function", 1},
@@ -165,7 +214,8 @@ std::shared_ptr<Function> to_function(py::handle adapter,
 }
 
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {
-    if (py::isinstance<transforms::Filter>(adapter)) return adapter.cast<std::shared_ptr<transforms::Filter>>();
+    if (py::isinstance<transforms::Filter>(adapter))
+        return adapter.cast<std::shared_ptr<transforms::Filter>>();
     return std::make_shared<PythonPredicate>(Adapter(adapter, {{"filter", 1}}, what));
 }
 
@@ -180,6 +230,10 @@ std::shared_ptr<Reader> to_reader(py::handle adapter, const std::string &what) {
 std::shared_ptr<PullReader> to_pull_reader(py::handle adapter, const std::string &what) {
     return std::make_shared<PythonPullReader>(
         Adapter(adapter, {{"pull_reader", 0}, {"pull_keyed_reader", 0}}, what));
+}
+
+std::shared_ptr<PushReader> to_push_reader(py::handle adapter, const std::string &what) {
+    return std::make_shared<PythonPushReader>(Adapter(adapter, {{"push_keyed_reader", 0}}, what));
 }
 
 std::shared_ptr<Sink> to_sink(py::handle adapter, const std::string &what) {

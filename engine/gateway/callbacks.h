@@ -35,6 +35,8 @@ std::shared_ptr<FlatFunction> to_flat_function(pybind11::handle adapter, const s
 std::shared_ptr<Reader> to_reader(pybind11::handle adapter, const std::string &what);
 // pull_reader, pull_keyed_reader: `poll()` gives a list or None; `parse(element)`.
 std::shared_ptr<PullReader> to_pull_reader(pybind11::handle adapter, const std::string &what);
+// push_keyed_reader: `start(emitter)` once, the emitter as the bound engine object.
+std::shared_ptr<PushReader> to_push_reader(pybind11::handle adapter, const std::string &what);
 // sink, multi_sink: `dump(batch)`.
 std::shared_ptr<Sink> to_sink(pybind11::handle adapter, const std::string &what);
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "python_object.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
-#include "python_object.h"
 #include "values.h"
 
 namespace py = pybind11;
@@ -68,16 +68,31 @@ double to_double(py::handle value, const std::string &what) {
     fail(ErrorKind::IllegalArgument, what, " must be a number, got ", type_name(value));
 }
 
+namespace {
+
+// A Python str as UTF-8; one that holds a lone surrogate has none, and is refused by name.
+std::string utf8_of(py::handle text, const std::string &what) {
+    Py_ssize_t size = 0;
+    const char *bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (bytes == nullptr) {
+        PyErr_Clear();
+        fail(ErrorKind::IllegalArgument, what, " is a text that cannot be written as UTF-8");
+    }
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
 std::string to_text(py::handle value, const std::string &what) {
     if (!PyUnicode_Check(value.ptr()))
         fail(ErrorKind::IllegalArgument, what, " must be a text, got ", type_name(value));
-    return value.cast<std::string>();
+    return utf8_of(value, what);
 }
 
 Json to_setting(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
     if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
-    if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
+    if (PyUnicode_Check(value.ptr())) return utf8_of(value, what);
     if (PyLong_Check(value.ptr()) || (from_numpy(value) && PyIndex_Check(value.ptr()))) {
         return to_long(value, what);
     }
@@ -101,14 +116,13 @@ void no_overload(const std::string &method, const py::args &args, const py::kwar
     fail(ErrorKind::IllegalArgument, "no overload of ", method, " accepts (", types, ")");
 }
 
-
 Value to_value(py::handle value) {
     PyObject *p = value.ptr();
     if (value.is_none()) return Value();
     if (PyBool_Check(p)) return Value(p == Py_True);
     if (PyLong_Check(p)) return Value(to_long(value, "value"));
     if (PyFloat_Check(p)) return Value(PyFloat_AS_DOUBLE(p));
-    if (PyUnicode_Check(p)) return Value(value.cast<std::string>());
+    if (PyUnicode_Check(p)) return Value(utf8_of(value, "value"));
     if (py::isinstance<JavaList>(value)) return Value(value.cast<const JavaList &>().shared());
     if (py::isinstance<JavaMap>(value)) return Value(value.cast<const JavaMap &>().shared());
     if (py::isinstance<Object>(value)) return Value(value.cast<std::shared_ptr<Object>>());
@@ -123,14 +137,22 @@ Value to_value(py::handle value) {
 
 py::object from_value(const Value &value) {
     switch (value.kind()) {
-        case ValueKind::Null: return py::none();
-        case ValueKind::Bool: return py::bool_(value.as_bool());
-        case ValueKind::Long: return py::int_(value.as_long());
-        case ValueKind::Double: return py::float_(value.as_double());
-        case ValueKind::Str: return py::str(value.as_str());
-        case ValueKind::List: return py::cast(std::make_shared<JavaList>(value.list_ptr()));
-        case ValueKind::Record: return py::cast(std::make_shared<JavaMap>(value.record_ptr()));
-        case ValueKind::Handle: return py::cast(value.as_handle());
+        case ValueKind::Null:
+            return py::none();
+        case ValueKind::Bool:
+            return py::bool_(value.as_bool());
+        case ValueKind::Long:
+            return py::int_(value.as_long());
+        case ValueKind::Double:
+            return py::float_(value.as_double());
+        case ValueKind::Str:
+            return py::str(value.as_str());
+        case ValueKind::List:
+            return py::cast(std::make_shared<JavaList>(value.list_ptr()));
+        case ValueKind::Record:
+            return py::cast(std::make_shared<JavaMap>(value.record_ptr()));
+        case ValueKind::Handle:
+            return py::cast(value.as_handle());
         case ValueKind::Opaque: {
             auto *python = dynamic_cast<const PythonObject *>(value.as_opaque().get());
             TSE_CHECK(python != nullptr, "an opaque engine value has no Python form");
@@ -141,7 +163,7 @@ py::object from_value(const Value &value) {
 }
 
 Record::Key to_record_key(py::handle key) {
-    if (PyUnicode_Check(key.ptr())) return key.cast<std::string>();
+    if (PyUnicode_Check(key.ptr())) return utf8_of(key, "map key");
     if (!PyBool_Check(key.ptr()) &&
         (PyLong_Check(key.ptr()) || (from_numpy(key) && PyIndex_Check(key.ptr())))) {
         return to_long(key, "map key");

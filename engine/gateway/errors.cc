@@ -26,8 +26,10 @@ void raise_engine_error(ErrorKind kind, const std::string &message) {
 
 }  // namespace
 
+// Local to this module: a process-wide translator would turn other extension modules' C++
+// exceptions (std::invalid_argument of the toolkit kernels, say) into EngineError too.
 void register_error_translator() {
-    py::register_exception_translator([](std::exception_ptr pending) {
+    py::register_local_exception_translator([](std::exception_ptr pending) {
         if (!pending) return;
         try {
             std::rethrow_exception(pending);

@@ -15,7 +15,8 @@ namespace py = pybind11;
 
 namespace tse::gateway {
 
-FileInputStream::FileInputStream(const std::string &path) : path_(path), in_(path, std::ios::binary) {
+FileInputStream::FileInputStream(const std::string &path)
+    : path_(path), in_(path, std::ios::binary) {
     if (!in_) fail(ErrorKind::IO, "FileInputStream: cannot open '", path, "'");
 }
 
@@ -48,7 +49,8 @@ void FileOutputStream::write(const std::string &text) {
 
 void FileOutputStream::flush() {
     std::lock_guard lock(mutex_);
-    if (out_.is_open() && !out_.flush()) fail(ErrorKind::IO, "FileOutputStream: cannot write '", path_, "'");
+    if (out_.is_open() && !out_.flush())
+        fail(ErrorKind::IO, "FileOutputStream: cannot write '", path_, "'");
 }
 
 void FileOutputStream::close() {
@@ -60,7 +62,7 @@ void FileOutputStream::close() {
 
 void bind_java_io(py::module_ &m) {
     EngineClass<FileInputStream, Object, std::shared_ptr<FileInputStream>>(m, "FileInputStream",
-                                                                          "FileInputStream")
+                                                                           "FileInputStream")
         .constructor([](py::object path) {
             const std::string p = to_text(path, "FileInputStream path");
             LongCall call;
@@ -70,7 +72,7 @@ void bind_java_io(py::module_ &m) {
     registry().add("java.io.FileInputStream", m.attr("FileInputStream"));
 
     EngineClass<FileOutputStream, Object, std::shared_ptr<FileOutputStream>>(m, "FileOutputStream",
-                                                                            "FileOutputStream")
+                                                                             "FileOutputStream")
         .constructor([](py::object path) {
             const std::string p = to_text(path, "FileOutputStream path");
             LongCall call;

@@ -18,6 +18,7 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_series(m);
     tse::gateway::bind_transforms(m);
     tse::gateway::bind_multiseries(m);
+    tse::gateway::bind_streams(m);
     tse::gateway::bind_curation(m);
     tse::gateway::bind_java_io(m);
     tse::gateway::bind_matrix_profile(m);

@@ -1,9 +1,9 @@
 // engine/gateway/values.cc
 #include "values.h"
-#include "bindings.h"
 
 #include <string>
 
+#include "bindings.h"
 #include "convert.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
@@ -108,8 +108,9 @@ void bind_java_list(py::module_ &m) {
                      return l.items() == other.cast<const JavaList &>().items();
                  return py::isinstance<py::list>(other) && python_list(l.items()).equal(other);
              })
-        .def("__repr__",
-             [](const JavaList &l) { return py::repr(python_list(l.items())).cast<std::string>(); });
+        .def("__repr__", [](const JavaList &l) {
+            return py::repr(python_list(l.items())).cast<std::string>();
+        });
 }
 
 void bind_java_map(py::module_ &m) {
@@ -149,7 +150,8 @@ void bind_java_map(py::module_ &m) {
         .def("values",
              [](const JavaMap &d) {
                  py::list out;
-                 for (const auto &entry : d.record().entries()) out.append(from_value(entry.second));
+                 for (const auto &entry : d.record().entries())
+                     out.append(from_value(entry.second));
                  return out;
              })
         .def("items",
@@ -162,7 +164,8 @@ void bind_java_map(py::module_ &m) {
         .def("__iter__",
              [](const JavaMap &d) {
                  py::list keys;
-                 for (const auto &entry : d.record().entries()) keys.append(key_object(entry.first));
+                 for (const auto &entry : d.record().entries())
+                     keys.append(key_object(entry.first));
                  return py::iter(keys);
              })
         .def("__eq__",
@@ -171,8 +174,9 @@ void bind_java_map(py::module_ &m) {
                      return d.record() == other.cast<const JavaMap &>().record();
                  return py::isinstance<py::dict>(other) && python_dict(d.record()).equal(other);
              })
-        .def("__repr__",
-             [](const JavaMap &d) { return py::repr(python_dict(d.record())).cast<std::string>(); });
+        .def("__repr__", [](const JavaMap &d) {
+            return py::repr(python_dict(d.record())).cast<std::string>();
+        });
 }
 
 }  // namespace

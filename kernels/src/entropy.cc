@@ -11,10 +11,12 @@ namespace py = pybind11;
 void bind_entropy(py::module_ &m) {
     m.def(
         "approximate_entropy",
-        [](py::array_t<double, py::array::c_style | py::array::forcecast> x, long run_length, double r) {
+        [](py::array_t<double, py::array::c_style | py::array::forcecast> x, long run_length,
+           double r) {
             if (x.ndim() != 1)
-                throw std::invalid_argument("approximate_entropy: x must be one-dimensional, got ndim=" +
-                                            std::to_string(x.ndim()));
+                throw std::invalid_argument(
+                    "approximate_entropy: x must be one-dimensional, got ndim=" +
+                    std::to_string(x.ndim()));
             const double *data = x.data();
             const std::size_t n = static_cast<std::size_t>(x.shape(0));
             py::gil_scoped_release release;

@@ -43,7 +43,9 @@ inline double phi(const std::vector<double> &counts) {
 // rows so that a caller can interrupt a long computation by throwing from it.
 inline double approximate_entropy(const double *x, std::size_t n, long m, double r,
                                   const std::function<void()> &poll = {}) {
-    if (m < 1) throw std::invalid_argument("approximate_entropy: m=" + std::to_string(m) + " must be >= 1");
+    if (m < 1)
+        throw std::invalid_argument("approximate_entropy: m=" + std::to_string(m) +
+                                    " must be >= 1");
     if (n <= static_cast<std::size_t>(m))
         throw std::invalid_argument("approximate_entropy: needs more than m=" + std::to_string(m) +
                                     " values, got " + std::to_string(n));

@@ -21,19 +21,23 @@ using Complex = std::complex<double>;
 
 // e^{+2 pi i m / n} for 0 <= m < n from two tables of about sqrt(n) entries each.
 class Twiddles {
-   public:
+  public:
     explicit Twiddles(std::size_t n) : shift_(0) {
         while ((std::size_t{1} << (2 * shift_)) < n) ++shift_;
         const std::size_t low = std::size_t{1} << shift_, high = (n + low - 1) / low;
         const double step = 2.0 * 3.14159265358979323846 / static_cast<double>(n);
         low_.resize(low);
         high_.resize(high);
-        for (std::size_t m = 0; m < low; ++m) low_[m] = std::polar(1.0, step * static_cast<double>(m));
-        for (std::size_t m = 0; m < high; ++m) high_[m] = std::polar(1.0, step * static_cast<double>(m * low));
+        for (std::size_t m = 0; m < low; ++m)
+            low_[m] = std::polar(1.0, step * static_cast<double>(m));
+        for (std::size_t m = 0; m < high; ++m)
+            high_[m] = std::polar(1.0, step * static_cast<double>(m * low));
     }
-    Complex operator()(std::size_t m) const { return high_[m >> shift_] * low_[m & ((std::size_t{1} << shift_) - 1)]; }
+    Complex operator()(std::size_t m) const {
+        return high_[m >> shift_] * low_[m & ((std::size_t{1} << shift_) - 1)];
+    }
 
-   private:
+  private:
     unsigned shift_;
     std::vector<Complex> low_, high_;
 };
@@ -63,7 +67,8 @@ inline void small_inverse_fft(Complex *x, std::size_t n, const std::vector<Compl
 inline std::vector<Complex> unit_roots(std::size_t n) {
     std::vector<Complex> w(n / 2);
     const double step = 2.0 * 3.14159265358979323846 / static_cast<double>(n);
-    for (std::size_t m = 0; m < w.size(); ++m) w[m] = std::polar(1.0, step * static_cast<double>(m));
+    for (std::size_t m = 0; m < w.size(); ++m)
+        w[m] = std::polar(1.0, step * static_cast<double>(m));
     return w;
 }
 
@@ -72,9 +77,10 @@ inline std::vector<Complex> unit_roots(std::size_t n) {
 // Where the four-step transform of length n leaves bin k: the bins of one residue of k modulo
 // the column length sit together in one row.
 class FourStepLayout {
-   public:
+  public:
     explicit FourStepLayout(std::size_t n) : n_(n), rows_(1) {
-        if (n == 0 || (n & (n - 1)) != 0) throw std::invalid_argument("inverse_fft_pow2: length must be a power of two");
+        if (n == 0 || (n & (n - 1)) != 0)
+            throw std::invalid_argument("inverse_fft_pow2: length must be a power of two");
         while (rows_ * rows_ < n) rows_ <<= 1;
         cols_ = n / rows_;
     }
@@ -84,7 +90,7 @@ class FourStepLayout {
     // Position of bin k (0 <= k < n) in the transformed array.
     std::size_t position(std::size_t k) const { return (k % rows_) * cols_ + k / rows_; }
 
-   private:
+  private:
     std::size_t n_, rows_, cols_;
 };
 
@@ -98,7 +104,8 @@ inline FourStepLayout inverse_fft_pow2(std::complex<double> *data, std::size_t n
     const std::size_t rows = layout.rows(), cols = layout.cols();
     // Element j = cols * j1 + j2 is row j1, column j2; bin k = k1 + rows * k2 ends at row k1,
     // column k2.
-    const std::vector<Complex> column_roots = detail::unit_roots(rows), row_roots = detail::unit_roots(cols);
+    const std::vector<Complex> column_roots = detail::unit_roots(rows),
+                               row_roots = detail::unit_roots(cols);
     const detail::Twiddles twiddle(n);
     constexpr std::size_t kBlock = 8;  // adjacent columns moved together, a cache line or two
     std::vector<Complex> block(rows * kBlock);

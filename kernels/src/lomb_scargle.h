@@ -51,7 +51,8 @@ constexpr double kMinOversampling = 1.5;
 
 inline long long truncated(double v, const char *what) {
     if (!(std::fabs(v) < 9.0e15))
-        throw std::invalid_argument(std::string("lomb_scargle: ") + what + " is not a representable size");
+        throw std::invalid_argument(std::string("lomb_scargle: ") + what +
+                                    " is not a representable size");
     return static_cast<long long>(v);
 }
 
@@ -63,7 +64,8 @@ inline LombScargleSizes lomb_scargle_sizes(std::size_t n, double ofac, double hi
     const double dn = static_cast<double>(n);
     const long long nout = detail::truncated(0.5 * ofac * hifac * dn, "the number of frequencies");
     const long long nfreqt = detail::truncated(ofac * hifac * dn * macc, "the grid size");
-    if (nfreqt > (1LL << 50)) throw std::invalid_argument("lomb_scargle: the grid size is too large");
+    if (nfreqt > (1LL << 50))
+        throw std::invalid_argument("lomb_scargle: the grid size is too large");
     long long nfreq = 64;
     while (nfreq < nfreqt) nfreq *= 2;
     return {nout, 2 * nfreq};
@@ -103,15 +105,16 @@ inline void extirpolate(double value, double x, long long ndim, int m, Add &&add
 // std::invalid_argument for no samples, macc outside 1 .. 10, a time span that is zero or not
 // finite, ofac or hifac not positive and finite, or fewer than one frequency. `poll`, when
 // set, runs between the phases so that a caller can interrupt by throwing from it.
-inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::size_t n, double ofac,
-                                         double hifac, int macc, double *freq, double *power,
-                                         const std::function<void()> &poll = {}) {
+inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::size_t n,
+                                         double ofac, double hifac, int macc, double *freq,
+                                         double *power, const std::function<void()> &poll = {}) {
     using Complex = std::complex<double>;
     if (n == 0) throw std::invalid_argument("lomb_scargle: no samples");
     if (!(ofac > 0.0 && hifac > 0.0 && std::isfinite(ofac * hifac)))
         throw std::invalid_argument("lomb_scargle: ofac and hifac must be positive and finite");
     if (macc < 1 || macc > 10)
-        throw std::invalid_argument("lomb_scargle: macc=" + std::to_string(macc) + " must be within 1 .. 10");
+        throw std::invalid_argument("lomb_scargle: macc=" + std::to_string(macc) +
+                                    " must be within 1 .. 10");
     const LombScargleSizes sizes = lomb_scargle_sizes(n, ofac, hifac, macc);
     const long long nout = sizes.nout, ndim = sizes.ndim;
     const double dn = static_cast<double>(n);
@@ -129,8 +132,11 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     const double xdif = tmax - tmin;
     const double fac = static_cast<double>(ndim) / (xdif * ofac);
     if (!finite_times || !std::isfinite(fac))
-        throw std::invalid_argument("lomb_scargle: the times must be finite and span a non-zero interval");
-    if (nout < 1) throw std::invalid_argument("lomb_scargle: fewer than one frequency (ofac * hifac * n < 2)");
+        throw std::invalid_argument(
+            "lomb_scargle: the times must be finite and span a non-zero interval");
+    if (nout < 1)
+        throw std::invalid_argument(
+            "lomb_scargle: fewer than one frequency (ofac * hifac * n < 2)");
 
     const double df = 1.0 / (xdif * ofac);
     for (long long k = 0; k < nout; ++k) freq[k] = df * (static_cast<double>(k) + 1.0);
@@ -162,7 +168,8 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
             for (int d = 0; d <= width; ++d) {
                 const double s = (d - 0.5 * width) - static_cast<double>(r) / ratio;
                 const double z = 1.0 - (2.0 * s / width) * (2.0 * s / width);
-                weights[r * (width + 1) + d] = z < 0.0 ? 0.0 : std::cyl_bessel_i(0.0, beta * std::sqrt(z));
+                weights[r * (width + 1) + d] =
+                    z < 0.0 ? 0.0 : std::cyl_bessel_i(0.0, beta * std::sqrt(z));
             }
     }
 
@@ -192,7 +199,9 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     if (poll) poll();
 
     const FourStepLayout layout = inverse_fft_pow2(grid.data(), grid.size(), poll);
-    const auto bin = [&](long long k) { return grid[layout.position(static_cast<std::uint64_t>(k) & mask)]; };
+    const auto bin = [&](long long k) {
+        return grid[layout.position(static_cast<std::uint64_t>(k) & mask)];
+    };
     if (poll) poll();
 
     long long jmax = 0;
@@ -200,7 +209,8 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     for (long long k = 1; k <= nout; ++k) {
         double deconvolve = 1.0;
         if (!direct) {
-            const double a = detail::kPi * width * static_cast<double>(k) / static_cast<double>(cells);
+            const double a =
+                detail::kPi * width * static_cast<double>(k) / static_cast<double>(cells);
             const double s = std::sqrt(beta * beta - a * a);
             deconvolve = width * std::sinh(s) / s;
         }

@@ -15,7 +15,6 @@ namespace {
 
 using Windows = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-
 py::tuple feature_names() {
     py::list functions, aggregations;
     for (const auto &entry : tse_kernels::registry_features()) functions.append(entry.first);
@@ -28,7 +27,8 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
     if (windows.ndim() != 3)
         throw std::invalid_argument(
             "window_features: windows must have three dimensions (windows, rows, columns), "
-            "got ndim=" + std::to_string(windows.ndim()));
+            "got ndim=" +
+            std::to_string(windows.ndim()));
     if (n_threads < 1)
         throw std::invalid_argument("window_features: n_threads must be >= 1, got " +
                                     std::to_string(n_threads));

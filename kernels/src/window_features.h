@@ -26,15 +26,51 @@ namespace tse_kernels {
 
 enum class WindowFeature {
     // registry features
-    Quantile25, Quantile75, QuantileRange, RateOfChange, SumOfChange, AbsoluteSumOfChanges,
-    TrendSlope, AbsEnergy, MeanAbsChange, MeanChange, MeanSecondDerivativeCentral,
-    CountAboveMean, CountBelowMean, LastLocationOfMaximum, LastLocationOfMinimum,
-    FirstLocationOfMaximum, FirstLocationOfMinimum, CorrCoefficient, DeltaDiff, PastValue,
-    Variance, FftCoefficientReal, WaveletHaar, Identity, NormalisedCountAboveMean,
-    NormalisedCountBelowMean, RatioBeyondRSigma, LargeStandardDeviation, LongestStrikeBelowMean,
-    LongestStrikeAboveMean, CountNan, Cumsum, Differencing, ZScore,
+    Quantile25,
+    Quantile75,
+    QuantileRange,
+    RateOfChange,
+    SumOfChange,
+    AbsoluteSumOfChanges,
+    TrendSlope,
+    AbsEnergy,
+    MeanAbsChange,
+    MeanChange,
+    MeanSecondDerivativeCentral,
+    CountAboveMean,
+    CountBelowMean,
+    LastLocationOfMaximum,
+    LastLocationOfMinimum,
+    FirstLocationOfMaximum,
+    FirstLocationOfMinimum,
+    CorrCoefficient,
+    DeltaDiff,
+    PastValue,
+    Variance,
+    FftCoefficientReal,
+    WaveletHaar,
+    Identity,
+    NormalisedCountAboveMean,
+    NormalisedCountBelowMean,
+    RatioBeyondRSigma,
+    LargeStandardDeviation,
+    LongestStrikeBelowMean,
+    LongestStrikeAboveMean,
+    CountNan,
+    Cumsum,
+    Differencing,
+    ZScore,
     // pandas aggregations
-    PdMean, PdMax, PdMin, PdMedian, PdSum, PdStd, PdVar, PdSkew, PdKurt, PdCount,
+    PdMean,
+    PdMax,
+    PdMin,
+    PdMedian,
+    PdSum,
+    PdStd,
+    PdVar,
+    PdSkew,
+    PdKurt,
+    PdCount,
 };
 
 using FeatureTable = std::vector<std::pair<std::string, WindowFeature>>;
@@ -95,8 +131,7 @@ inline const FeatureTable &pandas_aggregations() {
 
 namespace detail {
 
-inline WindowFeature look_up(const FeatureTable &table, const std::string &name,
-                             const char *kind) {
+inline WindowFeature look_up(const FeatureTable &table, const std::string &name, const char *kind) {
     for (const auto &entry : table)
         if (entry.first == name) return entry.second;
     throw std::invalid_argument(std::string("window_features: no batch ") + kind + " named '" +
@@ -127,13 +162,18 @@ inline std::vector<WindowFeature> plan_window_features(
 // Values one feature adds per window column of `length` rows.
 inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     switch (feature) {
-    case WindowFeature::FftCoefficientReal: return length / 2 + 1;
-    case WindowFeature::WaveletHaar: return 12 * (detail::wavelet_levels(length) + 1);
-    case WindowFeature::Identity:
-    case WindowFeature::Cumsum:
-    case WindowFeature::ZScore: return length;
-    case WindowFeature::Differencing: return length - 1;
-    default: return 1;
+        case WindowFeature::FftCoefficientReal:
+            return length / 2 + 1;
+        case WindowFeature::WaveletHaar:
+            return 12 * (detail::wavelet_levels(length) + 1);
+        case WindowFeature::Identity:
+        case WindowFeature::Cumsum:
+        case WindowFeature::ZScore:
+            return length;
+        case WindowFeature::Differencing:
+            return length - 1;
+        default:
+            return 1;
     }
 }
 
@@ -205,94 +245,152 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     const std::size_t steps = n_ - 1;
     const double *sorted = sorted_.data();
     switch (feature) {
-    case WindowFeature::Quantile25: *out = wn::sorted_quantile(sorted, n_, 0.25); break;
-    case WindowFeature::Quantile75: *out = wn::sorted_quantile(sorted, n_, 0.75); break;
-    case WindowFeature::QuantileRange:
-        *out = wn::sorted_quantile(sorted, n_, 0.75) - wn::sorted_quantile(sorted, n_, 0.25);
-        break;
-    case WindowFeature::RateOfChange: *out = (x[n_ - 1] - x[0]) / n; break;
-    case WindowFeature::SumOfChange: *out = wn::pairwise_sum(diff_.data(), steps); break;
-    case WindowFeature::AbsoluteSumOfChanges:
-        *out = wn::pairwise_sum(abs_diff_.data(), steps);
-        break;
-    case WindowFeature::TrendSlope: *out = line(x).first; break;
-    case WindowFeature::CorrCoefficient: *out = line(x).second; break;
-    case WindowFeature::AbsEnergy: {
-        // a running total, as the cumulative sum adds the squares
-        double total = x[0] * x[0];
-        for (std::size_t i = 1; i < n_; ++i) total += x[i] * x[i];
-        *out = total;
-        break;
-    }
-    case WindowFeature::MeanAbsChange: *out = wn::mean(abs_diff_.data(), steps); break;
-    // the changes and the central second derivatives telescope to their end values
-    case WindowFeature::MeanChange: *out = (x[n_ - 1] - x[0]) / static_cast<double>(steps); break;
-    case WindowFeature::MeanSecondDerivativeCentral:
-        *out = ((x[n_ - 1] - x[n_ - 2]) - (x[1] - x[0])) / static_cast<double>(2 * (n_ - 2));
-        break;
-    case WindowFeature::CountAboveMean:
-        *out = static_cast<double>(count_beyond_mean(x, true));
-        break;
-    case WindowFeature::CountBelowMean:
-        *out = static_cast<double>(count_beyond_mean(x, false));
-        break;
-    case WindowFeature::LastLocationOfMaximum: *out = last_extreme_location(x, true); break;
-    case WindowFeature::LastLocationOfMinimum: *out = last_extreme_location(x, false); break;
-    case WindowFeature::FirstLocationOfMaximum:
-        *out = static_cast<double>(std::max_element(x, x + n_) - x) / n;
-        break;
-    case WindowFeature::FirstLocationOfMinimum:
-        *out = static_cast<double>(std::min_element(x, x + n_) - x) / n;
-        break;
-    case WindowFeature::DeltaDiff: *out = x[n_ - 1] - x[0]; break;
-    case WindowFeature::PastValue: *out = x[0]; break;
-    case WindowFeature::Variance: *out = wn::variance(x, n_, n, scratch_); break;
-    case WindowFeature::FftCoefficientReal: dft_.real_parts(x, out); return out + dft_.size();
-    case WindowFeature::WaveletHaar: return write_wavelet(x, out);
-    case WindowFeature::Identity: return std::copy(x, x + n_, out);
-    case WindowFeature::NormalisedCountAboveMean:
-        *out = static_cast<double>(count_beyond_mean(x, true)) / n;
-        break;
-    case WindowFeature::NormalisedCountBelowMean:
-        *out = static_cast<double>(count_beyond_mean(x, false)) / n;
-        break;
-    case WindowFeature::RatioBeyondRSigma: {
-        const double bound = 2.0 * std::sqrt(wn::variance(x, n_, n, scratch_));
-        *out = static_cast<double>(std::count_if(x, x + n_, [this, bound](double v) {
-                   return std::fabs(v - mean_) > bound;
-               })) / n;
-        break;
-    }
-    case WindowFeature::LargeStandardDeviation:
-        *out = std::sqrt(wn::variance(x, n_, n, scratch_)) >
-               2.0 * (sorted_.back() - sorted_.front());
-        break;
-    case WindowFeature::LongestStrikeBelowMean: *out = longest_strike(x, false); break;
-    case WindowFeature::LongestStrikeAboveMean: *out = longest_strike(x, true); break;
-    case WindowFeature::CountNan: *out = 0.0; break;  // the windows hold finite values only
-    case WindowFeature::Cumsum: std::partial_sum(x, x + n_, out); return out + n_;
-    case WindowFeature::Differencing: return std::copy(diff_.begin(), diff_.end(), out);
-    case WindowFeature::ZScore: {
-        const double deviation = std::sqrt(wn::variance(x, n_, n, scratch_));
-        const bool flat = sorted_.front() == sorted_.back();
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        for (std::size_t i = 0; i < n_; ++i) out[i] = flat ? nan : (x[i] - mean_) / deviation;
-        return out + n_;
-    }
-    case WindowFeature::PdMean: *out = mean_; break;
-    case WindowFeature::PdMax: *out = sorted_.back(); break;
-    case WindowFeature::PdMin: *out = sorted_.front(); break;
-    case WindowFeature::PdMedian: {
-        const std::size_t half = n_ / 2;
-        *out = n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
-        break;
-    }
-    case WindowFeature::PdSum: *out = wn::pairwise_sum(x, n_); break;
-    case WindowFeature::PdStd: *out = std::sqrt(wn::variance(x, n_, n - 1.0, scratch_)); break;
-    case WindowFeature::PdVar: *out = wn::variance(x, n_, n - 1.0, scratch_); break;
-    case WindowFeature::PdSkew: *out = pandas_moment_ratio(x, false); break;
-    case WindowFeature::PdKurt: *out = pandas_moment_ratio(x, true); break;
-    case WindowFeature::PdCount: *out = n; break;
+        case WindowFeature::Quantile25:
+            *out = wn::sorted_quantile(sorted, n_, 0.25);
+            break;
+        case WindowFeature::Quantile75:
+            *out = wn::sorted_quantile(sorted, n_, 0.75);
+            break;
+        case WindowFeature::QuantileRange:
+            *out = wn::sorted_quantile(sorted, n_, 0.75) - wn::sorted_quantile(sorted, n_, 0.25);
+            break;
+        case WindowFeature::RateOfChange:
+            *out = (x[n_ - 1] - x[0]) / n;
+            break;
+        case WindowFeature::SumOfChange:
+            *out = wn::pairwise_sum(diff_.data(), steps);
+            break;
+        case WindowFeature::AbsoluteSumOfChanges:
+            *out = wn::pairwise_sum(abs_diff_.data(), steps);
+            break;
+        case WindowFeature::TrendSlope:
+            *out = line(x).first;
+            break;
+        case WindowFeature::CorrCoefficient:
+            *out = line(x).second;
+            break;
+        case WindowFeature::AbsEnergy: {
+            // a running total, as the cumulative sum adds the squares
+            double total = x[0] * x[0];
+            for (std::size_t i = 1; i < n_; ++i) total += x[i] * x[i];
+            *out = total;
+            break;
+        }
+        case WindowFeature::MeanAbsChange:
+            *out = wn::mean(abs_diff_.data(), steps);
+            break;
+        // the changes and the central second derivatives telescope to their end values
+        case WindowFeature::MeanChange:
+            *out = (x[n_ - 1] - x[0]) / static_cast<double>(steps);
+            break;
+        case WindowFeature::MeanSecondDerivativeCentral:
+            *out = ((x[n_ - 1] - x[n_ - 2]) - (x[1] - x[0])) / static_cast<double>(2 * (n_ - 2));
+            break;
+        case WindowFeature::CountAboveMean:
+            *out = static_cast<double>(count_beyond_mean(x, true));
+            break;
+        case WindowFeature::CountBelowMean:
+            *out = static_cast<double>(count_beyond_mean(x, false));
+            break;
+        case WindowFeature::LastLocationOfMaximum:
+            *out = last_extreme_location(x, true);
+            break;
+        case WindowFeature::LastLocationOfMinimum:
+            *out = last_extreme_location(x, false);
+            break;
+        case WindowFeature::FirstLocationOfMaximum:
+            *out = static_cast<double>(std::max_element(x, x + n_) - x) / n;
+            break;
+        case WindowFeature::FirstLocationOfMinimum:
+            *out = static_cast<double>(std::min_element(x, x + n_) - x) / n;
+            break;
+        case WindowFeature::DeltaDiff:
+            *out = x[n_ - 1] - x[0];
+            break;
+        case WindowFeature::PastValue:
+            *out = x[0];
+            break;
+        case WindowFeature::Variance:
+            *out = wn::variance(x, n_, n, scratch_);
+            break;
+        case WindowFeature::FftCoefficientReal:
+            dft_.real_parts(x, out);
+            return out + dft_.size();
+        case WindowFeature::WaveletHaar:
+            return write_wavelet(x, out);
+        case WindowFeature::Identity:
+            return std::copy(x, x + n_, out);
+        case WindowFeature::NormalisedCountAboveMean:
+            *out = static_cast<double>(count_beyond_mean(x, true)) / n;
+            break;
+        case WindowFeature::NormalisedCountBelowMean:
+            *out = static_cast<double>(count_beyond_mean(x, false)) / n;
+            break;
+        case WindowFeature::RatioBeyondRSigma: {
+            const double bound = 2.0 * std::sqrt(wn::variance(x, n_, n, scratch_));
+            *out =
+                static_cast<double>(std::count_if(
+                    x, x + n_, [this, bound](double v) { return std::fabs(v - mean_) > bound; })) /
+                n;
+            break;
+        }
+        case WindowFeature::LargeStandardDeviation:
+            *out = std::sqrt(wn::variance(x, n_, n, scratch_)) >
+                   2.0 * (sorted_.back() - sorted_.front());
+            break;
+        case WindowFeature::LongestStrikeBelowMean:
+            *out = longest_strike(x, false);
+            break;
+        case WindowFeature::LongestStrikeAboveMean:
+            *out = longest_strike(x, true);
+            break;
+        case WindowFeature::CountNan:
+            *out = 0.0;
+            break;  // the windows hold finite values only
+        case WindowFeature::Cumsum:
+            std::partial_sum(x, x + n_, out);
+            return out + n_;
+        case WindowFeature::Differencing:
+            return std::copy(diff_.begin(), diff_.end(), out);
+        case WindowFeature::ZScore: {
+            const double deviation = std::sqrt(wn::variance(x, n_, n, scratch_));
+            const bool flat = sorted_.front() == sorted_.back();
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            for (std::size_t i = 0; i < n_; ++i) out[i] = flat ? nan : (x[i] - mean_) / deviation;
+            return out + n_;
+        }
+        case WindowFeature::PdMean:
+            *out = mean_;
+            break;
+        case WindowFeature::PdMax:
+            *out = sorted_.back();
+            break;
+        case WindowFeature::PdMin:
+            *out = sorted_.front();
+            break;
+        case WindowFeature::PdMedian: {
+            const std::size_t half = n_ / 2;
+            *out = n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
+            break;
+        }
+        case WindowFeature::PdSum:
+            *out = wn::pairwise_sum(x, n_);
+            break;
+        case WindowFeature::PdStd:
+            *out = std::sqrt(wn::variance(x, n_, n - 1.0, scratch_));
+            break;
+        case WindowFeature::PdVar:
+            *out = wn::variance(x, n_, n - 1.0, scratch_);
+            break;
+        case WindowFeature::PdSkew:
+            *out = pandas_moment_ratio(x, false);
+            break;
+        case WindowFeature::PdKurt:
+            *out = pandas_moment_ratio(x, true);
+            break;
+        case WindowFeature::PdCount:
+            *out = n;
+            break;
     }
     return out + 1;
 }
@@ -309,8 +407,8 @@ inline double ColumnFeatures::last_extreme_location(const double *x, bool maximu
 
 // values strictly above (or below) the mean
 inline std::size_t ColumnFeatures::count_beyond_mean(const double *x, bool above) const {
-    return static_cast<std::size_t>(std::count_if(
-        x, x + n_, [m = mean_, above](double v) { return above ? v > m : v < m; }));
+    return static_cast<std::size_t>(
+        std::count_if(x, x + n_, [m = mean_, above](double v) { return above ? v > m : v < m; }));
 }
 
 // the longest run of values at or above (or at or below) the mean

@@ -110,9 +110,8 @@ inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scra
             order.push_back(i);
         }
     }
-    std::sort(order.begin(), order.end(), [v](std::size_t a, std::size_t b) {
-        return v[a] < v[b] || (v[a] == v[b] && a < b);
-    });
+    std::sort(order.begin(), order.end(),
+              [v](std::size_t a, std::size_t b) { return v[a] < v[b] || (v[a] == v[b] && a < b); });
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i;
         while (j < order.size() && v[order[j]] == v[order[i]]) ++j;

@@ -50,10 +50,12 @@ TEST(ApproximateEntropy, HandWorkedExamples) {
         double expected;
     };
     const Case cases[] = {
-        {{0.0, 1.0}, 1, 0.5, std::log(2.0)},          // each value similar to itself only
-        {{0.0, 1.0}, 1, 1.0, 0.0},                    // distance equal to r counts
-        {{3.0, 3.0, 3.0, 3.0, 3.0}, 2, 0.0, 0.0},     // constant: every run similar to every run
-        {{1.0, 2.0, 1.0, 2.0}, 1, 0.5,                // alternating pattern
+        {{0.0, 1.0}, 1, 0.5, std::log(2.0)},       // each value similar to itself only
+        {{0.0, 1.0}, 1, 1.0, 0.0},                 // distance equal to r counts
+        {{3.0, 3.0, 3.0, 3.0, 3.0}, 2, 0.0, 0.0},  // constant: every run similar to every run
+        {{1.0, 2.0, 1.0, 2.0},
+         1,
+         0.5,  // alternating pattern
          std::fabs((2.0 * std::log(2.0 / 3.0) + std::log(1.0 / 3.0)) / 3.0 - std::log(0.5))},
         {{0.0, 0.25, 0.5}, 1, 0.25, (2.0 / 3.0) * std::log(1.5)},  // ties at exactly r
     };

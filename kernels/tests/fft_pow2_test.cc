@@ -26,7 +26,8 @@ TEST(InverseFftPow2, MatchesTheDirectSumsAtEveryLength) {
         for (std::size_t k = 0; k < n; ++k) {
             Complex expected = 0.0;
             for (std::size_t j = 0; j < n; ++j)
-                expected += x[j] * std::polar(1.0, 2.0 * 3.14159265358979323846 * static_cast<double>((j * k) % n) / n);
+                expected += x[j] * std::polar(1.0, 2.0 * 3.14159265358979323846 *
+                                                       static_cast<double>((j * k) % n) / n);
             ASSERT_LT(std::abs(data[layout.position(k)] - expected), 1e-14 * scale) << "bin " << k;
         }
     }

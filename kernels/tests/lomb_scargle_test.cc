@@ -34,7 +34,8 @@ Periodogram run(const std::vector<double> &t, const std::vector<double> &y, doub
                 double hifac = 100.0, int macc = 4) {
     const auto sizes = lomb_scargle_sizes(t.size(), ofac, hifac, macc);
     Periodogram p{std::vector<double>(sizes.nout), std::vector<double>(sizes.nout), {}};
-    p.peak = lomb_scargle_fast(t.data(), y.data(), t.size(), ofac, hifac, macc, p.freq.data(), p.power.data());
+    p.peak = lomb_scargle_fast(t.data(), y.data(), t.size(), ofac, hifac, macc, p.freq.data(),
+                               p.power.data());
     return p;
 }
 
@@ -53,7 +54,8 @@ double classical_power(const std::vector<double> &t, const std::vector<double> &
     const double tau = std::atan2(s2, c2) / (4 * kPi * f);
     double yc = 0.0, ys = 0.0, cc = 0.0, ss = 0.0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const double c = std::cos(2 * kPi * f * (t[i] - tau)), s = std::sin(2 * kPi * f * (t[i] - tau));
+        const double c = std::cos(2 * kPi * f * (t[i] - tau)),
+                     s = std::sin(2 * kPi * f * (t[i] - tau));
         yc += (y[i] - mean) * c;
         ys += (y[i] - mean) * s;
         cc += c * c;
@@ -81,7 +83,11 @@ TEST(Extirpolate, WorkedValues) {
     };
     const Case cases[] = {
         {1.0, 2.5, 128, 4, {{1, -0.0625}, {2, 0.5625}, {3, 0.5625}, {4, -0.0625}}},
-        {1.0, 0.5, 128, 4, {{1, 2.1875}, {2, -2.1875}, {3, 1.3125}, {4, -0.3125}}},  // never below cell 1
+        {1.0,
+         0.5,
+         128,
+         4,
+         {{1, 2.1875}, {2, -2.1875}, {3, 1.3125}, {4, -0.3125}}},  // never below cell 1
         {1.0, 127.5, 128, 4, {{124, -0.3125}, {125, 1.3125}, {126, -2.1875}, {127, 2.1875}}},
         {1.0, 3.7, 128, 1, {{4, 1.0}}},
         {2.0, 5.0, 128, 10, {{5, 2.0}}},  // a whole-number position takes it all
@@ -96,13 +102,15 @@ TEST(Extirpolate, WorkedValues) {
 }
 
 TEST(Extirpolate, TenCellsAreSymmetricAndStayInsideTheGrid) {
-    for (const auto &[ndim, x, first] : {std::tuple<long long, double, long long>{12, 5.5, 1}, {10, 4.5, 0}}) {
+    for (const auto &[ndim, x, first] :
+         {std::tuple<long long, double, long long>{12, 5.5, 1}, {10, 4.5, 0}}) {
         const auto cells = spread(1.0, x, ndim, 10);
         ASSERT_EQ(cells.begin()->first, first);
         ASSERT_EQ(cells.rbegin()->first, first + 9);
         EXPECT_NEAR(cells.at(first), 0.000534, 5e-7);
         EXPECT_NEAR(cells.at(first + 4), 0.605621, 5e-7);
-        for (int d = 0; d < 10; ++d) EXPECT_NEAR(cells.at(first + d), cells.at(first + 9 - d), 1e-12);
+        for (int d = 0; d < 10; ++d)
+            EXPECT_NEAR(cells.at(first + d), cells.at(first + 9 - d), 1e-12);
     }
 }
 
@@ -131,7 +139,8 @@ TEST(LombScargleFast, SizesOfTheClassicalGrid) {
 
 TEST(LombScargleFast, MatchesTheClassicalPeriodogram) {
     for (const auto &[n, ofac, hifac] : {std::tuple<std::size_t, double, double>{25, 6.0, 100.0},
-                                         {300, 6.0, 100.0}, {200, 4.0, 5.0}}) {
+                                         {300, 6.0, 100.0},
+                                         {200, 4.0, 5.0}}) {
         SCOPED_TRACE(n);
         const auto t = uniform_times(n, 50.0, n);
         std::mt19937_64 rng(n + 1);
@@ -141,14 +150,16 @@ TEST(LombScargleFast, MatchesTheClassicalPeriodogram) {
         const Periodogram p = run(t, y, ofac, hifac);
         const double top = *std::max_element(p.power.begin(), p.power.end());
         for (std::size_t k = 0; k < p.freq.size(); k += 7)
-            ASSERT_NEAR(p.power[k], classical_power(t, y, p.freq[k]), 1e-3 * top) << "frequency " << p.freq[k];
+            ASSERT_NEAR(p.power[k], classical_power(t, y, p.freq[k]), 1e-3 * top)
+                << "frequency " << p.freq[k];
     }
 }
 
 TEST(LombScargleFast, FindsAPlantedFrequency) {
     const std::size_t n = 500;
     const auto t = uniform_times(n, 100.0, 9);
-    const double span = *std::max_element(t.begin(), t.end()) - *std::min_element(t.begin(), t.end());
+    const double span =
+        *std::max_element(t.begin(), t.end()) - *std::min_element(t.begin(), t.end());
     const double df = 1.0 / (span * 6.0);
     std::vector<double> y(n);
     for (std::size_t i = 0; i < n; ++i) y[i] = std::cos(2 * kPi * 1234 * df * t[i]);
@@ -162,11 +173,32 @@ TEST(LombScargleFast, ConstantOrNonFiniteValuesHaveNoPeak) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto t = uniform_times(20, 5.0, 4);
     const std::vector<std::vector<double>> cases = {
-        std::vector<double>(20, 0.1), {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-        {std::numeric_limits<double>::infinity(), 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+        std::vector<double>(20, 0.1),
+        {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {std::numeric_limits<double>::infinity(),
+         1,
+         2,
+         3,
+         4,
+         5,
+         6,
+         7,
+         8,
+         9,
+         0,
+         1,
+         2,
+         3,
+         4,
+         5,
+         6,
+         7,
+         8,
+         9}};
     for (const auto &y : cases) {
         const Periodogram p = run(t, y);
-        EXPECT_TRUE(std::all_of(p.power.begin(), p.power.end(), [](double v) { return std::isnan(v); }));
+        EXPECT_TRUE(
+            std::all_of(p.power.begin(), p.power.end(), [](double v) { return std::isnan(v); }));
         EXPECT_EQ(p.peak.jmax, 0);
         EXPECT_TRUE(std::isnan(p.peak.prob));
     }
@@ -195,9 +227,9 @@ TEST(LombScargleFast, RefusesInputWithoutAGrid) {
         SCOPED_TRACE(c.t.size());
         std::vector<double> y(c.t.size(), 1.0), out(64);
         for (std::size_t i = 0; i < y.size(); ++i) y[i] = static_cast<double>(i);
-        EXPECT_THROW(
-            lomb_scargle_fast(c.t.data(), y.data(), c.t.size(), c.ofac, c.hifac, c.macc, out.data(), out.data()),
-            std::invalid_argument);
+        EXPECT_THROW(lomb_scargle_fast(c.t.data(), y.data(), c.t.size(), c.ofac, c.hifac, c.macc,
+                                       out.data(), out.data()),
+                     std::invalid_argument);
     }
 }
 
@@ -209,11 +241,13 @@ TEST(LombScargleFast, RandomCurvesStayInsideTheirArrays) {
         const double scale = std::pow(10.0, static_cast<double>(rng() % 13) - 6.0);
         for (std::size_t i = 0; i < n; ++i) {
             t[i] = scale * static_cast<double>(rng() % 50);  // duplicate times included
-            y[i] = std::ldexp(static_cast<double>(rng() % 1000) - 500.0, static_cast<int>(rng() % 200) - 100);
+            y[i] = std::ldexp(static_cast<double>(rng() % 1000) - 500.0,
+                              static_cast<int>(rng() % 200) - 100);
         }
         t[0] = 0.0;
         t[1] = scale * 50.0;
-        const double ofac = 0.5 + static_cast<double>(rng() % 8), hifac = 0.5 + static_cast<double>(rng() % 20);
+        const double ofac = 0.5 + static_cast<double>(rng() % 8),
+                     hifac = 0.5 + static_cast<double>(rng() % 20);
         const int macc = 1 + static_cast<int>(rng() % 10);
         const Periodogram p = run(t, y, ofac, hifac, macc);
         ASSERT_GE(p.peak.jmax, 0);
@@ -223,7 +257,8 @@ TEST(LombScargleFast, RandomCurvesStayInsideTheirArrays) {
 }
 
 TEST(LombScargleFast, AThrowingPollStopsTheComputation) {
-    const auto t = uniform_times(3000, 100.0, 2);  // large enough for several polls in the transform
+    const auto t =
+        uniform_times(3000, 100.0, 2);  // large enough for several polls in the transform
     std::vector<double> y(t.size());
     for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::sin(t[i]);
     const auto sizes = lomb_scargle_sizes(t.size(), 6.0, 100.0, 4);
@@ -233,7 +268,8 @@ TEST(LombScargleFast, AThrowingPollStopsTheComputation) {
         auto poll = [&] {
             if (++calls == stop_at) throw std::runtime_error("interrupted");
         };
-        EXPECT_THROW(lomb_scargle_fast(t.data(), y.data(), t.size(), 6.0, 100.0, 4, freq.data(), power.data(), poll),
+        EXPECT_THROW(lomb_scargle_fast(t.data(), y.data(), t.size(), 6.0, 100.0, 4, freq.data(),
+                                       power.data(), poll),
                      std::runtime_error);
         EXPECT_EQ(calls, stop_at);
     }

@@ -82,18 +82,21 @@ TEST(WindowNumeric, EntropyOfValueFrequencies) {
 
 TEST(WindowFeatures, HandWorkedWindow) {
     const std::vector<double> window = {1.0, 2.0, 4.0, 3.0};
-    const auto row = table_of(
-        window, 1, 4, 1,
-        {"quantile_25", "quantile_75", "quantile_range", "rate_of_change", "sum_of_change",
-         "absoluate_sum_of_change", "trend_slop", "abs_energy", "mean_abs_change", "mean_change",
-         "mean_second_derivate_central", "count_above_mean", "count_below_mean",
-         "last_location_of_maximum", "first_location_of_maximum", "corr_coefficient",
-         "fft_coefficient_real"},
-        {"mean", "max", "min", "median", "sum", "std", "var", "skew", "kurt", "count"});
+    const auto row =
+        table_of(window, 1, 4, 1,
+                 {"quantile_25", "quantile_75", "quantile_range", "rate_of_change", "sum_of_change",
+                  "absoluate_sum_of_change", "trend_slop", "abs_energy", "mean_abs_change",
+                  "mean_change", "mean_second_derivate_central", "count_above_mean",
+                  "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
+                  "corr_coefficient", "fft_coefficient_real"},
+                 {"mean", "max", "min", "median", "sum", "std", "var", "skew", "kurt", "count"});
     const std::vector<double> expected = {
-        1.75, 3.25, 1.5, 0.5, 2.0, 4.0, 0.8, 30.0, 4.0 / 3.0, 2.0 / 3.0, -0.5, 2.0, 2.0, 0.75,
-        0.5, 0.8, 10.0, -3.0, 0.0,  // registry features, the Fourier transform last
-        2.5, 4.0, 1.0, 2.5, 10.0, std::sqrt(5.0 / 3.0), 5.0 / 3.0, 0.0, -1.2, 4.0};
+        1.75,      3.25, 1.5,       0.5,       2.0,  4.0,
+        0.8,       30.0, 4.0 / 3.0, 2.0 / 3.0, -0.5, 2.0,
+        2.0,       0.75, 0.5,       0.8,       10.0, -3.0,
+        0.0,  // registry features, the Fourier transform last
+        2.5,       4.0,  1.0,       2.5,       10.0, std::sqrt(5.0 / 3.0),
+        5.0 / 3.0, 0.0,  -1.2,      4.0};
     ASSERT_EQ(row.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -109,9 +112,9 @@ TEST(WindowFeatures, HandWorkedCountsRunsAndTransforms) {
          "large_standard_deviation", "longest_strike_below_mean", "longest_strike_above_mean",
          "count_nan", "cumsum", "differencing", "z_score", "identity"},
         {});
-    const std::vector<double> expected = {0.5, 0.5, 0.0, 0.0, 2.0, 2.0, 0.0, 1.0, 3.0, 7.0, 10.0,
-                                          1.0, 2.0, -1.0, -1.5 / s, -0.5 / s, 1.5 / s, 0.5 / s,
-                                          1.0, 2.0, 4.0, 3.0};
+    const std::vector<double> expected = {
+        0.5, 0.5, 0.0,  0.0,      2.0,      2.0,     0.0,     1.0, 3.0, 7.0, 10.0,
+        1.0, 2.0, -1.0, -1.5 / s, -0.5 / s, 1.5 / s, 0.5 / s, 1.0, 2.0, 4.0, 3.0};
     ASSERT_EQ(row.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -129,7 +132,7 @@ TEST(WindowFeatures, HaarBandsDeepestApproximationFirst) {
     const std::vector<double> approximation = {0, 0, 0, 5, 5, 5, 5, 5, 5, 0, 0, 5};
     const std::vector<double> coarse = {0, 0, 0, -2, -2, -2, -2, -2, -2, 0, 0, 2};
     const std::vector<double> fine = {std::log(2.0), 1, 1, -0.9 * c, -0.5 * c, 0.5 * c,
-                                      0.9 * c, 0, 0, c, 0.5, c};
+                                      0.9 * c,       0, 0, c,        0.5,      c};
     std::vector<double> expected = approximation;
     expected.insert(expected.end(), coarse.begin(), coarse.end());
     expected.insert(expected.end(), fine.begin(), fine.end());

@@ -181,7 +181,7 @@ class ZephcastInterpolator(TransformerMixin):
         self.model = self._getTransform(self.all_args)
         if self.model is None:
             raise ValueError(f"interpolator_type {self.all_args['interpolator_type']!r} is not one of {_TYPES}")
-        self._timeseries = chronel.tidelane([float(value) for value in values])
+        self._timeseries = chronel.tidelane(values.tolist())  # Python floats, as float() gives them
         frame = self._timeseries.fillna(self.model, self.missing_val_identifier).to_df()
         # The engine leaves None where it has nothing to fill from; as float64 those cells stay NaN.
         return frame["value"].to_numpy(dtype=np.float64, na_value=np.nan)

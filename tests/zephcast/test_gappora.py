@@ -194,7 +194,8 @@ def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
 
 
 @pytest.mark.parametrize("table, expected", [
-    pytest.param([[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]], id="column-without-values"),
+    pytest.param([[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]],
+                 id="column-without-values"),
     pytest.param([[NAN, 1.0]], [[NAN, 1.0]], id="one-row"),
 ])
 def test_cells_the_engine_cannot_fill_stay_nan_in_a_float_table(gappora, table, expected):

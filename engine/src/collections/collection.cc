@@ -15,7 +15,7 @@ bool Observation::equals(const Object &other) const {
 }
 
 std::size_t Observation::hash() const {
-    return std::hash<long long>{}(tick_) * 1000003u ^ value_.hash();
+    return std::hash<long long>{}(tick_)*1000003u ^ value_.hash();
 }
 
 std::string Observation::text() const {
@@ -23,9 +23,8 @@ std::string Observation::text() const {
 }
 
 ValueColumn::ValueColumn(std::vector<Value> values) {
-    const bool all_double = std::all_of(values.begin(), values.end(), [](const Value &v) {
-        return v.kind() == ValueKind::Double;
-    });
+    const bool all_double = std::all_of(
+        values.begin(), values.end(), [](const Value &v) { return v.kind() == ValueKind::Double; });
     if (all_double) {
         doubles_.reserve(values.size());
         for (const Value &v : values) doubles_.push_back(v.as_double());
@@ -149,8 +148,10 @@ ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const
 
 ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
     if (values.size() != size())
-        fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ", size(), " ticks");
-    return Ptr(new ObservationCollection(ticks_, std::make_shared<const ValueColumn>(std::move(values)), trs_));
+        fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ", size(),
+             " ticks");
+    return Ptr(new ObservationCollection(
+        ticks_, std::make_shared<const ValueColumn>(std::move(values)), trs_));
 }
 
 bool ObservationCollection::equals(const Object &other) const {

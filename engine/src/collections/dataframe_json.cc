@@ -93,7 +93,8 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
         if (depth_ == 0) return true;
         return close();
     }
-    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &e) override {
+    bool parse_error(std::size_t position, const std::string &,
+                     const nlohmann::detail::exception &e) override {
         fail(ErrorKind::Format, "readDataFrameJsonString: malformed JSON at byte ", position, ": ",
              e.what());
     }
@@ -133,10 +134,12 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
     bool close() {
         Open done = std::move(open_.back());
         open_.pop_back();
-        return scalar(done.is_object ? Value(std::move(done.record)) : Value(std::move(done.items)));
+        return scalar(done.is_object ? Value(std::move(done.record))
+                                     : Value(std::move(done.items)));
     }
 
-    std::unordered_map<std::string, std::vector<std::size_t>> index_;  // a label may be wanted twice
+    std::unordered_map<std::string, std::vector<std::size_t>>
+        index_;  // a label may be wanted twice
     std::vector<Value> cells_;
     std::vector<char> seen_;
     std::vector<Open> open_;
@@ -162,7 +165,8 @@ Value cell_value(const Value &cell, Dtype dtype, std::size_t row, const FrameCol
         case Dtype::Bool:
             if (cell.kind() == ValueKind::Bool || cell.is_null()) return cell;
             break;
-        case Dtype::Object: return cell;
+        case Dtype::Object:
+            return cell;
     }
     fail(ErrorKind::Format, "readDataFrameJsonString: ", cell_place(row, c), ": a ",
          value_kind_name(cell.kind()), " does not fit dtype '", c.dtype, "'");
@@ -200,9 +204,9 @@ Series::Ptr read_data_frame_json(std::string_view json, const std::optional<Fram
                                  const std::variant<FrameColumn, std::vector<FrameColumn>> &values,
                                  std::shared_ptr<const TRS> trs) {
     const bool single = std::holds_alternative<FrameColumn>(values);
-    std::vector<FrameColumn> columns =
-        single ? std::vector<FrameColumn>{std::get<FrameColumn>(values)}
-               : std::get<std::vector<FrameColumn>>(values);
+    std::vector<FrameColumn> columns = single
+                                           ? std::vector<FrameColumn>{std::get<FrameColumn>(values)}
+                                           : std::get<std::vector<FrameColumn>>(values);
     std::vector<Dtype> dtypes;
     for (const FrameColumn &c : columns) dtypes.push_back(dtype_of(c.dtype));
     std::optional<Dtype> tick_dtype;
@@ -241,11 +245,11 @@ Series::Ptr read_data_frame_json(std::string_view json, const std::optional<Fram
         break;
     }
     if (!top_level_array)
-        fail(ErrorKind::Format, "readDataFrameJsonString: the text must be a JSON array of records");
+        fail(ErrorKind::Format,
+             "readDataFrameJsonString: the text must be a JSON array of records");
     Json::sax_parse(json.begin(), json.end(), &reader);
-    return Series::of(ObservationCollection::sorted(std::move(tick_column), std::move(value_column),
-                                                    trs),
-                      trs);
+    return Series::of(
+        ObservationCollection::sorted(std::move(tick_column), std::move(value_column), trs), trs);
 }
 
 }  // namespace tse::collections

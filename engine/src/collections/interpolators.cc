@@ -1,8 +1,7 @@
 // engine/src/collections/interpolators.cc
-#include "tse/collections/interpolator.h"
-
 #include <cmath>
 
+#include "tse/collections/interpolator.h"
 #include "tse/core/error.h"
 
 namespace tse::collections::interpolators {
@@ -57,8 +56,10 @@ class Calling final : public Interpolator {
 }  // namespace
 
 std::shared_ptr<Interpolator> prev(Value fallback) {
-    return builtin([fallback](const ObservationCollection &h, const ObservationCollection &,
-                              long long) { return h.is_empty() ? fallback : h.value(h.size() - 1); });
+    return builtin(
+        [fallback](const ObservationCollection &h, const ObservationCollection &, long long) {
+            return h.is_empty() ? fallback : h.value(h.size() - 1);
+        });
 }
 
 std::shared_ptr<Interpolator> next(Value fallback) {
@@ -67,36 +68,36 @@ std::shared_ptr<Interpolator> next(Value fallback) {
 }
 
 std::shared_ptr<Interpolator> nearest() {
-    return builtin([](const ObservationCollection &h, const ObservationCollection &f,
-                      long long t) -> Value {
-        if (h.is_empty()) return f.is_empty() ? Value() : f.value(0);
-        if (f.is_empty()) return h.value(h.size() - 1);
-        const long long before = h.tick(h.size() - 1), after = f.tick(0);
-        const double to_before = static_cast<double>(t) - static_cast<double>(before);
-        const double to_after = static_cast<double>(after) - static_cast<double>(t);
-        return to_after < to_before ? f.value(0) : h.value(h.size() - 1);
-    });
+    return builtin(
+        [](const ObservationCollection &h, const ObservationCollection &f, long long t) -> Value {
+            if (h.is_empty()) return f.is_empty() ? Value() : f.value(0);
+            if (f.is_empty()) return h.value(h.size() - 1);
+            const long long before = h.tick(h.size() - 1), after = f.tick(0);
+            const double to_before = static_cast<double>(t) - static_cast<double>(before);
+            const double to_after = static_cast<double>(after) - static_cast<double>(t);
+            return to_after < to_before ? f.value(0) : h.value(h.size() - 1);
+        });
 }
 
 std::shared_ptr<Interpolator> linear() {
-    return builtin([](const ObservationCollection &h, const ObservationCollection &f,
-                      long long t) -> Value {
-        const auto x = [](long long tick) { return static_cast<double>(tick); };
-        if (!h.is_empty() && !f.is_empty()) {
-            const std::size_t b = h.size() - 1;
-            if (h.tick(b) == f.tick(0)) return number(h, b, "linear");
-            return line(x(h.tick(b)), number(h, b, "linear"), x(f.tick(0)),
-                        number(f, 0, "linear"), x(t));
-        }
-        if (!h.is_empty()) {
-            const std::size_t b = h.size() - 1;
-            if (h.size() < 2 || h.tick(b - 1) == h.tick(b)) return number(h, b, "linear");
-            return line(x(h.tick(b - 1)), number(h, b - 1, "linear"), x(h.tick(b)),
-                        number(h, b, "linear"), x(t));
-        }
-        if (!f.is_empty()) return number(f, 0, "linear");
-        return Value();
-    });
+    return builtin(
+        [](const ObservationCollection &h, const ObservationCollection &f, long long t) -> Value {
+            const auto x = [](long long tick) { return static_cast<double>(tick); };
+            if (!h.is_empty() && !f.is_empty()) {
+                const std::size_t b = h.size() - 1;
+                if (h.tick(b) == f.tick(0)) return number(h, b, "linear");
+                return line(x(h.tick(b)), number(h, b, "linear"), x(f.tick(0)),
+                            number(f, 0, "linear"), x(t));
+            }
+            if (!h.is_empty()) {
+                const std::size_t b = h.size() - 1;
+                if (h.size() < 2 || h.tick(b - 1) == h.tick(b)) return number(h, b, "linear");
+                return line(x(h.tick(b - 1)), number(h, b - 1, "linear"), x(h.tick(b)),
+                            number(h, b, "linear"), x(t));
+            }
+            if (!f.is_empty()) return number(f, 0, "linear");
+            return Value();
+        });
 }
 
 std::shared_ptr<Interpolator> cubic(double fill_value) {
@@ -124,6 +125,13 @@ std::shared_ptr<Interpolator> cubic(double fill_value) {
 std::shared_ptr<Interpolator> fill(Value value) {
     return builtin([value](const ObservationCollection &, const ObservationCollection &,
                            long long) { return value; });
+}
+
+bool matches_marker(const Value &v, const Value &marker) {
+    if (marker.is_null()) return v.is_null();
+    if (marker.kind() == ValueKind::Double && std::isnan(marker.as_double()))
+        return v.kind() == ValueKind::Double && std::isnan(v.as_double());
+    return v == marker;
 }
 
 std::shared_ptr<Interpolator> calling(std::shared_ptr<Function> function) {

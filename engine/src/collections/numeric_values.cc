@@ -14,10 +14,16 @@ std::vector<double> numeric_values(const ObservationCollection &c, std::string_v
     for (std::size_t i = 0; i < c.size(); ++i) {
         const Value v = c.value(i);
         switch (v.kind()) {
-            case ValueKind::Null: out.push_back(NAN); break;
-            case ValueKind::Bool: out.push_back(v.as_bool() ? 1.0 : 0.0); break;
+            case ValueKind::Null:
+                out.push_back(NAN);
+                break;
+            case ValueKind::Bool:
+                out.push_back(v.as_bool() ? 1.0 : 0.0);
+                break;
             case ValueKind::Long:
-            case ValueKind::Double: out.push_back(v.as_double()); break;
+            case ValueKind::Double:
+                out.push_back(v.as_double());
+                break;
             default:
                 fail(ErrorKind::IllegalArgument, operation, ": the value at tick ", c.tick(i),
                      " is a ", value_kind_name(v.kind()), ", not a number");

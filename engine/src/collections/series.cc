@@ -1,6 +1,7 @@
 // engine/src/collections/series.cc
 #include "tse/collections/series.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tse/core/error.h"
@@ -14,19 +15,14 @@ ObservationCollection::Ptr pick(const ObservationCollection &c,
                                 const std::vector<std::size_t> &positions, std::size_t from,
                                 std::size_t to) {
     std::vector<long long> ticks;
+    ticks.reserve(to - from);
     ValueColumn values;
+    values.reserve(to - from);
     for (std::size_t k = from; k < to; ++k) {
         ticks.push_back(c.tick(positions[k]));
         values.push_back(c.value(positions[k]));
     }
     return ObservationCollection::sorted(std::move(ticks), std::move(values));
-}
-
-bool matches(const Value &v, const Value &marker) {
-    if (marker.is_null()) return v.is_null();
-    if (marker.kind() == ValueKind::Double && std::isnan(marker.as_double()))
-        return v.kind() == ValueKind::Double && std::isnan(v.as_double());
-    return v == marker;
 }
 
 }  // namespace
@@ -146,29 +142,53 @@ Series::Ptr Series::filter(Predicate &keep) const {
 
 Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker) const {
     const auto c = collect();
+    const ValueColumn &column = c->values();
+    // A double column against a NaN marker is tested on its doubles, without making values.
+    const bool nan_in_doubles =
+        column.is_double() && marker.kind() == ValueKind::Double && std::isnan(marker.as_double());
     std::vector<std::size_t> present;  // positions of the values that stay
+    present.reserve(c->size());
     std::vector<char> missing(c->size(), 0);
     for (std::size_t i = 0; i < c->size(); ++i) {
-        if (matches(c->value(i), marker)) {
+        if (nan_in_doubles ? std::isnan(column.doubles()[i])
+                           : interpolators::matches_marker(c->value(i), marker)) {
             missing[i] = 1;
         } else {
             present.push_back(i);
         }
     }
     if (present.size() == c->size()) return of(c, trs_);
-    ValueColumn values;
-    values.reserve(c->size());
-    std::size_t after = 0;  // index in `present` of the first non-missing after position i
+    std::vector<Value> fills;  // one per missing position, in tick order
+    std::size_t after = 0;     // index in `present` of the first non-missing after position i
+    // The cells of one gap share their neighbours: picked once per gap.
+    ObservationCollection::Ptr history, future;
+    std::size_t picked_for = present.size() + 1;
     for (std::size_t i = 0; i < c->size(); ++i) {
         while (after < present.size() && present[after] <= i) ++after;
-        if (!missing[i]) {
-            values.push_back(c->value(i));
-            continue;
+        if (!missing[i]) continue;
+        if (after != picked_for) {
+            const std::size_t before_end = after;  // `present[before_end - 1]` is the latest before
+            history = pick(*c, present, before_end >= 2 ? before_end - 2 : 0, before_end);
+            future = pick(*c, present, after, std::min(after + 2, present.size()));
+            picked_for = after;
         }
-        const std::size_t before_end = after;  // `present[before_end - 1]` is the latest before
-        const auto history = pick(*c, present, before_end >= 2 ? before_end - 2 : 0, before_end);
-        const auto future = pick(*c, present, after, std::min(after + 2, present.size()));
-        values.push_back(interpolator.interpolate(history, future, c->tick(i)));
+        fills.push_back(interpolator.interpolate(history, future, c->tick(i)));
+    }
+    const bool stays_double =
+        column.is_double() && std::all_of(fills.begin(), fills.end(), [](const Value &v) {
+            return v.kind() == ValueKind::Double;
+        });
+    ValueColumn values;
+    auto fill = fills.begin();
+    if (stays_double) {
+        std::vector<double> doubles = column.doubles();
+        for (std::size_t i = 0; i < doubles.size(); ++i)
+            if (missing[i]) doubles[i] = (fill++)->as_double();
+        values = ValueColumn(std::move(doubles));
+    } else {
+        values.reserve(c->size());
+        for (std::size_t i = 0; i < c->size(); ++i)
+            values.push_back(missing[i] ? *fill++ : c->value(i));
     }
     return derived(c->ticks(), std::move(values));
 }

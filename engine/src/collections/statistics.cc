@@ -60,7 +60,8 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
         best = tally<std::uint64_t, std::hash<std::uint64_t>>(
             n, [&](std::size_t i) { return double_key(d[i]); }, s->unique);
     } else {
-        best = tally<Value, ValueHash>(n, [&](std::size_t i) { return c.value(i); }, s->unique);
+        best = tally<Value, ValueHash>(
+            n, [&](std::size_t i) { return c.value(i); }, s->unique);
     }
     s->top = c.value(best.first);
     s->frequency = static_cast<long long>(best.second);
@@ -70,8 +71,8 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
         // Gaps are taken without overflow: sorted ticks differ by at most 2^64 - 1.
         std::uint64_t lo = std::numeric_limits<std::uint64_t>::max(), hi = 0;
         for (std::size_t i = 1; i < n; ++i) {
-            const std::uint64_t gap = static_cast<std::uint64_t>(c.tick(i)) -
-                                      static_cast<std::uint64_t>(c.tick(i - 1));
+            const std::uint64_t gap =
+                static_cast<std::uint64_t>(c.tick(i)) - static_cast<std::uint64_t>(c.tick(i - 1));
             lo = std::min(lo, gap);
             hi = std::max(hi, gap);
         }
@@ -81,8 +82,8 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
         };
         s->min_inter_arrival = clamp(lo);
         s->max_inter_arrival = clamp(hi);
-        const std::uint64_t span = static_cast<std::uint64_t>(c.tick(n - 1)) -
-                                   static_cast<std::uint64_t>(c.tick(0));
+        const std::uint64_t span =
+            static_cast<std::uint64_t>(c.tick(n - 1)) - static_cast<std::uint64_t>(c.tick(0));
         s->mean_inter_arrival = static_cast<double>(span) / static_cast<double>(n - 1);
     }
     return s;

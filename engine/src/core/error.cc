@@ -5,15 +5,24 @@ namespace tse {
 
 const char *error_kind_name(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::IllegalArgument: return "IllegalArgument";
-        case ErrorKind::IllegalState: return "IllegalState";
-        case ErrorKind::NoSuchElement: return "NoSuchElement";
-        case ErrorKind::Unsupported: return "Unsupported";
-        case ErrorKind::IO: return "IO";
-        case ErrorKind::Format: return "Format";
-        case ErrorKind::Numeric: return "Numeric";
-        case ErrorKind::OutOfMemory: return "OutOfMemory";
-        case ErrorKind::EndOfStream: return "EndOfStream";
+        case ErrorKind::IllegalArgument:
+            return "IllegalArgument";
+        case ErrorKind::IllegalState:
+            return "IllegalState";
+        case ErrorKind::NoSuchElement:
+            return "NoSuchElement";
+        case ErrorKind::Unsupported:
+            return "Unsupported";
+        case ErrorKind::IO:
+            return "IO";
+        case ErrorKind::Format:
+            return "Format";
+        case ErrorKind::Numeric:
+            return "Numeric";
+        case ErrorKind::OutOfMemory:
+            return "OutOfMemory";
+        case ErrorKind::EndOfStream:
+            return "EndOfStream";
     }
     return "Unknown";
 }

@@ -56,7 +56,8 @@ namespace tse {
 std::string python_double_text(double value) {
     if (!std::isfinite(value)) return format_double(value);
     char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string sci(buffer, result.ptr);
     const auto e_at = sci.find('e');
     const int exponent = std::stoi(sci.substr(e_at + 1));

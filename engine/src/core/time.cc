@@ -33,13 +33,15 @@ std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
     while (i < p.size()) {
         const char c = p[i];
         if (c == ']') {
-            if (!nested) fail(ErrorKind::IllegalArgument, "pattern '", p, "': unmatched ']' at ", i);
+            if (!nested)
+                fail(ErrorKind::IllegalArgument, "pattern '", p, "': unmatched ']' at ", i);
             ++i;
             return out;
         }
         if (c == '[') {
             ++i;
-            Token t{Token::Optional};
+            Token t;
+            t.kind = Token::Optional;
             t.section = compile(p, i, true);
             out.push_back(std::move(t));
             continue;
@@ -75,11 +77,12 @@ std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
                 out.push_back(Token{Token::Offset, c, count, {}, {}});
             } else if (std::string("yMdHmsS").find(c) != std::string::npos) {
                 if (count > 9)
-                    fail(ErrorKind::IllegalArgument, "pattern '", p, "': too many '", c, "' at ", i);
+                    fail(ErrorKind::IllegalArgument, "pattern '", p, "': too many '", c, "' at ",
+                         i);
                 out.push_back(Token{Token::Field, c, count, {}, {}});
             } else {
-                fail(ErrorKind::IllegalArgument, "pattern '", p, "': unknown letter '", c,
-                     "' at ", i);
+                fail(ErrorKind::IllegalArgument, "pattern '", p, "': unknown letter '", c, "' at ",
+                     i);
             }
             i = run;
             continue;
@@ -158,20 +161,35 @@ class Matcher {
         // Years take at least four digits; the other fields exactly their letter count (at
         // least two, as a one-letter field reads one or two digits).
         long long n = 0;
-        int width = t.letter == 'y' ? std::max(4, t.count) : t.letter == 'S' ? t.count
-                                                                            : std::max(2, t.count);
+        int width = t.letter == 'y'   ? std::max(4, t.count)
+                    : t.letter == 'S' ? t.count
+                                      : std::max(2, t.count);
         if (t.count == 1 && t.letter != 'y' && t.letter != 'S') {
-            width = pos + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos + 1]))
-                        ? 2 : 1;
+            width =
+                pos + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos + 1]))
+                    ? 2
+                    : 1;
         }
         if (!digits(pos, width, n)) return false;
         switch (t.letter) {
-            case 'y': f.year = n; break;
-            case 'M': f.month = static_cast<int>(n); break;
-            case 'd': f.day = static_cast<int>(n); break;
-            case 'H': f.hour = static_cast<int>(n); break;
-            case 'm': f.minute = static_cast<int>(n); break;
-            case 's': f.second = static_cast<int>(n); break;
+            case 'y':
+                f.year = n;
+                break;
+            case 'M':
+                f.month = static_cast<int>(n);
+                break;
+            case 'd':
+                f.day = static_cast<int>(n);
+                break;
+            case 'H':
+                f.hour = static_cast<int>(n);
+                break;
+            case 'm':
+                f.minute = static_cast<int>(n);
+                break;
+            case 's':
+                f.second = static_cast<int>(n);
+                break;
             case 'S': {
                 long long micros = n;
                 for (int k = width; k < 6; ++k) micros *= 10;
@@ -245,8 +263,8 @@ ZonedDateTime DateTimeFormatter::parse(const std::string &text) const {
     if (f.hour > 23) bad("hour", f.hour);
     if (f.minute > 59) bad("minute", f.minute);
     if (f.second > 59) bad("second", f.second);
-    const long long days = days_from_civil(f.year, static_cast<unsigned>(f.month),
-                                           static_cast<unsigned>(f.day));
+    const long long days =
+        days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
     const long long seconds = days * 86400 + f.hour * 3600 + f.minute * 60 + f.second - f.offset;
     return ZonedDateTime(seconds * 1000000 + f.micros, f.offset);
 }
@@ -280,7 +298,7 @@ bool TRS::equals(const Object &other) const {
 }
 
 std::size_t TRS::hash() const {
-    return std::hash<long long>{}(granularity_millis_) * 31 + std::hash<long long>{}(start_micros_);
+    return std::hash<long long>{}(granularity_millis_)*31 + std::hash<long long>{}(start_micros_);
 }
 
 std::string TRS::text() const {

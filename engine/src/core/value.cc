@@ -51,15 +51,24 @@ std::size_t Object::hash() const { return std::hash<const void *>{}(this); }
 
 const char *value_kind_name(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Null: return "null";
-        case ValueKind::Bool: return "bool";
-        case ValueKind::Long: return "long";
-        case ValueKind::Double: return "double";
-        case ValueKind::Str: return "str";
-        case ValueKind::List: return "list";
-        case ValueKind::Record: return "record";
-        case ValueKind::Handle: return "handle";
-        case ValueKind::Opaque: return "opaque";
+        case ValueKind::Null:
+            return "null";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Long:
+            return "long";
+        case ValueKind::Double:
+            return "double";
+        case ValueKind::Str:
+            return "str";
+        case ValueKind::List:
+            return "list";
+        case ValueKind::Record:
+            return "record";
+        case ValueKind::Handle:
+            return "handle";
+        case ValueKind::Opaque:
+            return "opaque";
     }
     return "unknown";
 }
@@ -115,25 +124,33 @@ bool Value::operator==(const Value &other) const {
     if (is_number() && other.is_number()) return numbers_equal(*this, other);
     if (kind() != other.kind()) return false;
     switch (kind()) {
-        case ValueKind::Null: return true;
-        case ValueKind::Bool: return as_bool() == other.as_bool();
-        case ValueKind::Str: return as_str() == other.as_str();
-        case ValueKind::List: return list_ptr() == other.list_ptr() || as_list() == other.as_list();
+        case ValueKind::Null:
+            return true;
+        case ValueKind::Bool:
+            return as_bool() == other.as_bool();
+        case ValueKind::Str:
+            return as_str() == other.as_str();
+        case ValueKind::List:
+            return list_ptr() == other.list_ptr() || as_list() == other.as_list();
         case ValueKind::Record:
             return record_ptr() == other.record_ptr() || as_record() == other.as_record();
         case ValueKind::Handle:
             return as_handle() == other.as_handle() || as_handle()->equals(*other.as_handle());
         case ValueKind::Opaque:
             return as_opaque() == other.as_opaque() || as_opaque()->equals(*other.as_opaque());
-        default: return false;  // numbers are handled above
+        default:
+            return false;  // numbers are handled above
     }
 }
 
 std::size_t Value::hash() const {
     switch (kind()) {
-        case ValueKind::Null: return 0x6e756c6cULL;
-        case ValueKind::Bool: return as_bool() ? 0x74727565ULL : 0x66616c73ULL;
-        case ValueKind::Long: return mix(static_cast<std::uint64_t>(as_long()));
+        case ValueKind::Null:
+            return 0x6e756c6cULL;
+        case ValueKind::Bool:
+            return as_bool() ? 0x74727565ULL : 0x66616c73ULL;
+        case ValueKind::Long:
+            return mix(static_cast<std::uint64_t>(as_long()));
         case ValueKind::Double: {
             const double d = as_double();
             long long whole = 0;
@@ -143,7 +160,8 @@ std::size_t Value::hash() const {
             std::memcpy(&bits, &d, sizeof bits);
             return mix(bits);
         }
-        case ValueKind::Str: return std::hash<std::string>{}(as_str());
+        case ValueKind::Str:
+            return std::hash<std::string>{}(as_str());
         case ValueKind::List: {
             std::size_t h = 0x6c697374ULL;
             for (const Value &v : as_list()) h = combine(h, v.hash());
@@ -157,8 +175,10 @@ std::size_t Value::hash() const {
                              value.hash());
             return h;
         }
-        case ValueKind::Handle: return as_handle()->hash();
-        case ValueKind::Opaque: return as_opaque()->hash();
+        case ValueKind::Handle:
+            return as_handle()->hash();
+        case ValueKind::Opaque:
+            return as_opaque()->hash();
     }
     return 0;
 }

@@ -7,11 +7,16 @@ namespace tse {
 
 std::string value_text(const Value &value) {
     switch (value.kind()) {
-        case ValueKind::Null: return "None";
-        case ValueKind::Bool: return value.as_bool() ? "True" : "False";
-        case ValueKind::Long: return std::to_string(value.as_long());
-        case ValueKind::Double: return python_double_text(value.as_double());
-        case ValueKind::Str: return value.as_str();
+        case ValueKind::Null:
+            return "None";
+        case ValueKind::Bool:
+            return value.as_bool() ? "True" : "False";
+        case ValueKind::Long:
+            return std::to_string(value.as_long());
+        case ValueKind::Double:
+            return python_double_text(value.as_double());
+        case ValueKind::Str:
+            return value.as_str();
         case ValueKind::List: {
             std::string out = "[";
             for (const Value &item : value.as_list())
@@ -29,8 +34,10 @@ std::string value_text(const Value &value) {
             }
             return out + "}";
         }
-        case ValueKind::Handle: return value.as_handle()->text();
-        case ValueKind::Opaque: return value.as_opaque()->repr();
+        case ValueKind::Handle:
+            return value.as_handle()->text();
+        case ValueKind::Opaque:
+            return value.as_opaque()->repr();
     }
     return "";
 }

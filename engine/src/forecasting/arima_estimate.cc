@@ -275,10 +275,9 @@ std::optional<ArimaFit> search_arima(const std::vector<double> &y, const OrderRa
     }
     // The orders are fitted independently, so they share out over the call's workers; the
     // choice below runs in grid order, so the answer does not depend on the thread count.
-    const std::vector<std::optional<ArimaFit>> fits =
-        Workers(threads).map<std::optional<ArimaFit>>(orders.size(), [&](std::size_t i) {
-            return fit_arima_order(y, orders[i].first, d, orders[i].second);
-        });
+    const std::vector<std::optional<ArimaFit>> fits = Workers(threads).map<std::optional<ArimaFit>>(
+        orders.size(),
+        [&](std::size_t i) { return fit_arima_order(y, orders[i].first, d, orders[i].second); });
 
     std::optional<ArimaFit> best;
     for (const auto &fit : fits) {

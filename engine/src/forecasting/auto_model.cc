@@ -75,28 +75,24 @@ const Candidate kCandidates[] = {
          return {
              {"is_season_length", false}, {"number_of_samples", n}, {"algorithm_type", "additive"}};
      },
-     false,
-     "number_of_samples"},
+     false, "number_of_samples"},
     {"holt-winters",
      [](long long n) -> Json {
          return {{"is_season_length", false},
                  {"number_of_samples", n},
                  {"algorithm_type", "multiplicative"}};
      },
-     true,
-     "number_of_samples"},
+     true, "number_of_samples"},
     {"arima",
      [](long long n) -> Json {
          return {{"min_training_data", n}, {"p_max", 3}, {"q_max", 3}, {"d", -1}};
      },
-     false,
-     "min_training_data"},
+     false, "min_training_data"},
     {"bats",
      [](long long n) -> Json {
          return {{"training_sample_size", n}, {"box_cox_transform", false}};
      },
-     false,
-     "training_sample_size"},
+     false, "training_sample_size"},
 };
 
 // A model of `candidate` fed with `values`; null when it throws or does not initialise.
@@ -211,8 +207,9 @@ class AutoModel final : public ForecastModel {
         if (json_bool(state, "initialized", kWhat)) {
             const std::string kind = json_text(state, "kind", kWhat);
             const Json &config = json_member(state, "config", kWhat);
-            const bool known = std::any_of(std::begin(kCandidates), std::end(kCandidates),
-                                           [&](const Candidate &c) { return c.made(kind, config); });
+            const bool known =
+                std::any_of(std::begin(kCandidates), std::end(kCandidates),
+                            [&](const Candidate &c) { return c.made(kind, config); });
             if (!known) {
                 fail(ErrorKind::Format, kWhat, ": ", kind, " with ", config.dump(),
                      " is not a candidate this model configures");

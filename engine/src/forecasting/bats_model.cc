@@ -196,15 +196,16 @@ BatsModel BatsModel::from_json(const Json &in) {
     m.sigma2_ = json_double(in, "sigma2", kWhat);
 
     // The ranges of the fit, with the same arithmetic for their ends.
-    check_field(p.box_cox ? p.lambda >= 0.0 && p.lambda <= 1.0 : p.lambda == 1.0, kWhat,
-                "lambda", p.lambda, "must lie in [0, 1] with a Box-Cox transform, else be 1");
+    check_field(p.box_cox ? p.lambda >= 0.0 && p.lambda <= 1.0 : p.lambda == 1.0, kWhat, "lambda",
+                p.lambda, "must lie in [0, 1] with a Box-Cox transform, else be 1");
     check_field(!(p.box_cox && p.box_cox_refused), kWhat, "box_cox_refused", true,
                 "contradicts box_cox=true");
-    check_field(p.alpha >= L::kAlphaFloor && p.alpha <= L::kAlphaFloor + (1.0 - 2.0 * L::kAlphaFloor),
-                kWhat, "alpha", p.alpha, "must lie in [1e-4, 1 - 1e-4]");
+    check_field(
+        p.alpha >= L::kAlphaFloor && p.alpha <= L::kAlphaFloor + (1.0 - 2.0 * L::kAlphaFloor),
+        kWhat, "alpha", p.alpha, "must lie in [1e-4, 1 - 1e-4]");
     const bool trended = p.trend != BatsTrend::None;
-    check_field(trended ? p.beta >= 0.0 && p.beta <= p.alpha : p.beta == 0.0, kWhat, "beta",
-                p.beta, "must lie in [0, alpha] with a trend, else be 0");
+    check_field(trended ? p.beta >= 0.0 && p.beta <= p.alpha : p.beta == 0.0, kWhat, "beta", p.beta,
+                "must lie in [0, alpha] with a trend, else be 0");
     check_field(p.trend == BatsTrend::Damped
                     ? p.phi >= L::kDampingLow && p.phi <= L::kDampingLow + L::kDampingSpan
                     : p.phi == 1.0,
@@ -212,7 +213,8 @@ BatsModel BatsModel::from_json(const Json &in) {
     check_field(trended || s.trend == 0.0, kWhat, "slope", s.trend, "must be 0 without a trend");
     detail::check_size(p.gamma.size(), p.periods.size(), kWhat, "gamma");
     for (double g : p.gamma)
-        check_field(g >= 0.0 && g <= 1.0 - p.alpha, kWhat, "gamma", g, "must lie in [0, 1 - alpha]");
+        check_field(g >= 0.0 && g <= 1.0 - p.alpha, kWhat, "gamma", g,
+                    "must lie in [0, 1 - alpha]");
     detail::check_size(s.seasonal.size(), p.periods.size(), kWhat, "seasonal");
     for (std::size_t i = 0; i < p.periods.size(); ++i)
         detail::check_size(s.seasonal[i].size(), static_cast<std::size_t>(p.periods[i]), kWhat,

@@ -164,7 +164,8 @@ class BatsOnline final : public ForecastModel {
         if (!window) return false;
         std::vector<long> periods;
         const auto n = static_cast<long long>(window->size());
-        for (long long m : SeasonSelector(0.0, n / 2).multi_season_length(BatsLimits::kMaxPeriods, *window)) {
+        for (long long m :
+             SeasonSelector(0.0, n / 2).multi_season_length(BatsLimits::kMaxPeriods, *window)) {
             periods.push_back(static_cast<long>(m));
         }
         auto fit = fit_bats(*window, periods, settings_.box_cox);

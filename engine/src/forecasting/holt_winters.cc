@@ -225,19 +225,18 @@ class HoltWinters final : public ForecastModel {
         const long long window = settings_.window();
         const long long configured = settings_.season_form ? settings_.season : 1;
         const bool detected = !settings_.season_form || settings_.compute_seasonality;
-        check_field(season_ == configured || (detected && season_ >= 2 && season_ <= window / 2),
-                    kWhat, "s", season_,
-                    detected ? "must be " + std::to_string(configured) +
-                                   " or a season from 2 to " + std::to_string(window / 2)
-                             : "must be the configured samples_per_season=" +
-                                   std::to_string(configured));
-        check_field(seasons_ == window / season_, kWhat, "k", seasons_,
-                    "must be the whole seasons of the " + std::to_string(window) +
-                        " initial values");
+        check_field(
+            season_ == configured || (detected && season_ >= 2 && season_ <= window / 2), kWhat,
+            "s", season_,
+            detected ? "must be " + std::to_string(configured) + " or a season from 2 to " +
+                           std::to_string(window / 2)
+                     : "must be the configured samples_per_season=" + std::to_string(configured));
+        check_field(
+            seasons_ == window / season_, kWhat, "k", seasons_,
+            "must be the whole seasons of the " + std::to_string(window) + " initial values");
         detail::check_size(fit_.seasonal.size(), static_cast<std::size_t>(season_), kWhat,
                            "seasonal");
-        check_field(phase_ >= 0 && phase_ < season_, kWhat, "phase", phase_,
-                    "must lie in [0, s)");
+        check_field(phase_ >= 0 && phase_ < season_, kWhat, "phase", phase_, "must lie in [0, s)");
         if (!hw::admissible(fit_, season_)) {
             fail(ErrorKind::Format, kWhat, ": alpha=", format_double(fit_.alpha),
                  " beta=", format_double(fit_.beta), " gamma=", format_double(fit_.gamma),

@@ -109,9 +109,8 @@ double profile_strength(const std::vector<double> &y, long long period) {
     }
     double explained = 0.0;
     for (size_t j = 0; j < sum.size(); ++j) explained += sum[j] * sum[j] / count[j];
-    return total > 0.0
-               ? explained / total - static_cast<double>(period) / static_cast<double>(n)
-               : 0.0;
+    return total > 0.0 ? explained / total - static_cast<double>(period) / static_cast<double>(n)
+                       : 0.0;
 }
 
 double power_at(const std::vector<double> &y, long long period) {

@@ -72,10 +72,10 @@ void TrainingWindow::load(const Json &state, const char *what) {
                     next >= first_attempt_ && (next - first_attempt_) % retry_every_ == 0,
                 what, "next_attempt", next,
                 "does not follow the attempts at " + std::to_string(first_attempt_) +
-                    " and every " + std::to_string(retry_every_) + " values after count=" +
-                    std::to_string(count));
+                    " and every " + std::to_string(retry_every_) +
+                    " values after count=" + std::to_string(count));
     detail::check_size(values.size(), static_cast<std::size_t>(std::min(count, capacity_)), what,
-               "values");
+                       "values");
     count_ = count;
     next_attempt_ = next;
     values_.assign(values.begin(), values.end());

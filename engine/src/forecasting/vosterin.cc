@@ -243,7 +243,8 @@ void Vosterin::check_counters() const {
     check_field(missing_ >= 0 && missing_ <= count_, kWhat, "missing", missing_,
                 "must be between 0 and count=" + std::to_string(count_));
     if (count_ == 0) {
-        check_field(first_tick_ == kNoTick, kWhat, "first", first_tick_, "must be unset at count=0");
+        check_field(first_tick_ == kNoTick, kWhat, "first", first_tick_,
+                    "must be unset at count=0");
         check_field(last_tick_ == kNoTick, kWhat, "last", last_tick_, "must be unset at count=0");
         return;
     }
@@ -252,8 +253,8 @@ void Vosterin::check_counters() const {
                 count_ > 1 ? "must come before last=" + std::to_string(last_tick_)
                            : "must equal last=" + std::to_string(last_tick_) + " at count=1");
     // Accepted ticks increase strictly: count of them span at least count - 1 ticks.
-    const auto span = static_cast<unsigned long long>(last_tick_) -
-                      static_cast<unsigned long long>(first_tick_);
+    const auto span =
+        static_cast<unsigned long long>(last_tick_) - static_cast<unsigned long long>(first_tick_);
     check_field(span >= static_cast<unsigned long long>(count_ - 1), kWhat, "count", count_,
                 "does not fit between first=" + std::to_string(first_tick_) +
                     " and last=" + std::to_string(last_tick_));

@@ -32,10 +32,12 @@ struct Band {
 
     bool admits(std::size_t n, std::size_t m, std::size_t i, std::size_t j) const {
         switch (kind) {
-            case Kind::Full: return true;
+            case Kind::Full:
+                return true;
             case Kind::SakoeChiba:
-                return std::fabs(static_cast<double>(i) -
-                                 static_cast<double>(j) * static_cast<double>(n) / static_cast<double>(m)) <= first;
+                return std::fabs(static_cast<double>(i) - static_cast<double>(j) *
+                                                              static_cast<double>(n) /
+                                                              static_cast<double>(m)) <= first;
             case Kind::Itakura: {
                 const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
                 const double v = m > 1 ? static_cast<double>(j) / static_cast<double>(m - 1) : 0.0;
@@ -82,29 +84,29 @@ Binary dtw_with(const char *operation, std::shared_ptr<Function> f, Band band) {
 }  // namespace
 
 Binary damerau_levenshtein(std::shared_ptr<Function> matches) {
-    return std::make_shared<FunctionBinaryReducer>([matches](const ObservationCollection &l,
-                                                             const ObservationCollection &r) {
-        const auto a = values_of(l), b = values_of(r);
-        auto same = [&](const Value &x, const Value &y) {
-            return matches ? transforms::truth((*matches)({x, y})) : x == y;
-        };
-        const std::size_t n = a.size(), m = b.size();
-        // Three rows: the two before the current one, for the transposition step.
-        std::vector<long long> two(m + 1), one(m + 1), cur(m + 1);
-        for (std::size_t j = 0; j <= m; ++j) one[j] = static_cast<long long>(j);
-        for (std::size_t i = 1; i <= n; ++i) {
-            cur[0] = static_cast<long long>(i);
-            for (std::size_t j = 1; j <= m; ++j) {
-                const long long change = same(a[i - 1], b[j - 1]) ? 0 : 1;
-                cur[j] = std::min({one[j] + 1, cur[j - 1] + 1, one[j - 1] + change});
-                if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
-                    cur[j] = std::min(cur[j], two[j - 2] + 1);
+    return std::make_shared<FunctionBinaryReducer>(
+        [matches](const ObservationCollection &l, const ObservationCollection &r) {
+            const auto a = values_of(l), b = values_of(r);
+            auto same = [&](const Value &x, const Value &y) {
+                return matches ? transforms::truth((*matches)({x, y})) : x == y;
+            };
+            const std::size_t n = a.size(), m = b.size();
+            // Three rows: the two before the current one, for the transposition step.
+            std::vector<long long> two(m + 1), one(m + 1), cur(m + 1);
+            for (std::size_t j = 0; j <= m; ++j) one[j] = static_cast<long long>(j);
+            for (std::size_t i = 1; i <= n; ++i) {
+                cur[0] = static_cast<long long>(i);
+                for (std::size_t j = 1; j <= m; ++j) {
+                    const long long change = same(a[i - 1], b[j - 1]) ? 0 : 1;
+                    cur[j] = std::min({one[j] + 1, cur[j - 1] + 1, one[j - 1] + change});
+                    if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                        cur[j] = std::min(cur[j], two[j - 2] + 1);
+                }
+                std::swap(two, one);
+                std::swap(one, cur);
             }
-            std::swap(two, one);
-            std::swap(one, cur);
-        }
-        return Value(one[m]);
-    });
+            return Value(one[m]);
+        });
 }
 
 Binary jaro_winkler() {
@@ -117,7 +119,8 @@ Binary jaro_winkler() {
         std::vector<bool> ma(a.size(), false), mb(b.size(), false);
         double matches = 0;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            const std::size_t lo = i > window ? i - window : 0, hi = std::min(i + window + 1, b.size());
+            const std::size_t lo = i > window ? i - window : 0,
+                              hi = std::min(i + window + 1, b.size());
             for (std::size_t j = lo; j < hi; ++j)
                 if (!mb[j] && a[i] == b[j]) {
                     ma[i] = mb[j] = true;
@@ -133,43 +136,44 @@ Binary jaro_winkler() {
             if (a[i] != b[j]) ++transpositions;
             ++j;
         }
-        const double jaro = (matches / a.size() + matches / b.size() +
-                             (matches - transpositions / 2) / matches) / 3.0;
+        const double jaro =
+            (matches / a.size() + matches / b.size() + (matches - transpositions / 2) / matches) /
+            3.0;
         std::size_t prefix = 0;
-        while (prefix < 4 && prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+        while (prefix < 4 && prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+            ++prefix;
         return Value(1.0 - (jaro + static_cast<double>(prefix) * 0.1 * (1.0 - jaro)));
     });
 }
 
 Binary shape_based() {
-    return std::make_shared<FunctionBinaryReducer>([](const ObservationCollection &l,
-                                                      const ObservationCollection &r) {
-        const auto x = numbers(l, "sbd"), y = numbers(r, "sbd");
-        double nx = 0, ny = 0;
-        for (double v : x) nx += v * v;
-        for (double v : y) ny += v * v;
-        if (!(nx > 0) || !(ny > 0)) return Value(kNaN);
-        const auto cc = math::convolve_full(x, std::vector<double>(y.rbegin(), y.rend()));
-        const double best = *std::max_element(cc.begin(), cc.end());
-        return Value(1.0 - best / std::sqrt(nx * ny));
-    });
+    return std::make_shared<FunctionBinaryReducer>(
+        [](const ObservationCollection &l, const ObservationCollection &r) {
+            const auto x = numbers(l, "sbd"), y = numbers(r, "sbd");
+            double nx = 0, ny = 0;
+            for (double v : x) nx += v * v;
+            for (double v : y) ny += v * v;
+            if (!(nx > 0) || !(ny > 0)) return Value(kNaN);
+            const auto cc = math::convolve_full(x, std::vector<double>(y.rbegin(), y.rend()));
+            const double best = *std::max_element(cc.begin(), cc.end());
+            return Value(1.0 - best / std::sqrt(nx * ny));
+        });
 }
 
-Binary dtw(std::shared_ptr<Function> cost) {
-    return dtw_with("dtw", std::move(cost), Band{});
-}
+Binary dtw(std::shared_ptr<Function> cost) { return dtw_with("dtw", std::move(cost), Band{}); }
 
 Binary sakoe_chiba_dtw(std::shared_ptr<Function> cost, double radius) {
     if (!(radius >= 0.0))
-        fail(ErrorKind::IllegalArgument, "sakoeChibaDtw: the radius must not be negative, got ", radius);
+        fail(ErrorKind::IllegalArgument, "sakoeChibaDtw: the radius must not be negative, got ",
+             radius);
     return dtw_with("sakoeChibaDtw", std::move(cost), Band{Band::Kind::SakoeChiba, radius, 0.0});
 }
 
 Binary itakura_parallelogram_dtw(std::shared_ptr<Function> cost, double slope,
                                  double center_offset_percentage) {
     if (!(slope >= 1.0))
-        fail(ErrorKind::IllegalArgument, "itakuraParallelogramDtw: the slope must be at least 1, got ",
-             slope);
+        fail(ErrorKind::IllegalArgument,
+             "itakuraParallelogramDtw: the slope must be at least 1, got ", slope);
     if (std::isnan(center_offset_percentage))
         fail(ErrorKind::IllegalArgument, "itakuraParallelogramDtw: the centre offset is NaN");
     return dtw_with("itakuraParallelogramDtw", std::move(cost),
@@ -177,17 +181,17 @@ Binary itakura_parallelogram_dtw(std::shared_ptr<Function> cost, double slope,
 }
 
 Binary manhattan(std::shared_ptr<Function> cost) {
-    return std::make_shared<FunctionBinaryReducer>([cost](const ObservationCollection &l,
-                                                          const ObservationCollection &r) {
-        if (l.size() != r.size())
-            fail(ErrorKind::IllegalArgument, "manhattan: the series differ in length (", l.size(),
-                 " and ", r.size(), ")");
-        return Value(with_cost(l, r, cost, "manhattan", [&](auto &&c) {
-            double s = 0.0;
-            for (std::size_t i = 0; i < l.size(); ++i) s += c(i, i);
-            return s;
-        }));
-    });
+    return std::make_shared<FunctionBinaryReducer>(
+        [cost](const ObservationCollection &l, const ObservationCollection &r) {
+            if (l.size() != r.size())
+                fail(ErrorKind::IllegalArgument, "manhattan: the series differ in length (",
+                     l.size(), " and ", r.size(), ")");
+            return Value(with_cost(l, r, cost, "manhattan", [&](auto &&c) {
+                double s = 0.0;
+                for (std::size_t i = 0; i < l.size(); ++i) s += c(i, i);
+                return s;
+            }));
+        });
 }
 
 }  // namespace tse::reducers::distance

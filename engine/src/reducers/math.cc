@@ -32,7 +32,8 @@ Unary numeric(const char *operation, std::function<Value(const std::vector<doubl
 Binary numeric2(const char *operation, bool same_length,
                 std::function<Value(const std::vector<double> &, const std::vector<double> &)> f) {
     return std::make_shared<FunctionBinaryReducer>(
-        [operation, same_length, f](const ObservationCollection &a, const ObservationCollection &b) {
+        [operation, same_length, f](const ObservationCollection &a,
+                                    const ObservationCollection &b) {
             if (same_length && a.size() != b.size())
                 fail(ErrorKind::IllegalArgument, operation, ": the series differ in length (",
                      a.size(), " and ", b.size(), ")");
@@ -153,11 +154,17 @@ std::vector<long long> labels(const ObservationCollection &c) {
         const auto bins = static_cast<double>(std::ceil(std::sqrt(static_cast<double>(n))));
         double lo = kNaN, hi = kNaN;
         for (double v : x)
-            if (!std::isnan(v)) lo = std::isnan(lo) ? v : std::min(lo, v), hi = std::isnan(hi) ? v : std::max(hi, v);
+            if (!std::isnan(v))
+                lo = std::isnan(lo) ? v : std::min(lo, v),
+                hi = std::isnan(hi) ? v : std::max(hi, v);
         for (std::size_t i = 0; i < n; ++i) {
-            if (std::isnan(x[i])) out[i] = -1;
-            else if (!(hi > lo)) out[i] = 0;
-            else out[i] = static_cast<long long>(std::min(bins - 1, std::floor((x[i] - lo) / (hi - lo) * bins)));
+            if (std::isnan(x[i]))
+                out[i] = -1;
+            else if (!(hi > lo))
+                out[i] = 0;
+            else
+                out[i] = static_cast<long long>(
+                    std::min(bins - 1, std::floor((x[i] - lo) / (hi - lo) * bins)));
         }
         return out;
     }
@@ -238,7 +245,8 @@ Unary kurtosis() {
 Unary percentile(double q) {
     if (!(q >= 0.0 && q <= 1.0))
         fail(ErrorKind::IllegalArgument, "percentile: the quantile must lie in [0, 1], got ", q);
-    return numeric("percentile", [q](const std::vector<double> &x) { return Value(quantile(x, q)); });
+    return numeric("percentile",
+                   [q](const std::vector<double> &x) { return Value(quantile(x, q)); });
 }
 
 Unary entropy() {
@@ -258,7 +266,8 @@ Unary entropy() {
 
 Unary histogram(double lo, double hi, long long buckets, bool normalize) {
     transforms::at_least_one(buckets, "histogram: the bucket count");
-    if (!(hi > lo)) fail(ErrorKind::IllegalArgument, "histogram: max ", hi, " must exceed min ", lo);
+    if (!(hi > lo))
+        fail(ErrorKind::IllegalArgument, "histogram: max ", hi, " must exceed min ", lo);
     return numeric("histogram", [=](const std::vector<double> &x) {
         std::vector<long long> counts(static_cast<std::size_t>(buckets), 0);
         long long counted = 0;
@@ -270,7 +279,8 @@ Unary histogram(double lo, double hi, long long buckets, bool normalize) {
         }
         List out;
         for (long long k : counts)
-            out.push_back(normalize ? Value(static_cast<double>(k) / static_cast<double>(counted)) : Value(k));
+            out.push_back(normalize ? Value(static_cast<double>(k) / static_cast<double>(counted))
+                                    : Value(k));
         return Value(std::move(out));
     });
 }
@@ -285,7 +295,8 @@ Unary cdf(double lo, double hi, long long buckets) {
         for (long long j = 1; j <= buckets; ++j) {
             const double edge = j == buckets ? hi : lo + (hi - lo) * static_cast<double>(j) / k;
             const auto below = std::upper_bound(v.begin(), v.end(), edge) - v.begin();
-            out.emplace_back(x.empty() ? kNaN : static_cast<double>(below) / static_cast<double>(x.size()));
+            out.emplace_back(
+                x.empty() ? kNaN : static_cast<double>(below) / static_cast<double>(x.size()));
         }
         return Value(std::move(out));
     });
@@ -398,75 +409,82 @@ Unary auto_correlation() {
 }
 
 Unary distance_variance() {
-    return numeric("distanceVariance", [](const std::vector<double> &x) {
-        return Value(std::sqrt(dcov2(x, x)));
-    });
+    return numeric("distanceVariance",
+                   [](const std::vector<double> &x) { return Value(std::sqrt(dcov2(x, x))); });
 }
 
 Binary correlation() {
-    return numeric2("correlation", true, [](const std::vector<double> &x, const std::vector<double> &y) {
-        std::vector<double> a, b;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (!std::isnan(x[i]) && !std::isnan(y[i])) a.push_back(x[i]), b.push_back(y[i]);
-        const Moments ma = moments(a), mb = moments(b);
-        double cab = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) cab += (a[i] - ma.mean) * (b[i] - mb.mean);
-        return Value(a.size() < 2 ? kNaN : cab / std::sqrt(ma.m2 * mb.m2));
-    });
+    return numeric2("correlation", true,
+                    [](const std::vector<double> &x, const std::vector<double> &y) {
+                        std::vector<double> a, b;
+                        for (std::size_t i = 0; i < x.size(); ++i)
+                            if (!std::isnan(x[i]) && !std::isnan(y[i]))
+                                a.push_back(x[i]), b.push_back(y[i]);
+                        const Moments ma = moments(a), mb = moments(b);
+                        double cab = 0.0;
+                        for (std::size_t i = 0; i < a.size(); ++i)
+                            cab += (a[i] - ma.mean) * (b[i] - mb.mean);
+                        return Value(a.size() < 2 ? kNaN : cab / std::sqrt(ma.m2 * mb.m2));
+                    });
 }
 
 Binary cross_correlation() {
-    return numeric2("crossCorrelation", false, [](const std::vector<double> &x, const std::vector<double> &y) {
-        const Moments mx = moments(x), my = moments(y);
-        std::vector<double> a(x.size()), b(y.rbegin(), y.rend());
-        for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] - mx.mean;
-        for (double &v : b) v -= my.mean;
-        auto out = convolve_full(a, b);
-        const double scale = static_cast<double>(x.size()) * mx.sd(0) * my.sd(0);
-        for (double &v : out) v /= scale;
-        return Value(doubles_list(out));
-    });
+    return numeric2("crossCorrelation", false,
+                    [](const std::vector<double> &x, const std::vector<double> &y) {
+                        const Moments mx = moments(x), my = moments(y);
+                        std::vector<double> a(x.size()), b(y.rbegin(), y.rend());
+                        for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] - mx.mean;
+                        for (double &v : b) v -= my.mean;
+                        auto out = convolve_full(a, b);
+                        const double scale = static_cast<double>(x.size()) * mx.sd(0) * my.sd(0);
+                        for (double &v : out) v /= scale;
+                        return Value(doubles_list(out));
+                    });
 }
 
 Binary convolve() {
-    return numeric2("convolve", false, [](const std::vector<double> &x, const std::vector<double> &y) {
-        return Value(doubles_list(convolve_full(x, y)));
-    });
+    return numeric2("convolve", false,
+                    [](const std::vector<double> &x, const std::vector<double> &y) {
+                        return Value(doubles_list(convolve_full(x, y)));
+                    });
 }
 
 Binary distance_covariance() {
-    return numeric2("distanceCovariance", true, [](const std::vector<double> &x, const std::vector<double> &y) {
-        return Value(std::sqrt(std::max(0.0, dcov2(x, y))));
-    });
+    return numeric2("distanceCovariance", true,
+                    [](const std::vector<double> &x, const std::vector<double> &y) {
+                        return Value(std::sqrt(std::max(0.0, dcov2(x, y))));
+                    });
 }
 
 Binary distance_correlation() {
-    return numeric2("distanceCorrelation", true, [](const std::vector<double> &x, const std::vector<double> &y) {
-        const double v = dcov2(x, x) * dcov2(y, y);
-        return Value(v > 0 ? std::sqrt(std::max(0.0, dcov2(x, y)) / std::sqrt(v)) : kNaN);
-    });
+    return numeric2(
+        "distanceCorrelation", true,
+        [](const std::vector<double> &x, const std::vector<double> &y) {
+            const double v = dcov2(x, x) * dcov2(y, y);
+            return Value(v > 0 ? std::sqrt(std::max(0.0, dcov2(x, y)) / std::sqrt(v)) : kNaN);
+        });
 }
 
 Binary mutual_information() {
-    return std::make_shared<FunctionBinaryReducer>([](const ObservationCollection &a,
-                                                      const ObservationCollection &b) {
-        if (a.size() != b.size())
-            fail(ErrorKind::IllegalArgument, "mutualInformation: the series differ in length (",
-                 a.size(), " and ", b.size(), ")");
-        if (a.is_empty()) return Value(kNaN);
-        const auto la = labels(a), lb = labels(b);
-        std::unordered_map<long long, double> pa, pb;
-        std::unordered_map<long long, std::unordered_map<long long, double>> joint;
-        const double n = static_cast<double>(a.size());
-        for (std::size_t i = 0; i < la.size(); ++i) {
-            pa[la[i]] += 1 / n, pb[lb[i]] += 1 / n;
-            joint[la[i]][lb[i]] += 1 / n;
-        }
-        double mi = 0.0;
-        for (const auto &[i, row] : joint)
-            for (const auto &[j, p] : row) mi += p * std::log(p / (pa[i] * pb[j]));
-        return Value(std::max(0.0, mi));
-    });
+    return std::make_shared<FunctionBinaryReducer>(
+        [](const ObservationCollection &a, const ObservationCollection &b) {
+            if (a.size() != b.size())
+                fail(ErrorKind::IllegalArgument, "mutualInformation: the series differ in length (",
+                     a.size(), " and ", b.size(), ")");
+            if (a.is_empty()) return Value(kNaN);
+            const auto la = labels(a), lb = labels(b);
+            std::unordered_map<long long, double> pa, pb;
+            std::unordered_map<long long, std::unordered_map<long long, double>> joint;
+            const double n = static_cast<double>(a.size());
+            for (std::size_t i = 0; i < la.size(); ++i) {
+                pa[la[i]] += 1 / n, pb[lb[i]] += 1 / n;
+                joint[la[i]][lb[i]] += 1 / n;
+            }
+            double mi = 0.0;
+            for (const auto &[i, row] : joint)
+                for (const auto &[j, p] : row) mi += p * std::log(p / (pa[i] * pb[j]));
+            return Value(std::max(0.0, mi));
+        });
 }
 
 }  // namespace tse::reducers::math

@@ -32,44 +32,44 @@ std::vector<double> centred_trend(const std::vector<double> &x, std::size_t peri
 
 std::shared_ptr<Transform> decompose(long long period, bool multiplicative) {
     at_least_one(period, "decompose: the samples per season");
-    return std::make_shared<FunctionTransform>([period, multiplicative](
-                                                   const ObservationCollection &c) {
-        const auto x = numbers(c, "decompose");
-        const std::size_t n = x.size(), p = static_cast<std::size_t>(period);
-        if (n < 2 * p)
-            fail(ErrorKind::IllegalArgument, "decompose: needs two full seasons (", 2 * p,
-                 " observations), got ", n);
-        for (std::size_t i = 0; i < n; ++i)
-            if (!std::isfinite(x[i]) || (multiplicative && x[i] <= 0.0))
-                fail(ErrorKind::IllegalArgument, "decompose: the value at tick ", c.tick(i),
-                     multiplicative ? " must be finite and positive" : " must be finite");
-        const auto trend = centred_trend(x, p);
-        std::vector<double> detrended(n), phase(p, 0.0);
-        std::vector<std::size_t> count(p, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            detrended[i] = multiplicative ? x[i] / trend[i] : x[i] - trend[i];
-            if (!std::isnan(detrended[i])) {
-                phase[i % p] += detrended[i];
-                ++count[i % p];
+    return std::make_shared<FunctionTransform>(
+        [period, multiplicative](const ObservationCollection &c) {
+            const auto x = numbers(c, "decompose");
+            const std::size_t n = x.size(), p = static_cast<std::size_t>(period);
+            if (n < 2 * p)
+                fail(ErrorKind::IllegalArgument, "decompose: needs two full seasons (", 2 * p,
+                     " observations), got ", n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!std::isfinite(x[i]) || (multiplicative && x[i] <= 0.0))
+                    fail(ErrorKind::IllegalArgument, "decompose: the value at tick ", c.tick(i),
+                         multiplicative ? " must be finite and positive" : " must be finite");
+            const auto trend = centred_trend(x, p);
+            std::vector<double> detrended(n), phase(p, 0.0);
+            std::vector<std::size_t> count(p, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                detrended[i] = multiplicative ? x[i] / trend[i] : x[i] - trend[i];
+                if (!std::isnan(detrended[i])) {
+                    phase[i % p] += detrended[i];
+                    ++count[i % p];
+                }
             }
-        }
-        double level = 0.0;
-        for (std::size_t k = 0; k < p; ++k) {
-            phase[k] /= static_cast<double>(count[k]);
-            level += phase[k] / static_cast<double>(p);
-        }
-        for (double &s : phase) s = multiplicative ? s / level : s - level;
-        std::vector<Value> out(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s = phase[i % p];
-            Record r;
-            r.set("trend", trend[i]);
-            r.set("seasonal", s);
-            r.set("residual", multiplicative ? detrended[i] / s : detrended[i] - s);
-            out[i] = Value(std::move(r));
-        }
-        return collection_of(c.ticks(), std::move(out), c);
-    });
+            double level = 0.0;
+            for (std::size_t k = 0; k < p; ++k) {
+                phase[k] /= static_cast<double>(count[k]);
+                level += phase[k] / static_cast<double>(p);
+            }
+            for (double &s : phase) s = multiplicative ? s / level : s - level;
+            std::vector<Value> out(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double s = phase[i % p];
+                Record r;
+                r.set("trend", trend[i]);
+                r.set("seasonal", s);
+                r.set("residual", multiplicative ? detrended[i] / s : detrended[i] - s);
+                out[i] = Value(std::move(r));
+            }
+            return collection_of(c.ticks(), std::move(out), c);
+        });
 }
 
 }  // namespace tse::transforms::math

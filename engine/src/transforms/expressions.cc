@@ -14,15 +14,24 @@ namespace {
 const char *op_text(Expression::Op op) {
     using Op = Expression::Op;
     switch (op) {
-        case Op::Lt: return "<";
-        case Op::Gt: return ">";
-        case Op::Le: return "<=";
-        case Op::Ge: return ">=";
-        case Op::Eq: return "==";
-        case Op::Ne: return "!=";
-        case Op::And: return "and";
-        case Op::Or: return "or";
-        default: return "?";
+        case Op::Lt:
+            return "<";
+        case Op::Gt:
+            return ">";
+        case Op::Le:
+            return "<=";
+        case Op::Ge:
+            return ">=";
+        case Op::Eq:
+            return "==";
+        case Op::Ne:
+            return "!=";
+        case Op::And:
+            return "and";
+        case Op::Or:
+            return "or";
+        default:
+            return "?";
     }
 }
 
@@ -44,14 +53,22 @@ std::optional<int> order(const Value &a, const Value &b) {
 
 bool truth(const Value &v) {
     switch (v.kind()) {
-        case ValueKind::Null: return false;
-        case ValueKind::Bool: return v.as_bool();
-        case ValueKind::Long: return v.as_long() != 0;
-        case ValueKind::Double: return v.as_double() != 0.0 && !std::isnan(v.as_double());
-        case ValueKind::Str: return !v.as_str().empty();
-        case ValueKind::List: return !v.as_list().empty();
-        case ValueKind::Record: return v.as_record().size() > 0;
-        default: return true;
+        case ValueKind::Null:
+            return false;
+        case ValueKind::Bool:
+            return v.as_bool();
+        case ValueKind::Long:
+            return v.as_long() != 0;
+        case ValueKind::Double:
+            return v.as_double() != 0.0 && !std::isnan(v.as_double());
+        case ValueKind::Str:
+            return !v.as_str().empty();
+        case ValueKind::List:
+            return !v.as_list().empty();
+        case ValueKind::Record:
+            return v.as_record().size() > 0;
+        default:
+            return true;
     }
 }
 
@@ -62,7 +79,8 @@ Expression::Ptr Expression::constant(Value c) {
 }
 
 Expression::Ptr Expression::binary(Op op, Ptr left, Ptr right) {
-    if (!left || !right) fail(ErrorKind::IllegalArgument, "Expression.", op_text(op), ": null operand");
+    if (!left || !right)
+        fail(ErrorKind::IllegalArgument, "Expression.", op_text(op), ": null operand");
     return Ptr(new Expression(op, {}, std::move(left), std::move(right)));
 }
 
@@ -78,37 +96,54 @@ Expression::Ptr Expression::is_null(Ptr operand) {
 
 Value Expression::evaluate(const Value &v) const {
     switch (op_) {
-        case Op::Value: return v;
-        case Op::Constant: return constant_;
-        case Op::Not: return !truth(left_->evaluate(v));
+        case Op::Value:
+            return v;
+        case Op::Constant:
+            return constant_;
+        case Op::Not:
+            return !truth(left_->evaluate(v));
         case Op::IsNull: {
             const Value x = left_->evaluate(v);
             return x.is_null() || (x.kind() == ValueKind::Double && std::isnan(x.as_double()));
         }
-        case Op::And: return truth(left_->evaluate(v)) && truth(right_->evaluate(v));
-        case Op::Or: return truth(left_->evaluate(v)) || truth(right_->evaluate(v));
-        case Op::Eq: return left_->evaluate(v) == right_->evaluate(v);
-        case Op::Ne: return left_->evaluate(v) != right_->evaluate(v);
-        default: break;
+        case Op::And:
+            return truth(left_->evaluate(v)) && truth(right_->evaluate(v));
+        case Op::Or:
+            return truth(left_->evaluate(v)) || truth(right_->evaluate(v));
+        case Op::Eq:
+            return left_->evaluate(v) == right_->evaluate(v);
+        case Op::Ne:
+            return left_->evaluate(v) != right_->evaluate(v);
+        default:
+            break;
     }
     // An ordering of values that have none (null, NaN, a text against a number) is false.
     const auto o = order(left_->evaluate(v), right_->evaluate(v));
     if (!o) return false;
     switch (op_) {
-        case Op::Lt: return *o < 0;
-        case Op::Gt: return *o > 0;
-        case Op::Le: return *o <= 0;
-        default: return *o >= 0;
+        case Op::Lt:
+            return *o < 0;
+        case Op::Gt:
+            return *o > 0;
+        case Op::Le:
+            return *o <= 0;
+        default:
+            return *o >= 0;
     }
 }
 
 std::string Expression::text() const {
     switch (op_) {
-        case Op::Value: return "value";
-        case Op::Constant: return value_text(constant_);
-        case Op::Not: return "not (" + left_->text() + ")";
-        case Op::IsNull: return "isNull(" + left_->text() + ")";
-        default: return "(" + left_->text() + " " + op_text(op_) + " " + right_->text() + ")";
+        case Op::Value:
+            return "value";
+        case Op::Constant:
+            return value_text(constant_);
+        case Op::Not:
+            return "not (" + left_->text() + ")";
+        case Op::IsNull:
+            return "isNull(" + left_->text() + ")";
+        default:
+            return "(" + left_->text() + " " + op_text(op_) + " " + right_->text() + ")";
     }
 }
 

@@ -26,7 +26,8 @@ ObservationCollection::Ptr with_noise(const ObservationCollection &c, const char
     std::uint64_t within = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         within = (i > 0 && c.tick(i) == c.tick(i - 1)) ? within + 1 : 0;
-        Rng rng = base.stream(static_cast<std::uint64_t>(c.tick(i)) * 0x9E3779B97F4A7C15ULL + within);
+        Rng rng =
+            base.stream(static_cast<std::uint64_t>(c.tick(i)) * 0x9E3779B97F4A7C15ULL + within);
         const double eps = rng.normal(centre, sd);
         x[i] = multiply ? x[i] * eps : x[i] + eps;
     }
@@ -44,7 +45,8 @@ std::shared_ptr<Transform> scaler(double lo, double hi) {
     return numeric_map("minMaxScaler", [lo, hi](std::vector<double> x) {
         const double mn = nan_min(x, false), mx = nan_min(x, true);
         const double range = mx - mn;
-        for (double &v : x) v = range > 0.0 ? lo + (v - mn) * (hi - lo) / range : (std::isnan(v) ? v : lo);
+        for (double &v : x)
+            v = range > 0.0 ? lo + (v - mn) * (hi - lo) / range : (std::isnan(v) ? v : lo);
         return x;
     });
 }
@@ -160,7 +162,8 @@ std::shared_ptr<Transform> discrete_cosine() {
         const double pi = std::acos(-1.0), nd = static_cast<double>(n);
         for (std::size_t k = 0; k < n; ++k) {
             const double angle = -pi * static_cast<double>(k) / (2.0 * nd);
-            const double re = (f[k] * std::complex<double>(std::cos(angle), std::sin(angle))).real();
+            const double re =
+                (f[k] * std::complex<double>(std::cos(angle), std::sin(angle))).real();
             x[k] = 2.0 * re * std::sqrt(1.0 / ((k == 0 ? 4.0 : 2.0) * nd));
         }
         return x;
@@ -169,7 +172,8 @@ std::shared_ptr<Transform> discrete_cosine() {
 
 std::shared_ptr<Transform> fit_regression(double period) {
     if (!(period > 0.0))
-        fail(ErrorKind::IllegalArgument, "fitRegression: the period must be positive, got ", period);
+        fail(ErrorKind::IllegalArgument, "fitRegression: the period must be positive, got ",
+             period);
     return std::make_shared<FunctionTransform>([period](const ObservationCollection &c) {
         const auto y = numbers(c, "fitRegression");
         const std::size_t n = y.size();
@@ -190,9 +194,9 @@ std::shared_ptr<Transform> fit_regression(double period) {
             design.row(r) = row(kept[r]);
             target(r) = y[kept[r]];
         }
-        const Eigen::VectorXd beta =
-            kept.empty() ? Eigen::VectorXd::Constant(4, kNaN)
-                         : numeric::least_squares(design, target).coefficients;
+        const Eigen::VectorXd beta = kept.empty()
+                                         ? Eigen::VectorXd::Constant(4, kNaN)
+                                         : numeric::least_squares(design, target).coefficients;
         std::vector<double> fitted(n);
         for (std::size_t i = 0; i < n; ++i) fitted[i] = row(i).dot(beta);
         return collection_of(c.ticks(), std::move(fitted), c);

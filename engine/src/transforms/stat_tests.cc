@@ -64,8 +64,8 @@ TestResult adf(const std::vector<double> &x, long long lag) {
 TestResult granger(const std::vector<double> &y, const std::vector<double> &x, long long lag) {
     if (lag < 1) fail(ErrorKind::IllegalArgument, "granger: the lag must be at least 1, got ", lag);
     if (y.size() != x.size())
-        fail(ErrorKind::IllegalArgument, "granger: the series differ in length (", y.size(), " and ",
-             x.size(), ")");
+        fail(ErrorKind::IllegalArgument, "granger: the series differ in length (", y.size(),
+             " and ", x.size(), ")");
     const auto p = static_cast<std::size_t>(lag);
     const std::size_t n = y.size();
     if (n <= 3 * p + 1)
@@ -161,8 +161,8 @@ std::shared_ptr<Transform> windowed(long long window, long long step, WindowTest
     });
 }
 
-std::vector<double> window_numbers(const ObservationCollection &c, std::size_t from,
-                                   std::size_t to, const char *operation) {
+std::vector<double> window_numbers(const ObservationCollection &c, std::size_t from, std::size_t to,
+                                   const char *operation) {
     std::vector<double> x(to - from);
     for (std::size_t i = from; i < to; ++i) x[i - from] = number(c.value(i), c.tick(i), operation);
     return x;
@@ -174,43 +174,45 @@ std::shared_ptr<Transform> augmented_dickey_fuller(long long window, long long s
                                                    double threshold) {
     check_threshold(threshold, "augmentedDickeyFuller");
     if (lag < 0) fail(ErrorKind::IllegalArgument, "augmentedDickeyFuller: negative lag ", lag);
-    return windowed(window, step,
-                    [lag, threshold](const ObservationCollection &c, std::size_t from, std::size_t to) {
-                        const auto x = window_numbers(c, from, to, "augmentedDickeyFuller");
-                        return adf_record(adf(x, lag), threshold);
-                    });
+    return windowed(
+        window, step,
+        [lag, threshold](const ObservationCollection &c, std::size_t from, std::size_t to) {
+            const auto x = window_numbers(c, from, to, "augmentedDickeyFuller");
+            return adf_record(adf(x, lag), threshold);
+        });
 }
 
 std::shared_ptr<Transform> granger_causality(long long window, long long step, long long lag) {
     at_least_one(lag, "grangerCausality: the lag");
-    return windowed(window, step,
-                    [lag](const ObservationCollection &c, std::size_t from, std::size_t to) {
-                        std::vector<double> y, x;
-                        for (std::size_t i = from; i < to; ++i) {
-                            const Value v = c.value(i);
-                            if (v.kind() != ValueKind::List || v.as_list().size() != 2)
-                                fail(ErrorKind::IllegalArgument, "grangerCausality: the value at tick ",
-                                     c.tick(i), " must be a [y, x] list");
-                            y.push_back(number(v.as_list()[0], c.tick(i), "grangerCausality"));
-                            x.push_back(number(v.as_list()[1], c.tick(i), "grangerCausality"));
-                        }
-                        return granger_record(granger(y, x, lag));
-                    });
+    return windowed(
+        window, step, [lag](const ObservationCollection &c, std::size_t from, std::size_t to) {
+            std::vector<double> y, x;
+            for (std::size_t i = from; i < to; ++i) {
+                const Value v = c.value(i);
+                if (v.kind() != ValueKind::List || v.as_list().size() != 2)
+                    fail(ErrorKind::IllegalArgument, "grangerCausality: the value at tick ",
+                         c.tick(i), " must be a [y, x] list");
+                y.push_back(number(v.as_list()[0], c.tick(i), "grangerCausality"));
+                x.push_back(number(v.as_list()[1], c.tick(i), "grangerCausality"));
+            }
+            return granger_record(granger(y, x, lag));
+        });
 }
 
 std::shared_ptr<Transform> ljung_box(long long window, long long step, long long lags,
                                      long long period) {
     at_least_one(lags, "ljungBox: the lag count");
     at_least_one(period, "ljungBox: the period");
-    return windowed(window, step,
-                    [lags, period](const ObservationCollection &c, std::size_t from, std::size_t to) {
-                        const auto x = window_numbers(c, from, to, "ljungBox");
-                        const TestResult r = ljung_box(x, lags, period);
-                        Record out;
-                        out.set("statistic", r.statistic);
-                        out.set("p_value", r.p_value);
-                        return Value(std::move(out));
-                    });
+    return windowed(
+        window, step,
+        [lags, period](const ObservationCollection &c, std::size_t from, std::size_t to) {
+            const auto x = window_numbers(c, from, to, "ljungBox");
+            const TestResult r = ljung_box(x, lags, period);
+            Record out;
+            out.set("statistic", r.statistic);
+            out.set("p_value", r.p_value);
+            return Value(std::move(out));
+        });
 }
 
 }  // namespace tse::transforms::stats

@@ -10,10 +10,14 @@ namespace tse::transforms {
 
 double number(const Value &v, long long tick, const char *operation) {
     switch (v.kind()) {
-        case ValueKind::Double: return v.as_double();
-        case ValueKind::Long: return static_cast<double>(v.as_long());
-        case ValueKind::Bool: return v.as_bool() ? 1.0 : 0.0;
-        case ValueKind::Null: return std::numeric_limits<double>::quiet_NaN();
+        case ValueKind::Double:
+            return v.as_double();
+        case ValueKind::Long:
+            return static_cast<double>(v.as_long());
+        case ValueKind::Bool:
+            return v.as_bool() ? 1.0 : 0.0;
+        case ValueKind::Null:
+            return std::numeric_limits<double>::quiet_NaN();
         default:
             fail(ErrorKind::IllegalArgument, operation, ": the value at tick ", tick, " is a ",
                  value_kind_name(v.kind()), ", not a number");
@@ -98,11 +102,13 @@ std::shared_ptr<Transform> each_segment(std::shared_ptr<const UnaryReducer> redu
         std::vector<Value> out(c.size());
         for (std::size_t i = 0; i < c.size(); ++i) {
             const Value v = c.value(i);
-            const auto segment = v.kind() == ValueKind::Handle
-                                     ? std::dynamic_pointer_cast<ObservationCollection>(v.as_handle())
-                                     : nullptr;
+            const auto segment =
+                v.kind() == ValueKind::Handle
+                    ? std::dynamic_pointer_cast<ObservationCollection>(v.as_handle())
+                    : nullptr;
             if (!segment)
-                fail(ErrorKind::IllegalArgument, "transform: a reducer applies to segment series; the value at tick ",
+                fail(ErrorKind::IllegalArgument,
+                     "transform: a reducer applies to segment series; the value at tick ",
                      c.tick(i), " is a ", value_kind_name(v.kind()), ", not a segment");
             out[i] = reducer->reduce(*segment);
         }

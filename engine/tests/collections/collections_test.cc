@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "tse/collections/collection.h"
 #include "tse/collections/interpolator.h"
@@ -9,9 +11,6 @@
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
-
-#include <atomic>
-#include <thread>
 
 using namespace tse;
 using namespace tse::collections;
@@ -41,11 +40,14 @@ TEST(Collection, SortsStablyAndRendersInCollectionOrder) {
 TEST(Collection, LookUpsFollowTheTieRules) {
     // ticks 1 1 3 3 5 with values 1..5 in insertion order
     auto c = built({{1, 1LL}, {1, 2LL}, {3, 3LL}, {3, 4LL}, {5, 5LL}});
-    struct Case { long long t; long long ceiling, higher, floor, lower; bool contains; };
+    struct Case {
+        long long t;
+        long long ceiling, higher, floor, lower;
+        bool contains;
+    };
     const Case cases[] = {
-        {0, 101, 101, -1, -1, false},  {1, 101, 303, 102, -1, true},
-        {2, 303, 303, 102, 102, false}, {3, 303, 505, 304, 102, true},
-        {5, 505, -1, 505, 304, true},   {6, -1, -1, 505, 505, false},
+        {0, 101, 101, -1, -1, false},  {1, 101, 303, 102, -1, true}, {2, 303, 303, 102, 102, false},
+        {3, 303, 505, 304, 102, true}, {5, 505, -1, 505, 304, true}, {6, -1, -1, 505, 505, false},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.t);
@@ -60,7 +62,8 @@ TEST(Collection, LookUpsFollowTheTieRules) {
 }
 
 TEST(Collection, EqualityComparesTicksAndValuesInOrder) {
-    EXPECT_TRUE(built({{1, 1LL}, {2, std::nan("")}})->equals(*built({{2, std::nan("")}, {1, 1.0}})));
+    EXPECT_TRUE(
+        built({{1, 1LL}, {2, std::nan("")}})->equals(*built({{2, std::nan("")}, {1, 1.0}})));
     EXPECT_FALSE(built({{1, 1LL}, {1, 2LL}})->equals(*built({{1, 2LL}, {1, 1LL}})));
     EXPECT_FALSE(built({{1, 1LL}})->equals(*built({{1, 1LL}, {2, 1LL}})));
 }
@@ -94,8 +97,9 @@ TEST(Series, AReaderIsReadOnceAndItsFailureLeavesItUnread) {
         List read() override {
             ++reads;
             if (broken) throw std::runtime_error("boom");
-            return List{Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(2, 1LL))),
-                        Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 2LL)))};
+            return List{
+                Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(2, 1LL))),
+                Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 2LL)))};
         }
     };
     auto reader = std::make_shared<Counting>();
@@ -113,7 +117,8 @@ TEST(Series, ThreadsCollectingAReaderSeriesShareOneRead) {
         List read() override {
             ++reads;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return List{Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 1.0)))};
+            return List{
+                Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(1, 1.0)))};
         }
     };
     auto reader = std::make_shared<Slow>();
@@ -124,8 +129,8 @@ TEST(Series, ThreadsCollectingAReaderSeriesShareOneRead) {
 }
 
 TEST(Statistics, DescribeCountsTiesAndGaps) {
-    auto s = Statistics::describe(*built({{0, 2.0}, {3, std::nan("")}, {3, 1.0}, {4, std::nan("")},
-                                          {9, 1.0}}));
+    auto s = Statistics::describe(
+        *built({{0, 2.0}, {3, std::nan("")}, {3, 1.0}, {4, std::nan("")}, {9, 1.0}}));
     EXPECT_TRUE(std::isnan(s->top.as_double()));  // NaN and 1.0 both twice; NaN came first
     EXPECT_EQ(s->frequency, 2);
     EXPECT_EQ(s->unique, 3);
@@ -137,8 +142,8 @@ TEST(Statistics, DescribeCountsTiesAndGaps) {
     EXPECT_TRUE(empty->top.is_null() && !empty->first && empty->min_inter_arrival == -1);
     auto mixed = Statistics::describe(*built({{0, 1LL}, {1, 1.0}, {2, "1"}}));
     EXPECT_EQ(mixed->unique, 2);  // 1 == 1.0, but not "1"
-    auto extreme = Statistics::describe(
-        *built({{std::numeric_limits<long long>::min(), 0LL}, {std::numeric_limits<long long>::max(), 0LL}}));
+    auto extreme = Statistics::describe(*built({{std::numeric_limits<long long>::min(), 0LL},
+                                                {std::numeric_limits<long long>::max(), 0LL}}));
     EXPECT_EQ(extreme->max_inter_arrival, std::numeric_limits<long long>::max());
 }
 
@@ -157,6 +162,9 @@ TEST(Interpolators, FillFromNeighbours) {
               "[(0,1.0),(2,4.0),(3,4.0),(5,4.0),(7,6.0),(8,6.0)]");
     EXPECT_EQ(values(interpolators::fill(Value(0LL))),
               "[(0,1.0),(2,0),(3,4.0),(5,0),(7,6.0),(8,0)]");
+    // Double fills keep a double column; any other value makes it generic.
+    EXPECT_TRUE(s->fillna(*interpolators::prev(Value(-1.0)), nan)->collect()->values().is_double());
+    EXPECT_FALSE(s->fillna(*interpolators::fill(Value(0LL)), nan)->collect()->values().is_double());
     // cubic through (0,1) (3,4) (7,6) and ... needs two on each side: only tick 5 has them
     const auto cubic = s->fillna(*interpolators::cubic(-9.0), nan)->collect();
     EXPECT_EQ(cubic->value(0).as_double(), 1.0);

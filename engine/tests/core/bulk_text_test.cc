@@ -1,4 +1,6 @@
 // engine/tests/core/bulk_text_test.cc
+#include "tse/core/bulk_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "../fuzz.h"
-#include "tse/core/bulk_text.h"
 #include "tse/core/error.h"
 
 namespace {
@@ -58,10 +59,12 @@ TEST(BulkList, ParsesPythonPrintedLists) {
 }
 
 TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
-    std::vector<std::string> texts = {"",       "[",      "]",       "[1,]",   "[,1]",
-                                      "[1 2]",  "[1,,2]", "[1] x",   "(1, 2)", "[1.2.3]",
-                                      "[1e]",   "[--1]",  "['a']",   "[none]", "[np.float64(1]",
-                                      "[1-2]",  "[0x10]", "[1" + std::string(400, '0') + "]"};
+    std::vector<std::string> texts = {"",        "[",      "]",
+                                      "[1,]",    "[,1]",   "[1 2]",
+                                      "[1,,2]",  "[1] x",  "(1, 2)",
+                                      "[1.2.3]", "[1e]",   "[--1]",
+                                      "['a']",   "[none]", "[np.float64(1]",
+                                      "[1-2]",   "[0x10]", "[1" + std::string(400, '0') + "]"};
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
         try {
@@ -77,7 +80,7 @@ TEST(BulkList, RejectsMalformedTextsWithTheirPosition) {
 
 TEST(Fuzz, BulkListParser) {
     tse::testing::fuzz("[0, 1.5, -2e-05, nan, None, True, np.float64(3.25), -inf]",
-         [](const std::string &text) { tse::parse_bulk_list(text, "fuzz"); });
+                       [](const std::string &text) { tse::parse_bulk_list(text, "fuzz"); });
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // engine/tests/core/cancel_test.cc
+#include "tse/core/cancel.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-
-#include "tse/core/cancel.h"
 
 namespace {
 

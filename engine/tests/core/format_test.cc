@@ -1,4 +1,6 @@
 // engine/tests/core/format_test.cc
+#include "tse/core/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <random>
 
 #include "tse/core/error.h"
-#include "tse/core/format.h"
 
 namespace {
 

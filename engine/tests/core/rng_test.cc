@@ -1,4 +1,6 @@
 // engine/tests/core/rng_test.cc
+#include "tse/core/rng.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tse/core/error.h"
-#include "tse/core/rng.h"
 #include "tse/core/workers.h"
 
 namespace {
@@ -43,7 +44,8 @@ TEST(Rng, AnOperationsSequenceFollowsItsTagAndSeedOnly) {
     EXPECT_NE(draws(Rng::for_operation("curation.sampling", 8)), a);
     EXPECT_NE(draws(Rng::for_operation("curation.sampling")), a);
     EXPECT_NE(draws(Rng::for_operation("kshape.starts", 7)), a);
-    EXPECT_EQ(draws(Rng::for_operation("kshape.starts")), draws(Rng::for_operation("kshape.starts")));
+    EXPECT_EQ(draws(Rng::for_operation("kshape.starts")),
+              draws(Rng::for_operation("kshape.starts")));
 }
 
 TEST(Rng, StreamsDependOnTheIndexAloneSoThreadCountsAgree) {
@@ -105,8 +107,8 @@ TEST(Rng, NormalDrawsFollowTheStandardNormal) {
 
 TEST(Rng, SamplesAndShufflesArePermutationsOfTheirRange) {
     Rng rng(5);
-    for (auto [n, k] : std::vector<std::pair<std::size_t, std::size_t>>{
-             {10, 10}, {1000000, 5}, {3, 0}, {1, 1}}) {
+    for (auto [n, k] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{10, 10}, {1000000, 5}, {3, 0}, {1, 1}}) {
         SCOPED_TRACE(std::to_string(k) + " of " + std::to_string(n));
         auto s = rng.sample(n, k);
         ASSERT_EQ(s.size(), k);

@@ -1,4 +1,6 @@
 // engine/tests/core/value_test.cc
+#include "tse/core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tse/core/error.h"
-#include "tse/core/value.h"
 
 namespace {
 
@@ -49,8 +50,10 @@ TEST(Value, EqualityFollowsNumericValueAndHashingAgrees) {
         {"negative zero", Value(0), Value(-0.0), true},
         {"long and fractional double", Value(1), Value(1.5), false},
         {"2^53 + 1 is no double", Value((1LL << 53) + 1), Value(9007199254740992.0), false},
-        {"smallest long", Value(std::numeric_limits<long long>::min()), Value(-9223372036854775808.0), true},
-        {"2^63 is beyond every long", Value(std::numeric_limits<long long>::max()), Value(9223372036854775808.0), false},
+        {"smallest long", Value(std::numeric_limits<long long>::min()),
+         Value(-9223372036854775808.0), true},
+        {"2^63 is beyond every long", Value(std::numeric_limits<long long>::max()),
+         Value(9223372036854775808.0), false},
         {"NaN", Value(kNaN), Value(-kNaN), true},
         {"NaN and a number", Value(kNaN), Value(0.0), false},
         {"bool is not a number", Value(true), Value(1), false},
@@ -60,20 +63,24 @@ TEST(Value, EqualityFollowsNumericValueAndHashingAgrees) {
         {"text and number", Value("1"), Value(1), false},
         {"lists element-wise", Value(List{1, "x", kNaN}), Value(List{1.0, "x", kNaN}), true},
         {"lists of other length", Value(List{1}), Value(List{1, 2}), false},
-        {"records whatever the order",
-         Value(record({{"a", 1}, {2, List{}}})), Value(record({{2, List{}}, {"a", 1.0}})), true},
+        {"records whatever the order", Value(record({{"a", 1}, {2, List{}}})),
+         Value(record({{2, List{}}, {"a", 1.0}})), true},
         {"record keys 1 and \"1\"", Value(record({{1, 0}})), Value(record({{"1", 0}})), false},
         {"records with another value", Value(record({{"a", 1}})), Value(record({{"a", 2}})), false},
         {"one handle", Value(handle), Value(handle), true},
         {"two handles", Value(handle), Value(std::make_shared<tse::Object>()), false},
-        {"opaques by their equality", Value(std::make_shared<Boxed>(3)), Value(std::make_shared<Boxed>(3)), true},
-        {"other opaques", Value(std::make_shared<Boxed>(3)), Value(std::make_shared<Boxed>(4)), false},
+        {"opaques by their equality", Value(std::make_shared<Boxed>(3)),
+         Value(std::make_shared<Boxed>(3)), true},
+        {"other opaques", Value(std::make_shared<Boxed>(3)), Value(std::make_shared<Boxed>(4)),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.a == c.b, c.equal);
         EXPECT_EQ(c.b == c.a, c.equal);
-        if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+        if (c.equal) {
+            EXPECT_EQ(c.a.hash(), c.b.hash());
+        }
     }
     // Equal values meet in a hash map: counting as pandas' value_counts(dropna=False) does.
     std::unordered_map<Value, int, tse::ValueHash> counts;

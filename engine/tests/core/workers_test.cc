@@ -1,4 +1,6 @@
 // engine/tests/core/workers_test.cc
+#include "tse/core/workers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "tse/core/cancel.h"
-#include "tse/core/workers.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ TEST(SplitEvenly, CoversTheRangeInNearlyEqualContiguousParts) {
         std::size_t count, parts;
         std::vector<std::size_t> sizes;
     };
-    for (const Case &c : std::vector<Case>{{10, 3, {4, 3, 3}},
-                                           {2, 4, {1, 1, 0, 0}},
-                                           {0, 2, {0, 0}},
-                                           {5, 0, {5}}}) {
+    for (const Case &c :
+         std::vector<Case>{{10, 3, {4, 3, 3}}, {2, 4, {1, 1, 0, 0}}, {0, 2, {0, 0}}, {5, 0, {5}}}) {
         SCOPED_TRACE(std::to_string(c.count) + " in " + std::to_string(c.parts));
         const auto ranges = tse::split_evenly(c.count, c.parts);
         ASSERT_EQ(ranges.size(), c.sizes.size());
@@ -104,8 +103,8 @@ TEST(Workers, TheCallersHookReachesEveryWorkerWhateverShareItTakes) {
     // run whose tasks never check and all go to the helpers.
     for (unsigned threads : {1u, 2u, 16u}) {
         for (int stop_at : {1, 2}) {
-            SCOPED_TRACE("threads=" + std::to_string(threads) + " stop_at=" +
-                         std::to_string(stop_at));
+            SCOPED_TRACE("threads=" + std::to_string(threads) +
+                         " stop_at=" + std::to_string(stop_at));
             Hook hook(stop_at);
             tse::CancellationScope scope(&hook, milliseconds(0));
             std::atomic<int> ran{0};
@@ -116,8 +115,7 @@ TEST(Workers, TheCallersHookReachesEveryWorkerWhateverShareItTakes) {
         // Tasks that would run for ever end once the caller's hook throws.
         Hook hook(3);
         tse::CancellationScope scope(&hook, milliseconds(0));
-        EXPECT_THROW(tse::Workers(threads).for_each(8, [](std::size_t) { wait_for_stop(); }),
-                     Stop);
+        EXPECT_THROW(tse::Workers(threads).for_each(8, [](std::size_t) { wait_for_stop(); }), Stop);
     }
 }
 

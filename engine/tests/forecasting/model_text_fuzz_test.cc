@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../fuzz.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
@@ -66,7 +67,8 @@ std::vector<Trained> trained_texts() {
           {"d", 1},
           {"q_min", 0},
           {"q_max", 1}}},
-        {"arma", {{"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"q_min", 0}, {"q_max", 1}}},
+        {"arma",
+         {{"min_training_data", 30}, {"p_min", 0}, {"p_max", 2}, {"q_min", 0}, {"q_max", 1}}},
         {"bats", {{"training_sample_size", 36}, {"box_cox_transform", true}}},
         {"auto", {{"min_training_data", 30}, {"error_history_length", 2}}},
     };
@@ -86,8 +88,8 @@ std::vector<Trained> trained_texts() {
 // flags flipped and texts replaced. Calls `visit(description, changed document)`.
 void mutate_each_field(const Json &document,
                        const std::function<void(const std::string &, const Json &)> &visit) {
-    const std::vector<Json> extremes = {0,       -1,      1,    2,     1000000, kLongMax,
-                                        kLongMin, kLongMax - 1, 1e308, -1e308, 0.5, "NaN",
+    const std::vector<Json> extremes = {0,          -1,           1,     2,      1000000, kLongMax,
+                                        kLongMin,   kLongMax - 1, 1e308, -1e308, 0.5,     "NaN",
                                         "Infinity", "-Infinity"};
     std::function<void(const Json &, const Json::json_pointer &)> walk =
         [&](const Json &node, const Json::json_pointer &at) {
@@ -153,13 +155,10 @@ TEST(ModelTextFuzz, EverySingleFieldChangeIsRefusedOrGivesAWorkingModel) {
         SCOPED_TRACE(trained.label);
         mutate_each_field(trained.document, [](const std::string &what, const Json &changed) {
             SCOPED_TRACE(what);
-            try {
+            tse::testing::expect_engine_error_or_success([&] {
                 Vosterin model = Vosterin::deserialize(changed.dump());
                 use(model);
-            } catch (const EngineException &) {
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << "non-engine exception " << e.what();
-            }
+            });
         });
     }
 }
@@ -172,7 +171,8 @@ TEST(ModelTextFuzz, FieldsThatDisagreeAreRefusedByName) {
         for (long long t = 0; t < n; ++t) model.update(t, series(t));
         return Json::parse(model.serialize());
     };
-    const Json bats = text_of("bats", {{"training_sample_size", 36}, {"box_cox_transform", false}}, 40);
+    const Json bats =
+        text_of("bats", {{"training_sample_size", 36}, {"box_cox_transform", false}}, 40);
     const Json arima = text_of("arima",
                                {{"error_horizon_length", 1},
                                 {"use_full_error_history", true},
@@ -200,22 +200,67 @@ TEST(ModelTextFuzz, FieldsThatDisagreeAreRefusedByName) {
         const char *field;
     };
     const std::vector<Case> cases = {
-        {"BATS ar without ma", bats, {{"/state/model/model/ar", {0.5}}, {"/state/model/model/ma", Json::array()}}, "ma holds 0 values where 1 belong"},
-        {"BATS time near 2^63", bats, {{"/state/model/model/time", kLongMax - 1}}, "time=9223372036854775806"},
+        {"BATS ar without ma",
+         bats,
+         {{"/state/model/model/ar", {0.5}}, {"/state/model/model/ma", Json::array()}},
+         "ma holds 0 values where 1 belong"},
+        {"BATS time near 2^63",
+         bats,
+         {{"/state/model/model/time", kLongMax - 1}},
+         "time=9223372036854775806"},
         {"BATS a third period", bats, {{"/state/model/model/periods", {6, 12, 24}}}, "periods=3"},
-        {"BATS damping of a linear trend", bats, {{"/state/model/model/trend", "linear"}, {"/state/model/model/phi", 0.9}}, "phi=0.9"},
-        {"ARIMA d beyond the builders' limit", arima, {{"/state/model/filter/d", 1000000}}, "d=1000000"},
-        {"ARIMA d the test never chooses", arima, {{"/state/model/filter/d", 3}, {"/state/model/filter/recent", {1, 2, 3}}, {"/state/model/filter/has_mean", false}, {"/state/model/filter/mean", 0}}, "d=3"},
-        {"ARIMA explosive phi", arima, {{"/state/model/filter/p", 1}, {"/state/model/filter/q", 0}, {"/state/model/filter/phi", {1.5}}, {"/state/model/filter/theta", Json::array()}}, "phi must be stationary"},
-        {"ARMA differenced", arma, {{"/state/model/filter/d", 1}, {"/state/model/filter/recent", {1.0}}, {"/state/model/filter/has_mean", false}, {"/state/model/filter/mean", 0}}, "d=1"},
+        {"BATS damping of a linear trend",
+         bats,
+         {{"/state/model/model/trend", "linear"}, {"/state/model/model/phi", 0.9}},
+         "phi=0.9"},
+        {"ARIMA d beyond the builders' limit",
+         arima,
+         {{"/state/model/filter/d", 1000000}},
+         "d=1000000"},
+        {"ARIMA d the test never chooses",
+         arima,
+         {{"/state/model/filter/d", 3},
+          {"/state/model/filter/recent", {1, 2, 3}},
+          {"/state/model/filter/has_mean", false},
+          {"/state/model/filter/mean", 0}},
+         "d=3"},
+        {"ARIMA explosive phi",
+         arima,
+         {{"/state/model/filter/p", 1},
+          {"/state/model/filter/q", 0},
+          {"/state/model/filter/phi", {1.5}},
+          {"/state/model/filter/theta", Json::array()}},
+         "phi must be stationary"},
+        {"ARMA differenced",
+         arma,
+         {{"/state/model/filter/d", 1},
+          {"/state/model/filter/recent", {1.0}},
+          {"/state/model/filter/has_mean", false},
+          {"/state/model/filter/mean", 0}},
+         "d=1"},
         {"first after last", holt_winters, {{"/state/first", 50}}, "first=50"},
         {"more values than ticks", holt_winters, {{"/state/count", 100}}, "count=100"},
-        {"count near 2^63", holt_winters, {{"/state/first", kLongMin}, {"/state/last", kLongMax}, {"/state/count", kLongMax}}, "count=9223372036854775807"},
+        {"count near 2^63",
+         holt_winters,
+         {{"/state/first", kLongMin}, {"/state/last", kLongMax}, {"/state/count", kLongMax}},
+         "count=9223372036854775807"},
         {"phase beyond the season", holt_winters, {{"/state/model/phase", 6}}, "phase=6"},
-        {"season unlike the configured one", holt_winters, {{"/state/model/s", 5}, {"/state/model/seasonal", {0, 0, 0, 0, 0}}}, "s=5"},
-        {"window shorter than its count", waiting, {{"/state/model/window/values", {1.0, 2.0}}}, "values holds 2"},
-        {"attempt already past", waiting, {{"/state/model/window/next_attempt", 5}}, "next_attempt=5"},
-        {"auto candidate configured otherwise", chosen, {{"/state/model/config/use_full_error_history", false}}, "not a candidate"},
+        {"season unlike the configured one",
+         holt_winters,
+         {{"/state/model/s", 5}, {"/state/model/seasonal", {0, 0, 0, 0, 0}}},
+         "s=5"},
+        {"window shorter than its count",
+         waiting,
+         {{"/state/model/window/values", {1.0, 2.0}}},
+         "values holds 2"},
+        {"attempt already past",
+         waiting,
+         {{"/state/model/window/next_attempt", 5}},
+         "next_attempt=5"},
+        {"auto candidate configured otherwise",
+         chosen,
+         {{"/state/model/config/use_full_error_history", false}},
+         "not a candidate"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

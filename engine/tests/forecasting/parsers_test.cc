@@ -1,5 +1,6 @@
 // engine/tests/forecasting/parsers_test.cc
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +12,6 @@
 #include <random>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "../fuzz.h"
 #include "tse/core/error.h"
@@ -71,8 +70,9 @@ TEST(Fuzz, ModelTextsOfEveryAlgorithm) {
             for (size_t t = 0; t < n; ++t)
                 model.update(static_cast<long long>(t),
                              5.0 + std::sin(0.7 * double(t)) + 0.01 * double(t % 5));
-            tse::testing::fuzz(model.serialize(),
-                 [](const std::string &t) { tse::forecasting::Vosterin::deserialize(t); });
+            tse::testing::fuzz(model.serialize(), [](const std::string &t) {
+                tse::forecasting::Vosterin::deserialize(t);
+            });
         }
     }
 }
@@ -117,7 +117,7 @@ TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
                     changed[tse::Json::json_pointer(pointer)] = value;
                     std::string text = changed.dump();
                     SCOPED_TRACE(kind + " " + pointer + " = " + value.dump());
-                    try {
+                    tse::testing::expect_engine_error_or_success([&] {
                         auto loaded = tse::forecasting::Vosterin::deserialize(text);
                         for (double tick : {double(n), n + 3.5}) {
                             loaded.forecast_at(tick);
@@ -131,10 +131,7 @@ TEST(Fuzz, ModelTextLeavesOfEveryAlgorithm) {
                                 ? 0
                                 : loaded.last_time_updated() + 1,
                             1.0);
-                    } catch (const EngineException &) {
-                    } catch (const std::exception &e) {
-                        ADD_FAILURE() << "non-engine exception " << e.what();
-                    }
+                    });
                 }
             }
         }

@@ -1,5 +1,7 @@
 // engine/tests/forecasting/season_selector_test.cc
 // The season selector on series whose scale or wandering level once misled it.
+#include "tse/forecasting/season_selector.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "tse/forecasting/season_selector.h"
 
 namespace {
 

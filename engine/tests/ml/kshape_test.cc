@@ -1,20 +1,22 @@
 // engine/tests/ml/kshape_test.cc
+#include "tse/ml/kshape.h"
+
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <Eigen/Dense>
-
 #include "../../src/ml/kshape/spectrum.h"
 #include "../fuzz.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
-#include "tse/ml/kshape.h"
 
 namespace {
 
@@ -46,9 +48,9 @@ std::vector<Series> planted(std::size_t per_shape, std::size_t m, std::vector<st
         Series s(m);
         for (std::size_t t = 0; t < m; ++t) {
             const double u = (double(t) + shift) / double(m);
-            s[t] = shape == 0 ? std::sin(2 * M_PI * 2 * u)
-                 : shape == 1 ? (std::fmod(u * 3, 1.0) < 0.5 ? 1.0 : -1.0)
-                              : std::fmod(u * 2, 1.0);
+            s[t] = shape == 0   ? std::sin(2 * M_PI * 2 * u)
+                   : shape == 1 ? (std::fmod(u * 3, 1.0) < 0.5 ? 1.0 : -1.0)
+                                : std::fmod(u * 2, 1.0);
             s[t] = 3 * s[t] + 10 + 0.05 * rng.normal();
         }
         out.push_back(s);
@@ -111,6 +113,26 @@ TEST(KShape, TheAnswerDoesNotDependOnTheThreadCount) {
     EXPECT_EQ(to_text(one), to_text(four));
 }
 
+// Throws on its given poll: stands for a Ctrl-C arriving during the work.
+struct InterruptAt final : tse::CancellationHook {
+    struct Interrupted {};
+    explicit InterruptAt(int poll) : left(poll) {}
+    void poll() override {
+        if (--left == 0) throw Interrupted{};
+    }
+    int left;
+};
+
+TEST(KShape, AnAbsurdNumberOfRunsIsWorkedThroughNotAllocatedUpFront) {
+    std::vector<std::size_t> truth;
+    const auto series = planted(2, 16, truth);
+    InterruptAt hook(200);
+    tse::CancellationScope scope(&hook, std::chrono::milliseconds(0));
+    EXPECT_THROW(
+        run(keys_for(series.size()), series, {2, std::size_t{1} << 50, true, Init::Random, 2}),
+        InterruptAt::Interrupted);
+}
+
 TEST(KShape, ExploreKeepsTheCountWithTheBestSilhouette) {
     std::vector<std::size_t> truth;
     const auto series = planted(8, 96, truth);
@@ -151,13 +173,27 @@ TEST(KShape, RefusesBadInput) {
     with_nan[1][3] = NAN;
     const auto model = run(keys_for(series.size()), series, {2, 1, true, Init::PlusPlus, 1});
     for (const Call &call : std::vector<Call>{
-             [&] { run(keys_for(6), uneven, {2, 1, true, Init::PlusPlus, 1}); },
-             [&] { run(keys_for(6), with_nan, {2, 1, true, Init::PlusPlus, 1}); },
-             [&] { run(keys_for(6), series, {7, 1, true, Init::PlusPlus, 1}); },
-             [&] { run(keys_for(6), series, {0, 1, true, Init::PlusPlus, 1}); },
-             [&] { run(keys_for(6), series, {2, 0, true, Init::PlusPlus, 1}); },
-             [&] { run({}, {}, {1, 1, true, Init::PlusPlus, 1}); },
-             [&] { explore(keys_for(6), series, {0, 1, true, Init::PlusPlus, 1}, 0, 3); },
+             [&] {
+                 run(keys_for(6), uneven, {2, 1, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 run(keys_for(6), with_nan, {2, 1, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 run(keys_for(6), series, {7, 1, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 run(keys_for(6), series, {0, 1, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 run(keys_for(6), series, {2, 0, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 run({}, {}, {1, 1, true, Init::PlusPlus, 1});
+             },
+             [&] {
+                 explore(keys_for(6), series, {0, 1, true, Init::PlusPlus, 1}, 0, 3);
+             },
              [&] { model.score(Series(19, 1.0)); },
          }) {
         try {
@@ -183,8 +219,9 @@ TEST(KShapeModelText, RoundTripsBitForBitAndRefusesDamagedTexts) {
     EXPECT_EQ(back.sum_squares, model.sum_squares);
     EXPECT_EQ(back.silhouette_coefficients(), model.silhouette_coefficients());
 
-    for (const std::string &bad : {std::string("{\"format\":\"tse.kshape\",\"version\":2}"),
-                                  std::string("{\"format\":\"tse.other\",\"version\":1}"), text.substr(0, 40)}) {
+    for (const std::string &bad :
+         {std::string("{\"format\":\"tse.kshape\",\"version\":2}"),
+          std::string("{\"format\":\"tse.other\",\"version\":1}"), text.substr(0, 40)}) {
         EXPECT_THROW(from_text(bad), tse::EngineException) << bad;
     }
     try {
@@ -221,7 +258,8 @@ Series reference_shape(const std::vector<Series> &members, const Series &centroi
         for (long long t = 0; t < mm; ++t)
             x(r, t) = (t - best_lag >= 0 && t - best_lag < mm) ? members[r][t - best_lag] : 0.0;
     }
-    const Eigen::MatrixXd q = Eigen::MatrixXd::Identity(m, m) - Eigen::MatrixXd::Constant(m, m, 1.0 / m);
+    const Eigen::MatrixXd q =
+        Eigen::MatrixXd::Identity(m, m) - Eigen::MatrixXd::Constant(m, m, 1.0 / m);
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(q * x.transpose() * x * q);
     Eigen::VectorXd c = solver.eigenvectors().col(m - 1);
     if ((x * c).sum() < 0) c = -c;

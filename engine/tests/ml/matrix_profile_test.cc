@@ -1,4 +1,6 @@
 // engine/tests/ml/matrix_profile_test.cc
+#include "tse/ml/matrix_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
-#include "tse/ml/matrix_profile.h"
 #include "tse/ml/profile_search.h"
 
 namespace {
@@ -45,7 +46,8 @@ double window_distance(const std::vector<double> &x, std::size_t i, std::size_t 
     stats(i, mi, si, fi);
     stats(j, mj, sj, fj);
     if (!fi || !fj) return kInf;
-    const bool ci = si < 1e-8 * std::max(1.0, std::fabs(mi)), cj = sj < 1e-8 * std::max(1.0, std::fabs(mj));
+    const bool ci = si < 1e-8 * std::max(1.0, std::fabs(mi)),
+               cj = sj < 1e-8 * std::max(1.0, std::fabs(mj));
     if (ci && cj) return 0;
     if (ci || cj) return std::sqrt(double(m));
     double d = 0;
@@ -72,7 +74,9 @@ void expect_brute_force(const std::vector<double> &x, std::size_t m, const Profi
         }
         EXPECT_NEAR(p.distances[i], best, 1e-6 * std::max(1.0, best)) << "window " << i;
         ASSERT_GE(p.index[i], 0) << i;
-        EXPECT_NEAR(window_distance(x, i, std::size_t(p.index[i]), m), best, 1e-6 * std::max(1.0, best)) << i;
+        EXPECT_NEAR(window_distance(x, i, std::size_t(p.index[i]), m), best,
+                    1e-6 * std::max(1.0, best))
+            << i;
     }
 }
 
@@ -92,9 +96,9 @@ std::vector<Case> cases() {
     gaps[20] = NAN;
     gaps[90] = INFINITY;
     auto short_windows = random_walk(9000, 5);  // crosses the 4096-step blocks
-    return {{"random walk", walk, 16},          {"far from zero", far_level, 20},
-            {"constant stretches", flat, 10},   {"non-finite values", gaps, 8},
-            {"smallest window", walk, 3},       {"largest window", walk, 150},
+    return {{"random walk", walk, 16},           {"far from zero", far_level, 20},
+            {"constant stretches", flat, 10},    {"non-finite values", gaps, 8},
+            {"smallest window", walk, 3},        {"largest window", walk, 150},
             {"several blocks", short_windows, 8}};
 }
 
@@ -113,7 +117,8 @@ TEST(Stomp, LongDiagonalsStayExactAcrossBlocks) {
     for (std::size_t i : {0ul, 4095ul, 4096ul, 8000ul}) {
         double best = kInf;
         for (std::size_t j = 0; j + c.m <= c.values.size(); ++j)
-            if ((i > j ? i - j : j - i) >= 2) best = std::min(best, window_distance(c.values, i, j, c.m));
+            if ((i > j ? i - j : j - i) >= 2)
+                best = std::min(best, window_distance(c.values, i, j, c.m));
         EXPECT_NEAR(p.distances[i], best, 1e-6) << i;
     }
 }
@@ -122,8 +127,10 @@ void expect_same(const Profile &a, const Profile &b) {
     ASSERT_EQ(a.distances.size(), b.distances.size());
     for (std::size_t i = 0; i < a.distances.size(); ++i) {
         ASSERT_EQ(a.index[i], b.index[i]) << i;
-        if (std::isinf(a.distances[i])) ASSERT_TRUE(std::isinf(b.distances[i]));
-        else ASSERT_EQ(a.distances[i], b.distances[i]) << i;  // bit for bit
+        if (std::isinf(a.distances[i]))
+            ASSERT_TRUE(std::isinf(b.distances[i]));
+        else
+            ASSERT_EQ(a.distances[i], b.distances[i]) << i;  // bit for bit
     }
 }
 
@@ -171,10 +178,20 @@ TEST(MatrixProfiles, RefuseBadArguments) {
              [&] { tse::ml::stamp(x, 5, 0.0, std::nullopt); },
              [&] { tse::ml::stamp(x, 5, NAN, std::nullopt); },
              [&] { tse::ml::scrimp_plus_plus(x, 5, NAN, -1); },
-             [&] { tse::ml::fluss({0, 1}, 0); },
-             [&] { tse::ml::fluss({5, 0}, -1); },
-             [&] { tse::ml::motifs(x, std::vector<double>(39, 1.0), std::vector<long long>(39, 0), 3, 2, -1, -1); },
-             [&] { tse::ml::motifs(x, std::vector<double>(36, 1.0), std::vector<long long>(35, 0), 3, 2, -1, -1); },
+             [&] {
+                 tse::ml::fluss({0, 1}, 0);
+             },
+             [&] {
+                 tse::ml::fluss({5, 0}, -1);
+             },
+             [&] {
+                 tse::ml::motifs(x, std::vector<double>(39, 1.0), std::vector<long long>(39, 0), 3,
+                                 2, -1, -1);
+             },
+             [&] {
+                 tse::ml::motifs(x, std::vector<double>(36, 1.0), std::vector<long long>(35, 0), 3,
+                                 2, -1, -1);
+             },
          }) {
         try {
             call();
@@ -186,7 +203,8 @@ TEST(MatrixProfiles, RefuseBadArguments) {
     try {
         tse::ml::stomp(x, 2);
     } catch (const tse::EngineException &e) {
-        EXPECT_EQ(e.message(), "MatrixProfiles.stomp: m=2 must be an integer between 3 and n/2 (n=40)");
+        EXPECT_EQ(e.message(),
+                  "MatrixProfiles.stomp: m=2 must be an integer between 3 and n/2 (n=40)");
     }
 }
 
@@ -214,7 +232,9 @@ TEST(Fluss, CountsArcsOverTheIdealCurve) {
     std::vector<double> arcs(count, 0);
     for (std::size_t i = 0; i < count; ++i)
         if (index[i] >= 0)
-            for (long long k = std::min<long long>(i, index[i]); k < std::max<long long>(i, index[i]); ++k) arcs[k] += 1;
+            for (long long k = std::min<long long>(i, index[i]);
+                 k < std::max<long long>(i, index[i]); ++k)
+                arcs[k] += 1;
     const auto curve = tse::ml::fluss(index, -1);
     for (std::size_t k = 0; k < count; ++k) {
         const double ideal = 2.0 * k * (count - k) / count;
@@ -260,12 +280,14 @@ TEST(MotifsAndDiscords, FindThePlantedPatternsAndAnomaly) {
     ASSERT_EQ(top.size(), 3u);
     EXPECT_NEAR(double(top[0]), 590.0, 25.0);
     for (std::size_t a = 0; a < top.size(); ++a)
-        for (std::size_t b = a + 1; b < top.size(); ++b) EXPECT_GE(std::max(top[a], top[b]) - std::min(top[a], top[b]), 8u);
+        for (std::size_t b = a + 1; b < top.size(); ++b)
+            EXPECT_GE(std::max(top[a], top[b]) - std::min(top[a], top[b]), 8u);
     EXPECT_TRUE(tse::ml::discords(y.size(), q.distances, -1, 0).empty());
     // a profile with no finite value has no discord and no motif
     std::vector<double> none(q.distances.size(), kInf);
     EXPECT_TRUE(tse::ml::discords(y.size(), none, 5, 3).empty());
-    EXPECT_TRUE(tse::ml::motifs(y, none, std::vector<long long>(none.size(), -1), 3, 2, -1, -1).members.empty());
+    EXPECT_TRUE(tse::ml::motifs(y, none, std::vector<long long>(none.size(), -1), 3, 2, -1, -1)
+                    .members.empty());
 }
 
 }  // namespace

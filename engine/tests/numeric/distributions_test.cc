@@ -1,10 +1,10 @@
 // engine/tests/numeric/distributions_test.cc
+#include "tse/numeric/distributions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "tse/numeric/distributions.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ TEST(Distributions, MatchReferenceValuesAndClosedForms) {
 
 TEST(Distributions, ComplementsAndSymmetriesHold) {
     for (double a : {0.3, 1.0, 4.5, 60.0})
-        for (double x : {0.01, 0.9, 5.0, 80.0}) EXPECT_NEAR(gamma_p(a, x) + gamma_q(a, x), 1.0, 1e-13);
+        for (double x : {0.01, 0.9, 5.0, 80.0})
+            EXPECT_NEAR(gamma_p(a, x) + gamma_q(a, x), 1.0, 1e-13);
     for (double x : {0.05, 0.5, 0.95})
         EXPECT_NEAR(beta_i(2.5, 0.8, x), 1.0 - beta_i(0.8, 2.5, 1.0 - x), 1e-13);
 }

@@ -71,7 +71,7 @@ TEST(NormalQuantile, MatchesKnownValues) {
 TEST(Dft, MatchesTheDefinitionForEveryLength) {
     std::mt19937_64 rng(3);
     std::normal_distribution<double> noise;
-    for (size_t n : {1u, 2u, 3u, 5u, 8u, 12u, 17u, 64u, 100u, 127u}) {
+    for (size_t n : {1u, 2u, 3u, 5u, 8u, 12u, 17u, 49u, 64u, 100u, 127u, 1000u}) {
         std::vector<std::complex<double>> x(n);
         for (auto &v : x) v = {noise(rng), noise(rng)};
         auto fast = tse::numeric::dft(x);

@@ -33,10 +33,10 @@ TEST(Expressions, CompareLikeValuesAndAnswerFalseForUnlikeOnes) {
         bool expected;
     };
     const Case cases[] = {
-        {Op::Lt, 1LL, 1.5, true},   {Op::Ge, 2.0, 2LL, true},     {Op::Gt, "b", "a", true},
-        {Op::Lt, nan, 1.0, false},  {Op::Ge, nan, 1.0, false},    {Op::Lt, Value(), 1.0, false},
-        {Op::Le, "a", 1.0, false},  {Op::Eq, nan, nan, true},     {Op::Ne, 1LL, 1.0, false},
-        {Op::Le, true, 1.0, false}, {Op::And, 1LL, "", false},    {Op::Or, Value(), 0.5, true},
+        {Op::Lt, 1LL, 1.5, true},   {Op::Ge, 2.0, 2LL, true},  {Op::Gt, "b", "a", true},
+        {Op::Lt, nan, 1.0, false},  {Op::Ge, nan, 1.0, false}, {Op::Lt, Value(), 1.0, false},
+        {Op::Le, "a", 1.0, false},  {Op::Eq, nan, nan, true},  {Op::Ne, 1LL, 1.0, false},
+        {Op::Le, true, 1.0, false}, {Op::And, 1LL, "", false}, {Op::Or, Value(), 0.5, true},
     };
     for (const auto &c : cases) {
         const auto e = E::binary(c.op, E::value(), E::constant(c.right));

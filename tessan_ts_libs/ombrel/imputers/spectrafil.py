@@ -28,7 +28,16 @@ _COMMON_DOC = """
 """
 
 
-class PCAImputer(DecompositionImputer):
+class _OwnDecomposerImputer(DecompositionImputer):
+    """A DecompositionImputer whose subclass builds the decomposer from its own settings."""
+
+    def _init_imputer(self, time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol):
+        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
+                         order=order, base_imputer=base_imputer, scaler=scaler,
+                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+
+
+class PCAImputer(_OwnDecomposerImputer):
     __doc__ = "Imputer using PCA\n" + _COMMON_DOC + """    whiten (boolean): whether to whiten.
     svd_solver (str): solver.
     random_state (int): random state.
@@ -41,16 +50,14 @@ class PCAImputer(DecompositionImputer):
         self.whiten = whiten
         self.svd_solver = svd_solver
         self.random_state = random_state
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
         return PCA(n_components=self.n_components, whiten=self.whiten, svd_solver=self.svd_solver,
                    random_state=self.random_state)
 
 
-class KernelPCAImputer(DecompositionImputer):
+class KernelPCAImputer(_OwnDecomposerImputer):
     __doc__ = "Imputer using KernelPCA\n" + _COMMON_DOC + """    kernel (str): kernel to use.
     random_state (int): random state.
     """
@@ -61,16 +68,14 @@ class KernelPCAImputer(DecompositionImputer):
         self.n_components = n_components
         self.kernel = kernel
         self.random_state = random_state
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
         return KernelPCA(n_components=self.n_components, kernel=self.kernel, random_state=self.random_state,
                          fit_inverse_transform=True)
 
 
-class TruncatedSVDImputer(DecompositionImputer):
+class TruncatedSVDImputer(_OwnDecomposerImputer):
     __doc__ = "Imputer using TruncatedSVD\n" + _COMMON_DOC + """    algorithm (str): algorithm to use.
     """
 
@@ -80,15 +85,13 @@ class TruncatedSVDImputer(DecompositionImputer):
                  algorithm="randomized"):
         self.n_components = n_components
         self.algorithm = algorithm
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
         return TruncatedSVD(n_components=self.n_components, algorithm=self.algorithm, random_state=_SEED)
 
 
-class NMFImputer(DecompositionImputer):
+class NMFImputer(_OwnDecomposerImputer):
     __doc__ = "Imputer using NMF\n" + _COMMON_DOC + """    l1_ratio (float): regularisation mixing parameter.
     """
 
@@ -97,15 +100,13 @@ class NMFImputer(DecompositionImputer):
                  l1_ratio=0.2):
         self.n_components = n_components
         self.l1_ratio = l1_ratio
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
         return NMF(n_components=self.n_components, l1_ratio=self.l1_ratio, random_state=_SEED)
 
 
-class IncrementalPCAImputer(DecompositionImputer):
+class IncrementalPCAImputer(_OwnDecomposerImputer):
     __doc__ = "Imputer using IncrementalPCA\n" + _COMMON_DOC + """    whiten (boolean): whether to whiten.
     batch_size (int): batch size.
     """
@@ -116,9 +117,7 @@ class IncrementalPCAImputer(DecompositionImputer):
         self.n_components = n_components
         self.whiten = whiten
         self.batch_size = batch_size
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
         return IncrementalPCA(n_components=self.n_components, whiten=self.whiten, batch_size=self.batch_size)

@@ -207,3 +207,16 @@ def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
                           capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "499999"
+
+
+@pytest.mark.parametrize("call", [
+    lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2),
+    lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
+    lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0),
+])
+def test_the_engine_translates_only_its_own_exceptions(call):
+    from tessan_ts_libs import _kernels
+
+    assert _engine  # loaded: its translator is in place
+    with pytest.raises(ValueError):
+        call(_kernels)

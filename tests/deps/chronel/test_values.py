@@ -100,3 +100,14 @@ def test_records_compare_whatever_their_order_and_opaques_by_python_equality():
 def test_maps_refuse_keys_other_than_texts_and_integers(key, message):
     with pytest.raises(EngineError, match=message):
         _engine.java_map({key: 1})
+
+
+@pytest.mark.parametrize("convert, message", [
+    pytest.param(lambda text: round_trip(text), "value is a text", id="value"),
+    pytest.param(lambda text: _engine.java_map({text: 1}), "map key is a text", id="map-key"),
+    pytest.param(lambda text: _engine.java_list(["ok", text]), "value is a text", id="list-element"),
+])
+def test_texts_without_a_utf8_form_are_refused(convert, message):
+    with pytest.raises(EngineError, match=f"{message} that cannot be written as UTF-8"):
+        convert("lone \udcff surrogate")
+    assert round_trip("nul \x00 inside") == "nul \x00 inside"

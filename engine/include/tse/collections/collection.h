@@ -96,8 +96,7 @@ class ObservationCollection final : public Object {
 
   private:
     ObservationCollection(std::shared_ptr<const std::vector<long long>> ticks,
-                          std::shared_ptr<const ValueColumn> values,
-                          std::shared_ptr<const TRS> trs)
+                          std::shared_ptr<const ValueColumn> values, std::shared_ptr<const TRS> trs)
         : ticks_(std::move(ticks)), values_(std::move(values)), trs_(std::move(trs)) {}
 
     std::shared_ptr<const std::vector<long long>> ticks_;

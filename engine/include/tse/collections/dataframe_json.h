@@ -1,6 +1,7 @@
 // engine/include/tse/collections/dataframe_json.h
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,5 +28,13 @@ struct FrameColumn {
 Series::Ptr read_data_frame_json(std::string_view json, const std::optional<FrameColumn> &ticks,
                                  const std::variant<FrameColumn, std::vector<FrameColumn>> &values,
                                  std::shared_ptr<const TRS> trs);
+
+// The doubles that `read_data_frame_json` reads for a float64 column of a frame written with
+// `to_json(orient="records", double_precision=15)`: pandas writes 15 decimals (exponent form
+// below 1e-15 and above 1e16, 15 significant digits), and NaN and infinities as null, read as
+// NaN. `stride` is in bytes. Nothing when a text overflows or reads back subnormal: those
+// columns go as text, whose reader decides.
+std::optional<std::vector<double>> json_written_doubles(const char *first, std::size_t n,
+                                                        std::ptrdiff_t stride);
 
 }  // namespace tse::collections

@@ -34,6 +34,9 @@ std::shared_ptr<Interpolator> linear();
 std::shared_ptr<Interpolator> cubic(double fill);
 // Always `value`.
 std::shared_ptr<Interpolator> fill(Value value);
+// Whether `v` counts as missing under `marker`: a null marker matches null, a NaN marker
+// matches NaN (never by ==), any other marker by value equality.
+bool matches_marker(const Value &v, const Value &marker);
 // A user function called with (history, future, tick): the collections as handles.
 std::shared_ptr<Interpolator> calling(std::shared_ptr<Function> function);
 

@@ -61,8 +61,9 @@ class MultiSeriesWriter final : public Object {
 };
 
 // Object files: JSON Lines, a header {"format":"tse.multiseries-objects","version":1}, then per
-// key a line {"k":key} and one line {"k":key,"t":tick,"v":value} per observation. Values: null, booleans, integers (longs),
-// numbers with a point or exponent (doubles), texts, arrays (lists), {"d":"NaN"|"Infinity"|
+// key a line {"k":key} and one line {"k":key,"t":tick,"v":value} per observation. Values: null,
+// booleans, integers (longs), numbers with a point or exponent (doubles), texts, arrays (lists),
+// {"d":"NaN"|"Infinity"|
 // "-Infinity"} for non-finite doubles and {"r":[[key,value],...]} for records. Engine objects
 // and foreign values cannot be written.
 std::string object_file_text(const MultiSeries &series);

@@ -23,9 +23,11 @@ class Series final : public Object {
 
     // A series over `observations` (null counts as empty), under `trs` when one is given,
     // else under the collection's own.
-    static Ptr of(ObservationCollection::Ptr observations, std::shared_ptr<const TRS> trs = nullptr);
+    static Ptr of(ObservationCollection::Ptr observations,
+                  std::shared_ptr<const TRS> trs = nullptr);
     // Reads `reader` at first use; each element it gives must be an engine observation.
-    static Ptr from_reader(std::shared_ptr<Reader> reader, std::shared_ptr<const TRS> trs = nullptr);
+    static Ptr from_reader(std::shared_ptr<Reader> reader,
+                           std::shared_ptr<const TRS> trs = nullptr);
     // Ticks 0..n-1 in list order, or with `tick_of` the integral answer for each value (then
     // sorted stably by tick).
     static Ptr from_list(const List &values, const std::shared_ptr<Function> &tick_of = nullptr,
@@ -48,7 +50,9 @@ class Series final : public Object {
   private:
     Series(ObservationCollection::Ptr observations, std::shared_ptr<Reader> reader,
            std::shared_ptr<const TRS> trs)
-        : observations_(std::move(observations)), reader_(std::move(reader)), trs_(std::move(trs)) {}
+        : observations_(std::move(observations)),
+          reader_(std::move(reader)),
+          trs_(std::move(trs)) {}
     Ptr derived(std::vector<long long> ticks, ValueColumn values) const;
 
     mutable std::mutex mutex_;

@@ -1,7 +1,9 @@
 // engine/include/tse/core/callbacks.h
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "tse/core/value.h"
 
@@ -17,12 +19,22 @@ class Function {
   public:
     virtual ~Function() = default;
     virtual Value operator()(const List &arguments) = 0;
+    // The answers for each argument list in order, appended to `out`; a failure stops the
+    // run with the answers before it in `out`. Callers with many calls to make use it, so
+    // that a foreign function can be entered once for all of them.
+    virtual void call_each(const std::vector<List> &arguments, std::vector<Value> &out) {
+        for (const List &a : arguments) out.push_back((*this)(a));
+    }
 };
 
 class Predicate {
   public:
     virtual ~Predicate() = default;
     virtual bool operator()(const Value &value) = 0;
+    // As Function::call_each.
+    virtual void test_each(const std::vector<Value> &values, std::vector<char> &out) {
+        for (const Value &v : values) out.push_back((*this)(v) ? 1 : 0);
+    }
 };
 
 // A function giving any number of values for one (a null result gives none).
@@ -46,6 +58,25 @@ class PullReader {
     virtual ~PullReader() = default;
     virtual std::optional<List> poll() = 0;
     virtual Value parse(const Value &element) = 0;
+    // As Function::call_each, for `parse`.
+    virtual void parse_each(const List &elements, List &out) {
+        for (const Value &e : elements) out.push_back(parse(e));
+    }
+};
+
+// Takes what a push source produces; `emit` and `end` may be called from any thread.
+class Emitter : public Object {
+  public:
+    virtual void emit(const Value &element) = 0;
+    virtual void end() = 0;
+};
+
+// A source that pushes: `start` is called once and hands the elements to the emitter, from
+// threads of its own.
+class PushReader {
+  public:
+    virtual ~PushReader() = default;
+    virtual void start(std::shared_ptr<Emitter> emitter) = 0;
 };
 
 class Sink {

@@ -23,13 +23,13 @@ const char *error_kind_name(ErrorKind kind);
 
 // The one exception type of the engine; the gateway turns it into EngineError.
 class EngineException : public std::runtime_error {
-public:
+  public:
     EngineException(ErrorKind kind, const std::string &message);
 
     ErrorKind kind() const noexcept { return kind_; }
     const std::string &message() const noexcept { return message_; }
 
-private:
+  private:
     ErrorKind kind_;
     std::string message_;
 };
@@ -42,8 +42,8 @@ template <class... Parts>
 }
 
 // Invariants hold in release builds too: a broken one throws, it never aborts.
-#define TSE_CHECK(cond, ...)                                           \
-    do {                                                               \
+#define TSE_CHECK(cond, ...)                                                   \
+    do {                                                                       \
         if (!(cond)) ::tse::fail(::tse::ErrorKind::IllegalState, __VA_ARGS__); \
     } while (0)
 

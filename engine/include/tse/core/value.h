@@ -93,9 +93,9 @@ class Value {
     template <class T>
     const T &get(ValueKind wanted) const;
 
-    std::variant<std::monostate, bool, long long, double, std::string,
-                 std::shared_ptr<const List>, std::shared_ptr<const Record>,
-                 std::shared_ptr<Object>, std::shared_ptr<OpaqueValue>>
+    std::variant<std::monostate, bool, long long, double, std::string, std::shared_ptr<const List>,
+                 std::shared_ptr<const Record>, std::shared_ptr<Object>,
+                 std::shared_ptr<OpaqueValue>>
         data_;
 };
 

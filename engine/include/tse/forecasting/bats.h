@@ -13,9 +13,9 @@ enum class BatsTrend { None, Linear, Damped };
 // The ranges the fit keeps its parameters in, which model texts must respect too.
 struct BatsLimits {
     static constexpr std::size_t kMaxPeriods = 2;
-    static constexpr double kAlphaFloor = 1e-4;  // alpha in [floor, 1 - floor]
+    static constexpr double kAlphaFloor = 1e-4;                      // alpha in [floor, 1 - floor]
     static constexpr double kDampingLow = 0.8, kDampingSpan = 0.18;  // phi when damped
-    static constexpr double kArmaBound = 0.98;  // |ar|, |ma| <= bound
+    static constexpr double kArmaBound = 0.98;                       // |ar|, |ma| <= bound
 };
 
 // Parameters of one BATS model: Box-Cox lambda, level, trend, one seasonal vector per period

@@ -41,9 +41,7 @@ class Vosterin {
     double average_interval() const;
     long long error_horizon_length() const { return model_->error_horizon_length(); }
     // The first accepted tick, once the model is initialised; kNoTick before.
-    long long initial_time_updated() const {
-        return model_->initialized() ? first_tick_ : kNoTick;
-    }
+    long long initial_time_updated() const { return model_->initialized() ? first_tick_ : kNoTick; }
     long long last_time_updated() const { return last_tick_; }
     std::string to_string() const;
 

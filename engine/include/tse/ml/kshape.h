@@ -59,7 +59,8 @@ struct Settings {
 };
 
 // `runs` restarts (run r seeded with salt r), keeping the lowest sum of squared distances.
-Model run(std::vector<Record::Key> keys, const std::vector<Series> &series, const Settings &settings);
+Model run(std::vector<Record::Key> keys, const std::vector<Series> &series,
+          const Settings &settings);
 // k from min(k_a, k_b) to max(k_a, k_b); the model with the highest mean silhouette, ties to
 // the smaller k.
 Model explore(std::vector<Record::Key> keys, const std::vector<Series> &series, Settings settings,

@@ -26,7 +26,8 @@ class FunctionReducer final : public UnaryReducer {
 
 class FunctionBinaryReducer final : public BinaryReducer {
   public:
-    using Reduce = std::function<Value(const ObservationCollection &, const ObservationCollection &)>;
+    using Reduce =
+        std::function<Value(const ObservationCollection &, const ObservationCollection &)>;
     explicit FunctionBinaryReducer(Reduce f) : f_(std::move(f)) {}
     Value reduce(const ObservationCollection &a, const ObservationCollection &b) const override {
         return f_(a, b);

@@ -28,7 +28,10 @@ class Expression : public Object {
 
   private:
     Expression(Op op, Value constant, Ptr left, Ptr right)
-        : op_(op), constant_(std::move(constant)), left_(std::move(left)), right_(std::move(right)) {}
+        : op_(op),
+          constant_(std::move(constant)),
+          left_(std::move(left)),
+          right_(std::move(right)) {}
     Op op_;
     Value constant_;
     Ptr left_, right_;

@@ -9,7 +9,7 @@
 // the statistics they need and map to NaN. Bad parameters fail when the transform is built.
 namespace tse::transforms::math {
 
-std::shared_ptr<Transform> zscore();                      // own mean and sd (ddof 0)
+std::shared_ptr<Transform> zscore();                        // own mean and sd (ddof 0)
 std::shared_ptr<Transform> zscore(double mean, double sd);  // sd > 0
 std::shared_ptr<Transform> difference();
 // x + N(mean, sd^2); a NaN mean means 0, a NaN sd the series' own sd (ddof 0).

@@ -23,6 +23,7 @@ std::shared_ptr<Transform> statistical_change_point(long long min_size, double t
 std::shared_ptr<Transform> cusum(double threshold);
 
 // The segment series of `c` cut at the given starts (ascending, the first 0).
-ObservationCollection::Ptr cut(const ObservationCollection &c, const std::vector<std::size_t> &starts);
+ObservationCollection::Ptr cut(const ObservationCollection &c,
+                               const std::vector<std::size_t> &starts);
 
 }  // namespace tse::transforms::segmentation

@@ -1,22 +1,26 @@
 // engine/src/ml/kshape/kshape.cc
+#include "tse/ml/kshape.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "spectrum.h"
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/rng.h"
 #include "tse/core/workers.h"
-#include "spectrum.h"
-#include "tse/ml/kshape.h"
 
 namespace tse::ml::kshape {
 
 const char *init_name(Init init) {
     switch (init) {
-        case Init::Random: return "Random";
-        case Init::Zero: return "Zero";
-        case Init::PlusPlus: return "PlusPlus";
+        case Init::Random:
+            return "Random";
+        case Init::Zero:
+            return "Zero";
+        case Init::PlusPlus:
+            return "PlusPlus";
     }
     return "PlusPlus";
 }
@@ -32,8 +36,9 @@ struct Run {
 };
 
 // The nearest centroid of each series (ties to the lower cluster) and its distance.
-std::vector<std::size_t> assign(const std::vector<Spectrum> &series, const std::vector<Series> &centroids,
-                                const Workers &workers, std::vector<double> &distance) {
+std::vector<std::size_t> assign(const std::vector<Spectrum> &series,
+                                const std::vector<Series> &centroids, const Workers &workers,
+                                std::vector<double> &distance) {
     const auto targets = spectra_of(centroids);
     std::vector<std::size_t> out(series.size());
     distance.assign(series.size(), 0.0);
@@ -54,14 +59,16 @@ std::vector<std::size_t> assign(const std::vector<Spectrum> &series, const std::
 
 // An empty cluster takes the series farthest from its own centroid, from a cluster that can
 // spare one.
-void fill_empty(std::vector<std::size_t> &assignments, std::vector<double> &distance, std::size_t k) {
+void fill_empty(std::vector<std::size_t> &assignments, std::vector<double> &distance,
+                std::size_t k) {
     std::vector<std::size_t> size(k, 0);
     for (std::size_t a : assignments) ++size[a];
     for (std::size_t c = 0; c < k; ++c) {
         if (size[c] > 0) continue;
         std::size_t far = assignments.size();
         for (std::size_t i = 0; i < assignments.size(); ++i) {
-            if (size[assignments[i]] > 1 && (far == assignments.size() || distance[i] > distance[far]))
+            if (size[assignments[i]] > 1 &&
+                (far == assignments.size() || distance[i] > distance[far]))
                 far = i;
         }
         if (far == assignments.size()) return;
@@ -79,6 +86,7 @@ void refine(const std::vector<Spectrum> &series, const std::vector<std::size_t> 
         for (std::size_t i = 0; i < series.size(); ++i)
             if (assignments[i] == c) members.push_back(&series[i]);
         if (!members.empty()) centroids[c] = extract_shape_of(members, centroids[c], use_eigen);
+        check_cancelled();
     }
 }
 
@@ -92,6 +100,7 @@ std::vector<Series> plus_plus(const std::vector<Spectrum> &series, std::size_t k
             const double d = sbd_lag(series[chosen.back()], series[i]).first;
             nearest[i] = std::min(nearest[i], d * d);
             total += nearest[i];
+            check_cancelled();
         }
         std::size_t pick = series.size() - 1;
         if (total > 0) {
@@ -123,7 +132,8 @@ Run one_run(const std::vector<Spectrum> &series, const Settings &s, std::uint64_
     if (s.init == Init::PlusPlus) {
         run.centroids = plus_plus(series, s.k, rng);
     } else if (s.init == Init::Random) {
-        for (std::size_t i : rng.sample(series.size(), s.k)) run.centroids.push_back(*series[i].values);
+        for (std::size_t i : rng.sample(series.size(), s.k))
+            run.centroids.push_back(*series[i].values);
     } else {
         run.centroids.assign(s.k, Series(m, 0.0));
         run.assignments.resize(series.size());
@@ -153,30 +163,43 @@ std::vector<Series> checked_series(const std::vector<Series> &series, std::size_
     std::vector<Series> normalised;
     for (std::size_t i = 0; i < series.size(); ++i) {
         if (series[i].size() != m || m == 0) {
-            fail(ErrorKind::IllegalArgument, operation, ": every series must have the same, non-zero "
-                 "length; series ", i, " has ", series[i].size(), " values, the first ", m);
+            fail(ErrorKind::IllegalArgument, operation,
+                 ": every series must have the same, non-zero "
+                 "length; series ",
+                 i, " has ", series[i].size(), " values, the first ", m);
         }
         for (double v : series[i])
             if (!std::isfinite(v))
-                fail(ErrorKind::IllegalArgument, operation, ": series ", i, " holds a non-finite value");
+                fail(ErrorKind::IllegalArgument, operation, ": series ", i,
+                     " holds a non-finite value");
         normalised.push_back(z_normalised(series[i]));
     }
     if (k < 1 || k > series.size()) {
-        fail(ErrorKind::IllegalArgument, operation, ": k=", k, " must be between 1 and the number of series (",
-             series.size(), ")");
+        fail(ErrorKind::IllegalArgument, operation, ": k=", k,
+             " must be between 1 and the number of series (", series.size(), ")");
     }
-    if (runs < 1) fail(ErrorKind::IllegalArgument, operation, ": numRuns=", runs, " must be at least 1");
+    if (runs < 1)
+        fail(ErrorKind::IllegalArgument, operation, ": numRuns=", runs, " must be at least 1");
     return normalised;
 }
 
 Model best_of_runs(std::vector<Record::Key> keys, std::vector<Series> series, const Settings &s) {
     const auto spectra = spectra_of(series);
-    const auto runs = Workers(s.threads).map<Run>(s.runs, [&](std::size_t r) {
-        return one_run(spectra, s, r);
-    });
+    // Runs go in batches, so memory holds one batch however many runs are asked for.
+    const Workers workers(s.threads);
+    const std::size_t batch = 4 * std::size_t{std::max(workers.threads(), 1u)};
+    Run chosen;
     std::size_t best = 0;
-    for (std::size_t r = 1; r < runs.size(); ++r)
-        if (runs[r].sum_squares < runs[best].sum_squares) best = r;
+    for (std::size_t first = 0; first < s.runs; first += batch) {
+        auto runs = workers.map<Run>(std::min(batch, s.runs - first),
+                                     [&](std::size_t r) { return one_run(spectra, s, first + r); });
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (first + r == 0 || runs[r].sum_squares < chosen.sum_squares) {
+                best = first + r;
+                chosen = std::move(runs[r]);
+            }
+        }
+    }
     Model model;
     model.k = s.k;
     model.m = series.front().size();
@@ -185,15 +208,16 @@ Model best_of_runs(std::vector<Record::Key> keys, std::vector<Series> series, co
     model.seed = best;
     model.keys = std::move(keys);
     model.series = std::move(series);
-    model.centroids = runs[best].centroids;
-    model.assignments = runs[best].assignments;
-    model.sum_squares = runs[best].sum_squares;
+    model.centroids = std::move(chosen.centroids);
+    model.assignments = std::move(chosen.assignments);
+    model.sum_squares = chosen.sum_squares;
     return model;
 }
 
 }  // namespace
 
-Model run(std::vector<Record::Key> keys, const std::vector<Series> &series, const Settings &settings) {
+Model run(std::vector<Record::Key> keys, const std::vector<Series> &series,
+          const Settings &settings) {
     auto normalised = checked_series(series, settings.k, settings.runs, "Kovalint.run");
     return best_of_runs(std::move(keys), std::move(normalised), settings);
 }
@@ -202,7 +226,8 @@ Model explore(std::vector<Record::Key> keys, const std::vector<Series> &series, 
               long long k_a, long long k_b) {
     const long long lo = std::min(k_a, k_b), hi = std::max(k_a, k_b);
     if (lo < 1) fail(ErrorKind::IllegalArgument, "Kovalint.explore: k=", lo, " must be at least 1");
-    auto normalised = checked_series(series, static_cast<std::size_t>(hi), settings.runs, "Kovalint.explore");
+    auto normalised =
+        checked_series(series, static_cast<std::size_t>(hi), settings.runs, "Kovalint.explore");
     Model best;
     double best_score = -std::numeric_limits<double>::infinity();
     for (long long k = lo; k <= hi; ++k) {

@@ -14,6 +14,9 @@ std::vector<double> Model::score(const Series &values) const {
         fail(ErrorKind::IllegalArgument, "Formadel.score: ", values.size(),
              " observations given, the model's series have ", m);
     }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i]))
+            fail(ErrorKind::IllegalArgument, "Formadel.score: observation ", i, " is not finite");
     const Series z = z_normalised(values);
     std::vector<double> out;
     for (const auto &c : centroids) out.push_back(sbd(c, z));
@@ -72,6 +75,8 @@ std::vector<double> Model::silhouette_coefficients() const {
     return out;
 }
 
-std::string Model::text() const { return "KShapeModel(k=" + std::to_string(k) + ", m=" + std::to_string(m) + ")"; }
+std::string Model::text() const {
+    return "KShapeModel(k=" + std::to_string(k) + ", m=" + std::to_string(m) + ")";
+}
 
 }  // namespace tse::ml::kshape

@@ -49,8 +49,10 @@ std::size_t count_member(const Json &doc, std::string_view key) {
 std::string to_text(const Model &model) {
     Json keys = Json::array();
     for (const auto &key : model.keys) {
-        if (const auto *number = std::get_if<long long>(&key)) keys.push_back(*number);
-        else keys.push_back(std::get<std::string>(key));
+        if (const auto *number = std::get_if<long long>(&key))
+            keys.push_back(*number);
+        else
+            keys.push_back(std::get<std::string>(key));
     }
     Json assignments = Json::array();
     for (std::size_t a : model.assignments) assignments.push_back(a);
@@ -79,19 +81,25 @@ Model from_text(std::string_view text) {
     model.use_eigen = json_bool(doc, "use_eigen", kWhat);
     model.init = init_from_name(json_text(doc, "init", kWhat));
     const Json &seed = json_member(doc, "seed", kWhat);
-    if (!seed.is_number_unsigned()) fail(ErrorKind::Format, kWhat, ": \"seed\" must be a non-negative integer");
+    if (!seed.is_number_unsigned())
+        fail(ErrorKind::Format, kWhat, ": \"seed\" must be a non-negative integer");
     model.seed = seed.get<std::uint64_t>();
     const Json &keys = json_member(doc, "keys", kWhat);
     if (!keys.is_array()) fail(ErrorKind::Format, kWhat, ": \"keys\" must be an array");
     for (const auto &key : keys) {
-        if (key.is_number_integer()) model.keys.emplace_back(key.get<long long>());
-        else if (key.is_string()) model.keys.emplace_back(key.get<std::string>());
-        else fail(ErrorKind::Format, kWhat, ": key ", model.keys.size(), " is neither an integer nor a text");
+        if (key.is_number_integer())
+            model.keys.emplace_back(key.get<long long>());
+        else if (key.is_string())
+            model.keys.emplace_back(key.get<std::string>());
+        else
+            fail(ErrorKind::Format, kWhat, ": key ", model.keys.size(),
+                 " is neither an integer nor a text");
     }
     model.series = json_to_rows(json_member(doc, "series", kWhat), model.m, "series");
     model.centroids = json_to_rows(json_member(doc, "centroids", kWhat), model.m, "centroids");
     const Json &assignments = json_member(doc, "assignments", kWhat);
-    if (!assignments.is_array()) fail(ErrorKind::Format, kWhat, ": \"assignments\" must be an array");
+    if (!assignments.is_array())
+        fail(ErrorKind::Format, kWhat, ": \"assignments\" must be an array");
     for (const auto &a : assignments) {
         if (!a.is_number_unsigned() || a.get<std::uint64_t>() >= model.k) {
             fail(ErrorKind::Format, kWhat, ": assignment ", model.assignments.size(),
@@ -101,7 +109,8 @@ Model from_text(std::string_view text) {
     }
     model.sum_squares = json_to_double(json_member(doc, "sum_squares", kWhat), "sum_squares");
     if (model.k < 1 || model.centroids.size() != model.k || model.series.empty() ||
-        model.assignments.size() != model.series.size() || model.keys.size() != model.series.size()) {
+        model.assignments.size() != model.series.size() ||
+        model.keys.size() != model.series.size()) {
         fail(ErrorKind::Format, kWhat, ": k=", model.k, " centroids=", model.centroids.size(),
              " series=", model.series.size(), " assignments=", model.assignments.size(),
              " keys=", model.keys.size(), " do not agree");

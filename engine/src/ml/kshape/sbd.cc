@@ -30,7 +30,8 @@ std::vector<double> cross_correlation(const Spectrum &x, const Spectrum &y) {
     const std::size_t size = x.transform.size();
     // the inverse of X * conj(Y), through the forward transform of its conjugate
     std::vector<std::complex<double>> product(size);
-    for (std::size_t f = 0; f < size; ++f) product[f] = std::conj(x.transform[f] * std::conj(y.transform[f]));
+    for (std::size_t f = 0; f < size; ++f)
+        product[f] = std::conj(x.transform[f] * std::conj(y.transform[f]));
     const auto back = numeric::dft(product);
     for (std::size_t w = 0; w < m; ++w) cc[w + m - 1] = back[w].real() / double(size);
     for (std::size_t w = 1; w < m; ++w) cc[m - 1 - w] = back[size - w].real() / double(size);
@@ -99,7 +100,8 @@ Series shifted(const Series &y, long long lag) {
     Series out(y.size(), 0.0);
     for (long long t = 0; t < m; ++t) {
         const long long from = t - lag;
-        if (from >= 0 && from < m) out[static_cast<std::size_t>(t)] = y[static_cast<std::size_t>(from)];
+        if (from >= 0 && from < m)
+            out[static_cast<std::size_t>(t)] = y[static_cast<std::size_t>(from)];
     }
     return out;
 }
@@ -109,6 +111,8 @@ std::pair<double, Series> sbd_aligned(const Series &x, const Series &y) {
     return {distance, shifted(y, lag)};
 }
 
-double sbd(const Series &x, const Series &y) { return sbd_lag(spectrum_of(x), spectrum_of(y)).first; }
+double sbd(const Series &x, const Series &y) {
+    return sbd_lag(spectrum_of(x), spectrum_of(y)).first;
+}
 
 }  // namespace tse::ml::kshape

@@ -49,8 +49,9 @@ Series extract_shape_of(const std::vector<const Spectrum *> &members, const Seri
         // Q'X'XQ is the scatter of the members with each one centred on its own mean.
         const Eigen::MatrixXd centred = aligned.colwise() - aligned.rowwise().mean();
         const Eigen::MatrixXd scatter = centred.transpose() * centred;
-        Eigen::VectorXd c = leading_eigenvector(scatter, zero ? centred.colwise().sum().transpose()
-                                                              : Eigen::Map<const Eigen::VectorXd>(centroid.data(), m).eval());
+        Eigen::VectorXd c = leading_eigenvector(
+            scatter, zero ? centred.colwise().sum().transpose()
+                          : Eigen::Map<const Eigen::VectorXd>(centroid.data(), m).eval());
         // Of c and -c, the one nearer the members: sum ||x - c||^2 is smaller when sum x.c >= 0.
         if ((aligned * c).sum() < 0) c = -c;
         for (std::size_t t = 0; t < m; ++t) shape[t] = c(static_cast<Eigen::Index>(t));

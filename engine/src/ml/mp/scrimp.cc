@@ -47,8 +47,9 @@ Profile scrimp_plus_plus(const std::vector<double> &values, std::size_t m, doubl
                          double runtime_seconds) {
     checked_window(double(m), values.size(), "MatrixProfiles.scrimpPlusPlus");
     if (!std::isfinite(relative_step) || std::isnan(runtime_seconds)) {
-        fail(ErrorKind::IllegalArgument, "MatrixProfiles.scrimpPlusPlus: relativeStep=",
-             relative_step, " and runtime=", runtime_seconds, " must be numbers");
+        fail(ErrorKind::IllegalArgument,
+             "MatrixProfiles.scrimpPlusPlus: relativeStep=", relative_step,
+             " and runtime=", runtime_seconds, " must be numbers");
     }
     const mp::Windows w(values, m);
     auto rng = Rng::for_operation("matrix_profile.scrimp");

@@ -60,7 +60,8 @@ std::size_t implied_window(std::size_t n, std::size_t count, const char *operati
 
 // Windows within the exclusion width of a chosen one; the chosen one itself always.
 struct Exclusions {
-    Exclusions(std::size_t count, std::size_t width) : taken(count, false), width(std::max<std::size_t>(1, width)) {}
+    Exclusions(std::size_t count, std::size_t width)
+        : taken(count, false), width(std::max<std::size_t>(1, width)) {}
     bool near_taken(std::size_t i) const { return taken[i]; }
     void take(std::size_t c) {
         const std::size_t lo = c + 1 > width ? c + 1 - width : 0;
@@ -89,7 +90,8 @@ Motifs motifs(const std::vector<double> &values, const std::vector<double> &prof
     const std::size_t count = profile.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (index[i] < -1 || index[i] >= static_cast<long long>(count))
-            fail(ErrorKind::IllegalArgument, op, ": index[", i, "]=", index[i], " is outside the profile");
+            fail(ErrorKind::IllegalArgument, op, ": index[", i, "]=", index[i],
+                 " is outside the profile");
     }
     const mp::Windows w(values, m);
     const mp::RowCorrelator rows(w);

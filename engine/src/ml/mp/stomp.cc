@@ -11,9 +11,11 @@ namespace mp {
 
 // Every diagonal, dealt round-robin to one task per thread so each task gets about the same
 // number of cells; the merge keeps the lowest-index tie, so the cut does not show.
-Profile all_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals, unsigned threads) {
+Profile all_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals,
+                      unsigned threads) {
     const Workers workers(threads);
-    const std::size_t tasks = std::max<std::size_t>(1, std::min<std::size_t>(workers.threads(), diagonals.size()));
+    const std::size_t tasks =
+        std::max<std::size_t>(1, std::min<std::size_t>(workers.threads(), diagonals.size()));
     std::vector<PartialProfile> partial(tasks, PartialProfile(w.count));
     workers.for_each(tasks, [&](std::size_t t) {
         std::vector<std::size_t> mine;

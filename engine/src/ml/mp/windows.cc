@@ -123,8 +123,8 @@ Profile PartialProfile::finish(std::size_t m) const {
     out.distances.resize(rho.size());
     out.index = index;
     for (std::size_t i = 0; i < rho.size(); ++i) {
-        out.distances[i] = index[i] < 0 ? INFINITY
-                                        : std::sqrt(std::max(0.0, 2.0 * double(m) * (1.0 - rho[i])));
+        out.distances[i] =
+            index[i] < 0 ? INFINITY : std::sqrt(std::max(0.0, 2.0 * double(m) * (1.0 - rho[i])));
     }
     return out;
 }

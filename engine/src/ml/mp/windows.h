@@ -1,8 +1,8 @@
 // engine/src/ml/mp/windows.h
 #pragma once
 
-#include <cstddef>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,13 +18,13 @@ struct Windows {
     Windows(const std::vector<double> &values, std::size_t m);
 
     std::size_t m = 0;
-    std::size_t count = 0;       // L = n - m + 1
-    std::size_t exclusion = 0;   // trivial matches: |i - j| < exclusion
-    std::vector<double> x;       // the values, with non-finite ones as 0
+    std::size_t count = 0;      // L = n - m + 1
+    std::size_t exclusion = 0;  // trivial matches: |i - j| < exclusion
+    std::vector<double> x;      // the values, with non-finite ones as 0
     std::vector<double> mean;
     std::vector<double> inv_norm;  // 1 / ||window - mean||, 0 for non-normal windows
     std::vector<WindowKind> kind;
-    std::vector<double> df, dg;  // the diagonal update terms, for steps i -> i + 1
+    std::vector<double> df, dg;                // the diagonal update terms, for steps i -> i + 1
     std::vector<std::size_t> abnormal_before;  // non-normal windows among [0, i)
 
     // Centred cross product of windows i and j, summed directly.
@@ -62,8 +62,8 @@ struct PartialProfile {
     explicit PartialProfile(std::size_t count) : rho(count, Windows::kNoMatch), index(count, -1) {}
 
     void offer(std::size_t i, std::size_t j, double r) {
-        if (r > rho[i] || (r == rho[i] && r > Windows::kNoMatch &&
-                           static_cast<long long>(j) < index[i])) {
+        if (r > rho[i] ||
+            (r == rho[i] && r > Windows::kNoMatch && static_cast<long long>(j) < index[i])) {
             rho[i] = r;
             index[i] = static_cast<long long>(j);
         }
@@ -75,7 +75,8 @@ struct PartialProfile {
     }
     void merge(const PartialProfile &other) {
         for (std::size_t i = 0; i < rho.size(); ++i)
-            if (other.index[i] >= 0) offer(i, static_cast<std::size_t>(other.index[i]), other.rho[i]);
+            if (other.index[i] >= 0)
+                offer(i, static_cast<std::size_t>(other.index[i]), other.rho[i]);
     }
     Profile finish(std::size_t m) const;
 
@@ -93,11 +94,13 @@ void run_diagonal_block(const Windows &w, std::size_t k, std::size_t begin, std:
 constexpr std::size_t kBlock = 4096;
 
 // Every block of the given diagonals, band by band so the touched windows stay in cache.
-void run_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals, PartialProfile &out);
+void run_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals,
+                   PartialProfile &out);
 
 // The exact profile over the given diagonals, split over `threads` (0: one per hardware
 // thread); the answer does not depend on the split.
-Profile all_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals, unsigned threads);
+Profile all_diagonals(const Windows &w, const std::vector<std::size_t> &diagonals,
+                      unsigned threads);
 
 // Row i in both directions, from FFT cross products.
 void run_row(const Windows &w, const RowCorrelator &rows, std::size_t i, PartialProfile &out);

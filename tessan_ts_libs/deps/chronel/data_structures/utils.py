@@ -13,9 +13,21 @@ def _engine():
     return _engine
 
 
+_ENGINE_OBJECT = []
+
+
+def _engine_object():
+    """The base class of the engine's bound objects (looked up once)."""
+    if not _ENGINE_OBJECT:
+        _ENGINE_OBJECT.append(_engine().EngineObject)
+    return _ENGINE_OBJECT[0]
+
+
 def _to_py(tsc, value):
     """An engine value as the user's code sees it: the context wraps engine observations and
     collections; other values pass as they are."""
+    if type(value) in _PLAIN:
+        return value
     return tsc._python_view(value)
 
 
@@ -26,7 +38,7 @@ _PLAIN = (type(None), bool, int, float, str)
 
 def _to_engine(value):
     """A user answer in engine form: wrappers give their engine object."""
-    if isinstance(value, _PLAIN):
+    if isinstance(value, _PLAIN) or isinstance(value, _engine_object()):
         return value
     for name in _ENGINE_FORMS:
         form = getattr(value, name, _PLAIN)
@@ -55,10 +67,26 @@ def cast_to_j_if_necessary(value, tsc):
     return _to_engine(value)
 
 
+def numeric_column(value):
+    """A one-dimensional NumPy array of numbers as float64 or int64 in native order, the forms
+    the engine copies in one pass; None for anything else. Narrower floats and integers widen
+    exactly, as their elements do one by one; uint64 (which may not fit) is left out."""
+    if type(value) is not np.ndarray or value.ndim != 1:
+        return None
+    kind, size = value.dtype.kind, value.dtype.itemsize
+    if kind == "f" and size <= 8:
+        return value.astype(np.float64, copy=False)
+    if kind == "i" or (kind == "u" and size <= 4):
+        return value.astype(np.int64, copy=False)
+    return None
+
+
 def cast_to_py_if_necessary(tsc, value, obj_type=None):
     """One engine value for Python, and its type as the marker to hand back next time.
     Engine lists stay ``JavaList`` (callers test for them); engine observations and
     collections become their wrappers. The marker is a hint only: every value is checked."""
+    if type(value) in _PLAIN:  # nothing to wrap
+        return value, type(value)
     out = _to_py(tsc, value)
     return out, type(out)
 
@@ -88,6 +116,21 @@ class BinaryMapFunction:
 
     def __call__(self, left, right):
         return _to_engine(self._func(_to_py(self._tsc, left), _to_py(self._tsc, right)))
+
+
+class FlatUnaryMapFunction:
+    """A function of one value giving a list of values, each a new value at the same tick;
+    None gives none."""
+
+    __engine_role__ = "flat_map"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, value):
+        values = self._func(_to_py(self._tsc, value))
+        return None if values is None else [_to_engine(v) for v in values]
 
 
 class FilterFunction:
@@ -155,3 +198,111 @@ class JavaMultiScrivelle:
     def write(self, observations, encode_key, encode_value, options):
         wrapped = {key: _to_py(self._tsc, c) for key, c in observations.items()}
         return self._fmt.write(wrapped, encode_key, encode_value, options)
+
+
+class JavaDataSink:
+    """A user sink of a stream of one series: its ``dump`` gets each batch that passes, as a
+    ``Maravell``."""
+
+    __engine_role__ = "sink"
+
+    def __init__(self, tsc, data_sink):
+        self._tsc = tsc
+        self._data_sink = data_sink
+
+    def dump(self, observations):
+        self._data_sink.dump(_to_py(self._tsc, observations))
+
+
+class JavaMultiDataSink:
+    """A user sink of a keyed stream: its ``dump`` gets each batch that passes, as a dict from
+    key to ``Maravell``."""
+
+    __engine_role__ = "multi_sink"
+
+    def __init__(self, tsc, multi_data_sink):
+        self._tsc = tsc
+        self._multi_data_sink = multi_data_sink
+
+    def dump(self, observations):
+        self._multi_data_sink.dump({key: _to_py(self._tsc, c) for key, c in observations.items()})
+
+
+class JavaPullRivoletReader:
+    """A pull reader of a stream of one series: the reader's ``poll()`` gives a list (None at
+    the end of the source) and its ``parse(element)`` an observation. The adapter parses the
+    whole list in ``poll``, so the engine gets engine values in one call."""
+
+    __engine_role__ = "pull_reader"
+    __engine_parsed__ = True
+
+    def __init__(self, reader):
+        self._reader = reader
+
+    def poll(self):
+        batch = self._reader.poll()
+        if batch is None:
+            return None
+        parse = self._reader.parse
+        return [_to_engine(parse(element)) for element in batch]
+
+    def parse(self, element):
+        return element
+
+
+class JavaPullFluvennaReader(JavaPullRivoletReader):
+    """A pull reader of a keyed stream: ``parse(element)`` gives an engine ``Pair`` of a key
+    and an observation."""
+
+    __engine_role__ = "pull_keyed_reader"
+
+
+class _PushEmitter:
+    """What a push reader hands its (key, ``Observation``) pairs to; any thread may call it."""
+
+    __slots__ = ("_emitter",)
+
+    def __init__(self, emitter):
+        self._emitter = emitter
+
+    def emit(self, pair):
+        if isinstance(pair, (tuple, list)):
+            pair = _engine().java_list([_to_engine(item) for item in pair])
+        self._emitter.emit(pair)
+
+    def end(self):
+        self._emitter.end()
+
+
+class JavaPushFluvennaReader:
+    """A push reader of a keyed stream: its ``start(emitter)`` is called once, and it then
+    emits (key, ``Observation``) pairs from threads of its own and ends with ``end()``."""
+
+    __engine_role__ = "push_keyed_reader"
+
+    def __init__(self, reader):
+        if not callable(getattr(reader, "start", None)):
+            raise TypeError(f"a push reader needs a start(emitter) method, got {type(reader).__name__}")
+        self._reader = reader
+
+    def start(self, emitter):
+        self._reader.start(_PushEmitter(emitter))
+
+
+class UnaryMapFunctionTupleResultingInOptional:
+    """A line parser of a text file: ``func(line)`` gives (key, ``Observation``), or None to
+    skip the line."""
+
+    __engine_role__ = "line_parser"
+
+    def __init__(self, tsc, func):
+        self._tsc = tsc
+        self._func = func
+
+    def __call__(self, line):
+        parsed = self._func(line)
+        if parsed is None:
+            return None
+        if not isinstance(parsed, (tuple, list)):
+            raise TypeError(f"a line parser must return (key, Observation) or None, got {type(parsed).__name__}")
+        return _engine().java_list([_to_engine(item) for item in parsed])

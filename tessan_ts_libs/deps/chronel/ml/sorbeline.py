@@ -9,7 +9,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._answer imp
     array_of, binary_label, items_of,
 )
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._arguments import (
-    as_multi_series, engine_anchor, ends,
+    as_multi_series, engine_anchor, ends, prediction_head,
 )
 
 
@@ -23,16 +23,8 @@ def _as_parsed(value, _flatten_vector):
 
 def prepare_predictions(data_time_series, left_delta, right_delta, label_range, feature_range=None,
                         label_time_series=None, anchor=None, flatten_vector=False):
-    tsc = data_time_series._tsc
-    data_time_series = as_multi_series(tsc, data_time_series)
-    label_time_series = as_multi_series(tsc, label_time_series)
-    if anchor is not None:
-        anchor = engine_anchor(tsc, anchor)
-    method = _connector(tsc).preparePredictions
-    data = data_time_series._j_mts
-    labels = None if label_time_series is None else label_time_series._j_mts
-    answer = method(data, labels, anchor, left_delta, right_delta, *ends(label_range),
-                    *ends(feature_range))
+    tsc, head = prediction_head(data_time_series, label_time_series, anchor, left_delta, right_delta)
+    answer = _connector(tsc).preparePredictions(*head, *ends(label_range), *ends(feature_range))
     return items_of(answer, array_of, flatten_vector)
 
 

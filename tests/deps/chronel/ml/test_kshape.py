@@ -156,6 +156,18 @@ def test_unequal_lengths_and_impossible_counts_are_engine_errors():
         Glomerin(ctx, None)
 
 
+@pytest.mark.parametrize("values, message", [
+    ([1.0] * 5, "5 observations given"),
+    ([1.0] * 10 + [float("nan")] + [2.0] * 9, "observation 10 is not finite"),
+    ([float("inf")] + [2.0] * 19, "observation 0 is not finite"),
+])
+def test_scoring_refuses_what_cannot_be_compared_with_the_centroids(values, message):
+    rows, _ = _planted(per_shape=2, m=20)
+    model = kovalint.fit(_multi(rows), 2, 1)
+    with pytest.raises(EngineError, match=message):
+        model.score(_collection(values))
+
+
 class _Strategies:
     Random, Zero, PlusPlus = "Random", "Zero", "PlusPlus"
 

@@ -26,6 +26,8 @@ def luminard(monkeypatch):
         package = importlib.import_module(f"{_PACKAGE}.{name.split('.')[0]}")
         monkeypatch.setattr(package, name.split(".")[1], module, raising=False)
     monkeypatch.delitem(sys.modules, f"{_PACKAGE}.Luminard", raising=False)
+    # the import binds the module on its package too: put the real one back afterwards
+    monkeypatch.setattr(importlib.import_module(_PACKAGE), "Luminard", None, raising=False)
     yield importlib.import_module(f"{_PACKAGE}.Luminard")
     sys.modules.pop(f"{_PACKAGE}.Luminard", None)
 

@@ -10,9 +10,14 @@ _MILLISECOND = datetime.timedelta(milliseconds=1)
 
 class TRS:
     """Ticks of ``granularity`` (a ``timedelta`` of whole milliseconds, at least one) counted
-    from ``start_time`` (a ``datetime``; a naive one is read as UTC)."""
+    from ``start_time`` (a ``datetime``; a naive one is read as UTC). ``j_trs``, when given,
+    is the engine's time reference of the two, used as it is."""
 
-    def __init__(self, tsc, granularity, start_time):
+    def __init__(self, tsc, granularity, start_time, j_trs=None):
+        if j_trs is not None:
+            # Already made by the engine (re-timing): kept as given.
+            self._tsc, self._granularity, self._start_time, self._j_trs = tsc, granularity, start_time, j_trs
+            return
         if not isinstance(granularity, datetime.timedelta):
             raise TypeError(f"granularity must be a datetime.timedelta, got {type(granularity).__name__}")
         if not isinstance(start_time, datetime.datetime):

@@ -3,6 +3,9 @@ message sources."""
 
 import sys
 
+import numpy as np
+import pandas as pd
+
 from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
 from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
 import datetime
@@ -19,6 +22,50 @@ def _trs(tsc, granularity, start_time):
     if start_time is None:
         start_time = datetime.datetime(1970, 1, 1, 0, 0, 0, 0)
     return TRS(tsc, granularity, start_time)
+
+
+def _positional_series(tsc, values, trs):
+    """The engine series of ``values`` at ticks 0..n-1 read in one pass, for numeric arrays and
+    for lists and tuples of plain values; None when each element needs the cast helper."""
+    if type(values) not in (list, tuple):
+        values = utils.numeric_column(values)
+        if values is None:
+            return None
+    engine = tsc._jvm.com.qelmar.dovrane.tidelane.core.timeseries.TimeSeries
+    return engine.fromNumbers(values, None if trs is None else trs._j_trs)
+
+
+def _integer_column(column):
+    """The column as int64 when its dtype is an integer one that fits; None otherwise."""
+    kind, size = column.dtype.kind, column.dtype.itemsize
+    if isinstance(column.dtype, np.dtype) and (kind == "i" or (kind == "u" and size <= 4)):
+        return column.to_numpy().astype(np.int64, copy=False)
+    return None
+
+
+def _frame_columns(frame, ts_column, value_column):
+    """For a frame whose JSON records the engine could skip: the tick column as int64 (None for
+    row positions) and the one value column as float64 or int64. None for other frames, other
+    labels or other dtypes, which go as JSON text."""
+    if type(frame) is not pd.DataFrame or value_column is None or isinstance(value_column, list):
+        return None
+    labels = list(frame.columns)
+    plain = all(type(label) in (str, int) for label in labels)
+    if not plain or len({str(label) for label in labels}) != len(labels):
+        return None  # the JSON keys would not name each column once
+    wanted = [value_column] if ts_column is None else [value_column, ts_column]
+    if any(type(label) not in (str, int) or label not in labels for label in wanted):
+        return None
+    ticks = None
+    if ts_column is not None:
+        ticks = _integer_column(frame[ts_column])
+        if ticks is None:
+            return None
+    column = frame[value_column]
+    if column.dtype == np.float64:
+        return ticks, column.to_numpy()
+    values = _integer_column(column)
+    return None if values is None else (ticks, values)
 
 
 class Factory:
@@ -40,6 +87,10 @@ class Factory:
         """A series of the values, ticks 0..n-1 or ``ts_func(value)`` for each value."""
         tsc = self._tsc
         trs = _trs(tsc, granularity, start_time)
+        if ts_func is None:
+            j_ts = _positional_series(tsc, list_of_values, trs)
+            if j_ts is not None:
+                return TimeSeries(tsc, j_ts) if trs is None else TimeSeries(tsc, j_ts, trs)
         values = []
         for value in list_of_values:
             values.append(utils.cast_to_j_if_necessary(value, self._tsc))
@@ -88,6 +139,13 @@ class Factory:
         """A series from a data frame: ticks from ``ts_column`` (else the row positions), values
         from ``value_column`` (one label), or records of the listed columns (all by default)."""
         tsc = self._tsc
+        columns = _frame_columns(df, ts_column, value_column)
+        if columns is not None:
+            trs = _trs(tsc, granularity, start_time)
+            read = tsc._jvm.com.qelmar.dovrane.tidelane.core.utils.PythonConnector.readDataFrameColumns
+            j_ts = read(*columns, None if trs is None else trs._j_trs)
+            if j_ts is not None:
+                return TimeSeries(tsc, j_ts, trs)
         json_str = df.to_json(orient="records", double_precision=15)
         keys_dict = {}
         for key in df.keys():

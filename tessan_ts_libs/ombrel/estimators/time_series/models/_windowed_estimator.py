@@ -9,6 +9,7 @@ from multiprocessing import cpu_count
 from sklearn.base import BaseEstimator
 from sklearn.exceptions import NotFittedError
 from sklearn.metrics import get_scorer
+from threadpoolctl import threadpool_limits
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _schemes
@@ -16,6 +17,7 @@ from tessan_ts_libs.ombrel.estimators.utils.tidelane import check_model_type_is_
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, NormalizedFlatten)
+from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
 
@@ -36,7 +38,9 @@ def _as_table(X):
 
 
 def _worker_count(n_jobs):
-    """-1 leaves one processor free; at least one worker."""
+    """-1 leaves one processor free; None means one worker, as in joblib; at least one worker."""
+    if n_jobs is None:
+        return 1
     if n_jobs == -1:
         n_jobs = cpu_count() - 1
     return max(n_jobs, 1)
@@ -195,6 +199,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def fit(self, X, y=None):
         """Fits the transformer steps in order, each on the pair the previous one made, then the estimator."""
+        # checked before anything is stored or fitted: a bad window size would otherwise
+        # fail deep inside a transformer with a message that does not name it
+        check_int_at_least(self.lookback_win, "lookback_win", 0)
+        check_int_at_least(self.pred_win, "pred_win", 0)
         X = _as_table(X)
         if self.store_lookback_history:
             self._store_lookback_history_X(X)
@@ -427,8 +435,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def predict_multi_step_sliding_window(self, X):
         """``multistep_prediction_win`` steps from every window of X; rows step by step, window after window.
 
-        The recursive strategy forecasts each window as its own joblib task, on ``n_jobs`` workers
-        when the forecaster has that setting (the presets do), else on all processors but one.
+        The recursive strategy forecasts the windows in joblib tasks, one run of consecutive
+        windows per worker, on ``n_jobs`` workers when the forecaster has that setting (the
+        presets do), else on all processors but one.
         """
         X = self._sliding_table(X)
         if self.lookback_win > 0 and self._is_recursive():
@@ -449,9 +458,19 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         windows = [X[i - lookback:i] for i in range(lookback, X.shape[0] - steps + 1)]
-        tasks = (delayed(self.predit_recursive_multi_step)(window) for window in windows)
-        answers = Parallel(n_jobs=_worker_count(getattr(self, "n_jobs", -1)))(tasks)
+        n_workers = min(_worker_count(getattr(self, "n_jobs", -1)), max(len(windows), 1))
+        # One task of consecutive windows per worker: every task carries the whole fitted
+        # forecaster, so a task per window spends more on shipping it than on forecasting.
+        chunks = [chunk for chunk in np.array_split(np.arange(len(windows)), n_workers) if len(chunk)]
+        tasks = (delayed(self._forecast_windows)([windows[i] for i in chunk]) for chunk in chunks)
+        answers = [answer for chunk_answers in Parallel(n_jobs=n_workers)(tasks) for answer in chunk_answers]
         return pd.DataFrame([np.asarray(answer, dtype=float).flatten() for answer in answers]).values
+
+    def _forecast_windows(self, windows):
+        # One BLAS/OpenMP thread per task: the tasks already fill the processors, and
+        # one-window predictions gain nothing from more threads but their start-up cost.
+        with threadpool_limits(limits=1):
+            return [self.predit_recursive_multi_step(window) for window in windows]
 
     def predit_recursive_multi_step(self, X):
         """Recursive forecast of ``multistep_prediction_win`` steps after one window of X."""

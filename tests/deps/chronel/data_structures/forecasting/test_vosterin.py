@@ -259,7 +259,8 @@ def _set(**values):
 
 
 @pytest.mark.parametrize("make, change, field", [
-    pytest.param(lambda: forecasters.bats(36), _set(state__model__model__ar=[0.5], state__model__model__ma=[]), "ma holds 0",
+    pytest.param(lambda: forecasters.bats(36),
+                 _set(state__model__model__ar=[0.5], state__model__model__ma=[]), "ma holds 0",
                  id="bats-ar-without-ma"),
     pytest.param(lambda: forecasters.bats(36), _set(state__model__model__time=2 ** 63 - 2),
                  "time=9223372036854775806", id="bats-time-near-2^63"),

@@ -146,7 +146,8 @@ def test_a_datetime_column_under_a_trs_gives_ticks_of_its_granularity(factory, f
     assert [t for t, _ in _pairs(series)] == sorted(expected.tolist())
     assert [list(r.keys()) for _, r in _pairs(series)] == [["i"]] * 3
     aware = factory.df(frame, "when", "i", granularity=datetime.timedelta(seconds=1),
-                       start_time=datetime.datetime(2021, 3, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(hours=1))))
+                       start_time=datetime.datetime(2021, 3, 1, 1,
+                                                    tzinfo=datetime.timezone(datetime.timedelta(hours=1))))
     assert [t for t, _ in _pairs(aware)] == [0, 3, 7]
 
 

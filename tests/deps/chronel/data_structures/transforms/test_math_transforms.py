@@ -1,6 +1,5 @@
 """The engine's math transforms against their numpy, scipy, pandas, scikit-learn and
 statsmodels oracles."""
-import math
 
 import numpy as np
 import pandas as pd

@@ -107,6 +107,18 @@ def test_fit_refuses_bad_steps(steps, error, match, table):
         OMBRELTimeSeriesEstimator(steps, [0], [0], lookback_win=3).fit(table)
 
 
+@pytest.mark.parametrize("settings, error, match", [
+    (dict(lookback_win="3"), TypeError, "lookback_win must be an integer"),
+    (dict(lookback_win=-2), ValueError, "lookback_win=-2 must be >= 0"),
+    (dict(pred_win=1.5), TypeError, "pred_win must be an integer"),
+    (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+])
+def test_fit_names_a_bad_window_size(settings, error, match, table):
+    settings = {"lookback_win": 3, **settings}
+    with pytest.raises(error, match=match):
+        OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], store_lookback_history=True, **settings).fit(table)
+
+
 def test_set_params_refuses_repeated_step_names():
     forecaster = OMBRELTimeSeriesEstimator([("s", Flatten([0], [0], 3)), ("s", LinearRegression())], [0], [0])
     with pytest.raises(ValueError, match="unique"):
@@ -250,11 +262,13 @@ def test_flatten_preset_doubles_the_budgets_of_wide_long_problems_in_its_regress
 
 
 @pytest.mark.parametrize("cls, n_targets, pred_win, outputs", [
-    (FlattenAutoEnsembler, 3, 4, 12), (DifferenceFlattenAutoEnsembler, 3, 1, 1), (LocalizedFlattenAutoEnsembler, 3, 2, 2),
+    (FlattenAutoEnsembler, 3, 4, 12), (DifferenceFlattenAutoEnsembler, 3, 1, 1),
+    (LocalizedFlattenAutoEnsembler, 3, 2, 2),
 ])
 def test_presets_keep_n_jobs_as_given_and_size_the_regressor_by_outputs(cls, n_targets, pred_win, outputs):
     columns = list(range(n_targets))
-    with mock.patch.object(_auto_ensemblers, "get_optimized_n_jobs", wraps=_auto_ensemblers.get_optimized_n_jobs) as sizing:
+    sizing_of = _auto_ensemblers.get_optimized_n_jobs
+    with mock.patch.object(_auto_ensemblers, "get_optimized_n_jobs", wraps=sizing_of) as sizing:
         preset = cls(columns, columns, 2, pred_win, n_jobs=-1)
     sizing.assert_called_once_with(n_jobs=-1, no_outputs=outputs)
     assert preset.n_jobs == -1 and preset.get_params()["n_jobs"] == -1

@@ -2,11 +2,14 @@ import re
 
 import numpy as np
 import pytest
+from joblib import Parallel
+from threadpoolctl import threadpool_info
 from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.metrics import mean_absolute_error
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
+from tessan_ts_libs.ombrel.estimators.time_series.models import _windowed_estimator
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import OMBRELTimeSeriesEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import DifferenceFlatten, Flatten, LocalizedFlatten
@@ -109,7 +112,7 @@ def test_sliding_window_rows_align_with_the_rows_they_predict():
         np.testing.assert_array_equal(forecaster._predict(data[40:50], num_predictions=everything), rows)
 
 
-@pytest.mark.parametrize("n_jobs", [1, 2])
+@pytest.mark.parametrize("n_jobs", [1, 2, None])
 def test_recursive_sliding_window_forecasts_every_window(n_jobs):
     data = _levels()
     forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3).fit(data[:40])
@@ -121,6 +124,49 @@ def test_recursive_sliding_window_forecasts_every_window(n_jobs):
     np.testing.assert_allclose(rows, expected, rtol=1e-7)
     assert forecaster.is_recursive_multi_step_sliding is False
     assert forecaster.predict_multi_step_sliding_window(data[:LOOKBACK + 2]).shape == (0, 2)
+
+
+@pytest.mark.parametrize("n_jobs, n_rows, tasks", [(2, 20, 2), (3, LOOKBACK + 3 + 1, 2)])
+def test_recursive_sliding_window_sends_one_task_per_worker(monkeypatch, n_jobs, n_rows, tasks):
+    """Each task ships the fitted forecaster, so the windows travel in one run per worker."""
+    sent = []
+
+    class RecordingParallel(Parallel):
+        def __call__(self, iterable):
+            iterable = list(iterable)
+            sent.append(len(iterable))
+            return super().__call__(iterable)
+
+    monkeypatch.setattr(_windowed_estimator, "Parallel", RecordingParallel)
+    data = _levels()
+    forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3).fit(data[:40])
+    forecaster.set_params(n_jobs=n_jobs)
+    rows = forecaster.predict_multi_step_sliding_window(data[40:40 + n_rows])
+    n_windows = n_rows - 3 - LOOKBACK + 1
+    expected = np.concatenate([data[40 + k + LOOKBACK:40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
+    assert sent == [tasks]
+    np.testing.assert_allclose(rows, expected, rtol=1e-7)
+
+
+class _ThreadRecordingRegression(LinearRegression):
+    """Records the largest BLAS/OpenMP thread count in force at each predict."""
+
+    seen = []
+
+    def predict(self, X):
+        type(self).seen.append(max(pool["num_threads"] for pool in threadpool_info()))
+        return super().predict(X)
+
+
+def test_recursive_sliding_window_predicts_on_one_inner_thread():
+    """Tasks already fill the processors; more BLAS threads per one-window predict only contend."""
+    data = _levels()
+    forecaster = _forecaster(estimator=_ThreadRecordingRegression(), multistep_prediction_strategy="recursive",
+                             multistep_prediction_win=3).fit(data[:40])
+    forecaster.set_params(n_jobs=1)
+    _ThreadRecordingRegression.seen = []
+    forecaster.predict_multi_step_sliding_window(data[40:50])
+    assert _ThreadRecordingRegression.seen and set(_ThreadRecordingRegression.seen) == {1}
 
 
 def test_a_failed_recursive_run_leaves_forecasts_multi_step():

@@ -9,7 +9,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._answer imp
     array_of, binary_label, items_of,
 )
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._arguments import (
-    as_multi_series, engine_anchor, ends,
+    as_multi_series, engine_anchor, ends, prediction_head,
 )
 
 
@@ -19,18 +19,9 @@ def _engine(tsc):
 
 def prepare_predictions(data_tidelane, left_delta, right_delta, label_range, feature_range=None,
                         label_tidelane=None, anchor=None, flatten_vector=False):
-    tsc = data_tidelane._tsc
-    data_tidelane = as_multi_series(tsc, data_tidelane)
-    label_tidelane = as_multi_series(tsc, label_tidelane)
-    if anchor is not None:
-        anchor = engine_anchor(tsc, anchor)
-    method = _engine(tsc).preparePythonToString
-    data = data_tidelane._j_mts
-    labels = None if label_tidelane is None else label_tidelane._j_mts
-    lr0, lr1 = ends(label_range)
-    fr0, fr1 = ends(feature_range)
-    answer = method(data, labels, anchor, left_delta, right_delta, lr0, lr1, fr0, fr1,
-                    -1.0, -1.0, False)
+    tsc, head = prediction_head(data_tidelane, label_tidelane, anchor, left_delta, right_delta)
+    answer = _engine(tsc).preparePythonToString(*head, *ends(label_range), *ends(feature_range),
+                                                -1.0, -1.0, False)
     return items_of(answer, array_of, flatten_vector)
 
 

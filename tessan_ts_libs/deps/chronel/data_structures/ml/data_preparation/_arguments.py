@@ -35,3 +35,15 @@ def ends(pair):
     if pair is None:
         return None, None
     return pair[0], pair[1]
+
+
+def prediction_head(data, labels, anchor, left_delta, right_delta):
+    """The context and the five arguments a prediction preparation starts with: data and labels
+    as engine multi-series, the anchor as an engine filter; no labels or anchor stays None."""
+    tsc = data._tsc
+    data = as_multi_series(tsc, data)
+    labels = as_multi_series(tsc, labels)
+    if anchor is not None:
+        anchor = engine_anchor(tsc, anchor)
+    labels = None if labels is None else labels._j_mts
+    return tsc, (data._j_mts, labels, anchor, left_delta, right_delta)

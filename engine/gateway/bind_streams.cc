@@ -1,0 +1,359 @@
+// engine/gateway/bind_streams.cc
+// Streams of one series and keyed streams, their per-observation views, the reader and
+// text-file factories, and the emitter that push readers feed.
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "binding.h"
+#include "bindings.h"
+#include "callbacks.h"
+#include "collections_gateway.h"
+#include "convert.h"
+#include "long_call.h"
+#include "tse/collections/multiseries.h"
+#include "tse/collections/series.h"
+#include "tse/core/error.h"
+#include "tse/streams/nodes.h"
+#include "tse/streams/stream.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+using streams::JoinKind;
+using streams::Node;
+using streams::Stream;
+
+namespace {
+
+// The stream as Python holds it: its last reference is dropped with the GIL released, so
+// that threads the stream owns (partitions) can finish a callback and be joined.
+Stream::Ptr exposed(Stream::Ptr stream) {
+    Stream *raw = stream.get();
+    return Stream::Ptr(raw, [keep = std::move(stream)](Stream *) mutable {
+        if (Py_IsInitialized() && PyGILState_Check()) {
+            py::gil_scoped_release release;
+            keep.reset();
+        } else {
+            keep.reset();
+        }
+    });
+}
+
+Stream::Ptr derived(const Stream &s, Node::Ptr node) {
+    return exposed(s.derived(std::move(node), s.trs()));
+}
+
+const Stream &stream_arg(py::handle value, const std::string &what) {
+    if (!py::isinstance<Stream>(value))
+        fail(ErrorKind::IllegalArgument, what, " must be an engine stream, got ", type_name(value));
+    return value.cast<const Stream &>();
+}
+
+std::shared_ptr<const collections::Interpolator> interpolator_or_null(py::handle value,
+                                                                      const std::string &what) {
+    if (value.is_none()) return nullptr;
+    return interpolator_of(value, what);
+}
+
+void require_keyed(const Stream &s, bool keyed, const char *what) {
+    if (s.keyed() != keyed) {
+        fail(ErrorKind::IllegalState, what,
+             keyed ? " needs a keyed stream" : " needs a stream of one series");
+    }
+}
+
+Stream::Ptr join(const Stream &left, py::object right, py::object f, py::object fill_left,
+                 py::object fill_right, JoinKind kind, const char *what) {
+    const Stream &r = stream_arg(right, std::string(what) + " right stream");
+    if (r.keyed() != left.keyed())
+        fail(ErrorKind::IllegalArgument, what, ": both streams must be keyed, or neither");
+    auto fn = to_function(f, {"binary_map"}, std::string(what) + " join function");
+    auto l_fill = interpolator_or_null(fill_left, std::string(what) + " left interpolator");
+    auto r_fill = interpolator_or_null(fill_right, std::string(what) + " right interpolator");
+    return exposed(
+        left.derived(streams::join_node(left.node(), r.node(), kind, fn, l_fill, r_fill), nullptr));
+}
+
+Stream::Ptr segment_by_time(const Stream &s, py::object window, py::object step) {
+    return derived(s,
+                   streams::segment_by_time_node(s.node(), to_long(window, "segmentByTime window"),
+                                                 to_long(step, "segmentByTime step")));
+}
+
+Stream::Ptr segment_by_anchor(const Stream &s, py::object f, py::object left, py::object right) {
+    return derived(
+        s, streams::segment_by_anchor_node(s.node(), to_predicate(f, "segmentByAnchor predicate"),
+                                           to_long(left, "segmentByAnchor left delta"),
+                                           to_long(right, "segmentByAnchor right delta")));
+}
+
+py::object polled(Stream &s, long long interval_ms) {
+    Value out;
+    {
+        LongCall call;
+        out = s.poll(interval_ms);
+    }
+    return from_value(out);
+}
+
+// The blocking iterator of a per-observation stream.
+struct StreamIterator {
+    Stream::Ptr stream;
+};
+
+void bind_stream(py::module_ &m) {
+    EngineClass<streams::Optional, Object, std::shared_ptr<streams::Optional>>(m, "Optional",
+                                                                               "Optional")
+        .method("isPresent", &streams::Optional::present)
+        .method("get", [](const streams::Optional &o) { return from_value(o.get()); });
+
+    EngineClass<Emitter, Object, std::shared_ptr<Emitter>>(m, "StreamEmitter", "StreamEmitter")
+        .method("emit", [](Emitter &e, py::object element) { e.emit(to_value(element)); })
+        .method("end", &Emitter::end);
+
+    EngineClass<StreamIterator, std::shared_ptr<StreamIterator>>(m, "StreamIterator", "Iterator")
+        .method("next",
+                [](StreamIterator &it) { return polled(*it.stream, Stream::kDefaultIntervalMs); });
+
+    using Ptr = Stream::Ptr;
+    EngineClass<Stream, Object, Ptr> cls(m, "Stream", "Stream");
+    cls.method("run",
+               [](Stream &s) {
+                   LongCall call;
+                   s.run();
+               })
+        .method(
+            "poll", [](Stream &s) { return polled(s, Stream::kDefaultIntervalMs); },
+            [](Stream &s, py::object ms) { return polled(s, to_long(ms, "Stream.poll interval")); })
+        .method("peek",
+                [](Stream &s) {
+                    LongCall call;
+                    return s.peek();
+                })
+        .method("iterator",
+                [](const Ptr &s) { return std::make_shared<StreamIterator>(StreamIterator{s}); })
+        .method("addSink",
+                [](const Stream &s, py::object sink) {
+                    return derived(
+                        s, streams::sink_node(s.node(), to_sink(sink, "Stream.addSink sink"),
+                                              s.keyed()));
+                })
+        .method("toObservationStream",
+                [](const Stream &s) {
+                    require_keyed(s, false, "toObservationStream");
+                    return exposed(s.observations());
+                })
+        .method("toSarrowin",
+                [](const Stream &s) {
+                    require_keyed(s, true, "toSarrowin");
+                    return exposed(s.observations());
+                })
+        .method("map",
+                [](const Stream &s, py::object f) {
+                    return derived(
+                        s, streams::map_node(s.node(),
+                                             to_function(f, {"unary_map"}, "Stream.map function")));
+                })
+        .method("mapWithKey",
+                [](const Stream &s, py::object f) {
+                    require_keyed(s, true, "mapWithKey");
+                    return derived(s, streams::map_with_key_node(
+                                          s.node(), to_function(f, {"binary_map"},
+                                                                "Stream.mapWithKey function")));
+                })
+        .method("filter",
+                [](const Stream &s, py::object f) {
+                    return derived(s, streams::filter_node(
+                                          s.node(), to_predicate(f, "Stream.filter predicate")));
+                })
+        .method("flatMap",
+                [](const Stream &s, py::object f) {
+                    return derived(
+                        s, streams::flat_map_node(s.node(),
+                                                  to_flat_function(f, "Stream.flatMap function")));
+                })
+        .method("fillna",
+                [](const Stream &s, py::object i, py::object marker) {
+                    return derived(
+                        s, streams::fillna_node(s.node(),
+                                                interpolator_of(i, "Stream.fillna interpolator"),
+                                                to_value(marker)));
+                })
+        .method("resample",
+                [](const Stream &s, py::object period, py::object i) {
+                    return derived(s, streams::resample_node(
+                                          s.node(), to_long(period, "Stream.resample period"),
+                                          interpolator_of(i, "Stream.resample interpolator")));
+                })
+        .method("segment",
+                [](const Stream &s, py::object window, py::object step) {
+                    return derived(
+                        s, streams::segment_node(s.node(), to_long(window, "segment window"),
+                                                 to_long(step, "segment step")));
+                })
+        .method("segmentByTime", &segment_by_time)
+        .method("segmentSeriesByTime", &segment_by_time)
+        .method("segmentByAnchor", &segment_by_anchor)
+        .method("segmentSeriesByAnchor", &segment_by_anchor)
+        .method("innerJoin",
+                [](const Stream &s, py::object r, py::object f) {
+                    return join(s, r, f, py::none(), py::none(), JoinKind::Inner, "innerJoin");
+                })
+        .method("leftJoin",
+                [](const Stream &s, py::object r, py::object f, py::object i) {
+                    return join(s, r, f, py::none(), i, JoinKind::Left, "leftJoin");
+                })
+        .method("rightJoin",
+                [](const Stream &s, py::object r, py::object f, py::object i) {
+                    return join(s, r, f, i, py::none(), JoinKind::Right, "rightJoin");
+                })
+        .method("leftOuterJoin",
+                [](const Stream &s, py::object r, py::object f, py::object i) {
+                    return join(s, r, f, py::none(), i, JoinKind::LeftOuter, "leftOuterJoin");
+                })
+        .method("rightOuterJoin",
+                [](const Stream &s, py::object r, py::object f, py::object i) {
+                    return join(s, r, f, i, py::none(), JoinKind::RightOuter, "rightOuterJoin");
+                })
+        .method("fullJoin",
+                [](const Stream &s, py::object r, py::object f, py::object li, py::object ri) {
+                    return join(s, r, f, li, ri, JoinKind::Full, "fullJoin");
+                })
+        .method("intervalJoin",
+                [](const Stream &s, py::object r, py::object f, py::object ld, py::object rd) {
+                    const Stream &right = stream_arg(r, "intervalJoin right stream");
+                    if (right.keyed() != s.keyed())
+                        fail(ErrorKind::IllegalArgument,
+                             "intervalJoin: both streams must be keyed, or neither");
+                    return derived(
+                        s, streams::interval_join_node(s.node(), right.node(),
+                                                       to_predicate(f, "intervalJoin predicate"),
+                                                       to_long(ld, "intervalJoin left delta"),
+                                                       to_long(rd, "intervalJoin right delta")));
+                })
+        .method("withTRS",
+                [](const Stream &s, py::object trs) {
+                    auto to = trs_or_null(trs, "Stream.withTRS trs");
+                    return exposed(s.derived(streams::retime_node(s.node(), s.trs(), to), to));
+                })
+        .method("partition",
+                [](const Stream &s, py::object n, py::object ms) {
+                    require_keyed(s, true, "partition");
+                    return exposed(s.derived(
+                        streams::partition_node(s.node(), to_long(n, "partition count"),
+                                                to_long(ms, "partition polling interval")),
+                        nullptr));
+                })
+        .method("getTRS", [](const Stream &s) -> py::object {
+            if (!s.trs()) return py::none();
+            return py::cast(std::const_pointer_cast<TRS>(s.trs()));
+        });
+}
+
+// A method bound on a class of another area, ending in the catch-all like every other.
+template <class F>
+void add_method(py::object cls, const std::string &full_name, F &&f) {
+    const std::string name = full_name.substr(full_name.rfind('.') + 1);
+    py::cpp_function real(std::forward<F>(f), py::name(name.c_str()), py::is_method(cls),
+                          py::sibling(py::getattr(cls, name.c_str(), py::none())));
+    cls.attr(name.c_str()) = real;
+    py::cpp_function catch_all(
+        [full_name](py::handle, const py::args &args, const py::kwargs &kwargs) {
+            no_overload(full_name, args, kwargs);
+        },
+        py::name(name.c_str()), py::is_method(cls), py::sibling(real));
+    cls.attr(name.c_str()) = catch_all;
+}
+
+Stream::Ptr opened(Node::Ptr node, bool keyed, py::handle trs, const char *what) {
+    return exposed(std::make_shared<Stream>(std::move(node), keyed, trs_or_null(trs, what)));
+}
+
+Stream::Ptr keyed_reader(py::object reader, py::object trs) {
+    const std::string role = role_of(reader);
+    Node::Ptr source =
+        role == "push_keyed_reader"
+            ? streams::push_source(to_push_reader(reader, "Fluvenna.reader reader"))
+            : streams::pull_source(to_pull_reader(reader, "Fluvenna.reader reader"), true);
+    if (role == "pull_reader")
+        fail(ErrorKind::IllegalArgument,
+             "Fluvenna.reader: a keyed stream needs a keyed reader, got one of role pull_reader");
+    return opened(std::move(source), true, trs, "Fluvenna.reader trs");
+}
+
+Stream::Ptr single_reader(py::object reader, py::object trs) {
+    if (role_of(reader) != "pull_reader")
+        fail(ErrorKind::IllegalArgument,
+             "Rivolet.reader: expected a pull reader adapter of role pull_reader, got ",
+             type_name(reader));
+    return opened(streams::pull_source(to_pull_reader(reader, "Rivolet.reader reader"), false),
+                  false, trs, "Rivolet.reader trs");
+}
+
+Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
+    return opened(
+        streams::text_file_source(to_text(path, "Fluvenna.textFile path"),
+                                  to_function(parser, {"line_parser"}, "Fluvenna.textFile parser")),
+        true, trs, "Fluvenna.textFile trs");
+}
+
+// java.lang.Runtime, as far as partitioning asks it: the number of processors.
+void bind_runtime(py::module_ &m) {
+    struct Runtime {};
+    EngineClass<Runtime, std::shared_ptr<Runtime>> runtime(m, "Runtime", "Runtime");
+    runtime.static_method("getRuntime", [] { return std::make_shared<Runtime>(); })
+        .method("availableProcessors",
+                [](const Runtime &) { return std::max(1u, std::thread::hardware_concurrency()); });
+    registry().add("java.lang.Runtime", runtime.cls());
+}
+
+void bind_factories(py::module_ &m) {
+    struct Keyed {};
+    EngineClass<Keyed>(m, "FluvennaFactory", "Fluvenna")
+        .static_method(
+            "reader", [](py::object r) { return keyed_reader(r, py::none()); }, &keyed_reader)
+        .static_method(
+            "textFile", [](py::object p, py::object f) { return text_file(p, f, py::none()); },
+            &text_file)
+        .registered_as("streaming.timeseries.Fluvenna");
+    struct Single {};
+    EngineClass<Single>(m, "RivoletFactory", "Rivolet")
+        .static_method(
+            "reader", [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
+        .registered_as("streaming.timeseries.Rivolet");
+
+    // Materialised series as streams.
+    add_method(m.attr("TimeSeries"), "TimeSeries.toStream", [](const collections::Series::Ptr &s) {
+        collections::ObservationCollection::Ptr c;
+        {
+            LongCall call;
+            c = s->collect();
+        }
+        return opened(streams::collection_source(c), false,
+                      py::cast(std::const_pointer_cast<TRS>(s->trs())), "TimeSeries.toStream");
+    });
+    add_method(m.attr("MultiTimeSeries"), "MultiTimeSeries.toStream",
+               [](const collections::MultiSeries::Ptr &s) {
+                   Node::Ptr source;
+                   {
+                       LongCall call;
+                       source = streams::multiseries_source(s);
+                   }
+                   return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
+               });
+}
+
+}  // namespace
+
+void bind_streams(py::module_ &m) {
+    bind_stream(m);
+    bind_factories(m);
+    bind_runtime(m);
+}
+
+}  // namespace tse::gateway

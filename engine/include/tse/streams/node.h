@@ -1,0 +1,119 @@
+// engine/include/tse/streams/node.h
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tse/collections/collection.h"
+#include "tse/core/time.h"
+#include "tse/core/value.h"
+
+namespace tse::streams {
+
+using Key = Record::Key;
+
+// One observation on its way through a pipeline. A stream of one series uses a single key.
+struct Item {
+    Key key;
+    long long tick;
+    Value value;
+};
+using Items = std::vector<Item>;
+
+Value key_value(const Key &key);
+
+// One stage of a pipeline. `pull` hands on the observations this stage has resolved since the
+// last pull, asking its inputs for theirs first; `ended` tells that nothing more will come.
+//
+// A node is pulled by one thread at a time: a pull waits for another thread's pull of the same
+// node to finish (a thread may re-enter its own), and no lock is held while a stage runs, so
+// user callbacks never run under an engine lock. A stage that fails on one observation drops
+// it, keeps what it already resolved for the next pull, and lets the error through.
+class Node {
+  public:
+    using Ptr = std::shared_ptr<Node>;
+    virtual ~Node() = default;
+
+    Items pull();
+    bool ended() const;
+
+  protected:
+    // Resolves what it can: appends to `ready_`, sets `ended_` once done for good.
+    virtual void produce() = 0;
+    void finish() { ended_ = true; }
+
+    Items ready_;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::thread::id owner_;
+    int depth_ = 0;
+    std::atomic<bool> ended_{false};
+};
+
+// A stage over one input whose observations it takes one at a time (`accept`), in order;
+// `flush` runs once after the input has ended.
+class UnaryNode : public Node {
+  public:
+    explicit UnaryNode(Node::Ptr input) : input_(std::move(input)) {}
+
+  protected:
+    void produce() override;
+    virtual void accept(Item item) = 0;
+    // Takes every pending observation; a stage that calls out for each can do so in one go.
+    // On failure the observation that failed is gone and the ones after it stay pending.
+    virtual void accept_all(std::deque<Item> &pending);
+    virtual void flush() {}
+    void emit(Item item) { ready_.push_back(std::move(item)); }
+    const Node::Ptr &input() const { return input_; }
+
+  private:
+    Node::Ptr input_;
+    std::deque<Item> pending_;
+    bool flushed_ = false;
+};
+
+// Per-key state of a stage. Consecutive observations mostly share their key, so the last
+// key's state is found without a search.
+template <class State>
+class PerKey {
+  public:
+    // The state of `key`, made on first use; `fresh` tells whether it was.
+    State &at(const Key &key, bool *fresh = nullptr) {
+        if (last_ != states_.end() && last_->first == key) {
+            if (fresh) *fresh = false;
+            return last_->second;
+        }
+        auto [at, made] = states_.try_emplace(key);
+        if (fresh) *fresh = made;
+        last_ = at;
+        return at->second;
+    }
+    typename std::map<Key, State>::iterator begin() { return states_.begin(); }
+    typename std::map<Key, State>::iterator end() { return states_.end(); }
+
+  private:
+    std::map<Key, State> states_;
+    typename std::map<Key, State>::iterator last_ = states_.end();
+};
+
+// How many observations the sources pulled on this thread have taken in so far: a consumer
+// waits for more only when a pull took nothing new.
+long long arrivals();
+void count_arrivals(long long n);
+
+// Null or NaN: not a neighbour an interpolator is shown.
+bool is_missing(const Value &v);
+
+// Observations of one key in tick order, as a collection.
+collections::ObservationCollection::Ptr collection_of(const std::deque<Item> &items,
+                                                      std::size_t from, std::size_t to);
+
+}  // namespace tse::streams

@@ -1,0 +1,73 @@
+// engine/include/tse/streams/stream.h
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "tse/streams/node.h"
+
+namespace tse::streams {
+
+// A value that may be absent (`peek`'s answer).
+class Optional final : public Object {
+  public:
+    Optional() = default;
+    explicit Optional(Value value) : present_(true), value_(std::move(value)) {}
+    bool present() const { return present_; }
+    // Throws NoSuchElement when absent.
+    const Value &get() const;
+
+  private:
+    bool present_ = false;
+    Value value_;
+};
+
+// The consumable end of a pipeline: a queue of resolved observations in front of its last
+// stage. Consumers of one stream share the queue (each observation goes to one of them).
+//
+// A stream of batches hands out everything resolved at once, as a series (or, keyed, a
+// multi-series); a stream of observations hands out one observation per poll.
+class Stream final : public Object {
+  public:
+    using Ptr = std::shared_ptr<Stream>;
+    enum class Output { Batches, Observations };
+    static constexpr long long kDefaultIntervalMs = 100;
+
+    Stream(Node::Ptr node, bool keyed, std::shared_ptr<const TRS> trs,
+           Output output = Output::Batches)
+        : node_(std::move(node)), keyed_(keyed), trs_(std::move(trs)), output_(output) {}
+
+    const Node::Ptr &node() const { return node_; }
+    bool keyed() const { return keyed_; }
+    const std::shared_ptr<const TRS> &trs() const { return trs_; }
+
+    // A stream of batches over `node`, of the same kind.
+    Ptr derived(Node::Ptr node, std::shared_ptr<const TRS> trs) const;
+    // The same stream handing out one observation at a time (a keyed stream merges its keys
+    // per tick first).
+    Ptr observations() const;
+
+    // Waits until something is resolved, pulling the pipeline and sleeping `interval_ms`
+    // (100 when not above 0) between tries, then takes it out. Throws EndOfStream once the
+    // source has ended and nothing is left. Checks for cancellation while it waits.
+    Value poll(long long interval_ms = kDefaultIntervalMs);
+    // Pulls once without waiting; an Optional of what is resolved, left in the queue.
+    std::shared_ptr<Optional> peek();
+    // Pulls until the source ends, dropping the output (sinks see it).
+    void run();
+
+  private:
+    Items take(bool all);
+    void pull_into_queue();
+    Value render(Items items) const;
+
+    Node::Ptr node_;
+    bool keyed_;
+    std::shared_ptr<const TRS> trs_;
+    Output output_;
+    std::mutex mutex_;
+    std::deque<Item> queue_;
+};
+
+}  // namespace tse::streams

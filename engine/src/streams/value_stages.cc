@@ -1,0 +1,197 @@
+// engine/src/streams/value_stages.cc
+// Stages that take one observation at a time: maps, filters, sinks, re-timing.
+#include <climits>
+#include <map>
+
+#include "tse/core/error.h"
+#include "tse/streams/nodes.h"
+
+namespace tse::streams {
+
+namespace {
+
+class MapNode final : public UnaryNode {
+  public:
+    MapNode(Node::Ptr input, std::shared_ptr<Function> f, bool with_key)
+        : UnaryNode(std::move(input)), f_(std::move(f)), with_key_(with_key) {}
+
+  protected:
+    void accept(Item item) override {
+        item.value =
+            with_key_ ? (*f_)(List{key_value(item.key), item.value}) : (*f_)(List{item.value});
+        emit(std::move(item));
+    }
+    void accept_all(std::deque<Item> &pending) override {
+        std::vector<List> arguments;
+        arguments.reserve(pending.size());
+        for (const Item &item : pending)
+            arguments.push_back(with_key_ ? List{key_value(item.key), item.value}
+                                          : List{item.value});
+        std::vector<Value> answers;
+        answers.reserve(pending.size());
+        try {
+            f_->call_each(arguments, answers);
+        } catch (...) {
+            take_answered(pending, answers);
+            pending.pop_front();  // the one that failed
+            throw;
+        }
+        take_answered(pending, answers);
+    }
+
+  private:
+    void take_answered(std::deque<Item> &pending, std::vector<Value> &answers) {
+        for (Value &answer : answers) {
+            Item item = std::move(pending.front());
+            pending.pop_front();
+            item.value = std::move(answer);
+            emit(std::move(item));
+        }
+    }
+
+    std::shared_ptr<Function> f_;
+    bool with_key_;
+};
+
+class FilterNode final : public UnaryNode {
+  public:
+    FilterNode(Node::Ptr input, std::shared_ptr<Predicate> keep)
+        : UnaryNode(std::move(input)), keep_(std::move(keep)) {}
+
+  protected:
+    void accept(Item item) override {
+        if ((*keep_)(item.value)) emit(std::move(item));
+    }
+    void accept_all(std::deque<Item> &pending) override {
+        std::vector<Value> values;
+        values.reserve(pending.size());
+        for (const Item &item : pending) values.push_back(item.value);
+        std::vector<char> kept;
+        kept.reserve(pending.size());
+        auto take = [&] {
+            for (char keep : kept) {
+                if (keep) emit(std::move(pending.front()));
+                pending.pop_front();
+            }
+        };
+        try {
+            keep_->test_each(values, kept);
+        } catch (...) {
+            take();
+            pending.pop_front();  // the one that failed
+            throw;
+        }
+        take();
+    }
+
+  private:
+    std::shared_ptr<Predicate> keep_;
+};
+
+class FlatMapNode final : public UnaryNode {
+  public:
+    FlatMapNode(Node::Ptr input, std::shared_ptr<FlatFunction> f)
+        : UnaryNode(std::move(input)), f_(std::move(f)) {}
+
+  protected:
+    void accept(Item item) override {
+        for (Value &v : (*f_)(item.value)) emit({item.key, item.tick, std::move(v)});
+    }
+
+  private:
+    std::shared_ptr<FlatFunction> f_;
+};
+
+// Passes everything on and shows each pull's observations to the sink.
+class SinkNode final : public Node {
+  public:
+    SinkNode(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed)
+        : input_(std::move(input)), sink_(std::move(sink)), keyed_(keyed) {}
+
+  protected:
+    void produce() override {
+        Items got = input_->pull();
+        if (input_->ended()) finish();
+        if (got.empty()) return;
+        ready_.insert(ready_.end(), got.begin(), got.end());
+        sink_->dump(batch(got));
+    }
+
+  private:
+    Value batch(const Items &items) const {
+        std::map<Key, std::deque<Item>> by_key;
+        for (const Item &item : items) by_key[item.key].push_back(item);
+        if (!keyed_) {
+            auto &only = by_key.begin()->second;
+            return Value(std::static_pointer_cast<Object>(collection_of(only, 0, only.size())));
+        }
+        Record out;
+        for (const auto &[key, list] : by_key)
+            out.set(key,
+                    Value(std::static_pointer_cast<Object>(collection_of(list, 0, list.size()))));
+        return Value(std::move(out));
+    }
+
+    Node::Ptr input_;
+    std::shared_ptr<Sink> sink_;
+    bool keyed_;
+};
+
+long long floor_div(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    if (q < LLONG_MIN || q > LLONG_MAX)
+        fail(ErrorKind::IllegalArgument, "withTRS: a re-timed tick leaves the 64-bit range");
+    return static_cast<long long>(q);
+}
+
+class RetimeNode final : public UnaryNode {
+  public:
+    RetimeNode(Node::Ptr input, std::shared_ptr<const TRS> from, std::shared_ptr<const TRS> to)
+        : UnaryNode(std::move(input)), from_(std::move(from)), to_(std::move(to)) {}
+
+  protected:
+    void accept(Item item) override {
+        const __int128 instant =
+            static_cast<__int128>(from_->start_micros()) +
+            static_cast<__int128>(item.tick) * from_->granularity_millis() * 1000;
+        item.tick = floor_div(instant - to_->start_micros(),
+                              static_cast<__int128>(to_->granularity_millis()) * 1000);
+        emit(std::move(item));
+    }
+
+  private:
+    std::shared_ptr<const TRS> from_, to_;
+};
+
+}  // namespace
+
+Node::Ptr map_node(Node::Ptr input, std::shared_ptr<Function> f) {
+    return std::make_shared<MapNode>(std::move(input), std::move(f), false);
+}
+
+Node::Ptr map_with_key_node(Node::Ptr input, std::shared_ptr<Function> f) {
+    return std::make_shared<MapNode>(std::move(input), std::move(f), true);
+}
+
+Node::Ptr filter_node(Node::Ptr input, std::shared_ptr<Predicate> keep) {
+    return std::make_shared<FilterNode>(std::move(input), std::move(keep));
+}
+
+Node::Ptr flat_map_node(Node::Ptr input, std::shared_ptr<FlatFunction> f) {
+    return std::make_shared<FlatMapNode>(std::move(input), std::move(f));
+}
+
+Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed) {
+    return std::make_shared<SinkNode>(std::move(input), std::move(sink), keyed);
+}
+
+Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from,
+                      std::shared_ptr<const TRS> to) {
+    if (!from) fail(ErrorKind::IllegalState, "withTRS: the stream has no time reference system");
+    if (!to)
+        fail(ErrorKind::IllegalArgument, "withTRS: the time reference system must not be null");
+    return std::make_shared<RetimeNode>(std::move(input), std::move(from), std::move(to));
+}
+
+}  // namespace tse::streams

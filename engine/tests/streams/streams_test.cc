@@ -1,0 +1,241 @@
+// Streams: every stage gives the same output however its input is cut into pulls, partitions
+// keep each key's order, and the text-file source answers damaged files with engine errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../fuzz.h"
+#include "tse/collections/multiseries.h"
+#include "tse/collections/pair.h"
+#include "tse/core/error.h"
+#include "tse/streams/nodes.h"
+#include "tse/streams/stream.h"
+
+using namespace tse;
+using namespace tse::streams;
+using collections::Observation;
+using collections::Pair;
+
+namespace {
+
+Value observation(long long t, Value v) {
+    return Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(t, std::move(v))));
+}
+
+Value keyed(const std::string &key, long long t, Value v) {
+    return Value(std::static_pointer_cast<Object>(
+        std::make_shared<Pair>(Value(key), observation(t, std::move(v)))));
+}
+
+// Hands `per_poll` elements per poll, then ends.
+class VectorReader final : public PullReader {
+  public:
+    VectorReader(List elements, std::size_t per_poll)
+        : elements_(std::move(elements)), per_poll_(per_poll) {}
+    std::optional<List> poll() override {
+        if (next_ >= elements_.size()) return std::nullopt;
+        const std::size_t end = std::min(elements_.size(), next_ + per_poll_);
+        List out(elements_.begin() + next_, elements_.begin() + end);
+        next_ = end;
+        return out;
+    }
+    Value parse(const Value &element) override { return element; }
+
+  private:
+    List elements_;
+    std::size_t per_poll_;
+    std::size_t next_ = 0;
+};
+
+struct Lambda final : Function {
+    explicit Lambda(std::function<Value(const List &)> f) : f(std::move(f)) {}
+    Value operator()(const List &a) override { return f(a); }
+    std::function<Value(const List &)> f;
+};
+
+struct Above final : Predicate {
+    explicit Above(double x) : x(x) {}
+    bool operator()(const Value &v) override { return !v.is_null() && v.as_double() > x; }
+    double x;
+};
+
+// key -> "(t,v)" texts of everything the stage gives until the end.
+std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {
+    std::map<std::string, std::vector<std::string>> out;
+    while (true) {
+        for (const Item &item : node->pull()) {
+            const std::string key = std::holds_alternative<std::string>(item.key)
+                                        ? std::get<std::string>(item.key)
+                                        : "";
+            out[key].push_back(Observation(item.tick, item.value).text());
+        }
+        if (node->ended()) return out;
+    }
+}
+
+const std::vector<std::pair<long long, Value>> kSeries = {
+    {0, 1.0}, {1, Value()}, {2, 4.0},  {2, 5.0},      {5, Value()}, {6, Value()},
+    {7, 9.0}, {10, 2.0},    {11, 6.0}, {15, Value()}, {16, 3.0},    {20, 8.0}};
+
+// The right side of a join moves every other tick on by one, so that the sides differ.
+long long tick_at(std::size_t i, bool right) { return kSeries[i].first + (right && i % 2 ? 1 : 0); }
+
+Node::Ptr single_source(std::size_t per_poll, bool right = false) {
+    List elements;
+    for (std::size_t i = 0; i < kSeries.size(); ++i)
+        elements.push_back(observation(tick_at(i, right), kSeries[i].second));
+    return pull_source(std::make_shared<VectorReader>(elements, per_poll), false);
+}
+
+Node::Ptr keyed_source(std::size_t per_poll, bool right = false) {
+    List elements;
+    for (std::size_t i = 0; i < kSeries.size(); ++i) {
+        elements.push_back(keyed("a", tick_at(i, right), kSeries[i].second));
+        elements.push_back(
+            keyed(i % 3 ? "b" : "c", kSeries[i].first * 2, Value(static_cast<double>(i))));
+    }
+    return pull_source(std::make_shared<VectorReader>(elements, per_poll), true);
+}
+
+TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
+    auto pairing = std::make_shared<Lambda>([](const List &a) { return Value(List{a[0], a[1]}); });
+    auto linear = collections::interpolators::linear();
+    const std::vector<std::pair<const char *, std::function<Node::Ptr(Node::Ptr, Node::Ptr)>>>
+        stages = {
+            {"fillna", [&](Node::Ptr in, Node::Ptr) { return fillna_node(in, linear, Value()); }},
+            {"resample", [&](Node::Ptr in, Node::Ptr) { return resample_node(in, 3, linear); }},
+            {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},
+            {"segmentByTime",
+             [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 4, 3); }},
+            {"segmentByAnchor",
+             [](Node::Ptr in, Node::Ptr) {
+                 return segment_by_anchor_node(in, std::make_shared<Above>(4.5), 2, 3);
+             }},
+            {"fullJoin",
+             [&](Node::Ptr l, Node::Ptr r) {
+                 return join_node(l, r, JoinKind::Full, pairing, linear, nullptr);
+             }},
+            {"leftOuterJoin",
+             [&](Node::Ptr l, Node::Ptr r) {
+                 return join_node(l, r, JoinKind::LeftOuter, pairing, nullptr, linear);
+             }},
+            {"intervalJoin",
+             [](Node::Ptr l, Node::Ptr r) {
+                 return interval_join_node(l, r, std::make_shared<Above>(4.5), 1, 2);
+             }},
+            {"tickMerge", [](Node::Ptr in, Node::Ptr) { return tick_merge_node(in); }},
+        };
+    for (const auto &[name, make] : stages) {
+        for (bool is_keyed : {false, true}) {
+            auto source = [&](std::size_t per_poll, bool right) {
+                return is_keyed ? keyed_source(per_poll, right) : single_source(per_poll, right);
+            };
+            const auto whole = drained(make(source(1000, false), source(1000, true)));
+            EXPECT_FALSE(whole.empty()) << name;
+            for (std::size_t per_poll : {1, 2, 5})
+                EXPECT_EQ(drained(make(source(per_poll, false), source(per_poll, true))), whole)
+                    << name << (is_keyed ? " keyed" : "") << " per poll " << per_poll;
+        }
+    }
+}
+
+TEST(StreamStages, PartitionsKeepEachKeysObservationsInOrder) {
+    const auto plain = drained(keyed_source(3));
+    for (long long partitions : {1, 2, 4}) {
+        Stream stream(partition_node(keyed_source(3), partitions, 1), true, nullptr);
+        std::map<std::string, std::vector<std::string>> got;
+        try {
+            for (;;) {
+                auto batch =
+                    std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
+                for (const auto &[key, series] : batch->entries()) {
+                    const auto c = series->collect();
+                    for (std::size_t i = 0; i < c->size(); ++i)
+                        got[std::get<std::string>(key)].push_back(c->observation(i)->text());
+                }
+            }
+        } catch (const EngineException &e) {
+            ASSERT_EQ(e.kind(), ErrorKind::EndOfStream) << e.what();
+        }
+        EXPECT_EQ(got, plain) << partitions << " partitions";
+    }
+}
+
+TEST(StreamStages, RefuseBadSizesWhenBuilt) {
+    auto in = single_source(1);
+    const std::vector<std::function<void()>> builds = {
+        [&] { segment_node(in, 0, 1); },
+        [&] { segment_by_time_node(in, 3, 0); },
+        [&] { resample_node(in, 0, collections::interpolators::linear()); },
+        [&] { partition_node(in, 0, 10); },
+        [&] { partition_node(in, 2, 0); },
+        [&] { interval_join_node(in, in, std::make_shared<Above>(0), -1, 0); },
+        [&] { retime_node(in, nullptr, nullptr); },
+    };
+    for (const auto &build : builds) EXPECT_THROW(build(), EngineException);
+}
+
+// "key,tick,value" into (key, observation); anything else is an engine error.
+struct CsvParser final : Function {
+    Value operator()(const List &a) override {
+        const std::string &line = a[0].as_str();
+        if (line.empty() || line[0] == '#') return Value();
+        const auto first = line.find(','), second = line.find(',', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            fail(ErrorKind::Format, "no two commas in '", line, "'");
+        std::size_t used = 0;
+        long long tick = 0;
+        double value = 0;
+        try {
+            tick = std::stoll(line.substr(first + 1, second - first - 1), &used);
+            value = std::stod(line.substr(second + 1));
+        } catch (const std::exception &) {
+            fail(ErrorKind::Format, "bad number in '", line, "'");
+        }
+        if (line.substr(0, first) == "list")
+            return Value(List{Value(1.5), observation(tick, value)});
+        return Value(List{Value(line.substr(0, first)), observation(tick, value)});
+    }
+};
+
+std::size_t read_file_stream(const std::string &text) {
+    const std::string path = ::testing::TempDir() + "stream_lines.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    Stream stream(text_file_source(path, std::make_shared<CsvParser>()), true, nullptr);
+    std::size_t n = 0;
+    try {
+        for (;;) {
+            auto batch =
+                std::dynamic_pointer_cast<collections::MultiSeries>(stream.poll(1).as_handle());
+            for (const auto &entry : batch->entries()) n += entry.second->size();
+        }
+    } catch (const EngineException &e) {
+        if (e.kind() != ErrorKind::EndOfStream) throw;
+    }
+    return n;
+}
+
+TEST(TextFileSource, ReadsLinesWithEitherEndingAndFuzzesToEngineErrors) {
+    const std::string valid = "a,1,1.5\r\n# note\nb,2,2\na,3,-4e2\n\nb,5,7";
+    EXPECT_EQ(read_file_stream(valid), 4u);
+    EXPECT_THROW(read_file_stream("list,1,1"), EngineException);  // a key must be a long or a text
+    EXPECT_THROW(read_file_stream("a,5,1\na,4,1"), EngineException);  // out of order
+    tse::testing::fuzz(valid, [](const std::string &text) { read_file_stream(text); });
+    Stream missing(text_file_source("/nonexistent/lines.txt", std::make_shared<CsvParser>()), true,
+                   nullptr);
+    try {
+        missing.poll(1);
+        ADD_FAILURE() << "a missing file must fail";
+    } catch (const EngineException &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::IO);
+    }
+}
+
+}  // namespace
