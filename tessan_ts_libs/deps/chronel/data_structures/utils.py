@@ -3,7 +3,12 @@ between Python values and engine values.
 
 Each adapter's class names its ``__engine_role__``; the gateway calls the adapter, and the
 adapter turns engine observations and collections into ``Observation`` and ``Maravell``
-wrappers before calling the user's code, and the user's answer back into engine values."""
+wrappers before calling the user's code, and the user's answer back into engine values.
+
+An adapter whose class sets ``__engine_direct__`` lets the gateway skip its ``__call__`` when
+every argument is None, a bool, an int, a float or a text (values it passes on as they are):
+the gateway then calls ``_func`` itself and hands a result that is not of those types to
+``_answer``, which the adapter defines when its answers need converting."""
 
 import numpy as np
 
@@ -95,6 +100,7 @@ class UnaryMapFunction:
     """A function of one value: its answer becomes the new value."""
 
     __engine_role__ = "unary_map"
+    __engine_direct__ = True
 
     def __init__(self, tsc, func):
         self._tsc = tsc
@@ -102,6 +108,8 @@ class UnaryMapFunction:
 
     def __call__(self, value):
         return _to_engine(self._func(_to_py(self._tsc, value)))
+
+    _answer = staticmethod(_to_engine)
 
 
 class BinaryMapFunction:
@@ -137,6 +145,7 @@ class FilterFunction:
     """A predicate of one value: the Python truth of its answer keeps the value."""
 
     __engine_role__ = "filter"
+    __engine_direct__ = True
 
     def __init__(self, tsc, func):
         self._tsc = tsc
@@ -235,6 +244,10 @@ class JavaPullRivoletReader:
 
     __engine_role__ = "pull_reader"
     __engine_parsed__ = True
+    # The gateway may call the reader's own ``poll`` and ``parse`` and hand ``_answer`` each
+    # parsed element that is not already an engine object, as ``poll`` here would.
+    __engine_direct__ = True
+    _answer = staticmethod(_to_engine)
 
     def __init__(self, reader):
         self._reader = reader
@@ -294,13 +307,21 @@ class UnaryMapFunctionTupleResultingInOptional:
     skip the line."""
 
     __engine_role__ = "line_parser"
+    __engine_direct__ = True
 
     def __init__(self, tsc, func):
+        from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
+
         self._tsc = tsc
         self._func = func
+        # The gateway reads a (key, Observation) answer of this class without its engine form.
+        self._observation_type = Observation
 
     def __call__(self, line):
-        parsed = self._func(line)
+        return self._answer(self._func(line))
+
+    @staticmethod
+    def _answer(parsed):
         if parsed is None:
             return None
         if not isinstance(parsed, (tuple, list)):
