@@ -128,10 +128,12 @@ List values_of(py::handle iterable) {
 class PythonFunction final : public Function {
   public:
     explicit PythonFunction(Adapter adapter)
-        : adapter_(std::move(adapter)), direct_(adapter_, "_func") {
-        if (direct_ && std::string(adapter_.role().name) == "line_parser") {
-            observation_type_ =
-                std::make_shared<PythonObject>(adapter_.object().attr("_observation_type"));
+        : adapter_(std::move(adapter)),
+          direct_(adapter_, "_func"),
+          line_parser_(std::string(adapter_.role().name) == "line_parser") {
+        if (direct_ && line_parser_) {
+            py::object type = py::getattr(adapter_.object(), "_observation_type", py::none());
+            if (!type.is_none()) observation_type_ = std::make_shared<PythonObject>(type);
         }
     }
     Value operator()(const List &arguments) override {
@@ -159,11 +161,13 @@ class PythonFunction final : public Function {
   private:
     // What the adapter's own call would have answered for the user's `result`.
     Value direct_answer(py::object result) const {
-        if (!observation_type_) {
+        if (!line_parser_) {
             return plain(result.ptr()) ? to_value(result) : to_value(direct_.answered(result));
         }
         if (result.is_none()) return Value();
-        if (auto pair = keyed_observation(result)) return std::move(*pair);
+        if (observation_type_) {
+            if (auto pair = keyed_observation(result)) return std::move(*pair);
+        }
         return to_value(direct_.answered(result));
     }
 
@@ -189,6 +193,7 @@ class PythonFunction final : public Function {
 
     Adapter adapter_;
     Direct direct_;
+    bool line_parser_;
     std::shared_ptr<PythonObject> observation_type_;  // line parsers
 };
 

@@ -308,14 +308,13 @@ class UnaryMapFunctionTupleResultingInOptional:
 
     __engine_role__ = "line_parser"
     __engine_direct__ = True
+    # The gateway reads a (key, observation) answer of this class (set by the observation's
+    # module) without its engine form.
+    _observation_type = None
 
     def __init__(self, tsc, func):
-        from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
-
         self._tsc = tsc
         self._func = func
-        # The gateway reads a (key, Observation) answer of this class without its engine form.
-        self._observation_type = Observation
 
     def __call__(self, line):
         return self._answer(self._func(line))

@@ -47,6 +47,9 @@ class Observation:
         return f"({self._time_tick},{self._value})"
 
 
+utils.UnaryMapFunctionTupleResultingInOptional._observation_type = Observation
+
+
 def engine_forms(items):
     """The ``_j_observation`` of each item, made in one engine call where they are missing."""
     from tessan_ts_libs.deps.chronel import _engine
