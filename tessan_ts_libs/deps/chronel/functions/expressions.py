@@ -12,23 +12,24 @@ an expression is taken as a constant::
 Comparisons of values that have no order (null, NaN, a text against a number) are false;
 ``is_null`` is true for null and NaN.
 """
+import numpy as np
 
 
 def _expression_class():
-    from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+    # The engine class transforms.utils.python.Expression; the adapters import this module,
+    # so it reaches the gateway directly rather than through the context.
+    from tessan_ts_libs.deps.chronel import _engine
 
-    return get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expression
+    return _engine.Expression
 
 
 def _wrap_object_expression(obj):
     """What the engine receives for ``obj``: an expression or an adapter as it is, anything
-    else as the constant expression of that value."""
+    else as the constant expression of that value (a NumPy array as the list of its values)."""
     cls = _expression_class()
     if isinstance(obj, cls) or getattr(type(obj), "__engine_role__", None) is not None:
         return obj
-    from tessan_ts_libs.deps.chronel.data_structures import utils
-
-    return cls.constant(utils.cast_to_j_if_necessary(obj, None))
+    return cls.constant(obj.tolist() if isinstance(obj, np.ndarray) else obj)
 
 
 def _operand(obj):
