@@ -96,8 +96,27 @@ def cast_to_py_if_necessary(tsc, value, obj_type=None):
     return out, type(out)
 
 
+def _carry_expression(adapter, func, constants):
+    """Lets the engine evaluate a non-callable ``func`` that is an engine expression (or, with
+    ``constants``, any value, as its constant expression) instead of calling the adapter; a
+    call of the adapter from Python evaluates it too."""
+    try:
+        getattr(func, "__call__")
+        return
+    except Exception:
+        pass
+    from tessan_ts_libs.deps.chronel.functions.expressions import _wrap_object_expression
+
+    expression = _wrap_object_expression(func) if constants else func
+    if isinstance(expression, _engine().Expression):
+        adapter.__engine_expression__ = expression
+        adapter._func = lambda value: expression.evaluate(_to_engine(value))
+
+
 class UnaryMapFunction:
-    """A function of one value: its answer becomes the new value."""
+    """A function of one value: its answer becomes the new value. In place of a function it
+    takes an expression of ``functions.expressions``, or a constant, which the engine
+    evaluates itself."""
 
     __engine_role__ = "unary_map"
     __engine_direct__ = True
@@ -105,6 +124,7 @@ class UnaryMapFunction:
     def __init__(self, tsc, func):
         self._tsc = tsc
         self._func = func
+        _carry_expression(self, func, constants=True)
 
     def __call__(self, value):
         return _to_engine(self._func(_to_py(self._tsc, value)))
@@ -142,7 +162,9 @@ class FlatUnaryMapFunction:
 
 
 class FilterFunction:
-    """A predicate of one value: the Python truth of its answer keeps the value."""
+    """A predicate of one value: the Python truth of its answer keeps the value. In place of
+    a predicate it takes an expression of ``functions.expressions``, which the engine
+    evaluates itself."""
 
     __engine_role__ = "filter"
     __engine_direct__ = True
@@ -150,6 +172,7 @@ class FilterFunction:
     def __init__(self, tsc, func):
         self._tsc = tsc
         self._func = func
+        _carry_expression(self, func, constants=False)
 
     def __call__(self, value):
         return self._func(_to_py(self._tsc, value))
