@@ -1,6 +1,7 @@
 // engine/src/streams/segment_stages.cc
 // Segmentations by count, by time and by anchor. A window goes out only once it is complete,
 // so a stage holds no more than its windows' observations.
+#include <algorithm>
 #include <map>
 
 #include "tse/core/error.h"
@@ -14,10 +15,10 @@ Value segment_value(const std::deque<Item> &items, std::size_t from, std::size_t
     return Value(std::static_pointer_cast<Object>(collection_of(items, from, to)));
 }
 
-class CountSegmentNode final : public UnaryNode {
+class CountSegmentNode final : public ItemNode {
   public:
     CountSegmentNode(Node::Ptr input, long long window, long long step)
-        : UnaryNode(std::move(input)), window_(window), step_(step) {}
+        : ItemNode(std::move(input)), window_(window), step_(step) {}
 
   protected:
     void accept(Item item) override {
@@ -44,20 +45,25 @@ class CountSegmentNode final : public UnaryNode {
     PerKey<State> states_;
 };
 
+// Works on whole blocks: each key's observations wait in one columnar buffer, and a window
+// is cut from it by binary search on the ticks.
 class TimeSegmentNode final : public UnaryNode {
   public:
     TimeSegmentNode(Node::Ptr input, long long window, long long step)
         : UnaryNode(std::move(input)), window_(window), step_(step) {}
 
   protected:
-    void accept(Item item) override {
-        bool fresh = false;
-        State &s = states_.at(item.key, &fresh);
-        if (fresh) s.start = item.tick;
-        s.last = item.tick;
-        const Key key = item.key;
-        s.buffer.push_back(std::move(item));
-        resolve(key, s, false);
+    void accept_batch(Batch got) override {
+        std::size_t from = 0;
+        for (const Batch::Run &run : got.runs()) {
+            bool fresh = false;
+            State &s = states_.at(run.key, &fresh);
+            if (fresh) s.start = got.tick(from);
+            s.last = got.tick(run.end - 1);
+            s.buffer.append(run.key, got, from, run.end);
+            resolve(run.key, s, false);
+            from = run.end;
+        }
     }
     void flush() override {
         for (auto &[key, s] : states_) resolve(key, s, true);
@@ -67,38 +73,42 @@ class TimeSegmentNode final : public UnaryNode {
     struct State {
         long long start = 0;  // the start of the next window
         long long last = 0;
-        std::deque<Item> buffer;
+        Batch buffer;
     };
 
     void resolve(const Key &key, State &s, bool at_end) {
-        while (!s.buffer.empty()) {
+        const std::vector<long long> &ticks = s.buffer.ticks();
+        // Observations between windows (a step longer than the window) belong to none.
+        auto first = std::lower_bound(ticks.begin(), ticks.end(), s.start);
+        while (first != ticks.end()) {
             // Skip the empty windows before the first buffered observation at once.
-            const long long front = s.buffer.front().tick;
-            if (front >= s.start + window_) {
-                const long long jumps = (front - s.start - window_) / step_ + 1;
+            if (*first >= s.start + window_) {
+                const long long jumps = (*first - s.start - window_) / step_ + 1;
                 s.start += jumps * step_;
             }
             const long long end = s.start + window_;
-            if (!at_end && s.last < end) return;
-            std::size_t n = 0;
-            while (n < s.buffer.size() && s.buffer[n].tick < end) ++n;
-            std::size_t first = 0;
-            while (first < n && s.buffer[first].tick < s.start) ++first;
-            if (first < n) emit({key, s.start, segment_value(s.buffer, first, n)});
+            if (!at_end && s.last < end) break;
+            const auto to = std::lower_bound(first, ticks.end(), end);
+            if (first < to) {
+                const Value segment(std::static_pointer_cast<Object>(
+                    s.buffer.collection(first - ticks.begin(), to - ticks.begin())));
+                emit({key, s.start, segment});
+            }
             s.start += step_;
-            while (!s.buffer.empty() && s.buffer.front().tick < s.start) s.buffer.pop_front();
+            first = std::lower_bound(first, ticks.end(), s.start);
         }
+        s.buffer.erase_front(static_cast<std::size_t>(first - ticks.begin()));
     }
 
     long long window_, step_;
     PerKey<State> states_;
 };
 
-class AnchorSegmentNode final : public UnaryNode {
+class AnchorSegmentNode final : public ItemNode {
   public:
     AnchorSegmentNode(Node::Ptr input, std::shared_ptr<Predicate> anchor, long long left,
                       long long right)
-        : UnaryNode(std::move(input)), anchor_(std::move(anchor)), left_(left), right_(right) {}
+        : ItemNode(std::move(input)), anchor_(std::move(anchor)), left_(left), right_(right) {}
 
   protected:
     void accept(Item item) override {

@@ -289,8 +289,8 @@ class ItemsSource final : public Source {
     std::size_t next_ = 0;
 };
 
-// A collection read a slice per pull.
-class CollectionSource final : public Source {
+// A collection read a block per pull, straight from its columns (it is in tick order).
+class CollectionSource final : public Node {
   public:
     explicit CollectionSource(collections::ObservationCollection::Ptr c)
         : collection_(std::move(c)) {}
@@ -299,9 +299,8 @@ class CollectionSource final : public Source {
     void produce() override {
         const std::size_t end = std::min(collection_->size(), next_ + kPerPull);
         count_arrivals(static_cast<long long>(end - next_));
-        ready_.reserve(ready_.size() + (end - next_));
-        for (; next_ < end; ++next_)
-            deliver({Key(0LL), collection_->tick(next_), collection_->value(next_)});
+        ready_.append(Key(0LL), *collection_, next_, end);
+        next_ = end;
         if (next_ == collection_->size()) finish();
     }
 

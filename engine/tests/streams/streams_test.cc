@@ -67,7 +67,7 @@ struct Above final : Predicate {
 std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {
     std::map<std::string, std::vector<std::string>> out;
     while (true) {
-        for (const Item &item : node->pull()) {
+        for (const Item &item : node->pull().items()) {
             const std::string key = std::holds_alternative<std::string>(item.key)
                                         ? std::get<std::string>(item.key)
                                         : "";
