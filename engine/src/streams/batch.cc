@@ -13,6 +13,34 @@ Batch::Batch(Items items) {
     for (Item &item : items) push_back(std::move(item));
 }
 
+Batch Batch::of(const Key &key, ObservationCollection::Ptr c, std::size_t from, std::size_t to) {
+    Batch out;
+    if (from >= to) return out;
+    out.runs_.push_back({key, to - from});
+    if (c->values().is_double()) {
+        out.view_ticks_ = &*c->ticks().begin() + from;
+        out.view_doubles_ = c->values().doubles().data() + from;
+        out.view_size_ = to - from;
+        out.viewed_ = std::move(c);
+        return out;
+    }
+    out.ticks_.assign(c->ticks().begin() + from, c->ticks().begin() + to);
+    out.generic_ = true;
+    out.values_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) out.values_.push_back(c->value(i));
+    return out;
+}
+
+void Batch::own() {
+    if (!viewed_) return;
+    ticks_.assign(view_ticks_, view_ticks_ + view_size_);
+    doubles_.assign(view_doubles_, view_doubles_ + view_size_);
+    viewed_.reset();
+    view_ticks_ = nullptr;
+    view_doubles_ = nullptr;
+    view_size_ = 0;
+}
+
 void Batch::add_key(const Key &key, std::size_t n) {
     const std::size_t end = ticks_.size() + n;
     if (!runs_.empty() && runs_.back().key == key) {
@@ -31,6 +59,7 @@ void Batch::make_generic() {
 }
 
 void Batch::push_back(Item item) {
+    own();
     add_key(item.key, 1);
     ticks_.push_back(item.tick);
     if (!generic_ && item.value.kind() == ValueKind::Double) {
@@ -43,36 +72,17 @@ void Batch::push_back(Item item) {
 
 void Batch::append(const Key &key, const Batch &other, std::size_t from, std::size_t to) {
     if (from >= to) return;
+    own();
     add_key(key, to - from);
-    ticks_.insert(ticks_.end(), other.ticks_.begin() + from, other.ticks_.begin() + to);
+    const long long *ticks = other.tick_data();
+    ticks_.insert(ticks_.end(), ticks + from, ticks + to);
     if (!generic_ && !other.generic_) {
-        doubles_.insert(doubles_.end(), other.doubles_.begin() + from, other.doubles_.begin() + to);
+        const double *doubles = other.double_data();
+        doubles_.insert(doubles_.end(), doubles + from, doubles + to);
         return;
     }
     make_generic();
     for (std::size_t i = from; i < to; ++i) values_.push_back(other.value(i));
-}
-
-void Batch::append(const Key &key, const ObservationCollection &c, std::size_t from,
-                   std::size_t to) {
-    if (from >= to) return;
-    add_key(key, to - from);
-    ticks_.insert(ticks_.end(), c.ticks().begin() + from, c.ticks().begin() + to);
-    const ValueColumn &values = c.values();
-    if (!generic_ && values.is_double()) {
-        doubles_.insert(doubles_.end(), values.doubles().begin() + from,
-                        values.doubles().begin() + to);
-        return;
-    }
-    for (std::size_t i = from; i < to; ++i) {
-        Value v = c.value(i);
-        if (!generic_ && v.kind() == ValueKind::Double) {
-            doubles_.push_back(v.as_double());
-        } else {
-            make_generic();
-            values_.push_back(std::move(v));
-        }
-    }
 }
 
 void Batch::append(const Batch &other, std::size_t from, std::size_t to) {
@@ -94,15 +104,22 @@ void Batch::append(Batch &&other) {
 }
 
 void Batch::erase_front(std::size_t n) {
+    if (n == 0) return;
     if (n >= size()) {
         clear();
         return;
     }
-    ticks_.erase(ticks_.begin(), ticks_.begin() + n);
-    if (generic_) {
-        values_.erase(values_.begin(), values_.begin() + n);
+    if (viewed_) {
+        view_ticks_ += n;
+        view_doubles_ += n;
+        view_size_ -= n;
     } else {
-        doubles_.erase(doubles_.begin(), doubles_.begin() + n);
+        ticks_.erase(ticks_.begin(), ticks_.begin() + n);
+        if (generic_) {
+            values_.erase(values_.begin(), values_.begin() + n);
+        } else {
+            doubles_.erase(doubles_.begin(), doubles_.begin() + n);
+        }
     }
     std::size_t dropped = 0;
     while (runs_[dropped].end <= n) ++dropped;
@@ -111,6 +128,10 @@ void Batch::erase_front(std::size_t n) {
 }
 
 void Batch::clear() {
+    viewed_.reset();
+    view_ticks_ = nullptr;
+    view_doubles_ = nullptr;
+    view_size_ = 0;
     runs_.clear();
     ticks_.clear();
     doubles_.clear();
@@ -123,25 +144,29 @@ Items Batch::items() const {
     out.reserve(size());
     std::size_t i = 0;
     for (const Run &run : runs_)
-        for (; i < run.end; ++i) out.push_back({run.key, ticks_[i], value(i)});
+        for (; i < run.end; ++i) out.push_back({run.key, tick(i), value(i)});
     return out;
 }
 
-ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to) const {
-    std::vector<long long> ticks(ticks_.begin() + from, ticks_.begin() + to);
-    if (!generic_)
+ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to,
+                                             std::shared_ptr<const TRS> trs) const {
+    std::vector<long long> ticks(tick_data() + from, tick_data() + to);
+    if (!generic_) {
+        const double *doubles = double_data();
         return ObservationCollection::sorted(
-            std::move(ticks),
-            ValueColumn(std::vector<double>(doubles_.begin() + from, doubles_.begin() + to)));
+            std::move(ticks), ValueColumn(std::vector<double>(doubles + from, doubles + to)),
+            std::move(trs));
+    }
     return ObservationCollection::sorted(
         std::move(ticks),
-        ValueColumn(std::vector<Value>(values_.begin() + from, values_.begin() + to)));
+        ValueColumn(std::vector<Value>(values_.begin() + from, values_.begin() + to)),
+        std::move(trs));
 }
 
 std::map<Key, ObservationCollection::Ptr> Batch::by_key(std::shared_ptr<const TRS> trs) const {
     std::map<Key, ObservationCollection::Ptr> out;
     if (runs_.size() == 1) {
-        out.emplace(runs_.front().key, collection(0, size())->with_trs(std::move(trs)));
+        out.emplace(runs_.front().key, collection(0, size(), std::move(trs)));
         return out;
     }
     std::map<Key, Batch> parts;
@@ -150,8 +175,7 @@ std::map<Key, ObservationCollection::Ptr> Batch::by_key(std::shared_ptr<const TR
         parts[run.key].append(run.key, *this, from, run.end);
         from = run.end;
     }
-    for (const auto &[key, part] : parts)
-        out.emplace(key, part.collection(0, part.size())->with_trs(trs));
+    for (const auto &[key, part] : parts) out.emplace(key, part.collection(0, part.size(), trs));
     return out;
 }
 

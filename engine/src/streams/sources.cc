@@ -289,7 +289,8 @@ class ItemsSource final : public Source {
     std::size_t next_ = 0;
 };
 
-// A collection read a block per pull, straight from its columns (it is in tick order).
+// A collection read a block per pull, in place (it is in tick order). Large blocks cost
+// nothing here and let the stages after it work, and call out, once per block.
 class CollectionSource final : public Node {
   public:
     explicit CollectionSource(collections::ObservationCollection::Ptr c)
@@ -299,13 +300,13 @@ class CollectionSource final : public Node {
     void produce() override {
         const std::size_t end = std::min(collection_->size(), next_ + kPerPull);
         count_arrivals(static_cast<long long>(end - next_));
-        ready_.append(Key(0LL), *collection_, next_, end);
+        ready_.append(Batch::of(Key(0LL), collection_, next_, end));
         next_ = end;
         if (next_ == collection_->size()) finish();
     }
 
   private:
-    static constexpr std::size_t kPerPull = 4096;
+    static constexpr std::size_t kPerPull = 1 << 16;
     collections::ObservationCollection::Ptr collection_;
     std::size_t next_ = 0;
 };
