@@ -111,6 +111,8 @@ TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
             {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},
             {"segmentByTime",
              [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 4, 3); }},
+            {"segmentByTime with gaps between windows",
+             [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 2, 5); }},
             {"segmentByAnchor",
              [](Node::Ptr in, Node::Ptr) {
                  return segment_by_anchor_node(in, std::make_shared<Above>(4.5), 2, 3);
@@ -140,6 +142,40 @@ TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
                 EXPECT_EQ(drained(make(source(per_poll, false), source(per_poll, true))), whole)
                     << name << (is_keyed ? " keyed" : "") << " per poll " << per_poll;
         }
+    }
+}
+
+// A series source hands its columns on in blocks (in place when every value is a double):
+// stages over it, and over two taps of it, see what a reader of the same observations gives.
+TEST(StreamStages, SeriesSourcesGiveWhatAReaderOfTheSameObservationsGives) {
+    for (bool all_doubles : {true, false}) {
+        std::vector<long long> ticks;
+        List values;
+        for (const auto &[t, v] : kSeries) {
+            ticks.push_back(t);
+            values.push_back(all_doubles && v.is_null() ? Value(-1.0) : v);
+        }
+        List elements;
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            elements.push_back(observation(ticks[i], values[i]));
+        auto series = [&] {
+            return collection_source(collections::ObservationCollection::sorted(
+                ticks, collections::ValueColumn(values)));
+        };
+        auto reader = [&] {
+            return pull_source(std::make_shared<VectorReader>(elements, 1), false);
+        };
+        for (auto [window, step] : {std::pair{4LL, 3LL}, {2, 5}, {30, 1}}) {
+            const auto expected = drained(segment_by_time_node(reader(), window, step));
+            EXPECT_EQ(drained(segment_by_time_node(series(), window, step)), expected)
+                << window << "/" << step << (all_doubles ? "" : " with nulls");
+            Stream shared(series(), false, nullptr);
+            auto one = segment_by_time_node(shared.tap(), window, step);
+            auto other = segment_by_time_node(shared.tap(), window, step);
+            EXPECT_EQ(drained(one), expected);
+            EXPECT_EQ(drained(other), expected);
+        }
+        EXPECT_EQ(drained(series()), drained(reader()));
     }
 }
 
