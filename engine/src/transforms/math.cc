@@ -35,16 +35,24 @@ ObservationCollection::Ptr with_noise(const ObservationCollection &c, const char
     return c.with_values(collections::ValueColumn(std::move(x)));
 }
 
+// Division bound: built for AVX2 too, taken where the processor has it.
+__attribute__((target_clones("avx2", "default"))) std::vector<double> rescaled(
+    const std::vector<double> &x, double mn, double range, double lo, double hi) {
+    const double *p = x.data();
+    return generated(x.size(), [=](std::size_t i) { return lo + (p[i] - mn) * (hi - lo) / range; });
+}
+
 std::shared_ptr<Transform> scaler(double lo, double hi) {
-    return numeric_map("minMaxScaler", [lo, hi](std::vector<double> x) {
+    return std::make_shared<FunctionTransform>([lo, hi](const ObservationCollection &c) {
+        std::vector<double> scratch;
+        const auto &x = numbers(c, "minMaxScaler", scratch);
         const PresentRange r = present_range(x);
         const double mn = r.least, range = r.greatest - r.least;
-        if (range > 0.0) {
-            for (double &v : x) v = lo + (v - mn) * (hi - lo) / range;
-        } else {
-            for (double &v : x) v = std::isnan(v) ? v : lo;
-        }
-        return x;
+        auto scaled = range > 0.0 ? rescaled(x, mn, range, lo, hi)
+                                  : generated(x.size(), [&x, lo](std::size_t i) {
+                                        return std::isnan(x[i]) ? x[i] : lo;
+                                    });
+        return c.with_values(collections::ValueColumn(std::move(scaled)));
     });
 }
 
@@ -76,8 +84,8 @@ std::shared_ptr<Transform> difference() {
         std::vector<double> scratch;
         const auto &x = numbers(c, "difference", scratch);
         if (x.size() < 2) return collection_of({}, std::vector<double>{}, c);
-        std::vector<double> d(x.size() - 1);
-        for (std::size_t i = 1; i < x.size(); ++i) d[i - 1] = x[i] - x[i - 1];
+        const double *p = x.data();
+        auto d = generated(x.size() - 1, [p](std::size_t i) { return p[i + 1] - p[i]; });
         return c.with_values_from(1, collections::ValueColumn(std::move(d)));
     });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 // Passes over a numeric column that skip missing (NaN) values without branching, so that the
@@ -40,7 +41,44 @@ PairedMoments paired_moments(const std::vector<double> &x, const std::vector<dou
 // nearest ranks; NaN when none is present.
 double present_quantile(const std::vector<double> &x, double q);
 
+// A column of f(0), ..., f(n - 1), each written once (no zero fill first), by a loop the
+// compiler can vectorise.
+template <class F>
+std::vector<double> generated(std::size_t n, const F &f);
+
 // The present values, in their order.
 std::vector<double> present_values(const std::vector<double> &x);
+
+// The positions 0..n-1 seen through `f`, for the vector's range constructor.
+template <class F>
+class Generated {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double *;
+    using reference = double;
+
+    Generated(const F *f, std::size_t i) : f_(f), i_(i) {}
+    double operator*() const { return (*f_)(i_); }
+    Generated &operator++() {
+        ++i_;
+        return *this;
+    }
+    difference_type operator-(const Generated &o) const {
+        return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_);
+    }
+    bool operator==(const Generated &o) const { return i_ == o.i_; }
+    bool operator!=(const Generated &o) const { return i_ != o.i_; }
+
+  private:
+    const F *f_;
+    std::size_t i_;
+};
+
+template <class F>
+std::vector<double> generated(std::size_t n, const F &f) {
+    return std::vector<double>(Generated<F>(&f, 0), Generated<F>(&f, n));
+}
 
 }  // namespace tse::transforms
