@@ -103,8 +103,11 @@ py::list engine_observations(const py::list &items, py::handle python_class) {
         PyObject *form = nullptr;
         if (fields != nullptr && fields->engine != Py_None) {
             form = Py_NewRef(fields->engine);
-        } else if (auto made = fields ? engine_observation(*fields) : nullptr) {
-            form = bound_observation(std::move(made)).release().ptr();
+        } else if (auto parts = fields ? plain_parts(*fields) : std::nullopt) {
+            form = bound_observation(
+                       std::make_shared<Observation>(parts->first, std::move(parts->second)))
+                       .release()
+                       .ptr();
             set_field(*fields, fields->engine, form);
         } else {
             form = PyObject_GetAttr(item, attribute);

@@ -148,13 +148,12 @@ ObservationFields *observation_fields(PyObject *item) {
                                                  : nullptr;
 }
 
-std::shared_ptr<collections::Observation> engine_observation(const ObservationFields &fields) {
+std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &fields) {
     PyObject *v = fields.value;
     if (!PyLong_CheckExact(fields.tick) ||
         !(v == Py_None || PyLong_Check(v) || PyFloat_Check(v) || PyUnicode_Check(v)))
-        return nullptr;
-    return std::make_shared<collections::Observation>(to_long(fields.tick, "Observation tick"),
-                                                      to_value(v));
+        return std::nullopt;
+    return std::make_pair(to_long(fields.tick, "Observation tick"), to_value(v));
 }
 
 py::object bound_observation(std::shared_ptr<collections::Observation> observation) {

@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "tse/collections/collection.h"
 
@@ -25,9 +27,9 @@ void set_field(ObservationFields &fields, PyObject *&field, PyObject *value);
 // The fields of `item`, an instance of the storage class or of a subclass; else nullptr.
 ObservationFields *observation_fields(PyObject *item);
 
-// The engine observation of `fields` when its tick is an int and its value plain (None, a bool,
-// an int, a float or a text); nullptr for any other, whose engine form is for its class to make.
-std::shared_ptr<collections::Observation> engine_observation(const ObservationFields &fields);
+// The tick and value of `fields` when its tick is an int and its value plain (None, a bool, an
+// int, a float or a text); nothing for any other, whose engine form is for its class to make.
+std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &fields);
 
 // The bound Python object of an engine observation.
 pybind11::object bound_observation(std::shared_ptr<collections::Observation> observation);
