@@ -255,8 +255,9 @@ struct CsvParser final : Function {
     }
 };
 
-std::size_t read_file_stream(const std::string &text) {
-    const std::string path = ::testing::TempDir() + "stream_lines.txt";
+// `name`: tests that run at the same time write files of their own.
+std::size_t read_file_stream(const std::string &text, const std::string &name = "lines.txt") {
+    const std::string path = ::testing::TempDir() + "stream_" + name;
     {
         std::ofstream out(path, std::ios::binary);
         out << text;
@@ -288,6 +289,24 @@ TEST(TextFileSource, ReadsLinesWithEitherEndingAndFuzzesToEngineErrors) {
         ADD_FAILURE() << "a missing file must fail";
     } catch (const EngineException &e) {
         EXPECT_EQ(e.kind(), ErrorKind::IO);
+    }
+}
+
+TEST(TextFileSource, ReadsLinesAcrossBlocksAndNumbersThemInErrors) {
+    // Some 1.6 MB: lines straddle the blocks the file is read in.
+    std::string text;
+    for (int t = 0; t < 120000; ++t)
+        text += "key" + std::to_string(t % 3) + "," + std::to_string(t) + "," + std::to_string(t) +
+                "\r\n";
+    EXPECT_EQ(read_file_stream(text, "blocks.txt"), 120000u);
+    EXPECT_EQ(read_file_stream(text + "k,120000,1", "blocks.txt"),
+              120001u);                                 // no line end at the end
+    text.replace(text.find(",99999,") - 4, 4, "list");  // line 100000
+    try {
+        read_file_stream(text, "blocks.txt");
+        ADD_FAILURE() << "a bad answer must fail";
+    } catch (const EngineException &e) {
+        EXPECT_NE(std::string(e.what()).find("line 100000)"), std::string::npos) << e.what();
     }
 }
 
