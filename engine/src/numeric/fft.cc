@@ -38,9 +38,10 @@ class RealFftPlan {
         if (count == n) {
             complex_->execute(reinterpret_cast<const Complex *>(x), bins, false);
         } else {
+            const ComplexBuffer z = complex_buffer(h);
             for (std::size_t t = 0; t < h; ++t)
-                bins[t] = {2 * t < count ? x[2 * t] : 0.0, 2 * t + 1 < count ? x[2 * t + 1] : 0.0};
-            complex_->execute(bins, bins, false);
+                z[t] = {2 * t < count ? x[2 * t] : 0.0, 2 * t + 1 < count ? x[2 * t + 1] : 0.0};
+            complex_->execute(z.get(), bins, false);
         }
         const Complex z0 = bins[0];
         bins[0] = z0.real() + z0.imag();
@@ -68,8 +69,9 @@ class RealFftPlan {
             for (std::size_t t = 0; t < n; ++t) x[t] = z[t].real() * scale;
             return;
         }
-        // Undo the split: Z_k = E_k + i O_k, pairwise, written straight into x's storage.
-        Complex *z = reinterpret_cast<Complex *>(x);
+        // Undo the split, Z_k = E_k + i O_k pairwise; z_t comes back in x's storage.
+        const ComplexBuffer buffer = complex_buffer(h);
+        Complex *z = buffer.get();
         const double first = bins[0].real(), last = bins[h].real();
         z[0] = Complex(first + last, first - last) * scale;
         for (std::size_t k = 1; 2 * k <= h; ++k) {
@@ -81,7 +83,7 @@ class RealFftPlan {
             z[k] = (sum + turned) * scale;
             z[h - k] = std::conj(sum - turned) * scale;
         }
-        complex_->execute(z, z, true);
+        complex_->execute(z, reinterpret_cast<Complex *>(x), true);
     }
 
   private:

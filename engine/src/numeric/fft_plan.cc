@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tse/numeric/fft.h"
 
@@ -35,12 +36,6 @@ inline Complex twiddle(Complex a, Complex w) {
     return {ar * wr - ai * wi, ar * wi + ai * wr};
 }
 
-// a * -i forward, a * i inverse.
-template <bool Inverse>
-inline Complex quarter(Complex a) {
-    return Inverse ? Complex(-a.imag(), a.real()) : Complex(a.imag(), -a.real());
-}
-
 // One decimation-in-frequency pass with self-sorting (Stockham) indexing. With s the stride of
 // the subtransforms so far and mp = m / p, it maps
 //   x[j + s (u + mp r)], r < p   to   y[j + s (q + p u)] = w_m^{uq} sum_r x[...] w_p^{rq},
@@ -52,16 +47,53 @@ struct Pass {
     Complex *y;
 };
 
+// A complex value in one 128-bit register (a GCC and Clang vector extension), so that sums and
+// products work on both parts at once.
+using Lanes = double __attribute__((vector_size(16)));
+
+inline Lanes load(const Complex *p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(Complex *p, Lanes v) { std::memcpy(static_cast<void *>(p), &v, sizeof v); }
+
+// v * -i forward, v * i inverse.
+template <bool Inverse>
+inline Lanes quarter(Lanes v) {
+    return Inverse ? Lanes{-v[1], v[0]} : Lanes{v[1], -v[0]};
+}
+
+// A factor w (conj(w) for the inverse) as v * w = v * re + swap(v) * im.
+struct Factor {
+    Lanes re, im;
+};
+
+template <bool Inverse>
+inline Factor factor(Complex w) {
+    const double wi = Inverse ? -w.imag() : w.imag();
+    return {Lanes{w.real(), w.real()}, Lanes{-wi, wi}};
+}
+
+inline Lanes operator*(Lanes v, const Factor &f) { return v * f.re + Lanes{v[1], v[0]} * f.im; }
+
+// Stores v, turned by the factor when the block has one.
+template <bool Twiddled>
+inline void put(Complex *p, Lanes v, const Factor &f) {
+    store(p, Twiddled ? v * f : v);
+}
+
 template <bool Inverse, bool Twiddled>
 void radix2(const Pass &p, std::size_t u) {
     const std::size_t s = p.s, l = s * p.mp;
     const Complex *x = p.x + s * u;
     Complex *y = p.y + 2 * s * u;
-    const Complex w = Twiddled ? p.w[u] : Complex(1.0);
+    const Factor w = factor<Inverse>(Twiddled ? p.w[u] : 1.0);
     for (std::size_t j = 0; j < s; ++j) {
-        const Complex a = x[j], b = x[j + l];
-        y[j] = a + b;
-        y[j + s] = Twiddled ? twiddle<Inverse>(a - b, w) : a - b;
+        const Lanes a = load(x + j), b = load(x + j + l);
+        store(y + j, a + b);
+        put<Twiddled>(y + j + s, a - b, w);
     }
 }
 
@@ -71,13 +103,14 @@ void radix3(const Pass &p, std::size_t u) {
     const std::size_t s = p.s, l = s * p.mp;
     const Complex *x = p.x + s * u;
     Complex *y = p.y + 3 * s * u;
-    const Complex *w = p.w + 2 * u;
+    const Factor w1 = factor<Inverse>(Twiddled ? p.w[2 * u] : 1.0),
+                 w2 = factor<Inverse>(Twiddled ? p.w[2 * u + 1] : 1.0);
     for (std::size_t j = 0; j < s; ++j) {
-        const Complex x0 = x[j], sum = x[j + l] + x[j + 2 * l], diff = x[j + l] - x[j + 2 * l];
-        const Complex mid = x0 - 0.5 * sum, turn = quarter<Inverse>(diff) * kSin;
-        y[j] = x0 + sum;
-        y[j + s] = Twiddled ? twiddle<Inverse>(mid + turn, w[0]) : mid + turn;
-        y[j + 2 * s] = Twiddled ? twiddle<Inverse>(mid - turn, w[1]) : mid - turn;
+        const Lanes x0 = load(x + j), x1 = load(x + j + l), x2 = load(x + j + 2 * l);
+        const Lanes sum = x1 + x2, mid = x0 - 0.5 * sum, turn = kSin * quarter<Inverse>(x1 - x2);
+        store(y + j, x0 + sum);
+        put<Twiddled>(y + j + s, mid + turn, w1);
+        put<Twiddled>(y + j + 2 * s, mid - turn, w2);
     }
 }
 
@@ -86,20 +119,18 @@ void radix4(const Pass &p, std::size_t u) {
     const std::size_t s = p.s, l = s * p.mp;
     const Complex *x = p.x + s * u;
     Complex *y = p.y + 4 * s * u;
-    const Complex *w = p.w + 3 * u;
+    const Complex *f = p.w + 3 * u;
+    const Factor w1 = factor<Inverse>(Twiddled ? f[0] : 1.0),
+                 w2 = factor<Inverse>(Twiddled ? f[1] : 1.0),
+                 w3 = factor<Inverse>(Twiddled ? f[2] : 1.0);
     for (std::size_t j = 0; j < s; ++j) {
-        const Complex x0 = x[j], x1 = x[j + l], x2 = x[j + 2 * l], x3 = x[j + 3 * l];
-        const Complex t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = quarter<Inverse>(x1 - x3);
-        y[j] = t0 + t2;
-        if (Twiddled) {
-            y[j + s] = twiddle<Inverse>(t1 + t3, w[0]);
-            y[j + 2 * s] = twiddle<Inverse>(t0 - t2, w[1]);
-            y[j + 3 * s] = twiddle<Inverse>(t1 - t3, w[2]);
-        } else {
-            y[j + s] = t1 + t3;
-            y[j + 2 * s] = t0 - t2;
-            y[j + 3 * s] = t1 - t3;
-        }
+        const Lanes x0 = load(x + j), x1 = load(x + j + l), x2 = load(x + j + 2 * l),
+                    x3 = load(x + j + 3 * l);
+        const Lanes t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = quarter<Inverse>(x1 - x3);
+        store(y + j, t0 + t2);
+        put<Twiddled>(y + j + s, t1 + t3, w1);
+        put<Twiddled>(y + j + 2 * s, t0 - t2, w2);
+        put<Twiddled>(y + j + 3 * s, t1 - t3, w3);
     }
 }
 
@@ -110,26 +141,23 @@ void radix5(const Pass &p, std::size_t u) {
     const std::size_t s = p.s, l = s * p.mp;
     const Complex *x = p.x + s * u;
     Complex *y = p.y + 5 * s * u;
-    const Complex *w = p.w + 4 * u;
+    const Complex *f = p.w + 4 * u;
+    const Factor w1 = factor<Inverse>(Twiddled ? f[0] : 1.0),
+                 w2 = factor<Inverse>(Twiddled ? f[1] : 1.0),
+                 w3 = factor<Inverse>(Twiddled ? f[2] : 1.0),
+                 w4 = factor<Inverse>(Twiddled ? f[3] : 1.0);
     for (std::size_t j = 0; j < s; ++j) {
-        const Complex x0 = x[j], x1 = x[j + l], x2 = x[j + 2 * l], x3 = x[j + 3 * l],
-                      x4 = x[j + 4 * l];
-        const Complex t1 = x1 + x4, t2 = x2 + x3, t3 = x1 - x4, t4 = x2 - x3;
-        const Complex a1 = x0 + kC1 * t1 + kC2 * t2, a2 = x0 + kC2 * t1 + kC1 * t2;
-        const Complex b1 = quarter<Inverse>(kS1 * t3 + kS2 * t4),
-                      b2 = quarter<Inverse>(kS2 * t3 - kS1 * t4);
-        y[j] = x0 + t1 + t2;
-        if (Twiddled) {
-            y[j + s] = twiddle<Inverse>(a1 + b1, w[0]);
-            y[j + 2 * s] = twiddle<Inverse>(a2 + b2, w[1]);
-            y[j + 3 * s] = twiddle<Inverse>(a2 - b2, w[2]);
-            y[j + 4 * s] = twiddle<Inverse>(a1 - b1, w[3]);
-        } else {
-            y[j + s] = a1 + b1;
-            y[j + 2 * s] = a2 + b2;
-            y[j + 3 * s] = a2 - b2;
-            y[j + 4 * s] = a1 - b1;
-        }
+        const Lanes x0 = load(x + j), x1 = load(x + j + l), x2 = load(x + j + 2 * l),
+                    x3 = load(x + j + 3 * l), x4 = load(x + j + 4 * l);
+        const Lanes t1 = x1 + x4, t2 = x2 + x3, t3 = x1 - x4, t4 = x2 - x3;
+        const Lanes a1 = x0 + kC1 * t1 + kC2 * t2, a2 = x0 + kC2 * t1 + kC1 * t2;
+        const Lanes b1 = quarter<Inverse>(kS1 * t3 + kS2 * t4),
+                    b2 = quarter<Inverse>(kS2 * t3 - kS1 * t4);
+        store(y + j, x0 + t1 + t2);
+        put<Twiddled>(y + j + s, a1 + b1, w1);
+        put<Twiddled>(y + j + 2 * s, a2 + b2, w2);
+        put<Twiddled>(y + j + 3 * s, a2 - b2, w3);
+        put<Twiddled>(y + j + 4 * s, a1 - b1, w4);
     }
 }
 
@@ -165,7 +193,8 @@ void radix_any(const Pass &p, std::size_t radix, const Complex *roots) {
                     even += plus[r] * roots[k].real();
                     odd -= minus[r] * roots[k].imag();  // sin(2 pi k / p) = -Im w_p^k
                 }
-                const Complex turn = quarter<Inverse>(odd);
+                const Complex turn =
+                    Inverse ? Complex(-odd.imag(), odd.real()) : Complex(odd.imag(), -odd.real());
                 out[q] = even + turn, out[radix - q] = even - turn;
             }
             y[j] = out[0];
@@ -315,9 +344,13 @@ void FftPlan::split(const Complex *in, Complex *out) const {
     const std::size_t n1 = columns.size(), n2 = rows.size(), longer = std::max(n1, n2);
     std::size_t batch = 4;
     while (2 * batch * longer <= kBatchValues) batch *= 2;
-    const ComplexBuffer middle = complex_buffer(n_), a = complex_buffer(batch * longer),
-                        b = complex_buffer(batch * longer), c = complex_buffer(batch * longer);
-    Complex *y = middle.get();  // the bracket for (t2, k1) at y[t2 n1 + k1]
+    const ComplexBuffer a = complex_buffer(batch * longer), b = complex_buffer(batch * longer),
+                        c = complex_buffer(batch * longer);
+    // The bracket for (t2, k1) at y[t2 n1 + k1]. A batch of rows comes back to the places it
+    // was read from, so out can hold the bracket unless it is also the input.
+    ComplexBuffer middle;
+    if (in == out) middle = complex_buffer(n_);
+    Complex *y = in == out ? middle.get() : out;
     for (std::size_t t0 = 0; t0 < n2; t0 += batch) {
         const std::size_t width = std::min(batch, n2 - t0);
         for (std::size_t t1 = 0; t1 < n1; ++t1)
@@ -343,13 +376,13 @@ template <bool Inverse>
 void FftPlan::bluestein(const Complex *in, Complex *out) const {
     const Chirp &c = *chirp_;
     const std::size_t m = c.inner->size();
-    ComplexBuffer a = complex_buffer(m);
+    const ComplexBuffer a = complex_buffer(m), b = complex_buffer(m);
     for (std::size_t t = 0; t < n_; ++t)
         a[t] = twiddle<false>(Inverse ? std::conj(in[t]) : in[t], c.factors[t]);
     std::fill(a.get() + n_, a.get() + m, Complex(0.0));
-    c.inner->execute(a.get(), a.get(), false);
-    for (std::size_t k = 0; k < m; ++k) a[k] = twiddle<false>(a[k], c.kernel[k]);
-    c.inner->execute(a.get(), a.get(), true);
+    c.inner->execute(a.get(), b.get(), false);
+    for (std::size_t k = 0; k < m; ++k) b[k] = twiddle<false>(b[k], c.kernel[k]);
+    c.inner->execute(b.get(), a.get(), true);
     for (std::size_t k = 0; k < n_; ++k) {
         const Complex v = twiddle<false>(a[k], c.factors[k]);
         out[k] = Inverse ? std::conj(v) : v;
