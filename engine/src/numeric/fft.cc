@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "fft_plan.h"
+#include "tse/core/huge_pages.h"
 
 namespace tse::numeric {
 
@@ -106,17 +107,17 @@ class DctPlan {
     }
     std::size_t size() const { return n_; }
 
-    void run(std::vector<double> &x) const {
+    void run(const std::vector<double> &x, std::vector<double> &y) const {
         const std::size_t n = n_;
-        std::vector<double> v(n);
+        auto v = large_vector<double>(n);
         for (std::size_t i = 0; 2 * i < n; ++i) v[i] = x[2 * i];
         for (std::size_t i = 0; 2 * i + 1 < n; ++i) v[n - 1 - i] = x[2 * i + 1];
         const ComplexBuffer bins = complex_buffer(n / 2 + 1);
         real_->forward(v.data(), n, bins.get());
         for (std::size_t k = 0; 2 * k <= n; ++k) {
             const Complex b = bins[k], c = factors_[k];
-            x[k] = b.real() * c.real() - b.imag() * c.imag();
-            if (k > 0 && k < n - k) x[n - k] = -(b.real() * c.imag() + b.imag() * c.real());
+            y[k] = b.real() * c.real() - b.imag() * c.imag();
+            if (k > 0 && k < n - k) y[n - k] = -(b.real() * c.imag() + b.imag() * c.real());
         }
     }
 
@@ -148,7 +149,7 @@ std::vector<Complex> real_dft(const std::vector<double> &x, std::size_t length) 
     if (length < x.size())
         throw std::invalid_argument("real_dft: the length is shorter than the values");
     if (length == 0) return {};
-    std::vector<Complex> bins(length / 2 + 1);
+    auto bins = large_vector<Complex>(length / 2 + 1);
     cached_plan<RealFftPlan>(length)->forward(x.data(), x.size(), bins.data());
     return bins;
 }
@@ -156,14 +157,15 @@ std::vector<Complex> real_dft(const std::vector<double> &x, std::size_t length) 
 std::vector<double> inverse_real_dft(const std::vector<Complex> &bins, std::size_t length) {
     if (bins.size() < length / 2 + 1)
         throw std::invalid_argument("inverse_real_dft: fewer bins than the length needs");
-    std::vector<double> x(length);
+    auto x = large_vector<double>(length);
     if (length > 0) cached_plan<RealFftPlan>(length)->inverse(bins.data(), x.data());
     return x;
 }
 
-std::vector<double> orthonormal_dct(std::vector<double> x) {
-    if (!x.empty()) cached_plan<DctPlan>(x.size())->run(x);
-    return x;
+std::vector<double> orthonormal_dct(const std::vector<double> &x) {
+    auto y = large_vector<double>(x.size());
+    if (!x.empty()) cached_plan<DctPlan>(x.size())->run(x, y);
+    return y;
 }
 
 std::size_t fast_length(std::size_t n) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
 
 namespace tse::numeric {
@@ -390,8 +391,10 @@ void FftPlan::bluestein(const Complex *in, Complex *out) const {
 }
 
 ComplexBuffer complex_buffer(std::size_t n) {
-    return ComplexBuffer(
+    ComplexBuffer buffer(
         static_cast<Complex *>(::operator new (n * sizeof(Complex), std::align_val_t{64})));
+    prefer_huge_pages(buffer.get(), n * sizeof(Complex));
+    return buffer;
 }
 
 }  // namespace tse::numeric

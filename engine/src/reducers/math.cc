@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "tse/core/error.h"
+#include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
 
 namespace tse::reducers::math {
@@ -96,7 +97,13 @@ double extreme(const std::vector<double> &x, bool greatest) {
     return best;
 }
 
-List doubles_list(const std::vector<double> &x) { return List(x.begin(), x.end()); }
+List doubles_list(const std::vector<double> &x) {
+    List out;
+    out.reserve(x.size());
+    prefer_huge_pages(out.data(), x.size() * sizeof(Value));
+    out.assign(x.begin(), x.end());
+    return out;
+}
 
 // sum_i d_i d_{i+k} for lags k in [0, n): direct sums for short inputs, otherwise the inverse
 // transform of the power spectrum, zero-padded so that the lags do not wrap around.
@@ -406,6 +413,7 @@ Unary fft() {
         const auto bins = numeric::real_dft(x, x.size());
         List out;
         out.reserve(bins.size());
+        prefer_huge_pages(out.data(), bins.size() * sizeof(Value));
         for (const auto &b : bins) out.emplace_back(magnitude(b));
         return Value(std::move(out));
     });

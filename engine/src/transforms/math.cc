@@ -151,8 +151,10 @@ std::shared_ptr<Transform> ema(long long window) {
 }
 
 std::shared_ptr<Transform> discrete_cosine() {
-    return numeric_map("discreteCosine", [](std::vector<double> x) {
-        return numeric::orthonormal_dct(std::move(x));
+    return std::make_shared<FunctionTransform>([](const ObservationCollection &c) {
+        std::vector<double> scratch;
+        return c.with_values(collections::ValueColumn(
+            numeric::orthonormal_dct(numbers(c, "discreteCosine", scratch))));
     });
 }
 

@@ -26,7 +26,7 @@ std::vector<double> inverse_real_dft(const std::vector<std::complex<double>> &bi
 
 // The orthonormal DCT-II, y_k = s_k sum_t x_t cos(pi k (2t + 1) / 2n) with s_0 = sqrt(1/n) and
 // s_k = sqrt(2/n) otherwise.
-std::vector<double> orthonormal_dct(std::vector<double> x);
+std::vector<double> orthonormal_dct(const std::vector<double> &x);
 
 // The smallest 2^a 3^b 5^c at least n (1 for n = 0): the lengths the transform does fastest,
 // for padding a convolution.
