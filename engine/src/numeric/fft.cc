@@ -19,12 +19,10 @@ namespace {
 // take the full complex transform.
 class RealFftPlan {
   public:
-    explicit RealFftPlan(std::size_t n) : n_(n), complex_(cached_plan<FftPlan>(n % 2 ? n : n / 2)) {
-        if (n % 2) return;
-        const UnitRoots roots(n);
-        for (std::size_t k = 0; 2 * k <= n / 2; ++k) factors_.push_back(roots(k));
-    }
+    explicit RealFftPlan(std::size_t n)
+        : n_(n), complex_(cached_plan<FftPlan>(n % 2 ? n : n / 2)), roots_(n) {}
     std::size_t size() const { return n_; }
+    std::size_t footprint() const { return roots_.footprint(); }
 
     // bins[0 .. n/2] from the first `count` (<= n) values of x, zero beyond.
     void forward(const double *x, std::size_t count, Complex *bins) const {
@@ -50,7 +48,7 @@ class RealFftPlan {
         for (std::size_t k = 1; 2 * k <= h; ++k) {
             const Complex a = bins[k], b = std::conj(bins[h - k]);
             const Complex even = 0.5 * (a + b), d = 0.5 * (a - b);
-            const Complex odd(d.imag(), -d.real()), w = factors_[k];
+            const Complex odd(d.imag(), -d.real()), w = roots_(k);
             const Complex turned(w.real() * odd.real() - w.imag() * odd.imag(),
                                  w.real() * odd.imag() + w.imag() * odd.real());
             bins[k] = even + turned;
@@ -77,7 +75,7 @@ class RealFftPlan {
         z[0] = Complex(first + last, first - last) * scale;
         for (std::size_t k = 1; 2 * k <= h; ++k) {
             const Complex a = bins[k], b = std::conj(bins[h - k]);
-            const Complex sum = a + b, diff = a - b, w = factors_[k];
+            const Complex sum = a + b, diff = a - b, w = roots_(k);
             const Complex d(w.real() * diff.real() + w.imag() * diff.imag(),
                             w.real() * diff.imag() - w.imag() * diff.real());
             const Complex turned(-d.imag(), d.real());
@@ -90,22 +88,22 @@ class RealFftPlan {
   private:
     std::size_t n_;
     std::shared_ptr<const FftPlan> complex_;
-    std::vector<Complex> factors_;  // w_n^k for k <= n/4
+    UnitRoots roots_;
 };
 
 // The orthonormal DCT-II through one real transform (Makhoul): v holds the even-indexed values
 // forwards then the odd-indexed ones backwards, and with c_k = exp(-i pi k / 2n)
 //   y_k = s_k 2 Re(V_k c_k),  y_{n-k} = -s_k 2 Im(V_k c_k)  for k <= n/2,
-// s_0 = sqrt(1/4n), s_k = sqrt(1/2n); `factors_` holds 2 s_k c_k.
+// s_0 = sqrt(1/4n), s_k = sqrt(1/2n).
 class DctPlan {
   public:
-    explicit DctPlan(std::size_t n) : n_(n), real_(cached_plan<RealFftPlan>(n)) {
-        const UnitRoots roots(4 * n);
-        const double scale = std::sqrt(2.0 / static_cast<double>(n));
-        for (std::size_t k = 0; 2 * k <= n; ++k) factors_.push_back(roots(k) * scale);
-        factors_[0] /= std::sqrt(2.0);
-    }
+    explicit DctPlan(std::size_t n)
+        : n_(n),
+          real_(cached_plan<RealFftPlan>(n)),
+          roots_(4 * n),
+          scale_(std::sqrt(2.0 / static_cast<double>(n))) {}
     std::size_t size() const { return n_; }
+    std::size_t footprint() const { return roots_.footprint(); }
 
     void run(const std::vector<double> &x, std::vector<double> &y) const {
         const std::size_t n = n_;
@@ -115,7 +113,7 @@ class DctPlan {
         const ComplexBuffer bins = complex_buffer(n / 2 + 1);
         real_->forward(v.data(), n, bins.get());
         for (std::size_t k = 0; 2 * k <= n; ++k) {
-            const Complex b = bins[k], c = factors_[k];
+            const Complex b = bins[k], c = roots_(k) * (k == 0 ? scale_ / std::sqrt(2.0) : scale_);
             y[k] = b.real() * c.real() - b.imag() * c.imag();
             if (k > 0 && k < n - k) y[n - k] = -(b.real() * c.imag() + b.imag() * c.real());
         }
@@ -124,7 +122,8 @@ class DctPlan {
   private:
     std::size_t n_;
     std::shared_ptr<const RealFftPlan> real_;
-    std::vector<Complex> factors_;
+    UnitRoots roots_;  // c_k = exp(-2 pi i k / 4n)
+    double scale_;     // 2 s_k for k > 0
 };
 
 std::vector<Complex> transform(const std::vector<Complex> &x, bool inverse) {

@@ -283,6 +283,14 @@ FftPlan::FftPlan(std::size_t n, Passes) : n_(n) {
     }
 }
 
+std::size_t FftPlan::footprint() const {
+    std::size_t bytes = twiddles_.size() * sizeof(Complex);
+    if (split_)
+        bytes += split_->columns.footprint() + split_->rows.footprint() + split_->roots.footprint();
+    if (chirp_) bytes += (chirp_->factors.size() + chirp_->kernel.size()) * sizeof(Complex);
+    return bytes;
+}
+
 void FftPlan::execute(const Complex *in, Complex *out, bool inverse) const {
     if (n_ == 0) return;
     if (chirp_) {

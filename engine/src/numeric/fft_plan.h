@@ -23,6 +23,8 @@ class UnitRoots {
                 a.real() * b.imag() + a.imag() * b.real()};
     }
 
+    std::size_t footprint() const { return (coarse_.size() + fine_.size()) * sizeof(Complex); }
+
   private:
     std::size_t shift_, mask_;
     std::vector<Complex> coarse_, fine_;
@@ -36,6 +38,7 @@ class FftPlan {
   public:
     explicit FftPlan(std::size_t n);
     std::size_t size() const { return n_; }
+    std::size_t footprint() const;  // bytes held
     // out = the transform of in, exp(-2 pi i k t / n) forward and exp(+...) unscaled inverse.
     // `in` and `out` may be the same array.
     void execute(const Complex *in, Complex *out, bool inverse) const;
@@ -66,11 +69,12 @@ class FftPlan {
     std::shared_ptr<const Chirp> chirp_;  // only for lengths with a large prime factor
 };
 
-// The plan of type Plan for length n, shared with earlier callers of that length: the few
-// most recent lengths stay built, so repeated transforms skip the set-up.
+// The plan of type Plan for length n, shared with earlier callers of that length: the most
+// recent lengths stay built, so repeated transforms skip the set-up, within a bound on the
+// memory they hold (the newest plan is always kept).
 template <class Plan>
 std::shared_ptr<const Plan> cached_plan(std::size_t n) {
-    constexpr std::size_t kKept = 8;
+    constexpr std::size_t kKept = 8, kKeptBytes = std::size_t{64} << 20;
     static std::mutex mutex;
     static std::vector<std::shared_ptr<const Plan>> recent;  // the most recent last
     auto take = [n]() -> std::shared_ptr<const Plan> {
@@ -92,7 +96,12 @@ std::shared_ptr<const Plan> cached_plan(std::size_t n) {
     std::lock_guard<std::mutex> lock(mutex);
     if (auto plan = take()) return plan;
     recent.push_back(built);
-    if (recent.size() > kKept) recent.erase(recent.begin());
+    std::size_t bytes = 0;
+    for (const auto &plan : recent) bytes += plan->footprint();
+    while (recent.size() > 1 && (recent.size() > kKept || bytes > kKeptBytes)) {
+        bytes -= recent.front()->footprint();
+        recent.erase(recent.begin());
+    }
     return built;
 }
 
