@@ -54,9 +54,11 @@ std::vector<std::size_t> bins_to_check(std::size_t n) {
 }
 
 // Powers of two, smooth composites, small primes passed directly, primes above the direct
-// limit (Bluestein), and lengths long enough for the cache-blocked split.
-const std::size_t kLengths[] = {1,   2,   3,    5,    8,    12,    17,    49,    64,    97,    100,
-                                127, 388, 1000, 1009, 2310, 32768, 40000, 65537, 98304, 100003};
+// limit (Bluestein), and lengths long enough for the cache-blocked split, one of them with a
+// factor 7 in its blocks.
+const std::size_t kLengths[] = {1,     2,     3,     5,     8,      12,    17,   49,
+                                64,    97,    100,   127,   388,    1000,  1009, 2310,
+                                32768, 40000, 65537, 98304, 100003, 229376};
 
 TEST(Dft, MatchesTheDefinitionAndInvertsForEveryLength) {
     for (std::size_t n : kLengths) {
