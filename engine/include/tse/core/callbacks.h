@@ -1,6 +1,7 @@
 // engine/include/tse/core/callbacks.h
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,18 @@ class Function {
     virtual void call_each(const std::vector<List> &arguments, std::vector<Value> &out) {
         for (const List &a : arguments) out.push_back((*this)(a));
     }
+    // For a function of one value: the answers for `n` doubles in order while they are
+    // doubles, appended to `out`; the first answer that is not a double ends the run and is
+    // given back. A failure stops the run with the answers before it in `out`.
+    virtual std::optional<Value> call_each_double(const double *values, std::size_t n,
+                                                  std::vector<double> &out) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Value answer = (*this)(List{Value(values[i])});
+            if (answer.kind() != ValueKind::Double) return answer;
+            out.push_back(answer.as_double());
+        }
+        return std::nullopt;
+    }
 };
 
 class Predicate {
@@ -35,6 +48,10 @@ class Predicate {
     // As Function::call_each.
     virtual void test_each(const std::vector<Value> &values, std::vector<char> &out) {
         for (const Value &v : values) out.push_back((*this)(v) ? 1 : 0);
+    }
+    // As test_each, for `n` doubles.
+    virtual void test_each_double(const double *values, std::size_t n, std::vector<char> &out) {
+        for (std::size_t i = 0; i < n; ++i) out.push_back((*this)(Value(values[i])) ? 1 : 0);
     }
 };
 
