@@ -238,12 +238,24 @@ class PythonLineParser final : public LineParser {
         if (fields == nullptr || !plain(key)) return std::nullopt;
         auto parts = plain_parts(*fields);
         if (!parts) return std::nullopt;
-        return ParsedLine{true, to_value(key), parts->first, std::move(parts->second)};
+        return ParsedLine{true, key_value(key), parts->first, std::move(parts->second)};
+    }
+
+    // Lines mostly give the same key object, whose conversion is kept (keys are immutable).
+    Value key_value(PyObject *key) const {
+        if (!last_key_ || key != last_key_->object().ptr()) {
+            last_key_value_ = to_value(key);
+            last_key_ = std::make_shared<PythonObject>(key);
+        }
+        return last_key_value_;
     }
 
     Adapter adapter_;
     Direct direct_;
     std::shared_ptr<PythonObject> observation_type_;
+    // Touched with the GIL held only.
+    mutable std::shared_ptr<PythonObject> last_key_;
+    mutable Value last_key_value_;
 };
 
 class PythonPredicate final : public Predicate {
