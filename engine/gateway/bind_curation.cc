@@ -1,11 +1,15 @@
 // engine/gateway/bind_curation.cc
 // Data curation: labelled training windows and prediction windows as one JSON answer.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binding.h"
 #include "bindings.h"
@@ -28,8 +32,12 @@ using curation::Request;
 
 namespace {
 
-// Threads of a curation call; 0 is one per hardware thread.
-std::atomic<unsigned> curation_threads{0};
+// Threads of the curation calls made from this thread; 0 is one per hardware thread. Each
+// caller's own, so that concurrent callers never change one another's calls.
+thread_local unsigned curation_threads = 0;
+
+// The str subclass of the answers whose windows also come as numbers.
+py::handle answer_type;
 
 using O = py::object;
 // The data multi-series: typed, so that any other first argument reaches the catch-all.
@@ -88,13 +96,69 @@ void sampling(Request &r, const std::string &method, O pos, O neg, O repl) {
     r.with_replacement = truth(repl, method + " with_replacement");
 }
 
-py::str run(const Request &r) {
-    std::string answer;
+// A numpy array that owns `values`.
+template <class T>
+py::array owned_array(std::vector<T> values) {
+    auto *held = new std::vector<T>(std::move(values));
+    py::capsule owner(held, [](void *p) { delete static_cast<std::vector<T> *>(p); });
+    return py::array_t<T>(static_cast<py::ssize_t>(held->size()), held->data(), owner);
+}
+
+// (numbers, bounds or None when every window holds `width` numbers, width, row length).
+py::tuple windows_tuple(curation::NumberWindows &w) {
+    const auto &b = w.bounds;
+    const std::size_t width = b.size() > 1 ? b[1] - b[0] : 0;
+    bool uniform = true;
+    for (std::size_t i = 1; i < b.size() && uniform; ++i) uniform = b[i] - b[i - 1] == width;
+    py::object bounds = py::none();
+    if (!uniform) bounds = owned_array(std::vector<long long>(b.begin(), b.end()));
+    py::array numbers =
+        w.integral ? owned_array(std::move(w.longs)) : owned_array(std::move(w.doubles));
+    return py::make_tuple(numbers, bounds, width, w.row);
+}
+
+// The answer's text as one str, its pieces copied in parallel without the GIL.
+py::str answer_text(const std::vector<curation::KeyItems> &keys) {
+    const auto pieces = curation::answer_pieces(keys);
+    std::vector<std::size_t> starts{0};
+    for (std::string_view piece : pieces) starts.push_back(starts.back() + piece.size());
+    PyObject *text = PyUnicode_New(static_cast<Py_ssize_t>(starts.back()), 127);
+    if (!text) throw py::error_already_set();
+    auto *at = static_cast<char *>(PyUnicode_DATA(text));
+    {
+        py::gil_scoped_release release;
+        Workers(curation_threads).for_each(pieces.size(), [&](std::size_t i) {
+            std::memcpy(at + starts[i], pieces[i].data(), pieces[i].size());
+        });
+    }
+    return py::reinterpret_steal<py::str>(text);
+}
+
+// The JSON answer; when its windows are plain numeric arrays, as an answer that carries them
+// as numbers too, in `windows`: per key (key JSON, item count, labels, features), the labels
+// an array of truths or a windows tuple.
+py::object answer(std::vector<curation::KeyItems> keys) {
+    py::str text = answer_text(keys);
+    if (keys.empty() || !keys.front().numeric) return std::move(text);
+    py::list windows;
+    for (curation::KeyItems &k : keys) {
+        if (k.count == 0) continue;
+        py::object labels = k.truths.empty() ? py::object(windows_tuple(k.labels))
+                                             : py::object(owned_array(std::move(k.truths)));
+        windows.append(py::make_tuple(k.key_json, k.count, labels, windows_tuple(k.features)));
+    }
+    py::object out = py::reinterpret_borrow<py::object>(answer_type)(text);
+    out.attr("windows") = windows;
+    return out;
+}
+
+py::object run(const Request &r) {
+    std::vector<curation::KeyItems> keys;
     {
         LongCall call;
-        answer = curation::curate(r, Workers(curation_threads.load()));
+        keys = curation::curate_keys(r, Workers(curation_threads), true);
     }
-    return py::str(answer);
+    return answer(std::move(keys));
 }
 
 // The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares.
@@ -219,7 +283,7 @@ void bind_pellamor(py::module_ &m) {
                            if (n < 0 || n > 1024)
                                fail(ErrorKind::IllegalArgument, "Pellamor.setThreads: threads=", n,
                                     " must be in [0, 1024] (0: one per hardware thread)");
-                           curation_threads.store(static_cast<unsigned>(n));
+                           curation_threads = static_cast<unsigned>(n);
                        })
         .registered_as("ml.data_curation.Pellamor");
 }
@@ -227,6 +291,16 @@ void bind_pellamor(py::module_ &m) {
 }  // namespace
 
 void bind_curation(py::module_ &m) {
+    py::dict members;
+    members["__doc__"] = "A curation answer: its JSON text, with its windows as numbers too.";
+    members["__module__"] = m.attr("__name__");
+    py::object type = py::module_::import("builtins")
+                          .attr("type")("CurationAnswer",
+                                        py::make_tuple(py::reinterpret_borrow<py::object>(
+                                            reinterpret_cast<PyObject *>(&PyUnicode_Type))),
+                                        members);
+    m.attr("CurationAnswer") = type;
+    answer_type = type.release();
     bind_python_connector(m);
     bind_pellamor(m);
 }

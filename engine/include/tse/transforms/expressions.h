@@ -24,6 +24,13 @@ class Expression : public Object {
     static Ptr is_null(Ptr operand);
 
     Value evaluate(const Value &v) const;
+    // evaluate(v), without a copy when this is the value or a constant.
+    const Value &operand(const Value &v, Value &scratch) const;
+    // Whether holds(x) answers truth(evaluate(x)) for every double x: comparisons of the value
+    // and numeric constants, joined by and, or and not.
+    bool numeric() const;
+    // truth(evaluate(x)), for a numeric() expression, without building values.
+    bool holds(double x) const;
     std::string text() const override;
 
   private:
@@ -44,11 +51,14 @@ bool truth(const Value &v);
 // filters take it too.
 class Filter final : public Object, public Predicate {
   public:
-    explicit Filter(Expression::Ptr e) : expression_(std::move(e)) {}
+    explicit Filter(Expression::Ptr e)
+        : expression_(std::move(e)), numeric_(expression_->numeric()) {}
     bool operator()(const Value &v) override { return truth(expression_->evaluate(v)); }
+    void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override;
 
   private:
     Expression::Ptr expression_;
+    bool numeric_;
 };
 
 }  // namespace tse::transforms
