@@ -117,29 +117,65 @@ py::tuple windows_tuple(curation::NumberWindows &w) {
     return py::make_tuple(numbers, bounds, width, w.row);
 }
 
-// The answer's text as one str, its pieces copied in parallel without the GIL.
-py::str answer_text(const std::vector<curation::KeyItems> &keys) {
+// A new str of `type` (str or a subclass) for `size` ASCII characters, and where to write
+// them. CPython copies a str to make one of a subclass; on 3.11 a subclass's str is built in
+// place instead, as CPython itself lays one out, to save that copy of a large answer.
+std::pair<py::str, char *> new_ascii(py::handle type, std::size_t size) {
+    const auto n = static_cast<Py_ssize_t>(size);
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+    if (type.ptr() != reinterpret_cast<PyObject *>(&PyUnicode_Type)) {
+        auto *cls = reinterpret_cast<PyTypeObject *>(type.ptr());
+        PyObject *made = cls->tp_alloc(cls, 0);
+        if (!made) throw py::error_already_set();
+        auto text = py::reinterpret_steal<py::str>(made);
+        auto *data = static_cast<char *>(PyObject_Malloc(size + 1));
+        if (!data) throw std::bad_alloc();
+        data[size] = '\0';
+        auto *u = reinterpret_cast<PyUnicodeObject *>(text.ptr());
+        PyASCIIObject &head = u->_base._base;
+        head.length = n;
+        head.hash = -1;
+        head.state.interned = 0;
+        head.state.kind = PyUnicode_1BYTE_KIND;
+        head.state.compact = 0;
+        head.state.ascii = 1;
+        head.state.ready = 1;
+        head.wstr = nullptr;
+        u->_base.utf8 = data;  // shared with the characters, as ASCII allows
+        u->_base.utf8_length = n;
+        u->_base.wstr_length = 0;
+        u->data.any = data;
+        return {std::move(text), data};
+    }
+#endif
+    // Elsewhere a plain str, which the caller makes one of `type` once it is written.
+    PyObject *text = PyUnicode_New(n, 127);
+    if (!text) throw py::error_already_set();
+    return {py::reinterpret_steal<py::str>(text), static_cast<char *>(PyUnicode_DATA(text))};
+}
+
+// The answer's text as a str of `type`, its pieces copied in parallel without the GIL.
+py::object answer_text(const std::vector<curation::KeyItems> &keys, py::handle type) {
     const auto pieces = curation::answer_pieces(keys);
     std::vector<std::size_t> starts{0};
     for (std::string_view piece : pieces) starts.push_back(starts.back() + piece.size());
-    PyObject *text = PyUnicode_New(static_cast<Py_ssize_t>(starts.back()), 127);
-    if (!text) throw py::error_already_set();
-    auto *at = static_cast<char *>(PyUnicode_DATA(text));
+    auto [text, at] = new_ascii(type, starts.back());
     {
         py::gil_scoped_release release;
-        Workers(curation_threads).for_each(pieces.size(), [&](std::size_t i) {
+        Workers(curation_threads).for_each(pieces.size(), [&, at = at](std::size_t i) {
             std::memcpy(at + starts[i], pieces[i].data(), pieces[i].size());
         });
     }
-    return py::reinterpret_steal<py::str>(text);
+    if (Py_TYPE(text.ptr()) != reinterpret_cast<PyTypeObject *>(type.ptr())) return type(text);
+    return std::move(text);
 }
 
 // The JSON answer; when its windows are plain numeric arrays, as an answer that carries them
 // as numbers too, in `windows`: per key (key JSON, item count, labels, features), the labels
 // an array of truths or a windows tuple.
 py::object answer(std::vector<curation::KeyItems> keys) {
-    py::str text = answer_text(keys);
-    if (keys.empty() || !keys.front().numeric) return std::move(text);
+    if (keys.empty() || !keys.front().numeric)
+        return answer_text(keys, reinterpret_cast<PyObject *>(&PyUnicode_Type));
     py::list windows;
     for (curation::KeyItems &k : keys) {
         if (k.count == 0) continue;
@@ -147,7 +183,7 @@ py::object answer(std::vector<curation::KeyItems> keys) {
                                              : py::object(owned_array(std::move(k.truths)));
         windows.append(py::make_tuple(k.key_json, k.count, labels, windows_tuple(k.features)));
     }
-    py::object out = py::reinterpret_borrow<py::object>(answer_type)(text);
+    py::object out = answer_text(keys, answer_type);
     out.attr("windows") = windows;
     return out;
 }

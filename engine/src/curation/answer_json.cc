@@ -105,7 +105,9 @@ char *write_json_double(char *at, double value) {
     // Shortest round-trip digits; an integral-looking one gets ".0" so that it reads back as a
     // float.
     char *end = std::to_chars(at, at + kJsonDoubleRoom, value).ptr;
-    if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    // Only an integral value can be written without a point or an exponent.
+    if (value == std::trunc(value) &&
+        std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';
     }

@@ -186,6 +186,8 @@ bool add_numbers(KeyItems &out, const Request &r, const std::vector<Anchor> &anc
                  const std::vector<Span> &feature_spans, const std::vector<Span> &label_spans) {
     if (!r.label_values)
         for (const Anchor &a : anchors) out.truths.push_back(a.positive ? 1 : 0);
+    out.features.bounds.reserve(anchors.size() + 1);
+    if (r.label_values) out.labels.bounds.reserve(anchors.size() + 1);
     if (data.values().is_double()) out.features.doubles.reserve(count_values(feature_spans));
     if (labels.values().is_double()) out.labels.doubles.reserve(count_values(label_spans));
     for (std::size_t i = 0; i < anchors.size(); ++i) {
