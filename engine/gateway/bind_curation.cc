@@ -321,6 +321,7 @@ void bind_pellamor(py::module_ &m) {
                                     " must be in [0, 1024] (0: one per hardware thread)");
                            curation_threads = static_cast<unsigned>(n);
                        })
+        .static_method("getThreads", [] { return curation_threads; })
         .registered_as("ml.data_curation.Pellamor");
 }
 
