@@ -74,11 +74,15 @@ def main():
     print(f"{N:,} points")
     print("-- transforms")
     col = pd.Series(x)
-    lo, hi = x.min(), x.max()
+
+    def scaled():  # the engine finds the bounds too
+        lo = np.nanmin(x)
+        return (x - lo) / (np.nanmax(x) - lo)
+
     for name, t, peer, peer_name in [
         ("z_score", transformers.z_score(), lambda: (x - x.mean()) / x.std(), "numpy"),
         ("difference", transformers.difference(), lambda: np.diff(x), "numpy"),
-        ("min_max_scaler", transformers.min_max_scaler(), lambda: (x - lo) / (hi - lo), "numpy"),
+        ("min_max_scaler", transformers.min_max_scaler(), scaled, "numpy"),
         ("ema", transformers.ema(20), lambda: col.ewm(alpha=0.05, adjust=False).mean(), "pandas"),
         ("paa", transformers.paa(1000), lambda: [b.mean() for b in np.array_split(x, 1000)], "numpy"),
         ("sax", transformers.sax(-3.0, 3.0, 8),

@@ -89,6 +89,32 @@ void bind_observation(py::module_ &m) {
         .registered_as("core.utils.Observation");
 }
 
+// The `_j_observation` of each item, in one call: an item of exactly the Python observation
+// class `python_class` with an int tick and a plain value is made here and cached on it as its
+// property would; any other item's attribute is read.
+py::list engine_observations(const py::list &items, py::handle python_class) {
+    py::list out(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        py::handle item = items[i];
+        if (Py_TYPE(item.ptr()) == reinterpret_cast<PyTypeObject *>(python_class.ptr()) &&
+            item.attr("_j_obs").is_none()) {
+            py::object tick = item.attr("_time_tick");
+            py::object value = item.attr("_value");
+            PyObject *v = value.ptr();
+            if (PyLong_CheckExact(tick.ptr()) &&
+                (v == Py_None || PyLong_Check(v) || PyFloat_Check(v) || PyUnicode_Check(v))) {
+                py::object made = py::cast(std::make_shared<Observation>(
+                    to_long(tick, "Observation tick"), to_value(value)));
+                item.attr("_j_obs") = made;
+                out[i] = made;
+                continue;
+            }
+        }
+        out[i] = item.attr("_j_observation");
+    }
+    return out;
+}
+
 void bind_collection(py::module_ &m) {
     EngineClass<CollectionIterator, Object, std::shared_ptr<CollectionIterator>>(
         m, "ObservationIterator", "Iterator")
@@ -245,6 +271,7 @@ void bind_time(py::module_ &m) {
 
 void bind_collections(py::module_ &m) {
     bind_observation(m);
+    m.def("engine_observations", &engine_observations);
     bind_collection(m);
     bind_pair(m);
     bind_time(m);

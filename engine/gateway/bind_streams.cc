@@ -76,18 +76,18 @@ Stream::Ptr join(const Stream &left, py::object right, py::object f, py::object 
     auto l_fill = interpolator_or_null(fill_left, std::string(what) + " left interpolator");
     auto r_fill = interpolator_or_null(fill_right, std::string(what) + " right interpolator");
     return exposed(
-        left.derived(streams::join_node(left.node(), r.node(), kind, fn, l_fill, r_fill), nullptr));
+        left.derived(streams::join_node(left.tap(), r.tap(), kind, fn, l_fill, r_fill), nullptr));
 }
 
 Stream::Ptr segment_by_time(const Stream &s, py::object window, py::object step) {
     return derived(s,
-                   streams::segment_by_time_node(s.node(), to_long(window, "segmentByTime window"),
+                   streams::segment_by_time_node(s.tap(), to_long(window, "segmentByTime window"),
                                                  to_long(step, "segmentByTime step")));
 }
 
 Stream::Ptr segment_by_anchor(const Stream &s, py::object f, py::object left, py::object right) {
     return derived(
-        s, streams::segment_by_anchor_node(s.node(), to_predicate(f, "segmentByAnchor predicate"),
+        s, streams::segment_by_anchor_node(s.tap(), to_predicate(f, "segmentByAnchor predicate"),
                                            to_long(left, "segmentByAnchor left delta"),
                                            to_long(right, "segmentByAnchor right delta")));
 }
@@ -139,9 +139,9 @@ void bind_stream(py::module_ &m) {
                 [](const Ptr &s) { return std::make_shared<StreamIterator>(StreamIterator{s}); })
         .method("addSink",
                 [](const Stream &s, py::object sink) {
-                    return derived(
-                        s, streams::sink_node(s.node(), to_sink(sink, "Stream.addSink sink"),
-                                              s.keyed()));
+                    return derived(s,
+                                   streams::sink_node(s.tap(), to_sink(sink, "Stream.addSink sink"),
+                                                      s.keyed(), s.trs()));
                 })
         .method("toObservationStream",
                 [](const Stream &s) {
@@ -156,45 +156,42 @@ void bind_stream(py::module_ &m) {
         .method("map",
                 [](const Stream &s, py::object f) {
                     return derived(
-                        s, streams::map_node(s.node(),
-                                             to_function(f, {"unary_map"}, "Stream.map function")));
+                        s, streams::map_node(s.tap(), to_unary_map(f, "Stream.map function")));
                 })
         .method("mapWithKey",
                 [](const Stream &s, py::object f) {
                     require_keyed(s, true, "mapWithKey");
                     return derived(s, streams::map_with_key_node(
-                                          s.node(), to_function(f, {"binary_map"},
-                                                                "Stream.mapWithKey function")));
+                                          s.tap(), to_function(f, {"binary_map"},
+                                                               "Stream.mapWithKey function")));
                 })
         .method("filter",
                 [](const Stream &s, py::object f) {
                     return derived(s, streams::filter_node(
-                                          s.node(), to_predicate(f, "Stream.filter predicate")));
+                                          s.tap(), to_predicate(f, "Stream.filter predicate")));
                 })
         .method("flatMap",
                 [](const Stream &s, py::object f) {
-                    return derived(
-                        s, streams::flat_map_node(s.node(),
-                                                  to_flat_function(f, "Stream.flatMap function")));
+                    return derived(s, streams::flat_map_node(
+                                          s.tap(), to_flat_function(f, "Stream.flatMap function")));
                 })
         .method("fillna",
                 [](const Stream &s, py::object i, py::object marker) {
-                    return derived(
-                        s, streams::fillna_node(s.node(),
-                                                interpolator_of(i, "Stream.fillna interpolator"),
-                                                to_value(marker)));
+                    return derived(s, streams::fillna_node(
+                                          s.tap(), interpolator_of(i, "Stream.fillna interpolator"),
+                                          to_value(marker)));
                 })
         .method("resample",
                 [](const Stream &s, py::object period, py::object i) {
                     return derived(s, streams::resample_node(
-                                          s.node(), to_long(period, "Stream.resample period"),
+                                          s.tap(), to_long(period, "Stream.resample period"),
                                           interpolator_of(i, "Stream.resample interpolator")));
                 })
         .method("segment",
                 [](const Stream &s, py::object window, py::object step) {
-                    return derived(
-                        s, streams::segment_node(s.node(), to_long(window, "segment window"),
-                                                 to_long(step, "segment step")));
+                    return derived(s,
+                                   streams::segment_node(s.tap(), to_long(window, "segment window"),
+                                                         to_long(step, "segment step")));
                 })
         .method("segmentByTime", &segment_by_time)
         .method("segmentSeriesByTime", &segment_by_time)
@@ -231,7 +228,7 @@ void bind_stream(py::module_ &m) {
                         fail(ErrorKind::IllegalArgument,
                              "intervalJoin: both streams must be keyed, or neither");
                     return derived(
-                        s, streams::interval_join_node(s.node(), right.node(),
+                        s, streams::interval_join_node(s.tap(), right.tap(),
                                                        to_predicate(f, "intervalJoin predicate"),
                                                        to_long(ld, "intervalJoin left delta"),
                                                        to_long(rd, "intervalJoin right delta")));
@@ -239,13 +236,13 @@ void bind_stream(py::module_ &m) {
         .method("withTRS",
                 [](const Stream &s, py::object trs) {
                     auto to = trs_or_null(trs, "Stream.withTRS trs");
-                    return exposed(s.derived(streams::retime_node(s.node(), s.trs(), to), to));
+                    return exposed(s.derived(streams::retime_node(s.tap(), s.trs(), to), to));
                 })
         .method("partition",
                 [](const Stream &s, py::object n, py::object ms) {
                     require_keyed(s, true, "partition");
                     return exposed(s.derived(
-                        streams::partition_node(s.node(), to_long(n, "partition count"),
+                        streams::partition_node(s.tap(), to_long(n, "partition count"),
                                                 to_long(ms, "partition polling interval")),
                         nullptr));
                 })

@@ -2,11 +2,13 @@
 #include "callbacks.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "convert.h"
 #include "python_object.h"
+#include "tse/collections/collection.h"
 #include "tse/core/error.h"
 #include "tse/transforms/expressions.h"
 
@@ -42,11 +44,80 @@ class Adapter {
     // With the GIL held.
     py::object object() const { return object_->object(); }
     const Role &role() const { return role_; }
+    // Whether the adapter's class sets `__engine_direct__`; with the GIL held.
+    bool direct() const {
+        return py::getattr(py::type::handle_of(object()), "__engine_direct__", py::bool_(false))
+            .cast<bool>();
+    }
 
   private:
     std::shared_ptr<PythonObject> object_;
     Role role_{};
 };
+
+// The parts of a direct adapter that the gateway calls itself (see utils): the user's
+// callable, and `_answer` for the results it does not take as they are.
+class Direct {
+  public:
+    // With the GIL held; empty for an adapter that is not direct.
+    Direct(const Adapter &adapter, const char *callable) {
+        if (!adapter.direct()) return;
+        py::object object = adapter.object();
+        call_ = std::make_shared<PythonObject>(object.attr(callable));
+        py::object answer = py::getattr(object, "_answer", py::none());
+        if (!answer.is_none()) answer_ = std::make_shared<PythonObject>(answer);
+    }
+    explicit operator bool() const { return call_ != nullptr; }
+    // With the GIL held.
+    PyObject *call() const { return call_->object().ptr(); }
+    py::object answered(py::object result) const {
+        return answer_ ? answer_->object()(result) : result;
+    }
+
+  private:
+    std::shared_ptr<PythonObject> call_, answer_;
+};
+
+// Values that cross to Python and back as the same objects: None, bool, int, float, text.
+bool plain(const Value &v) {
+    switch (v.kind()) {
+        case ValueKind::Null:
+        case ValueKind::Bool:
+        case ValueKind::Long:
+        case ValueKind::Double:
+        case ValueKind::Str:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool plain(PyObject *p) {
+    return p == Py_None || PyLong_Check(p) || PyFloat_Check(p) || PyUnicode_Check(p);
+}
+
+bool all_plain(const List &values) {
+    return std::all_of(values.begin(), values.end(), [](const Value &v) { return plain(v); });
+}
+
+py::object called(PyObject *f, const List &arguments) {
+    PyObject *args[3];
+    py::object held[3];
+    TSE_CHECK(arguments.size() <= 3, "a direct callback takes at most 3 arguments");
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        held[i] = from_value(arguments[i]);
+        args[i] = held[i].ptr();
+    }
+    PyObject *result = PyObject_Vectorcall(f, args, arguments.size(), nullptr);
+    if (result == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
+bool truth(const py::object &result) {
+    const int truth = PyObject_IsTrue(result.ptr());
+    if (truth < 0) throw py::error_already_set();
+    return truth == 1;
+}
 
 List values_of(py::handle iterable) {
     List out;
@@ -56,14 +127,19 @@ List values_of(py::handle iterable) {
 
 class PythonFunction final : public Function {
   public:
-    explicit PythonFunction(Adapter adapter) : adapter_(std::move(adapter)) {}
+    explicit PythonFunction(Adapter adapter)
+        : adapter_(std::move(adapter)),
+          direct_(adapter_, "_func"),
+          line_parser_(std::string(adapter_.role().name) == "line_parser") {
+        if (direct_ && line_parser_) {
+            py::object type = py::getattr(adapter_.object(), "_observation_type", py::none());
+            if (!type.is_none()) observation_type_ = std::make_shared<PythonObject>(type);
+        }
+    }
     Value operator()(const List &arguments) override {
-        TSE_CHECK(arguments.size() == adapter_.role().arity, "a ", adapter_.role().name,
-                  " callback takes ", adapter_.role().arity, " arguments, not ", arguments.size());
-        py::gil_scoped_acquire gil;
-        py::tuple args(arguments.size());
-        for (std::size_t i = 0; i < arguments.size(); ++i) args[i] = from_value(arguments[i]);
-        return to_value(adapter_.object()(*args));
+        std::vector<Value> out;
+        call_each({arguments}, out);
+        return std::move(out.front());
     }
     void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
         for (const List &a : arguments)
@@ -72,6 +148,10 @@ class PythonFunction final : public Function {
         py::gil_scoped_acquire gil;
         py::object f = adapter_.object();
         for (const List &a : arguments) {
+            if (direct_ && all_plain(a)) {
+                out.push_back(direct_answer(called(direct_.call(), a)));
+                continue;
+            }
             py::tuple args(a.size());
             for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
             out.push_back(to_value(f(*args)));
@@ -79,32 +159,66 @@ class PythonFunction final : public Function {
     }
 
   private:
+    // What the adapter's own call would have answered for the user's `result`.
+    Value direct_answer(py::object result) const {
+        if (!line_parser_) {
+            return plain(result.ptr()) ? to_value(result) : to_value(direct_.answered(result));
+        }
+        if (result.is_none()) return Value();
+        if (observation_type_) {
+            if (auto pair = keyed_observation(result)) return std::move(*pair);
+        }
+        return to_value(direct_.answered(result));
+    }
+
+    // A line parser's (key, Observation) with a plain key, an int tick and a plain value, as
+    // the engine list its adapter would give; nothing for any other answer.
+    std::optional<Value> keyed_observation(const py::object &result) const {
+        PyObject *r = result.ptr();
+        if (!(PyTuple_CheckExact(r) || PyList_CheckExact(r)) || PySequence_Fast_GET_SIZE(r) != 2)
+            return std::nullopt;
+        py::handle key = PySequence_Fast_GET_ITEM(r, 0);
+        py::handle observation = PySequence_Fast_GET_ITEM(r, 1);
+        if (!plain(key.ptr()) ||
+            Py_TYPE(observation.ptr()) !=
+                reinterpret_cast<PyTypeObject *>(observation_type_->object().ptr()))
+            return std::nullopt;
+        py::object tick = observation.attr("_time_tick");
+        py::object value = observation.attr("_value");
+        if (!PyLong_CheckExact(tick.ptr()) || !plain(value.ptr())) return std::nullopt;
+        auto made = std::make_shared<collections::Observation>(to_long(tick, "Observation tick"),
+                                                               to_value(value));
+        return Value(List{to_value(key), Value(std::static_pointer_cast<Object>(std::move(made)))});
+    }
+
     Adapter adapter_;
+    Direct direct_;
+    bool line_parser_;
+    std::shared_ptr<PythonObject> observation_type_;  // line parsers
 };
 
 class PythonPredicate final : public Predicate {
   public:
-    explicit PythonPredicate(Adapter adapter) : adapter_(std::move(adapter)) {}
+    explicit PythonPredicate(Adapter adapter)
+        : adapter_(std::move(adapter)), direct_(adapter_, "_func") {}
     bool operator()(const Value &value) override {
-        py::gil_scoped_acquire gil;
-        py::object result = adapter_.object()(from_value(value));
-        const int truth = PyObject_IsTrue(result.ptr());
-        if (truth < 0) throw py::error_already_set();
-        return truth == 1;
+        std::vector<char> out;
+        test_each({value}, out);
+        return out.front() == 1;
     }
     void test_each(const std::vector<Value> &values, std::vector<char> &out) override {
         py::gil_scoped_acquire gil;
         py::object f = adapter_.object();
         for (const Value &v : values) {
-            py::object result = f(from_value(v));
-            const int truth = PyObject_IsTrue(result.ptr());
-            if (truth < 0) throw py::error_already_set();
-            out.push_back(truth == 1 ? 1 : 0);
+            py::object result =
+                direct_ && plain(v) ? called(direct_.call(), List{v}) : f(from_value(v));
+            out.push_back(truth(result) ? 1 : 0);
         }
     }
 
   private:
     Adapter adapter_;
+    Direct direct_;
 };
 
 class PythonFlatFunction final : public FlatFunction {
@@ -139,9 +253,11 @@ class PythonPullReader final : public PullReader {
         : parsed_(py::getattr(py::type::handle_of(adapter.object()), "__engine_parsed__",
                               py::bool_(false))
                       .cast<bool>()),
-          adapter_(std::move(adapter)) {}
+          adapter_(std::move(adapter)),
+          direct_(adapter_, "_reader") {}
     std::optional<List> poll() override {
         py::gil_scoped_acquire gil;
+        if (direct_) return direct_poll();
         py::object batch = adapter_.object().attr("poll")();
         if (batch.is_none()) return std::nullopt;
         return values_of(batch);
@@ -161,8 +277,26 @@ class PythonPullReader final : public PullReader {
     }
 
   private:
+    // The adapter's `poll` without its loop: the reader's elements, parsed and in engine form.
+    std::optional<List> direct_poll() {
+        py::object reader = py::reinterpret_borrow<py::object>(direct_.call());
+        py::object batch = reader.attr("poll")();
+        if (batch.is_none()) return std::nullopt;
+        py::object parse = reader.attr("parse");
+        List out;
+        for (py::handle element : py::iter(batch)) {
+            PyObject *parsed = PyObject_CallOneArg(parse.ptr(), element.ptr());
+            if (parsed == nullptr) throw py::error_already_set();
+            auto x = py::reinterpret_steal<py::object>(parsed);
+            const bool as_is = plain(x.ptr()) || is_engine_object(x);
+            out.push_back(to_value(as_is ? x : direct_.answered(x)));
+        }
+        return out;
+    }
+
     bool parsed_;
     Adapter adapter_;
+    Direct direct_;
 };
 
 class PythonPushReader final : public PushReader {
@@ -213,9 +347,27 @@ std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<
     return std::make_shared<PythonFunction>(Adapter(adapter, accepted, what));
 }
 
+std::shared_ptr<Function> to_unary_map(py::handle adapter, const std::string &what) {
+    using transforms::Expression;
+    if (py::isinstance<Expression>(adapter))
+        return std::make_shared<transforms::ExpressionMap>(adapter.cast<Expression::Ptr>());
+    if (role_of(adapter) == "unary_map") {
+        py::object carried = py::getattr(adapter, "__engine_expression__", py::none());
+        if (py::isinstance<Expression>(carried))
+            return std::make_shared<transforms::ExpressionMap>(carried.cast<Expression::Ptr>());
+    }
+    return to_function(adapter, {"unary_map"}, what);
+}
+
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {
     if (py::isinstance<transforms::Filter>(adapter))
         return adapter.cast<std::shared_ptr<transforms::Filter>>();
+    if (role_of(adapter) == "filter") {
+        py::object carried = py::getattr(adapter, "__engine_expression__", py::none());
+        if (py::isinstance<transforms::Expression>(carried))
+            return std::make_shared<transforms::Filter>(
+                carried.cast<transforms::Expression::Ptr>());
+    }
     return std::make_shared<PythonPredicate>(Adapter(adapter, {{"filter", 1}}, what));
 }
 

@@ -27,7 +27,11 @@ std::string role_of(pybind11::handle value);
 std::shared_ptr<Function> to_function(pybind11::handle adapter,
                                       std::initializer_list<const char *> roles,
                                       const std::string &what);
-// filter: the Python truth of the call's result; an engine filter (Expressions) is taken as it is.
+// A map of one value: an engine Expression, or a unary_map adapter, which the engine evaluates
+// itself when the adapter carries one as `__engine_expression__`.
+std::shared_ptr<Function> to_unary_map(pybind11::handle adapter, const std::string &what);
+// filter: the Python truth of the call's result; an engine filter (Expressions) is taken as it
+// is, and an adapter carrying an `__engine_expression__` is evaluated by the engine.
 std::shared_ptr<Predicate> to_predicate(pybind11::handle adapter, const std::string &what);
 // flat_map: the call gives an iterable, or None for no values.
 std::shared_ptr<FlatFunction> to_flat_function(pybind11::handle adapter, const std::string &what);

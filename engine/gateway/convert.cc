@@ -116,6 +116,13 @@ void no_overload(const std::string &method, const py::args &args, const py::kwar
     fail(ErrorKind::IllegalArgument, "no overload of ", method, " accepts (", types, ")");
 }
 
+bool is_engine_object(py::handle value) {
+    // Looked up once: the lookup by C++ type costs more than the check itself.
+    static PyTypeObject *const object_type =
+        reinterpret_cast<PyTypeObject *>(py::detail::get_type_handle(typeid(Object), true).ptr());
+    return PyObject_TypeCheck(value.ptr(), object_type) != 0;
+}
+
 Value to_value(py::handle value) {
     PyObject *p = value.ptr();
     if (value.is_none()) return Value();
@@ -123,9 +130,10 @@ Value to_value(py::handle value) {
     if (PyLong_Check(p)) return Value(to_long(value, "value"));
     if (PyFloat_Check(p)) return Value(PyFloat_AS_DOUBLE(p));
     if (PyUnicode_Check(p)) return Value(utf8_of(value, "value"));
+    // Engine objects first: observations and collections are the common case.
+    if (is_engine_object(value)) return Value(value.cast<std::shared_ptr<Object>>());
     if (py::isinstance<JavaList>(value)) return Value(value.cast<const JavaList &>().shared());
     if (py::isinstance<JavaMap>(value)) return Value(value.cast<const JavaMap &>().shared());
-    if (py::isinstance<Object>(value)) return Value(value.cast<std::shared_ptr<Object>>());
     if (from_numpy(value)) {
         py::module_ numpy = py::module_::import("numpy");  // loaded: `value` is numpy's
         if (py::isinstance(value, numpy.attr("bool_"))) return Value(PyObject_IsTrue(p) == 1);

@@ -35,6 +35,8 @@ Json to_setting(pybind11::handle value, const std::string &what);
 // (their engine value, shared), a bound engine object (its handle); anything else, Python
 // lists and dicts included, travels as an opaque reference to the object itself.
 Value to_value(pybind11::handle value);
+// An instance of a bound engine class (an Object).
+bool is_engine_object(pybind11::handle value);
 // The Python view of an engine value: JavaList for lists, JavaMap for records, the bound
 // object for handles and the very object for opaques.
 pybind11::object from_value(const Value &value);

@@ -29,48 +29,87 @@ ValueColumn::ValueColumn(std::vector<Value> values) {
         doubles_.reserve(values.size());
         for (const Value &v : values) doubles_.push_back(v.as_double());
     } else {
-        generic_ = true;
+        form_ = Form::Generic;
         values_ = std::move(values);
     }
 }
 
+ValueColumn::ValueColumn(std::vector<long long> longs, std::vector<bool> nulls)
+    : form_(Form::Longs), longs_(std::move(longs)), nulls_(std::move(nulls)) {
+    TSE_CHECK(nulls_.empty() || nulls_.size() == longs_.size(), "a long column needs no null ",
+              "flags or one per value (", nulls_.size(), " flags, ", longs_.size(), " values)");
+}
+
+void ValueColumn::make_generic() {
+    std::vector<Value> values;
+    values.reserve(std::max(doubles_.capacity(), longs_.capacity()));
+    for (std::size_t i = 0; i < size(); ++i) values.push_back(at(i));
+    doubles_ = {};
+    longs_ = {};
+    nulls_ = {};
+    values_ = std::move(values);
+    form_ = Form::Generic;
+}
+
 void ValueColumn::push_back(Value value) {
-    if (!generic_) {
-        if (value.kind() == ValueKind::Double) {
-            doubles_.push_back(value.as_double());
-            return;
-        }
-        generic_ = true;
-        values_.reserve(std::max(doubles_.capacity(), doubles_.size() + 1));
-        for (double d : doubles_) values_.emplace_back(d);
-        doubles_ = {};
+    if (form_ == Form::Doubles && value.kind() == ValueKind::Double) {
+        doubles_.push_back(value.as_double());
+        return;
     }
+    if (form_ != Form::Generic) make_generic();
     values_.push_back(std::move(value));
 }
 
 void ValueColumn::reserve(std::size_t n) {
-    if (generic_) {
-        values_.reserve(n);
-    } else {
-        doubles_.reserve(n);
+    switch (form_) {
+        case Form::Doubles:
+            doubles_.reserve(n);
+            break;
+        case Form::Longs:
+            longs_.reserve(n);
+            break;
+        default:
+            values_.reserve(n);
     }
 }
 
 ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
     ValueColumn out;
-    out.generic_ = generic_;
-    if (generic_) {
-        out.values_.reserve(order.size());
-        for (std::size_t i : order) out.values_.push_back(values_[i]);
-    } else {
-        out.doubles_.reserve(order.size());
-        for (std::size_t i : order) out.doubles_.push_back(doubles_[i]);
+    out.form_ = form_;
+    switch (form_) {
+        case Form::Doubles:
+            out.doubles_.reserve(order.size());
+            for (std::size_t i : order) out.doubles_.push_back(doubles_[i]);
+            break;
+        case Form::Longs:
+            out.longs_.reserve(order.size());
+            for (std::size_t i : order) out.longs_.push_back(longs_[i]);
+            if (!nulls_.empty()) {
+                out.nulls_.reserve(order.size());
+                for (std::size_t i : order) out.nulls_.push_back(nulls_[i]);
+            }
+            break;
+        default:
+            out.values_.reserve(order.size());
+            for (std::size_t i : order) out.values_.push_back(values_[i]);
     }
     return out;
 }
 
+void ValueColumn::shrink_to_fit() {
+    doubles_.shrink_to_fit();
+    longs_.shrink_to_fit();
+    nulls_.shrink_to_fit();
+    values_.shrink_to_fit();
+}
+
 std::size_t ValueColumn::held_bytes() const {
-    return generic_ ? values_.capacity() * sizeof(Value) : doubles_.capacity() * sizeof(double);
+    return doubles_.capacity() * sizeof(double) + longs_.capacity() * sizeof(long long) +
+           nulls_.capacity() / 8 + values_.capacity() * sizeof(Value);
+}
+
+bool TickSpan::operator==(const TickSpan &other) const {
+    return size_ == other.size_ && std::equal(begin(), end(), other.begin());
 }
 
 ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> ticks,
@@ -92,7 +131,7 @@ ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> 
     ticks.shrink_to_fit();
     values.shrink_to_fit();
     return Ptr(new ObservationCollection(
-        std::make_shared<const std::vector<long long>>(std::move(ticks)),
+        std::make_shared<const std::vector<long long>>(std::move(ticks)), 0,
         std::make_shared<const ValueColumn>(std::move(values)), std::move(trs)));
 }
 
@@ -105,31 +144,31 @@ std::shared_ptr<Observation> ObservationCollection::observation(std::size_t i) c
 }
 
 bool ObservationCollection::contains(long long t) const {
-    return std::binary_search(ticks_->begin(), ticks_->end(), t);
+    return std::binary_search(ticks_, ticks_ + size_, t);
 }
 
 std::optional<std::size_t> ObservationCollection::ceiling(long long t) const {
-    auto it = std::lower_bound(ticks_->begin(), ticks_->end(), t);
-    if (it == ticks_->end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ticks_->begin());
+    auto it = std::lower_bound(ticks_, ticks_ + size_, t);
+    if (it == ticks_ + size_) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_);
 }
 
 std::optional<std::size_t> ObservationCollection::higher(long long t) const {
-    auto it = std::upper_bound(ticks_->begin(), ticks_->end(), t);
-    if (it == ticks_->end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ticks_->begin());
+    auto it = std::upper_bound(ticks_, ticks_ + size_, t);
+    if (it == ticks_ + size_) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_);
 }
 
 std::optional<std::size_t> ObservationCollection::floor(long long t) const {
-    auto it = std::upper_bound(ticks_->begin(), ticks_->end(), t);
-    if (it == ticks_->begin()) return std::nullopt;
-    return static_cast<std::size_t>(it - ticks_->begin()) - 1;
+    auto it = std::upper_bound(ticks_, ticks_ + size_, t);
+    if (it == ticks_) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_) - 1;
 }
 
 std::optional<std::size_t> ObservationCollection::lower(long long t) const {
-    auto it = std::lower_bound(ticks_->begin(), ticks_->end(), t);
-    if (it == ticks_->begin()) return std::nullopt;
-    return static_cast<std::size_t>(it - ticks_->begin()) - 1;
+    auto it = std::lower_bound(ticks_, ticks_ + size_, t);
+    if (it == ticks_) return std::nullopt;
+    return static_cast<std::size_t>(it - ticks_) - 1;
 }
 
 std::optional<std::size_t> ObservationCollection::first() const {
@@ -143,15 +182,22 @@ std::optional<std::size_t> ObservationCollection::last() const {
 }
 
 ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const TRS> trs) const {
-    return Ptr(new ObservationCollection(ticks_, values_, std::move(trs)));
+    return Ptr(new ObservationCollection(tick_column_, from(), values_, std::move(trs)));
 }
 
 ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
-    if (values.size() != size())
-        fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ", size(),
-             " ticks");
-    return Ptr(new ObservationCollection(
-        ticks_, std::make_shared<const ValueColumn>(std::move(values)), trs_));
+    return with_values_from(0, std::move(values));
+}
+
+ObservationCollection::Ptr ObservationCollection::with_values_from(std::size_t from,
+                                                                   ValueColumn values) const {
+    if (from > size() || values.size() != size() - from)
+        fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ",
+             size() - std::min(from, size()), " ticks");
+    values.shrink_to_fit();
+    return Ptr(new ObservationCollection(tick_column_, this->from() + from,
+                                         std::make_shared<const ValueColumn>(std::move(values)),
+                                         trs_));
 }
 
 bool ObservationCollection::equals(const Object &other) const {
@@ -184,7 +230,7 @@ std::string ObservationCollection::text() const {
 }
 
 std::size_t ObservationCollection::held_bytes() const {
-    return ticks_->capacity() * sizeof(long long) + values_->held_bytes();
+    return size_ * sizeof(long long) + values_->held_bytes();
 }
 
 void CollectionBuilder::add(long long tick, Value value) {

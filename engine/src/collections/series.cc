@@ -123,7 +123,7 @@ Series::Ptr Series::map(Function &f) const {
     ValueColumn values;
     values.reserve(c->size());
     for (std::size_t i = 0; i < c->size(); ++i) values.push_back(f(List{c->value(i)}));
-    return derived(c->ticks(), std::move(values));
+    return of(c->with_values(std::move(values)), trs_);
 }
 
 Series::Ptr Series::filter(Predicate &keep) const {
@@ -190,7 +190,7 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
         for (std::size_t i = 0; i < c->size(); ++i)
             values.push_back(missing[i] ? *fill++ : c->value(i));
     }
-    return derived(c->ticks(), std::move(values));
+    return of(c->with_values(std::move(values)), trs_);
 }
 
 }  // namespace tse::collections

@@ -9,6 +9,7 @@
 
 #include "tse/core/error.h"
 #include "tse/numeric/fft.h"
+#include "tse/transforms/column_math.h"
 
 namespace tse::reducers::math {
 
@@ -42,30 +43,10 @@ Binary numeric2(const char *operation, bool same_length,
         });
 }
 
-std::vector<double> present(const std::vector<double> &x) {
-    std::vector<double> out;
-    out.reserve(x.size());
-    for (double v : x)
-        if (!std::isnan(v)) out.push_back(v);
-    return out;
-}
-
 std::vector<double> sorted_present(const std::vector<double> &x) {
-    auto v = present(x);
+    auto v = transforms::present_values(x);
     std::sort(v.begin(), v.end());
     return v;
-}
-
-double quantile(const std::vector<double> &x, double q) {
-    auto v = present(x);
-    if (v.empty()) return kNaN;
-    const double h = (static_cast<double>(v.size()) - 1.0) * q;
-    const auto lo = static_cast<std::size_t>(std::floor(h));
-    std::nth_element(v.begin(), v.begin() + lo, v.end());
-    const double below = v[lo];
-    if (lo + 1 >= v.size()) return below;
-    const double above = *std::min_element(v.begin() + lo + 1, v.end());
-    return below + (h - static_cast<double>(lo)) * (above - below);
 }
 
 // Central moment sums of the present values.
@@ -83,14 +64,6 @@ Central central(const std::vector<double> &x) {
     }
     c.m2 /= c.n, c.m3 /= c.n, c.m4 /= c.n;
     return c;
-}
-
-// The least (or greatest) present value; NaN when there is none.
-double extreme(const std::vector<double> &x, bool greatest) {
-    double best = kNaN;
-    for (double v : x)
-        if (v == v && !(greatest ? v <= best : v >= best)) best = v;
-    return best;
 }
 
 List doubles_list(const std::vector<double> &x) { return List(x.begin(), x.end()); }
@@ -196,28 +169,32 @@ std::vector<double> convolve_full(const std::vector<double> &a, const std::vecto
 
 Unary sum() {
     return numeric("sum", [](const std::vector<double> &x) {
-        double total = 0.0;
-        bool any = false;
-        for (double v : x)
-            if (!std::isnan(v)) total += v, any = true;
-        return Value(any ? total : kNaN);
+        const auto total = transforms::present_sum(x);
+        return Value(total.n ? total.sum : kNaN);
     });
 }
 
 Unary average() {
-    return numeric("average", [](const std::vector<double> &x) { return Value(moments(x).mean); });
+    return numeric("average", [](const std::vector<double> &x) {
+        const auto total = transforms::present_sum(x);
+        return Value(total.n ? total.sum / static_cast<double>(total.n) : kNaN);
+    });
 }
 
 Unary min() {
-    return numeric("min", [](const std::vector<double> &x) { return Value(extreme(x, false)); });
+    return numeric(
+        "min", [](const std::vector<double> &x) { return Value(transforms::present_least(x)); });
 }
 
 Unary max() {
-    return numeric("max", [](const std::vector<double> &x) { return Value(extreme(x, true)); });
+    return numeric(
+        "max", [](const std::vector<double> &x) { return Value(transforms::present_greatest(x)); });
 }
 
 Unary median() {
-    return numeric("median", [](const std::vector<double> &x) { return Value(quantile(x, 0.5)); });
+    return numeric("median", [](const std::vector<double> &x) {
+        return Value(transforms::present_quantile(x, 0.5));
+    });
 }
 
 Unary standard_deviation() {
@@ -245,8 +222,9 @@ Unary kurtosis() {
 Unary percentile(double q) {
     if (!(q >= 0.0 && q <= 1.0))
         fail(ErrorKind::IllegalArgument, "percentile: the quantile must lie in [0, 1], got ", q);
-    return numeric("percentile",
-                   [q](const std::vector<double> &x) { return Value(quantile(x, q)); });
+    return numeric("percentile", [q](const std::vector<double> &x) {
+        return Value(transforms::present_quantile(x, q));
+    });
 }
 
 Unary entropy() {
@@ -315,11 +293,8 @@ Unary integral() {
 
 Unary abs_energy() {
     return numeric("absEnergy", [](const std::vector<double> &x) {
-        double s = 0.0;
-        std::size_t n = 0;
-        for (double v : x)
-            if (!std::isnan(v)) s += v * v, ++n;
-        return Value(n ? s : kNaN);
+        const auto squares = transforms::present_squares(x, 0.0);
+        return Value(squares.n ? squares.sum : kNaN);
     });
 }
 
@@ -416,15 +391,8 @@ Unary distance_variance() {
 Binary correlation() {
     return numeric2("correlation", true,
                     [](const std::vector<double> &x, const std::vector<double> &y) {
-                        std::vector<double> a, b;
-                        for (std::size_t i = 0; i < x.size(); ++i)
-                            if (!std::isnan(x[i]) && !std::isnan(y[i]))
-                                a.push_back(x[i]), b.push_back(y[i]);
-                        const Moments ma = moments(a), mb = moments(b);
-                        double cab = 0.0;
-                        for (std::size_t i = 0; i < a.size(); ++i)
-                            cab += (a[i] - ma.mean) * (b[i] - mb.mean);
-                        return Value(a.size() < 2 ? kNaN : cab / std::sqrt(ma.m2 * mb.m2));
+                        const auto m = transforms::paired_moments(x, y);
+                        return Value(m.n < 2 ? kNaN : m.xy / std::sqrt(m.xx * m.yy));
                     });
 }
 

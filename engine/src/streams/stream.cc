@@ -42,8 +42,13 @@ Stream::Ptr Stream::derived(Node::Ptr node, std::shared_ptr<const TRS> trs) cons
 }
 
 Stream::Ptr Stream::observations() const {
-    return std::make_shared<Stream>(keyed_ ? tick_merge_node(node_) : node_, false, trs_,
+    return std::make_shared<Stream>(keyed_ ? tick_merge_node(tap()) : tap(), false, trs_,
                                     Output::Observations);
+}
+
+const Node::Ptr &Stream::node() {
+    std::call_once(node_once_, [this] { node_ = fan_->tap(); });
+    return node_;
 }
 
 Items Stream::take(bool all) {
@@ -60,7 +65,7 @@ Items Stream::take(bool all) {
 }
 
 void Stream::pull_into_queue() {
-    Items fresh = node_->pull();
+    Items fresh = node()->pull();
     if (fresh.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Item &item : fresh) queue_.push_back(std::move(item));
@@ -76,13 +81,13 @@ Value Stream::poll(long long interval_ms) {
         pull_into_queue();
         got = take(true);
         if (!got.empty()) return render(std::move(got));
-        if (node_->ended()) fail(ErrorKind::EndOfStream, "the stream has ended");
+        if (node()->ended()) fail(ErrorKind::EndOfStream, "the stream has ended");
         if (arrivals() == before) wait_ms(interval_ms);
     }
 }
 
 std::shared_ptr<Optional> Stream::peek() {
-    if (!node_->ended()) pull_into_queue();
+    if (!node()->ended()) pull_into_queue();
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.empty()) return std::make_shared<Optional>();
     const std::size_t n = output_ == Output::Batches ? queue_.size() : 1;
@@ -90,11 +95,12 @@ std::shared_ptr<Optional> Stream::peek() {
 }
 
 void Stream::run() {
-    while (!node_->ended()) {
+    const Node::Ptr &in = node();
+    while (!in->ended()) {
         check_cancelled();
         const long long before = arrivals();
-        node_->pull();
-        if (arrivals() == before && !node_->ended()) wait_ms(kDefaultIntervalMs);
+        in->pull();
+        if (arrivals() == before && !in->ended()) wait_ms(kDefaultIntervalMs);
     }
 }
 

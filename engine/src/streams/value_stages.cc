@@ -105,8 +105,9 @@ class FlatMapNode final : public UnaryNode {
 // Passes everything on and shows each pull's observations to the sink.
 class SinkNode final : public Node {
   public:
-    SinkNode(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed)
-        : input_(std::move(input)), sink_(std::move(sink)), keyed_(keyed) {}
+    SinkNode(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed,
+             std::shared_ptr<const TRS> trs)
+        : input_(std::move(input)), sink_(std::move(sink)), keyed_(keyed), trs_(std::move(trs)) {}
 
   protected:
     void produce() override {
@@ -121,20 +122,21 @@ class SinkNode final : public Node {
     Value batch(const Items &items) const {
         std::map<Key, std::deque<Item>> by_key;
         for (const Item &item : items) by_key[item.key].push_back(item);
-        if (!keyed_) {
-            auto &only = by_key.begin()->second;
-            return Value(std::static_pointer_cast<Object>(collection_of(only, 0, only.size())));
-        }
+        // Under the stream's time reference, as the polled batches are.
+        auto collection = [this](const std::deque<Item> &list) {
+            return Value(std::static_pointer_cast<Object>(
+                collection_of(list, 0, list.size())->with_trs(trs_)));
+        };
+        if (!keyed_) return collection(by_key.begin()->second);
         Record out;
-        for (const auto &[key, list] : by_key)
-            out.set(key,
-                    Value(std::static_pointer_cast<Object>(collection_of(list, 0, list.size()))));
+        for (const auto &[key, list] : by_key) out.set(key, collection(list));
         return Value(std::move(out));
     }
 
     Node::Ptr input_;
     std::shared_ptr<Sink> sink_;
     bool keyed_;
+    std::shared_ptr<const TRS> trs_;
 };
 
 long long floor_div(__int128 a, __int128 b) {
@@ -182,8 +184,9 @@ Node::Ptr flat_map_node(Node::Ptr input, std::shared_ptr<FlatFunction> f) {
     return std::make_shared<FlatMapNode>(std::move(input), std::move(f));
 }
 
-Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed) {
-    return std::make_shared<SinkNode>(std::move(input), std::move(sink), keyed);
+Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed,
+                    std::shared_ptr<const TRS> trs) {
+    return std::make_shared<SinkNode>(std::move(input), std::move(sink), keyed, std::move(trs));
 }
 
 Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from,

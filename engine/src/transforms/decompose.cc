@@ -68,7 +68,7 @@ std::shared_ptr<Transform> decompose(long long period, bool multiplicative) {
                 r.set("residual", multiplicative ? detrended[i] / s : detrended[i] - s);
                 out[i] = Value(std::move(r));
             }
-            return collection_of(c.ticks(), std::move(out), c);
+            return c.with_values(collections::ValueColumn(std::move(out)));
         });
 }
 

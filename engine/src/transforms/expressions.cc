@@ -221,4 +221,14 @@ std::string Expression::text() const {
     }
 }
 
+ExpressionMap::ExpressionMap(Expression::Ptr e) : expression_(std::move(e)) {
+    if (!expression_) fail(ErrorKind::IllegalArgument, "map expression is null");
+}
+
+Value ExpressionMap::operator()(const List &arguments) {
+    if (arguments.size() != 1)
+        fail(ErrorKind::IllegalArgument, "a map expression takes 1 value, not ", arguments.size());
+    return expression_->evaluate(arguments[0]);
+}
+
 }  // namespace tse::transforms

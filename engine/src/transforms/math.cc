@@ -10,6 +10,7 @@
 #include "tse/core/rng.h"
 #include "tse/numeric/fft.h"
 #include "tse/numeric/ols.h"
+#include "tse/transforms/column_math.h"
 
 namespace tse::transforms::math {
 
@@ -31,23 +32,27 @@ ObservationCollection::Ptr with_noise(const ObservationCollection &c, const char
         const double eps = rng.normal(centre, sd);
         x[i] = multiply ? x[i] * eps : x[i] + eps;
     }
-    return collection_of(c.ticks(), std::move(x), c);
+    return c.with_values(collections::ValueColumn(std::move(x)));
 }
 
-double nan_min(const std::vector<double> &x, bool want_max) {
-    double best = kNaN;
-    for (double v : x)
-        if (!std::isnan(v) && (std::isnan(best) || (want_max ? v > best : v < best))) best = v;
-    return best;
+// Division bound: built for AVX2 too, taken where the processor has it.
+__attribute__((target_clones("avx2", "default"))) std::vector<double> rescaled(
+    const std::vector<double> &x, double mn, double range, double lo, double hi) {
+    const double *p = x.data();
+    return generated(x.size(), [=](std::size_t i) { return lo + (p[i] - mn) * (hi - lo) / range; });
 }
 
 std::shared_ptr<Transform> scaler(double lo, double hi) {
-    return numeric_map("minMaxScaler", [lo, hi](std::vector<double> x) {
-        const double mn = nan_min(x, false), mx = nan_min(x, true);
-        const double range = mx - mn;
-        for (double &v : x)
-            v = range > 0.0 ? lo + (v - mn) * (hi - lo) / range : (std::isnan(v) ? v : lo);
-        return x;
+    return std::make_shared<FunctionTransform>([lo, hi](const ObservationCollection &c) {
+        std::vector<double> scratch;
+        const auto &x = numbers(c, "minMaxScaler", scratch);
+        const PresentRange r = present_range(x);
+        const double mn = r.least, range = r.greatest - r.least;
+        auto scaled = range > 0.0 ? rescaled(x, mn, range, lo, hi)
+                                  : generated(x.size(), [&x, lo](std::size_t i) {
+                                        return std::isnan(x[i]) ? x[i] : lo;
+                                    });
+        return c.with_values(collections::ValueColumn(std::move(scaled)));
     });
 }
 
@@ -57,7 +62,11 @@ std::shared_ptr<Transform> zscore() {
     return numeric_map("zscore", [](std::vector<double> x) {
         const Moments m = moments(x);
         const double sd = m.sd(0);
-        for (double &v : x) v = sd > 0.0 ? (v - m.mean) / sd : kNaN;
+        if (sd > 0.0) {
+            for (double &v : x) v = (v - m.mean) / sd;
+        } else {
+            std::fill(x.begin(), x.end(), kNaN);
+        }
         return x;
     });
 }
@@ -72,12 +81,12 @@ std::shared_ptr<Transform> zscore(double mean, double sd) {
 
 std::shared_ptr<Transform> difference() {
     return std::make_shared<FunctionTransform>([](const ObservationCollection &c) {
-        const auto x = numbers(c, "difference");
+        std::vector<double> scratch;
+        const auto &x = numbers(c, "difference", scratch);
         if (x.size() < 2) return collection_of({}, std::vector<double>{}, c);
-        std::vector<double> d(x.size() - 1);
-        for (std::size_t i = 1; i < x.size(); ++i) d[i - 1] = x[i] - x[i - 1];
-        return collection_of(std::vector<long long>(c.ticks().begin() + 1, c.ticks().end()),
-                             std::move(d), c);
+        const double *p = x.data();
+        auto d = generated(x.size() - 1, [p](std::size_t i) { return p[i + 1] - p[i]; });
+        return c.with_values_from(1, collections::ValueColumn(std::move(d)));
     });
 }
 
@@ -125,14 +134,24 @@ std::shared_ptr<Transform> sax(double lo, double hi, long long bins) {
     at_least_one(bins, "sax: the bin count");
     if (!(hi > lo)) fail(ErrorKind::IllegalArgument, "sax: max ", hi, " must exceed min ", lo);
     return std::make_shared<FunctionTransform>([lo, hi, bins](const ObservationCollection &c) {
-        const auto x = numbers(c, "sax");
-        std::vector<Value> out(x.size());
+        std::vector<double> scratch;
+        const auto &x = numbers(c, "sax", scratch);
+        const double top = static_cast<double>(bins - 1);
+        std::vector<long long> symbols(x.size());
+        bool any_missing = false;
         for (std::size_t i = 0; i < x.size(); ++i) {
-            if (std::isnan(x[i])) continue;
-            const double b = std::floor((x[i] - lo) / (hi - lo) * static_cast<double>(bins));
-            out[i] = static_cast<long long>(std::clamp(b, 0.0, static_cast<double>(bins - 1)));
+            // Clamped first, then truncated: the floor of a value in [0, top], and no
+            // out-of-range conversion; NaN lands on 0 and is marked null below.
+            const double b = (x[i] - lo) / (hi - lo) * static_cast<double>(bins);
+            symbols[i] = static_cast<long long>(b >= 0.0 ? (b <= top ? b : top) : 0.0);
+            any_missing |= x[i] != x[i];
         }
-        return collection_of(c.ticks(), std::move(out), c);
+        std::vector<bool> missing;
+        if (any_missing) {
+            missing.resize(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i) missing[i] = std::isnan(x[i]);
+        }
+        return c.with_values(collections::ValueColumn(std::move(symbols), std::move(missing)));
     });
 }
 
@@ -199,7 +218,7 @@ std::shared_ptr<Transform> fit_regression(double period) {
                                          : numeric::least_squares(design, target).coefficients;
         std::vector<double> fitted(n);
         for (std::size_t i = 0; i < n; ++i) fitted[i] = row(i).dot(beta);
-        return collection_of(c.ticks(), std::move(fitted), c);
+        return c.with_values(collections::ValueColumn(std::move(fitted)));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tse/core/error.h"
+#include "tse/transforms/column_math.h"
 
 namespace tse::transforms {
 
@@ -76,20 +77,15 @@ double Moments::sd(int ddof) const {
 }
 
 Moments moments(const std::vector<double> &x) {
+    const PresentSum total = present_sum(x);
     Moments m;
-    double sum = 0.0;
-    for (double v : x)
-        if (!std::isnan(v)) {
-            sum += v;
-            ++m.n;
-        }
+    m.n = total.n;
     if (m.n == 0) {
         m.mean = std::numeric_limits<double>::quiet_NaN();
         return m;
     }
-    m.mean = sum / static_cast<double>(m.n);
-    for (double v : x)
-        if (!std::isnan(v)) m.m2 += (v - m.mean) * (v - m.mean);
+    m.mean = total.sum / static_cast<double>(m.n);
+    m.m2 = present_squares(x, m.mean).sum;
     return m;
 }
 
@@ -112,7 +108,7 @@ std::shared_ptr<Transform> each_segment(std::shared_ptr<const UnaryReducer> redu
                      c.tick(i), " is a ", value_kind_name(v.kind()), ", not a segment");
             out[i] = reducer->reduce(*segment);
         }
-        return collection_of(c.ticks(), std::move(out), c);
+        return c.with_values(collections::ValueColumn(std::move(out)));
     });
 }
 

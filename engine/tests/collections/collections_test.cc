@@ -77,6 +77,34 @@ TEST(Collection, DoubleSeriesHoldSixteenBytesPerObservation) {
     EXPECT_EQ(b.result()->value(5).as_double(), 2.5);
 }
 
+TEST(Collection, ALongColumnKeepsItsLongsAndNullsThroughSortingAndGrowth) {
+    auto c = ObservationCollection::sorted({2, 0, 1}, ValueColumn({3, 1, 2}, {false, true, false}));
+    EXPECT_EQ(c->text(), "[(0,None),(1,2),(2,3)]");
+    EXPECT_EQ(c->value(1).kind(), ValueKind::Long);
+    EXPECT_LE(c->held_bytes(), 3u * 16u + 8u);
+    ValueColumn grown({7, 8}, {});
+    grown.push_back(Value(2.5));  // any other value turns it into engine values
+    ASSERT_EQ(grown.size(), 3u);
+    EXPECT_EQ(grown.at(1), Value(8LL));
+    EXPECT_EQ(grown.at(1).kind(), ValueKind::Long);
+    EXPECT_EQ(grown.at(2), Value(2.5));
+    EXPECT_THROW(ValueColumn({1, 2}, {true}), EngineException);
+}
+
+TEST(Collection, AResultFromAPositionOnSharesTheTicks) {
+    auto c = built({{10, 1.0}, {20, 2.0}, {30, 3.0}, {30, 4.0}});
+    auto tail = c->with_values_from(1, ValueColumn(std::vector<double>{5.0, 6.0, 7.0}));
+    EXPECT_EQ(tail->text(), "[(20,5.0),(30,6.0),(30,7.0)]");
+    EXPECT_EQ(tail->ticks().begin(), c->ticks().begin() + 1);
+    EXPECT_EQ(tail->ceiling(15), std::optional<std::size_t>(0));
+    EXPECT_EQ(tail->floor(30), std::optional<std::size_t>(2));
+    EXPECT_FALSE(tail->lower(20));
+    auto last = tail->with_trs(nullptr)->with_values_from(2, ValueColumn(std::vector<double>{8.0}));
+    EXPECT_EQ(last->text(), "[(30,8.0)]");
+    EXPECT_THROW(tail->with_values_from(1, ValueColumn(std::vector<double>{1.0})), EngineException);
+    EXPECT_THROW(tail->with_values_from(4, ValueColumn()), EngineException);
+}
+
 TEST(Series, ListTicksComeFromPositionsOrTheTickFunction) {
     struct Negate final : Function {
         Value operator()(const List &a) override { return -a[0].as_double(); }

@@ -165,6 +165,23 @@ TEST(StreamStages, PartitionsKeepEachKeysObservationsInOrder) {
     }
 }
 
+TEST(StreamTaps, EachStageBuiltOnAStreamSeesEveryObservation) {
+    auto pairing = std::make_shared<Lambda>([](const List &a) { return Value(List{a[0], a[1]}); });
+    for (std::size_t per_poll : {1, 3, 1000}) {
+        Stream stream(single_source(per_poll), false, nullptr);
+        auto left = stream.tap(), right = stream.tap();
+        auto forgotten = stream.tap();  // dropped at once: holds nothing back
+        forgotten.reset();
+        auto joined = drained(join_node(left, right, JoinKind::Inner, pairing, nullptr, nullptr));
+        std::vector<std::string> expected;
+        for (const auto &[t, v] : kSeries)
+            expected.push_back(Observation(t, Value(List{v, v})).text());
+        EXPECT_EQ(joined[""], expected) << "per poll " << per_poll;
+        // A tap made once the source has ended has nothing left to see.
+        EXPECT_TRUE(drained(stream.tap()).empty());
+    }
+}
+
 TEST(StreamStages, RefuseBadSizesWhenBuilt) {
     auto in = single_source(1);
     const std::vector<std::function<void()>> builds = {

@@ -35,8 +35,9 @@ Node::Ptr map_with_key_node(Node::Ptr input, std::shared_ptr<Function> f);
 Node::Ptr filter_node(Node::Ptr input, std::shared_ptr<Predicate> keep);
 Node::Ptr flat_map_node(Node::Ptr input, std::shared_ptr<FlatFunction> f);
 // Hands every non-empty pull to the sink: a collection, or for a keyed stream a record from
-// key to collection.
-Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed);
+// key to collection, under the time reference `trs`.
+Node::Ptr sink_node(Node::Ptr input, std::shared_ptr<Sink> sink, bool keyed,
+                    std::shared_ptr<const TRS> trs = nullptr);
 // Ticks read through `from` as instants and back through `to`.
 Node::Ptr retime_node(Node::Ptr input, std::shared_ptr<const TRS> from,
                       std::shared_ptr<const TRS> to);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "tse/streams/fan_out.h"
 #include "tse/streams/node.h"
 
 namespace tse::streams {
@@ -24,7 +25,9 @@ class Optional final : public Object {
 };
 
 // The consumable end of a pipeline: a queue of resolved observations in front of its last
-// stage. Consumers of one stream share the queue (each observation goes to one of them).
+// stage. Consumers of one stream share the queue (each observation goes to one of them),
+// while every stage built on the stream (`tap`) sees all of them; the queue itself starts
+// at the first consumption, so a stream only built on keeps nothing.
 //
 // A stream of batches hands out everything resolved at once, as a series (or, keyed, a
 // multi-series); a stream of observations hands out one observation per poll.
@@ -36,9 +39,13 @@ class Stream final : public Object {
 
     Stream(Node::Ptr node, bool keyed, std::shared_ptr<const TRS> trs,
            Output output = Output::Batches)
-        : node_(std::move(node)), keyed_(keyed), trs_(std::move(trs)), output_(output) {}
+        : fan_(std::make_shared<FanOut>(std::move(node))),
+          keyed_(keyed),
+          trs_(std::move(trs)),
+          output_(output) {}
 
-    const Node::Ptr &node() const { return node_; }
+    // The input of a stage built on this stream: it sees every observation resolved from now.
+    Node::Ptr tap() const { return fan_->tap(); }
     bool keyed() const { return keyed_; }
     const std::shared_ptr<const TRS> &trs() const { return trs_; }
 
@@ -59,9 +66,13 @@ class Stream final : public Object {
 
   private:
     Items take(bool all);
+    // The stage this stream's own queue reads, made at the first consumption.
+    const Node::Ptr &node();
     void pull_into_queue();
     Value render(Items items) const;
 
+    std::shared_ptr<FanOut> fan_;
+    std::once_flag node_once_;
     Node::Ptr node_;
     bool keyed_;
     std::shared_ptr<const TRS> trs_;

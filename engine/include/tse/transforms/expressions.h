@@ -61,4 +61,14 @@ class Filter final : public Object, public Predicate {
     bool numeric_;
 };
 
+// An engine map: each value becomes the expression's value for it, with no call out.
+class ExpressionMap final : public Object, public Function {
+  public:
+    explicit ExpressionMap(Expression::Ptr e);
+    Value operator()(const List &arguments) override;
+
+  private:
+    Expression::Ptr expression_;
+};
+
 }  // namespace tse::transforms

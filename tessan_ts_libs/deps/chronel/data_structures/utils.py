@@ -3,7 +3,12 @@ between Python values and engine values.
 
 Each adapter's class names its ``__engine_role__``; the gateway calls the adapter, and the
 adapter turns engine observations and collections into ``Observation`` and ``Maravell``
-wrappers before calling the user's code, and the user's answer back into engine values."""
+wrappers before calling the user's code, and the user's answer back into engine values.
+
+An adapter whose class sets ``__engine_direct__`` lets the gateway skip its ``__call__`` when
+every argument is None, a bool, an int, a float or a text (values it passes on as they are):
+the gateway then calls ``_func`` itself and hands a result that is not of those types to
+``_answer``, which the adapter defines when its answers need converting."""
 
 import numpy as np
 
@@ -91,17 +96,40 @@ def cast_to_py_if_necessary(tsc, value, obj_type=None):
     return out, type(out)
 
 
+def _carry_expression(adapter, func, constants):
+    """Lets the engine evaluate a non-callable ``func`` that is an engine expression (or, with
+    ``constants``, any value, as its constant expression) instead of calling the adapter; a
+    call of the adapter from Python evaluates it too."""
+    try:
+        getattr(func, "__call__")
+        return
+    except Exception:
+        pass
+    from tessan_ts_libs.deps.chronel.functions.expressions import _wrap_object_expression
+
+    expression = _wrap_object_expression(func) if constants else func
+    if isinstance(expression, _engine().Expression):
+        adapter.__engine_expression__ = expression
+        adapter._func = lambda value: expression.evaluate(_to_engine(value))
+
+
 class UnaryMapFunction:
-    """A function of one value: its answer becomes the new value."""
+    """A function of one value: its answer becomes the new value. In place of a function it
+    takes an expression of ``functions.expressions``, or a constant, which the engine
+    evaluates itself."""
 
     __engine_role__ = "unary_map"
+    __engine_direct__ = True
 
     def __init__(self, tsc, func):
         self._tsc = tsc
         self._func = func
+        _carry_expression(self, func, constants=True)
 
     def __call__(self, value):
         return _to_engine(self._func(_to_py(self._tsc, value)))
+
+    _answer = staticmethod(_to_engine)
 
 
 class BinaryMapFunction:
@@ -134,13 +162,17 @@ class FlatUnaryMapFunction:
 
 
 class FilterFunction:
-    """A predicate of one value: the Python truth of its answer keeps the value."""
+    """A predicate of one value: the Python truth of its answer keeps the value. In place of
+    a predicate it takes an expression of ``functions.expressions``, which the engine
+    evaluates itself."""
 
     __engine_role__ = "filter"
+    __engine_direct__ = True
 
     def __init__(self, tsc, func):
         self._tsc = tsc
         self._func = func
+        _carry_expression(self, func, constants=False)
 
     def __call__(self, value):
         return self._func(_to_py(self._tsc, value))
@@ -235,6 +267,10 @@ class JavaPullRivoletReader:
 
     __engine_role__ = "pull_reader"
     __engine_parsed__ = True
+    # The gateway may call the reader's own ``poll`` and ``parse`` and hand ``_answer`` each
+    # parsed element that is not already an engine object, as ``poll`` here would.
+    __engine_direct__ = True
+    _answer = staticmethod(_to_engine)
 
     def __init__(self, reader):
         self._reader = reader
@@ -294,13 +330,20 @@ class UnaryMapFunctionTupleResultingInOptional:
     skip the line."""
 
     __engine_role__ = "line_parser"
+    __engine_direct__ = True
+    # The gateway reads a (key, observation) answer of this class (set by the observation's
+    # module) without its engine form.
+    _observation_type = None
 
     def __init__(self, tsc, func):
         self._tsc = tsc
         self._func = func
 
     def __call__(self, line):
-        parsed = self._func(line)
+        return self._answer(self._func(line))
+
+    @staticmethod
+    def _answer(parsed):
         if parsed is None:
             return None
         if not isinstance(parsed, (tuple, list)):

@@ -1,4 +1,6 @@
 from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import PullRivoletReader
+from tessan_ts_libs.deps.chronel.data_structures.io._draining import take
+from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import engine_forms
 
 
 class Brindora(PullRivoletReader):
@@ -14,9 +16,8 @@ class Brindora(PullRivoletReader):
 
     def poll(self):
         taken = self._taken
-        for _ in range(self._py_queue.qsize()):
-            taken.append(self._py_queue.get(block=False))
-        result = [item._j_observation for item in taken]
+        take(self._py_queue, taken)
+        result = engine_forms(taken)
         taken.clear()
         return result
 

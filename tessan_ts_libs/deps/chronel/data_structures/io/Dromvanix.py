@@ -1,4 +1,5 @@
 from tessan_ts_libs.deps.chronel.data_structures.io.PullFluvennaReader import PullFluvennaReader
+from tessan_ts_libs.deps.chronel.data_structures.io._draining import take
 
 
 class Dromvanix(PullFluvennaReader):
@@ -14,8 +15,7 @@ class Dromvanix(PullFluvennaReader):
 
     def poll(self):
         taken = self._taken
-        for _ in range(self._py_queue.qsize()):
-            taken.append(self._py_queue.get(block=False))
+        take(self._py_queue, taken)
         result = []
         for key, observation in taken:
             pair = self._tsc._jvm.com.qelmar.dovrane.time_series.core.utils.Pair

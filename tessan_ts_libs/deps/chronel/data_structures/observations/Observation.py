@@ -24,11 +24,13 @@ class Observation:
 
     @property
     def _j_observation(self):
-        if self._j_obs is None:
-            engine_class = self._tsc._jvm.com.qelmar.dovrane.time_series.core.utils.Observation
-            self._j_obs = engine_class(self._time_tick,
-                                       utils.cast_to_j_if_necessary(self._value, self._tsc))
-        return self._j_obs
+        made = self._j_obs
+        if made is None:
+            value = self._value
+            if type(value) not in _PLAIN:
+                value = utils.cast_to_j_if_necessary(value, self._tsc)
+            made = self._j_obs = _engine_observation()(self._time_tick, value)
+        return made
 
     def __eq__(self, other):
         if not isinstance(other, Observation):
@@ -43,6 +45,30 @@ class Observation:
 
     def __str__(self):
         return f"({self._time_tick},{self._value})"
+
+
+utils.UnaryMapFunctionTupleResultingInOptional._observation_type = Observation
+
+
+def engine_forms(items):
+    """The ``_j_observation`` of each item, made in one engine call where they are missing."""
+    from tessan_ts_libs.deps.chronel import _engine
+
+    return _engine.engine_observations(items, Observation)
+
+
+# Values the engine takes as they are.
+_PLAIN = frozenset((type(None), bool, int, float, str))
+_ENGINE_CLASS = []
+
+
+def _engine_observation():
+    """The engine's observation class (looked up once)."""
+    if not _ENGINE_CLASS:
+        from tessan_ts_libs.deps.chronel import _engine
+
+        _ENGINE_CLASS.append(_engine.Observation)
+    return _ENGINE_CLASS[0]
 
 
 def _same(a, b):

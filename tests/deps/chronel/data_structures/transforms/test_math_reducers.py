@@ -179,3 +179,45 @@ def test_reducers_of_the_wrong_arity_are_refused(series):
         series([1.0]).reduce(reducers.correlation())
     with pytest.raises(EngineError, match="differ in length"):
         series([1.0, 2.0]).reduce(series([1.0]), reducers.correlation())
+
+
+def _long_columns(rng, n=200_003):
+    """Long columns with gaps, shaped to defeat a sampled selection in different ways."""
+    stride = n // 8192  # the spacing of an evenly spaced sample
+    shapes = {
+        "normal": rng.normal(size=n),
+        "sorted": np.sort(rng.normal(size=n)),
+        "few values": np.round(rng.normal(size=n)),
+        "spikes on the sample": np.where(np.arange(n) % stride == 0, 100.0, rng.normal(size=n)),
+    }
+    for values in shapes.values():
+        values[rng.choice(n, 500, replace=False)] = np.nan
+    return shapes
+
+
+def test_long_series_statistics_match_numpy(series, rng):
+    for shape, x in _long_columns(rng).items():
+        s = series(x)
+        for q in (0.0, 0.001, 0.37, 0.5, 0.999, 1.0):
+            assert s.reduce(reducers.percentile(q)) == np.nanquantile(x, q), (shape, q)
+        assert s.reduce(reducers.median()) == np.nanmedian(x), shape
+        assert (s.reduce(reducers.min()), s.reduce(reducers.max())) == (np.nanmin(x), np.nanmax(x))
+        assert s.reduce(reducers.sum()) == pytest.approx(np.nansum(x), rel=1e-10, abs=1e-9)
+        assert s.reduce(reducers.abs_energy()) == pytest.approx(np.nansum(x * x), rel=1e-12)
+
+
+@pytest.mark.parametrize("values,least,greatest", [
+    ([math.inf, math.nan], math.inf, math.inf),
+    ([math.nan, -math.inf, 1.0], -math.inf, 1.0),
+    ([math.nan] * 9 + [-math.inf], -math.inf, -math.inf),
+])
+def test_extremes_keep_infinite_values(series, values, least, greatest):
+    s = series(values)
+    assert (s.reduce(reducers.min()), s.reduce(reducers.max())) == (least, greatest)
+
+
+def test_correlation_skips_the_pairs_with_a_gap(series, rng):
+    x, y = rng.normal(size=37), rng.normal(size=37)
+    x[[2, 9]], y[[9, 20]] = np.nan, np.nan
+    expected = pd.Series(x).corr(pd.Series(y))  # over the complete pairs
+    assert series(x).reduce(series(y), reducers.correlation()) == pytest.approx(expected, rel=1e-12)

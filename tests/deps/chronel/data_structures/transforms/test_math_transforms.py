@@ -50,6 +50,13 @@ def test_missing_values_are_skipped_by_the_statistics_and_stay_missing(series):
     assert np.isnan(ema[[1, 4]]).all()
 
 
+def test_difference_sits_at_the_later_tick_of_each_pair(series):
+    s = series([1.0, 4.0, 9.0, 7.0], ticks=[5, 7, 12, 20]).transform(transformers.difference())
+    once_more = s.transform(transformers.difference())
+    assert [list(a) for a in s.to_numpy()] == [[7, 12, 20], [3.0, 5.0, -2.0]]
+    assert [list(a) for a in once_more.to_numpy()] == [[12, 20], [2.0, -7.0]]
+
+
 @pytest.mark.parametrize("n,m", [(10, 3), (9, 3), (7, 7), (4, 9)])
 def test_paa_means_numpy_array_split_buckets_at_their_first_tick(series, n, m):
     x = np.arange(n, dtype=float) ** 2
