@@ -152,7 +152,7 @@ std::string key_json(const Record::Key &key) {
 // The first index from `at` on whose tick is not `before` the bound, galloping from `at`:
 // windows of anchors in tick order move forward by a few observations at a time.
 template <class Before>
-std::size_t advance(const std::vector<long long> &ticks, std::size_t at, Before before) {
+std::size_t advance(collections::TickSpan ticks, std::size_t at, Before before) {
     std::size_t lo = at, hi = at, step = 1;
     while (hi < ticks.size() && before(ticks[hi])) {
         lo = hi + 1;

@@ -59,7 +59,7 @@ std::vector<Anchor> anchor_points(const ObservationCollection &data,
             for (std::size_t i = begin; i < end; ++i) values.push_back(column.at(i));
             anchor->test_each(values, holds);
         }
-        const long long *ticks = labels.ticks().data();
+        const long long *ticks = labels.ticks().begin();
         for (std::size_t i = begin; i < end; ++i)
             if (form == Form::Training || holds[i - begin])
                 out.push_back({ticks[i], holds[i - begin] != 0});
