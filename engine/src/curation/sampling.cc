@@ -51,6 +51,9 @@ std::vector<Anchor> sample(const std::vector<Anchor> &anchors, double positive_s
     const auto keep_positive = kept_ranks(positives, positive_share, rng);
     const auto keep_negative = kept_ranks(anchors.size() - positives, negative_share, rng);
     std::vector<Anchor> out;
+    out.reserve(
+        static_cast<std::size_t>(std::count(keep_positive.begin(), keep_positive.end(), 1) +
+                                 std::count(keep_negative.begin(), keep_negative.end(), 1)));
     std::size_t positive = 0, negative = 0;
     for (const Anchor &a : anchors)
         if (a.positive ? keep_positive[positive++] : keep_negative[negative++]) out.push_back(a);

@@ -167,9 +167,7 @@ bool Expression::numeric() const {
 }
 
 bool Expression::holds(double x) const {
-    const auto number = [x](const Ptr &e) {
-        return e->op_ == Op::Value ? x : e->constant_.as_double();
-    };
+    const auto number = [x](const Ptr &e) { return e->op_ == Op::Value ? x : e->number_; };
     switch (op_) {
         case Op::Value:
             return x != 0.0 && !std::isnan(x);
@@ -201,9 +199,12 @@ bool Expression::holds(double x) const {
 }
 
 void Filter::test_doubles(const double *values, std::size_t n, std::vector<char> &out) {
-    for (std::size_t i = 0; i < n; ++i)
-        out.push_back((numeric_ ? expression_->holds(values[i]) : (*this)(Value(values[i]))) ? 1
-                                                                                             : 0);
+    const std::size_t from = out.size();
+    out.resize(from + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool holds = numeric_ ? expression_->holds(values[i]) : (*this)(Value(values[i]));
+        out[from + i] = holds ? 1 : 0;
+    }
 }
 
 std::string Expression::text() const {

@@ -37,10 +37,12 @@ class Expression : public Object {
     Expression(Op op, Value constant, Ptr left, Ptr right)
         : op_(op),
           constant_(std::move(constant)),
+          number_(constant_.is_number() ? constant_.as_double() : 0.0),
           left_(std::move(left)),
           right_(std::move(right)) {}
     Op op_;
     Value constant_;
+    double number_;  // the constant as a double, when it is a number
     Ptr left_, right_;
 };
 
