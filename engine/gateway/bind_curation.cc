@@ -155,8 +155,8 @@ std::pair<py::str, char *> new_ascii(py::handle type, std::size_t size) {
 }
 
 // The answer's text as a str of `type`, its pieces copied in parallel without the GIL.
-py::object answer_text(const std::vector<curation::KeyItems> &keys, py::handle type) {
-    const auto pieces = curation::answer_pieces(keys);
+py::object answer_text(const std::vector<curation::ItemBlock> &blocks, py::handle type) {
+    const auto pieces = curation::answer_pieces(blocks);
     std::vector<std::size_t> starts{0};
     for (std::string_view piece : pieces) starts.push_back(starts.back() + piece.size());
     auto [text, at] = new_ascii(type, starts.back());
@@ -171,30 +171,29 @@ py::object answer_text(const std::vector<curation::KeyItems> &keys, py::handle t
 }
 
 // The JSON answer; when its windows are plain numeric arrays, as an answer that carries them
-// as numbers too, in `windows`: per key (key JSON, item count, labels, features), the labels
-// an array of truths or a windows tuple.
-py::object answer(std::vector<curation::KeyItems> keys) {
-    if (keys.empty() || !keys.front().numeric)
-        return answer_text(keys, reinterpret_cast<PyObject *>(&PyUnicode_Type));
+// as numbers too, in `windows`: per block of a key's items (key JSON, item count, labels,
+// features), the labels an array of truths or a windows tuple.
+py::object answer(std::vector<curation::ItemBlock> blocks) {
+    if (blocks.empty() || !blocks.front().numeric)
+        return answer_text(blocks, reinterpret_cast<PyObject *>(&PyUnicode_Type));
     py::list windows;
-    for (curation::KeyItems &k : keys) {
-        if (k.count == 0) continue;
-        py::object labels = k.truths.empty() ? py::object(windows_tuple(k.labels))
-                                             : py::object(owned_array(std::move(k.truths)));
-        windows.append(py::make_tuple(k.key_json, k.count, labels, windows_tuple(k.features)));
+    for (curation::ItemBlock &b : blocks) {
+        py::object labels = b.truths.empty() ? py::object(windows_tuple(b.labels))
+                                             : py::object(owned_array(std::move(b.truths)));
+        windows.append(py::make_tuple(b.key_json, b.count, labels, windows_tuple(b.features)));
     }
-    py::object out = answer_text(keys, answer_type);
+    py::object out = answer_text(blocks, answer_type);
     out.attr("windows") = windows;
     return out;
 }
 
 py::object run(const Request &r) {
-    std::vector<curation::KeyItems> keys;
+    std::vector<curation::ItemBlock> blocks;
     {
         LongCall call;
-        keys = curation::curate_keys(r, Workers(curation_threads), true);
+        blocks = curation::curate_blocks(r, Workers(curation_threads), true);
     }
-    return answer(std::move(keys));
+    return answer(std::move(blocks));
 }
 
 // The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares.

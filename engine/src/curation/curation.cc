@@ -66,9 +66,11 @@ std::vector<Series::Ptr> label_series(const Request &r) {
 
 using Span = std::pair<std::size_t, std::size_t>;
 
-std::size_t count_values(const std::vector<Span> &spans) {
+using SpanIt = std::vector<Span>::const_iterator;
+
+std::size_t count_values(SpanIt first, SpanIt last) {
     std::size_t n = 0;
-    for (const auto &[lo, hi] : spans) n += hi - lo;
+    for (; first != last; ++first) n += first->second - first->first;
     return n;
 }
 
@@ -76,12 +78,16 @@ std::size_t count_values(const std::vector<Span> &spans) {
 // array.
 class WindowWriter {
   public:
-    WindowWriter(const ObservationCollection &c, const std::vector<Span> &spans,
-                 const UnaryReducer *reducer)
-        : c_(c), spans_(spans), reducer_(reducer) {
+    WindowWriter() = default;
+    WindowWriter(ObservationCollection::Ptr c, std::vector<Span> spans, const UnaryReducer *reducer)
+        : c_(std::move(c)), spans_(std::move(spans)), reducer_(reducer) {
         // Windows that overlap copy the text of values written once.
-        if (!reducer && count_values(spans) > c.size()) format_every_value();
+        if (!reducer && count_values(spans_.begin(), spans_.end()) > c_->size())
+            format_every_value();
     }
+
+    const ObservationCollection &collection() const { return *c_; }
+    const std::vector<Span> &spans() const { return spans_; }
 
     void write(JsonText &out, std::size_t item) const {
         const auto [lo, hi] = spans_[item];
@@ -92,7 +98,7 @@ class WindowWriter {
                 out.append({formatted_.data() + starts_[lo], starts_[hi] - starts_[lo] - 1});
             return out.append("]");
         }
-        const ValueColumn &column = c_.values();
+        const ValueColumn &column = c_->values();
         if (!column.is_double()) {
             std::string text = "[";
             for (std::size_t i = lo; i < hi; ++i) {
@@ -113,12 +119,12 @@ class WindowWriter {
 
   private:
     std::string reduced(std::size_t lo, std::size_t hi) const {
-        std::vector<long long> ticks(c_.ticks().begin() + lo, c_.ticks().begin() + hi);
+        std::vector<long long> ticks(c_->ticks().begin() + lo, c_->ticks().begin() + hi);
         std::vector<Value> values;
         values.reserve(hi - lo);
-        for (std::size_t i = lo; i < hi; ++i) values.push_back(c_.value(i));
+        for (std::size_t i = lo; i < hi; ++i) values.push_back(c_->value(i));
         auto window = ObservationCollection::sorted(std::move(ticks),
-                                                    ValueColumn(std::move(values)), c_.trs());
+                                                    ValueColumn(std::move(values)), c_->trs());
         std::string text;
         append_json(text, reducer_->reduce(*window));
         return text;
@@ -126,18 +132,18 @@ class WindowWriter {
 
     // Every value followed by a comma; value i starts at starts_[i].
     void format_every_value() {
-        starts_.reserve(c_.size() + 1);
-        for (std::size_t i = 0; i < c_.size(); ++i) {
+        starts_.reserve(c_->size() + 1);
+        for (std::size_t i = 0; i < c_->size(); ++i) {
             starts_.push_back(formatted_.size());
-            append_json(formatted_, c_.value(i));
+            append_json(formatted_, c_->value(i));
             formatted_ += ',';
         }
         starts_.push_back(formatted_.size());
     }
 
-    const ObservationCollection &c_;
-    const std::vector<Span> &spans_;
-    const UnaryReducer *reducer_;
+    ObservationCollection::Ptr c_;
+    std::vector<Span> spans_;
+    const UnaryReducer *reducer_ = nullptr;
     std::string formatted_;
     std::vector<std::size_t> starts_;
 };
@@ -180,114 +186,134 @@ std::vector<Span> spans(const ObservationCollection &c, const std::vector<Anchor
     return out;
 }
 
-// The items' windows as numbers; false when one of them is not a plain numeric array.
-bool add_numbers(KeyItems &out, const Request &r, const std::vector<Anchor> &anchors,
-                 const ObservationCollection &data, const ObservationCollection &labels,
-                 const std::vector<Span> &feature_spans, const std::vector<Span> &label_spans) {
-    if (!r.label_values)
-        for (const Anchor &a : anchors) out.truths.push_back(a.positive ? 1 : 0);
-    out.features.bounds.reserve(anchors.size() + 1);
-    if (r.label_values) out.labels.bounds.reserve(anchors.size() + 1);
-    if (data.values().is_double()) out.features.doubles.reserve(count_values(feature_spans));
-    if (labels.values().is_double()) out.labels.doubles.reserve(count_values(label_spans));
-    for (std::size_t i = 0; i < anchors.size(); ++i) {
-        if (r.label_values &&
-            !add_window(out.labels, labels.values(), label_spans[i].first, label_spans[i].second))
-            return false;
-        if (!add_window(out.features, data.values(), feature_spans[i].first,
-                        feature_spans[i].second))
-            return false;
+// What the items of one key are cut from: its anchors and its label and feature windows.
+struct KeyPlan {
+    std::string key_json;
+    std::vector<Anchor> anchors;
+    WindowWriter labels, features;
+};
+
+KeyPlan plan_key(const Request &r, const Record::Key &key, const Series &data_series,
+                 const Series &label_source) {
+    auto data = data_series.collect();
+    auto labels = label_source.collect();
+    const long long left = r.left_delta, right = r.right_delta;
+    KeyPlan plan;
+    plan.key_json = key_json(key);
+    plan.anchors = anchor_points(*data, *labels, r.anchor.get(), left, right, r.form);
+    if (r.form == Form::Training) {
+        plan.anchors = sample(plan.anchors, r.positive_share, r.negative_share, key);
+        if (!r.with_replacement) plan.anchors = without_overlaps(plan.anchors, left, right);
     }
+    auto feature_spans =
+        spans(*data, plan.anchors, left, offsets(r.feature_range, left, right, "feature range"));
+    auto label_spans = r.label_values ? spans(*labels, plan.anchors, left,
+                                              offsets(r.label_range, left, right, "label range"))
+                                      : std::vector<Span>{};
+    plan.features =
+        WindowWriter(std::move(data), std::move(feature_spans), r.feature_reducer.get());
+    plan.labels = WindowWriter(std::move(labels), std::move(label_spans), r.label_reducer.get());
+    return plan;
+}
+
+// Appends the windows [first, last) of `w` as numbers; false when one of them is not a plain
+// numeric array.
+bool add_numbers(NumberWindows &out, const WindowWriter &w, std::size_t first, std::size_t last) {
+    const auto &spans = w.spans();
+    const ValueColumn &column = w.collection().values();
+    out.bounds.reserve(last - first + 1);
+    if (column.is_double())
+        out.doubles.reserve(count_values(spans.begin() + first, spans.begin() + last));
+    for (std::size_t i = first; i < last; ++i)
+        if (!add_window(out, column, spans[i].first, spans[i].second)) return false;
     return true;
 }
 
-KeyItems curate_key(const Request &r, const Record::Key &key, const Series &data_series,
-                    const Series &label_source, bool numbers) {
-    const auto data = data_series.collect();
-    const auto labels = label_source.collect();
-    const long long left = r.left_delta, right = r.right_delta;
-    auto anchors = anchor_points(*data, *labels, r.anchor.get(), left, right, r.form);
-    if (r.form == Form::Training) {
-        anchors = sample(anchors, r.positive_share, r.negative_share, key);
-        if (!r.with_replacement) anchors = without_overlaps(anchors, left, right);
-    }
-    const auto feature_spans =
-        spans(*data, anchors, left, offsets(r.feature_range, left, right, "feature range"));
-    const auto label_spans =
-        r.label_values
-            ? spans(*labels, anchors, left, offsets(r.label_range, left, right, "label range"))
-            : std::vector<Span>{};
-    const WindowWriter features(*data, feature_spans, r.feature_reducer.get());
-    const WindowWriter label_windows(*labels, label_spans, r.label_reducer.get());
-
-    KeyItems out;
-    out.key = key;
-    out.key_json = key_json(key);
-    out.count = anchors.size();
-    out.numeric = numbers && !r.label_reducer && !r.feature_reducer;
-    const std::string head = "{\"key\":" + out.key_json + ",\"label\":";
+// The items [first, last) of a key.
+ItemBlock write_block(const Request &r, const KeyPlan &plan, std::size_t first, std::size_t last,
+                      bool numbers) {
+    ItemBlock out;
+    out.key_json = plan.key_json;
+    out.count = last - first;
+    const std::string head = "{\"key\":" + plan.key_json + ",\"label\":";
     JsonText &text = out.text;
     // Room for every item's longest form, so that the text rarely grows.
-    const std::size_t values = count_values(feature_spans) + count_values(label_spans);
-    text.reserve(anchors.size() * (head.size() + 32) + values * (kJsonDoubleRoom - 6));
-    for (std::size_t i = 0; i < anchors.size(); ++i) {
-        if ((i & 255) == 0) check_cancelled();
-        if (i > 0) text.append(",");
+    const auto &fs = plan.features.spans(), &ls = plan.labels.spans();
+    std::size_t values = count_values(fs.begin() + first, fs.begin() + last);
+    if (r.label_values) values += count_values(ls.begin() + first, ls.begin() + last);
+    text.reserve(out.count * (head.size() + 32) + values * (kJsonDoubleRoom - 6));
+    for (std::size_t i = first; i < last; ++i) {
+        if (((i - first) & 255) == 0) check_cancelled();
+        if (i > first) text.append(",");
         text.append(head);
         if (r.label_values) {
-            label_windows.write(text, i);
+            plan.labels.write(text, i);
         } else {
-            text.append(anchors[i].positive ? "true" : "false");
+            text.append(plan.anchors[i].positive ? "true" : "false");
         }
         text.append(",\"feature\":");
-        features.write(text, i);
+        plan.features.write(text, i);
         text.append("}");
     }
-    if (out.numeric)
-        out.numeric = add_numbers(out, r, anchors, *data, *labels, feature_spans, label_spans);
+    out.numeric = numbers && !r.label_reducer && !r.feature_reducer;
+    if (!out.numeric) return out;
+    if (!r.label_values)
+        for (std::size_t i = first; i < last; ++i)
+            out.truths.push_back(plan.anchors[i].positive ? 1 : 0);
+    out.numeric = (!r.label_values || add_numbers(out.labels, plan.labels, first, last)) &&
+                  add_numbers(out.features, plan.features, first, last);
     return out;
 }
 
 }  // namespace
 
-std::vector<KeyItems> curate_keys(const Request &r, const Workers &workers, bool numbers) {
+std::vector<ItemBlock> curate_blocks(const Request &r, const Workers &workers, bool numbers) {
     check(r);
     const auto labels = label_series(r);
     std::vector<std::pair<Record::Key, Series::Ptr>> keys(r.data->entries().begin(),
                                                           r.data->entries().end());
-    auto items = workers.map<KeyItems>(keys.size(), [&](std::size_t i) {
-        return curate_key(r, keys[i].first, *keys[i].second, *labels[i], numbers);
+    const auto plans = workers.map<KeyPlan>(keys.size(), [&](std::size_t i) {
+        return plan_key(r, keys[i].first, *keys[i].second, *labels[i]);
+    });
+    // Blocks of a key's items are written in parallel too, so that one long series uses
+    // every thread.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;  // (key, first item)
+    for (std::size_t k = 0; k < plans.size(); ++k)
+        for (std::size_t first = 0; first < plans[k].anchors.size(); first += kBlock)
+            blocks.emplace_back(k, first);
+    auto items = workers.map<ItemBlock>(blocks.size(), [&](std::size_t i) {
+        const auto [k, first] = blocks[i];
+        const std::size_t last = std::min(plans[k].anchors.size(), first + kBlock);
+        return write_block(r, plans[k], first, last, numbers);
     });
     // The numbers stand for the whole answer or for none of it.
     const bool numeric =
-        std::all_of(items.begin(), items.end(), [](const KeyItems &k) { return k.numeric; });
+        std::all_of(items.begin(), items.end(), [](const ItemBlock &b) { return b.numeric; });
     if (!numeric) {
-        for (KeyItems &k : items) {
-            k.numeric = false;
-            k.truths = {};
-            k.labels = k.features = NumberWindows{};
+        for (ItemBlock &b : items) {
+            b.numeric = false;
+            b.truths = {};
+            b.labels = b.features = NumberWindows{};
         }
     }
     return items;
 }
 
-std::vector<std::string_view> answer_pieces(const std::vector<KeyItems> &keys) {
+std::vector<std::string_view> answer_pieces(const std::vector<ItemBlock> &blocks) {
     std::vector<std::string_view> out{"{\"key_and_vector\":["};
-    bool first = true;
-    for (const KeyItems &k : keys) {
-        if (k.text.view().empty()) continue;
-        if (!first) out.push_back(",");
-        first = false;
-        out.push_back(k.text.view());
+    for (const ItemBlock &b : blocks) {
+        if (out.size() > 1) out.push_back(",");
+        out.push_back(b.text.view());
     }
     out.push_back("]}");
     return out;
 }
 
 std::string curate(const Request &r, const Workers &workers) {
-    const auto keys = curate_keys(r, workers, false);
+    const auto blocks = curate_blocks(r, workers, false);
     std::string out;
-    for (std::string_view piece : answer_pieces(keys)) out += piece;
+    for (std::string_view piece : answer_pieces(blocks)) out += piece;
     return out;
 }
 

@@ -58,27 +58,27 @@ struct NumberWindows {
     std::vector<std::size_t> bounds{0};  // window i holds the numbers [bounds[i], bounds[i + 1])
 };
 
-// The items of one key: their JSON objects, comma-separated, and, when asked for and every
-// window of the answer is an array of numbers, or of equal rows of numbers, that reads back
-// as one numpy type, the same windows as numbers.
-struct KeyItems {
-    Record::Key key;
+// A run of consecutive items of one key: their JSON objects, comma-separated, and, when asked
+// for and every window of the answer is an array of numbers, or of equal rows of numbers, that
+// reads back as one numpy type, the same windows as numbers.
+struct ItemBlock {
     std::string key_json;
-    std::size_t count = 0;
+    std::size_t count = 0;  // at least one
     JsonText text;
     bool numeric = false;
     std::vector<unsigned char> truths;  // the labels, without a label range
     NumberWindows labels, features;
 };
 
-// The keys' items in key order, then anchor ticks ascending. Keys are processed in parallel;
-// the items and the seeded sampling depend only on the request, never on the number of
-// threads. `numbers` asks for the windows as numbers too; each key then has them, or none has.
-std::vector<KeyItems> curate_keys(const Request &request, const Workers &workers, bool numbers);
+// The items in blocks: keys in key order, then anchor ticks ascending. Keys, and blocks of a
+// key's items, are processed in parallel; the items and the seeded sampling depend only on the
+// request, never on the number of threads. `numbers` asks for the windows as numbers too;
+// each block then has them, or none has.
+std::vector<ItemBlock> curate_blocks(const Request &request, const Workers &workers, bool numbers);
 
 // The pieces whose concatenation is the answer's JSON text:
 // {"key_and_vector":[{"key":..,"label":..,"feature":..},..]}. It is pure ASCII.
-std::vector<std::string_view> answer_pieces(const std::vector<KeyItems> &keys);
+std::vector<std::string_view> answer_pieces(const std::vector<ItemBlock> &blocks);
 
 // The answer's JSON text.
 std::string curate(const Request &request, const Workers &workers);

@@ -1,6 +1,6 @@
 """The engine's curation answer carries its windows as numbers beside its JSON text: the items
 built from the numbers must be the items that json.loads and numpy.asarray give from the text,
-in every call form and for every kind of value."""
+in every call form and for every kind of value, and for a long series cut in blocks."""
 
 import collections
 import json
@@ -184,3 +184,19 @@ def test_every_unary_reducers_answer_can_be_written(object_series, reducer):
     items = sorbeline.prepare(object_series(data), object_series(_labels(data)), holds, 4, 4,
                               1.0, 1.0, feature_reducer=reducer())
     assert items and all(isinstance(f, (int, float, bool, list, dict)) for _, _, f in items)
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+def test_a_long_series_cut_in_blocks_gives_its_sliding_windows(routes, tsc, threads):
+    engine = tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
+    values = np.cumsum(np.random.default_rng(3).normal(size=10_000))
+    engine.setThreads(threads)
+    try:
+        items = Pellamor.prepare_predictions(Kronvale.Factory(tsc).list(values.tolist()), 4, 1,
+                                             (5, 5), (0, 4))
+    finally:
+        engine.setThreads(0)
+    windows = np.lib.stride_tricks.sliding_window_view(values, 6)
+    assert routes == [True] and len(items) == len(windows)
+    np.testing.assert_array_equal(np.array([f for _, _, f in items]), windows[:, :5])
+    np.testing.assert_array_equal(np.array([lab for _, lab, _ in items]), windows[:, 5:])

@@ -36,9 +36,9 @@ def items_of(answer, label_of, flatten_vector, feature_as_array=True):
 
 
 def _items_of_numbers(windows, flatten_vector):
-    """The items of an answer that carries its windows as numbers: the same keys, labels and
-    arrays (values, types and shapes) as its JSON text gives, the arrays of a key being rows of
-    one block."""
+    """The items of an answer that carries its windows as numbers, in blocks of a key's items:
+    the same keys, labels and arrays (values, types and shapes) as its JSON text gives, the
+    arrays of a block being rows of one array where their lengths agree."""
     items = []
     if windows:
         flatten_vector = bool(flatten_vector)
