@@ -13,6 +13,7 @@
 #include "collections_gateway.h"
 #include "convert.h"
 #include "long_call.h"
+#include "python_observation.h"
 #include "tse/collections/collection.h"
 #include "tse/collections/pair.h"
 #include "tse/collections/series.h"
@@ -90,27 +91,29 @@ void bind_observation(py::module_ &m) {
 }
 
 // The `_j_observation` of each item, in one call: an item of exactly the Python observation
-// class `python_class` with an int tick and a plain value is made here and cached on it as its
+// class `python_class` is read from its fields, its engine form made and cached as its
 // property would; any other item's attribute is read.
 py::list engine_observations(const py::list &items, py::handle python_class) {
+    static PyObject *const attribute = PyUnicode_InternFromString("_j_observation");
+    const auto *cls = reinterpret_cast<PyTypeObject *>(python_class.ptr());
     py::list out(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        py::handle item = items[i];
-        if (Py_TYPE(item.ptr()) == reinterpret_cast<PyTypeObject *>(python_class.ptr()) &&
-            item.attr("_j_obs").is_none()) {
-            py::object tick = item.attr("_time_tick");
-            py::object value = item.attr("_value");
-            PyObject *v = value.ptr();
-            if (PyLong_CheckExact(tick.ptr()) &&
-                (v == Py_None || PyLong_Check(v) || PyFloat_Check(v) || PyUnicode_Check(v))) {
-                py::object made = py::cast(std::make_shared<Observation>(
-                    to_long(tick, "Observation tick"), to_value(value)));
-                item.attr("_j_obs") = made;
-                out[i] = made;
-                continue;
-            }
+        PyObject *item = PyList_GET_ITEM(items.ptr(), i);
+        ObservationFields *fields = Py_TYPE(item) == cls ? observation_fields(item) : nullptr;
+        PyObject *form = nullptr;
+        if (fields != nullptr && fields->engine != Py_None) {
+            form = Py_NewRef(fields->engine);
+        } else if (auto parts = fields ? plain_parts(*fields) : std::nullopt) {
+            form = bound_observation(
+                       std::make_shared<Observation>(parts->first, std::move(parts->second)))
+                       .release()
+                       .ptr();
+            set_field(*fields, fields->engine, form);
+        } else {
+            form = PyObject_GetAttr(item, attribute);
+            if (form == nullptr) throw py::error_already_set();
         }
-        out[i] = item.attr("_j_observation");
+        PyList_SET_ITEM(out.ptr(), i, form);
     }
     return out;
 }

@@ -293,10 +293,9 @@ Stream::Ptr single_reader(py::object reader, py::object trs) {
 }
 
 Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
-    return opened(
-        streams::text_file_source(to_text(path, "Fluvenna.textFile path"),
-                                  to_function(parser, {"line_parser"}, "Fluvenna.textFile parser")),
-        true, trs, "Fluvenna.textFile trs");
+    return opened(streams::text_file_source(to_text(path, "Fluvenna.textFile path"),
+                                            to_line_parser(parser, "Fluvenna.textFile parser")),
+                  true, trs, "Fluvenna.textFile trs");
 }
 
 // java.lang.Runtime, as far as partitioning asks it: the number of processors.

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "convert.h"
 #include "python_object.h"
+#include "python_observation.h"
 #include "tse/collections/collection.h"
 #include "tse/core/error.h"
 #include "tse/transforms/expressions.h"
@@ -128,14 +130,7 @@ List values_of(py::handle iterable) {
 class PythonFunction final : public Function {
   public:
     explicit PythonFunction(Adapter adapter)
-        : adapter_(std::move(adapter)),
-          direct_(adapter_, "_func"),
-          line_parser_(std::string(adapter_.role().name) == "line_parser") {
-        if (direct_ && line_parser_) {
-            py::object type = py::getattr(adapter_.object(), "_observation_type", py::none());
-            if (!type.is_none()) observation_type_ = std::make_shared<PythonObject>(type);
-        }
-    }
+        : adapter_(std::move(adapter)), direct_(adapter_, "_func") {}
     Value operator()(const List &arguments) override {
         std::vector<Value> out;
         call_each({arguments}, out);
@@ -149,7 +144,10 @@ class PythonFunction final : public Function {
         py::object f = adapter_.object();
         for (const List &a : arguments) {
             if (direct_ && all_plain(a)) {
-                out.push_back(direct_answer(called(direct_.call(), a)));
+                // What the adapter's own call would have answered.
+                py::object result = called(direct_.call(), a);
+                out.push_back(plain(result.ptr()) ? to_value(result)
+                                                  : to_value(direct_.answered(result)));
                 continue;
             }
             py::tuple args(a.size());
@@ -159,42 +157,62 @@ class PythonFunction final : public Function {
     }
 
   private:
-    // What the adapter's own call would have answered for the user's `result`.
-    Value direct_answer(py::object result) const {
-        if (!line_parser_) {
-            return plain(result.ptr()) ? to_value(result) : to_value(direct_.answered(result));
+    Adapter adapter_;
+    Direct direct_;
+};
+
+class PythonLineParser final : public LineParser {
+  public:
+    explicit PythonLineParser(Adapter adapter)
+        : adapter_(std::move(adapter)), direct_(adapter_, "_func") {
+        if (!direct_) return;
+        py::object type = py::getattr(adapter_.object(), "_observation_type", py::none());
+        if (!type.is_none()) observation_type_ = std::make_shared<PythonObject>(type);
+    }
+    void parse_lines(const std::vector<std::string_view> &lines,
+                     std::vector<ParsedLine> &out) override {
+        py::gil_scoped_acquire gil;
+        py::object adapter = adapter_.object();
+        PyObject *f = direct_ ? direct_.call() : adapter.ptr();
+        for (std::string_view line : lines) {
+            py::str text(line.data(), line.size());
+            PyObject *result = PyObject_CallOneArg(f, text.ptr());
+            if (result == nullptr) throw py::error_already_set();
+            out.push_back(answer(py::reinterpret_steal<py::object>(result)));
         }
-        if (result.is_none()) return Value();
-        if (observation_type_) {
-            if (auto pair = keyed_observation(result)) return std::move(*pair);
-        }
-        return to_value(direct_.answered(result));
     }
 
-    // A line parser's (key, Observation) with a plain key, an int tick and a plain value, as
-    // the engine list its adapter would give; nothing for any other answer.
-    std::optional<Value> keyed_observation(const py::object &result) const {
+  private:
+    ParsedLine answer(const py::object &result) const {
+        if (!direct_) return {false, Value(), 0, to_value(result)};
+        if (result.is_none()) return {};
+        if (observation_type_) {
+            if (auto keyed = keyed_observation(result)) return std::move(*keyed);
+        }
+        // What the adapter's own call would have answered.
+        return {false, Value(), 0, to_value(direct_.answered(result))};
+    }
+
+    // The user's (key, Observation) with a plain key, an int tick and a plain value, read from
+    // the objects themselves; nothing for any other answer, which the adapter converts.
+    std::optional<ParsedLine> keyed_observation(const py::object &result) const {
         PyObject *r = result.ptr();
         if (!(PyTuple_CheckExact(r) || PyList_CheckExact(r)) || PySequence_Fast_GET_SIZE(r) != 2)
             return std::nullopt;
-        py::handle key = PySequence_Fast_GET_ITEM(r, 0);
-        py::handle observation = PySequence_Fast_GET_ITEM(r, 1);
-        if (!plain(key.ptr()) ||
-            Py_TYPE(observation.ptr()) !=
-                reinterpret_cast<PyTypeObject *>(observation_type_->object().ptr()))
-            return std::nullopt;
-        py::object tick = observation.attr("_time_tick");
-        py::object value = observation.attr("_value");
-        if (!PyLong_CheckExact(tick.ptr()) || !plain(value.ptr())) return std::nullopt;
-        auto made = std::make_shared<collections::Observation>(to_long(tick, "Observation tick"),
-                                                               to_value(value));
-        return Value(List{to_value(key), Value(std::static_pointer_cast<Object>(std::move(made)))});
+        PyObject *key = PySequence_Fast_GET_ITEM(r, 0);
+        PyObject *observation = PySequence_Fast_GET_ITEM(r, 1);
+        const bool exact = Py_TYPE(observation) ==
+                           reinterpret_cast<PyTypeObject *>(observation_type_->object().ptr());
+        ObservationFields *fields = exact ? observation_fields(observation) : nullptr;
+        if (fields == nullptr || !plain(key)) return std::nullopt;
+        auto parts = plain_parts(*fields);
+        if (!parts) return std::nullopt;
+        return ParsedLine{true, to_value(key), parts->first, std::move(parts->second)};
     }
 
     Adapter adapter_;
     Direct direct_;
-    bool line_parser_;
-    std::shared_ptr<PythonObject> observation_type_;  // line parsers
+    std::shared_ptr<PythonObject> observation_type_;
 };
 
 class PythonPredicate final : public Predicate {
@@ -332,11 +350,8 @@ std::string role_of(py::handle value) {
 
 std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<const char *> roles,
                                       const std::string &what) {
-    static const std::vector<Role> functions = {{"unary_map", 1},
-                                                {"ts_function", 1},
-                                                {"line_parser", 1},
-                                                {"binary_map", 2},
-                                                {"interpolator", 3}};
+    static const std::vector<Role> functions = {
+        {"unary_map", 1}, {"ts_function", 1}, {"binary_map", 2}, {"interpolator", 3}};
     std::vector<Role> accepted;
     for (const char *name : roles) {
         auto found = std::find_if(functions.begin(), functions.end(),
@@ -369,6 +384,10 @@ std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &w
                 carried.cast<transforms::Expression::Ptr>());
     }
     return std::make_shared<PythonPredicate>(Adapter(adapter, {{"filter", 1}}, what));
+}
+
+std::shared_ptr<LineParser> to_line_parser(py::handle adapter, const std::string &what) {
+    return std::make_shared<PythonLineParser>(Adapter(adapter, {{"line_parser", 1}}, what));
 }
 
 std::shared_ptr<FlatFunction> to_flat_function(py::handle adapter, const std::string &what) {

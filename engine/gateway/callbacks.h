@@ -22,8 +22,8 @@ namespace tse::gateway {
 // The role of an adapter, or "" for any other object.
 std::string role_of(pybind11::handle value);
 
-// A function of one of the `roles` the engine slot takes: unary_map, ts_function and
-// line_parser are called with 1 argument, binary_map with 2, interpolator with 3.
+// A function of one of the `roles` the engine slot takes: unary_map and ts_function are called
+// with 1 argument, binary_map with 2, interpolator with 3.
 std::shared_ptr<Function> to_function(pybind11::handle adapter,
                                       std::initializer_list<const char *> roles,
                                       const std::string &what);
@@ -33,6 +33,8 @@ std::shared_ptr<Function> to_unary_map(pybind11::handle adapter, const std::stri
 // filter: the Python truth of the call's result; an engine filter (Expressions) is taken as it
 // is, and an adapter carrying an `__engine_expression__` is evaluated by the engine.
 std::shared_ptr<Predicate> to_predicate(pybind11::handle adapter, const std::string &what);
+// line_parser: called with each line, gives (key, Observation) or None.
+std::shared_ptr<LineParser> to_line_parser(pybind11::handle adapter, const std::string &what);
 // flat_map: the call gives an iterable, or None for no values.
 std::shared_ptr<FlatFunction> to_flat_function(pybind11::handle adapter, const std::string &what);
 // series_reader: `read()` once, an iterable.

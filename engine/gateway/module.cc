@@ -4,6 +4,7 @@
 #include "bindings.h"
 #include "convert.h"
 #include "errors.h"
+#include "python_observation.h"
 #include "registry.h"
 #include "values.h"
 
@@ -14,6 +15,7 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);
     tse::gateway::bind_forecasting(m);
+    tse::gateway::bind_python_observation(m);
     tse::gateway::bind_collections(m);
     tse::gateway::bind_series(m);
     tse::gateway::bind_transforms(m);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "tse/core/error.h"
+#include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
 #include "tse/transforms/column_math.h"
 
@@ -20,6 +21,9 @@ using transforms::numbers;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+// Up to this length, convolutions sum directly: cheaper than transforms, and exact.
+constexpr std::size_t kDirectUpTo = 64;
 
 // A unary reducer of the numeric column.
 Unary numeric(const char *operation, std::function<Value(const std::vector<double> &)> f) {
@@ -66,18 +70,38 @@ Central central(const std::vector<double> &x) {
     return c;
 }
 
-List doubles_list(const std::vector<double> &x) { return List(x.begin(), x.end()); }
-
-std::vector<std::complex<double>> spectrum(const std::vector<double> &x, std::size_t length) {
-    std::vector<std::complex<double>> z(length);
-    for (std::size_t i = 0; i < x.size(); ++i) z[i] = x[i];
-    return numeric::dft(z);
+List doubles_list(const std::vector<double> &x) {
+    List out;
+    out.reserve(x.size());
+    prefer_huge_pages(out.data(), x.size() * sizeof(Value));
+    out.assign(x.begin(), x.end());
+    return out;
 }
 
-std::size_t pow2_at_least(std::size_t n) {
-    std::size_t p = 1;
-    while (p < n) p <<= 1;
-    return p;
+// sum_i d_i d_{i+k} for lags k in [0, n): direct sums for short inputs, otherwise the inverse
+// transform of the power spectrum, zero-padded so that the lags do not wrap around.
+std::vector<double> lag_products(const std::vector<double> &d) {
+    const std::size_t n = d.size();
+    std::vector<double> out(n, 0.0);
+    if (n <= kDirectUpTo) {
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t i = 0; i + k < n; ++i) out[k] += d[i] * d[i + k];
+        return out;
+    }
+    const std::size_t length = numeric::fast_length(2 * n - 1);
+    auto bins = numeric::real_dft(d, length);
+    for (auto &b : bins) b = std::norm(b);
+    const auto back = numeric::inverse_real_dft(bins, length);
+    std::copy(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(n), out.begin());
+    return out;
+}
+
+// |z| without std::abs's rescaling, unless the squares leave the normal range.
+double magnitude(std::complex<double> z) {
+    const double squares = z.real() * z.real() + z.imag() * z.imag();
+    return squares >= std::numeric_limits<double>::min() && squares < kInfinity
+               ? std::sqrt(squares)
+               : std::hypot(z.real(), z.imag());
 }
 
 // Row means and grand mean of |v_i - v_j|, in O(n) memory.
@@ -153,17 +177,17 @@ std::vector<double> convolve_full(const std::vector<double> &a, const std::vecto
     if (a.empty() || b.empty()) return {};
     const std::size_t n = a.size() + b.size() - 1;
     std::vector<double> out(n, 0.0);
-    if (std::min(a.size(), b.size()) <= 64) {
+    if (std::min(a.size(), b.size()) <= kDirectUpTo) {
         for (std::size_t i = 0; i < a.size(); ++i)
             for (std::size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
         return out;
     }
-    const std::size_t length = pow2_at_least(n);
-    auto fa = spectrum(a, length);
-    const auto fb = spectrum(b, length);
-    for (std::size_t k = 0; k < length; ++k) fa[k] = std::conj(fa[k] * fb[k]);
-    const auto back = numeric::dft(fa);  // the inverse, by conjugation
-    for (std::size_t i = 0; i < n; ++i) out[i] = back[i].real() / static_cast<double>(length);
+    const std::size_t length = numeric::fast_length(n);
+    auto fa = numeric::real_dft(a, length);
+    const auto fb = numeric::real_dft(b, length);
+    for (std::size_t k = 0; k < fa.size(); ++k) fa[k] *= fb[k];
+    const auto back = numeric::inverse_real_dft(fa, length);
+    std::copy(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(n), out.begin());
     return out;
 }
 
@@ -361,11 +385,11 @@ Unary regression(bool with_intercept) {
 
 Unary fft() {
     return numeric("fft", [](const std::vector<double> &x) {
-        if (x.empty()) return Value(List{});
-        const auto f = spectrum(x, x.size());
+        const auto bins = numeric::real_dft(x, x.size());
         List out;
-        out.reserve(x.size() / 2 + 1);
-        for (std::size_t k = 0; k <= x.size() / 2; ++k) out.emplace_back(std::abs(f[k]));
+        out.reserve(bins.size());
+        prefer_huge_pages(out.data(), bins.size() * sizeof(Value));
+        for (const auto &b : bins) out.emplace_back(magnitude(b));
         return Value(std::move(out));
     });
 }
@@ -375,10 +399,8 @@ Unary auto_correlation() {
         const Moments m = moments(x);
         std::vector<double> d(x.size());
         for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - m.mean;
-        std::vector<double> reversed(d.rbegin(), d.rend());
-        const auto full = convolve_full(d, reversed);  // lag k at index n - 1 + k
-        std::vector<double> acf(x.size());
-        for (std::size_t k = 0; k < x.size(); ++k) acf[k] = full[x.size() - 1 + k] / m.m2;
+        auto acf = lag_products(d);
+        for (double &v : acf) v /= m.m2;
         return Value(doubles_list(acf));
     });
 }

@@ -14,12 +14,8 @@ class FanOut::Tap final : public Node {
         bool done;
         {
             std::lock_guard<std::mutex> lock(fan_->mutex_);
-            if (ready_.empty()) {
-                ready_.swap(buffer_->items);
-            } else {
-                for (Item &item : buffer_->items) ready_.push_back(std::move(item));
-                buffer_->items.clear();
-            }
+            ready_.append(std::move(buffer_->items));
+            buffer_->items.clear();
             // The fan ends under the same lock as its last hand-out: nothing can follow.
             done = fan_->ended();
         }
@@ -41,7 +37,7 @@ Node::Ptr FanOut::tap() {
 }
 
 void FanOut::produce() {
-    Items got;
+    Batch got;
     if (!input_->ended()) got = input_->pull();
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::shared_ptr<Buffer>> live;
@@ -50,13 +46,11 @@ void FanOut::produce() {
         if (auto buffer = weak.lock()) live.push_back(std::move(buffer));
     if (live.size() != buffers_.size()) buffers_.assign(live.begin(), live.end());
     for (std::size_t i = 0; i < live.size() && !got.empty(); ++i) {
-        Items &to = live[i]->items;
+        Batch &to = live[i]->items;
         if (i + 1 < live.size()) {
-            to.insert(to.end(), got.begin(), got.end());
-        } else if (to.empty()) {
-            to.swap(got);
+            to.append(got);
         } else {
-            for (Item &item : got) to.push_back(std::move(item));
+            to.append(std::move(got));
         }
     }
     if (input_->ended()) finish();

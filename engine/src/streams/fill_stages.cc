@@ -17,10 +17,10 @@ void remember(std::deque<Item> &history, const Item &item) {
     if (history.size() > 2) history.pop_front();
 }
 
-class FillnaNode final : public UnaryNode {
+class FillnaNode final : public ItemNode {
   public:
     FillnaNode(Node::Ptr input, std::shared_ptr<const Interpolator> interpolator, Value marker)
-        : UnaryNode(std::move(input)),
+        : ItemNode(std::move(input)),
           interpolator_(std::move(interpolator)),
           marker_(std::move(marker)) {}
 
@@ -75,11 +75,11 @@ class FillnaNode final : public UnaryNode {
     PerKey<State> states_;
 };
 
-class ResampleNode final : public UnaryNode {
+class ResampleNode final : public ItemNode {
   public:
     ResampleNode(Node::Ptr input, long long period,
                  std::shared_ptr<const Interpolator> interpolator)
-        : UnaryNode(std::move(input)), period_(period), interpolator_(std::move(interpolator)) {}
+        : ItemNode(std::move(input)), period_(period), interpolator_(std::move(interpolator)) {}
 
   protected:
     void accept(Item item) override {

@@ -67,8 +67,8 @@ class BinaryNode : public Node {
 
   protected:
     void produce() override {
-        for (Item &item : left_->pull()) accept(0, std::move(item));
-        for (Item &item : right_->pull()) accept(1, std::move(item));
+        for (Item &item : left_->pull().items()) accept(0, std::move(item));
+        for (Item &item : right_->pull().items()) accept(1, std::move(item));
         resolve(left_->ended(), right_->ended());
     }
     virtual void accept(int side, Item item) = 0;

@@ -10,7 +10,7 @@ Value key_value(const Key &key) {
     return std::visit([](const auto &k) { return Value(k); }, key);
 }
 
-Items Node::pull() {
+Batch Node::pull() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         const auto me = std::this_thread::get_id();
@@ -24,9 +24,9 @@ Items Node::pull() {
     } catch (...) {
         error = std::current_exception();
     }
-    Items out;
+    Batch out;
     // Only the owning thread touches `ready_`; what failed to go out stays for the next pull.
-    if (!error) out.swap(ready_);
+    if (!error) std::swap(out, ready_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (--depth_ == 0) owner_ = std::thread::id();
@@ -46,7 +46,7 @@ long long arrivals() { return arrivals_on_thread; }
 
 void count_arrivals(long long n) { arrivals_on_thread += n; }
 
-void UnaryNode::accept_all(std::deque<Item> &pending) {
+void ItemNode::accept_all(std::deque<Item> &pending) {
     while (!pending.empty()) {
         Item item = std::move(pending.front());
         pending.pop_front();
@@ -54,10 +54,13 @@ void UnaryNode::accept_all(std::deque<Item> &pending) {
     }
 }
 
-void UnaryNode::produce() {
-    Items got = input_->pull();
-    for (Item &item : got) pending_.push_back(std::move(item));
+void ItemNode::accept_batch(Batch got) {
+    for (Item &item : got.items()) pending_.push_back(std::move(item));
     accept_all(pending_);
+}
+
+void UnaryNode::produce() {
+    accept_batch(input_->pull());
     if (input_->ended() && !flushed_) {
         flushed_ = true;
         flush();

@@ -50,8 +50,7 @@ class PartitionNode final : public Node {
         {
             std::lock_guard<std::mutex> lock(shared_->mutex);
             count_arrivals(static_cast<long long>(shared_->merged.size()));
-            ready_.insert(ready_.end(), std::make_move_iterator(shared_->merged.begin()),
-                          std::make_move_iterator(shared_->merged.end()));
+            for (Item &item : shared_->merged) ready_.push_back(std::move(item));
             shared_->merged.clear();
             error = shared_->error;
             shared_->error = nullptr;
@@ -79,7 +78,7 @@ class PartitionNode final : public Node {
         for (;;) {
             Items got;
             try {
-                got = input.pull();
+                got = input.pull().items();
             } catch (...) {
                 std::lock_guard<std::mutex> lock(shared.mutex);
                 if (!shared.error) shared.error = std::current_exception();

@@ -1,6 +1,7 @@
 // engine/src/streams/segment_stages.cc
 // Segmentations by count, by time and by anchor. A window goes out only once it is complete,
 // so a stage holds no more than its windows' observations.
+#include <algorithm>
 #include <map>
 
 #include "tse/core/error.h"
@@ -10,14 +11,25 @@ namespace tse::streams {
 
 namespace {
 
+// The first of the sorted `ticks` [from, to) not before `t`, probing from `from` on: the
+// answer is mostly near, and a block can be long.
+std::size_t seek(const long long *ticks, std::size_t from, std::size_t to, long long t) {
+    std::size_t step = 1, low = from;
+    while (low + step < to && ticks[low + step] < t) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(ticks + low, ticks + std::min(to, low + step + 1), t) - ticks;
+}
+
 Value segment_value(const std::deque<Item> &items, std::size_t from, std::size_t to) {
     return Value(std::static_pointer_cast<Object>(collection_of(items, from, to)));
 }
 
-class CountSegmentNode final : public UnaryNode {
+class CountSegmentNode final : public ItemNode {
   public:
     CountSegmentNode(Node::Ptr input, long long window, long long step)
-        : UnaryNode(std::move(input)), window_(window), step_(step) {}
+        : ItemNode(std::move(input)), window_(window), step_(step) {}
 
   protected:
     void accept(Item item) override {
@@ -44,61 +56,99 @@ class CountSegmentNode final : public UnaryNode {
     PerKey<State> states_;
 };
 
+// Works on whole blocks: a window is cut by binary search on the ticks, straight from the
+// block when it lies inside it; only what a later window needs waits in a per-key buffer.
 class TimeSegmentNode final : public UnaryNode {
   public:
     TimeSegmentNode(Node::Ptr input, long long window, long long step)
         : UnaryNode(std::move(input)), window_(window), step_(step) {}
 
   protected:
-    void accept(Item item) override {
-        bool fresh = false;
-        State &s = states_.at(item.key, &fresh);
-        if (fresh) s.start = item.tick;
-        s.last = item.tick;
-        const Key key = item.key;
-        s.buffer.push_back(std::move(item));
-        resolve(key, s, false);
+    void accept_batch(Batch got) override {
+        std::size_t from = 0;
+        for (const Batch::Run &run : got.runs()) {
+            bool fresh = false;
+            State &s = states_.at(run.key, &fresh);
+            if (fresh) s.start = got.tick(from);
+            s.last = got.tick(run.end - 1);
+            resolve(run.key, s, got, from, run.end, false);
+            from = run.end;
+        }
     }
     void flush() override {
-        for (auto &[key, s] : states_) resolve(key, s, true);
+        const Batch none;
+        for (auto &[key, s] : states_) resolve(key, s, none, 0, 0, true);
     }
 
   private:
     struct State {
         long long start = 0;  // the start of the next window
         long long last = 0;
-        std::deque<Item> buffer;
+        Batch buffer;
     };
 
-    void resolve(const Key &key, State &s, bool at_end) {
-        while (!s.buffer.empty()) {
-            // Skip the empty windows before the first buffered observation at once.
-            const long long front = s.buffer.front().tick;
-            if (front >= s.start + window_) {
-                const long long jumps = (front - s.start - window_) / step_ + 1;
-                s.start += jumps * step_;
-            }
+    // Moves the window on past the empty ones before `first`, the first observation not
+    // before it; answers whether the window is complete.
+    bool next_window(State &s, long long first, bool at_end) const {
+        if (first >= s.start + window_)
+            s.start += ((first - s.start - window_) / step_ + 1) * step_;
+        return at_end || s.last >= s.start + window_;
+    }
+
+    // Emits the window [s.start, s.start + window) of `from`'s observations [first, to) when
+    // it holds any; answers where the next window's observations begin.
+    std::size_t cut(const Key &key, const State &s, const Batch &from, std::size_t first,
+                    std::size_t to) {
+        const long long *ticks = from.tick_data();
+        const std::size_t begin = seek(ticks, first, to, s.start);
+        const std::size_t end = seek(ticks, begin, to, s.start + window_);
+        if (begin < end)
+            emit({key, s.start,
+                  Value(std::static_pointer_cast<Object>(from.collection(begin, end)))});
+        return begin;
+    }
+
+    // The windows complete once the block's [from, to) follow the buffer: those starting in
+    // the buffer from it, topped up from the block; the others straight from the block.
+    void resolve(const Key &key, State &s, const Batch &block, std::size_t from, std::size_t to,
+                 bool at_end) {
+        const long long *ticks = block.tick_data();
+        for (;;) {
+            const long long *buffered = s.buffer.tick_data();
+            const std::size_t n = s.buffer.size();
+            const std::size_t first = seek(buffered, 0, n, s.start);
+            if (first == n) break;
+            const bool complete = next_window(s, buffered[first], at_end);
             const long long end = s.start + window_;
-            if (!at_end && s.last < end) return;
-            std::size_t n = 0;
-            while (n < s.buffer.size() && s.buffer[n].tick < end) ++n;
-            std::size_t first = 0;
-            while (first < n && s.buffer[first].tick < s.start) ++first;
-            if (first < n) emit({key, s.start, segment_value(s.buffer, first, n)});
+            const std::size_t upto = complete ? seek(ticks, from, to, end) : to;
+            s.buffer.append(key, block, from, upto);
+            from = upto;
+            if (!complete) {
+                s.buffer.erase_front(first);
+                return;
+            }
+            cut(key, s, s.buffer, first, s.buffer.size());
             s.start += step_;
-            while (!s.buffer.empty() && s.buffer.front().tick < s.start) s.buffer.pop_front();
         }
+        s.buffer.clear();
+        std::size_t first = seek(ticks, from, to, s.start);
+        while (first < to && next_window(s, ticks[first], at_end)) {
+            first = cut(key, s, block, first, to);
+            s.start += step_;
+            first = seek(ticks, first, to, s.start);
+        }
+        s.buffer.append(key, block, first, to);
     }
 
     long long window_, step_;
     PerKey<State> states_;
 };
 
-class AnchorSegmentNode final : public UnaryNode {
+class AnchorSegmentNode final : public ItemNode {
   public:
     AnchorSegmentNode(Node::Ptr input, std::shared_ptr<Predicate> anchor, long long left,
                       long long right)
-        : UnaryNode(std::move(input)), anchor_(std::move(anchor)), left_(left), right_(right) {}
+        : ItemNode(std::move(input)), anchor_(std::move(anchor)), left_(left), right_(right) {}
 
   protected:
     void accept(Item item) override {

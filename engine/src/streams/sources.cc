@@ -6,6 +6,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tse/collections/pair.h"
 #include "tse/core/error.h"
@@ -190,61 +193,126 @@ class PushSource final : public Source {
     bool started_ = false;
 };
 
+// A line parser over a function of one text.
+class FunctionLineParser final : public LineParser {
+  public:
+    explicit FunctionLineParser(std::shared_ptr<Function> f) : f_(std::move(f)) {}
+    void parse_lines(const std::vector<std::string_view> &lines,
+                     std::vector<ParsedLine> &out) override {
+        std::vector<List> arguments;
+        arguments.reserve(lines.size());
+        for (std::string_view line : lines) arguments.push_back(List{Value(std::string(line))});
+        std::vector<Value> answers;
+        answers.reserve(lines.size());
+        try {
+            f_->call_each(arguments, answers);
+        } catch (...) {
+            take(answers, out);
+            throw;
+        }
+        take(answers, out);
+    }
+
+  private:
+    static void take(std::vector<Value> &answers, std::vector<ParsedLine> &out) {
+        for (Value &a : answers) out.push_back({false, Value(), 0, std::move(a)});
+    }
+    std::shared_ptr<Function> f_;
+};
+
 class TextFileSource final : public Source {
   public:
-    TextFileSource(std::string path, std::shared_ptr<Function> parser)
+    TextFileSource(std::string path, std::shared_ptr<LineParser> parser)
         : path_(std::move(path)), parser_(std::move(parser)) {}
 
   protected:
     void produce() override {
         if (ended()) return;
         if (lines_.empty()) read_lines();
-        std::vector<List> lines;
-        lines.swap(lines_);
-        std::vector<Value> parsed;
+        std::vector<std::string_view> lines;
+        lines.reserve(lines_.size());
+        for (const auto &[at, size] : lines_) lines.emplace_back(buffer_.data() + at, size);
+        std::vector<ParsedLine> parsed;
         parsed.reserve(lines.size());
         const long long first = first_line_;
         try {
-            parser_->call_each(lines, parsed);
+            parser_->parse_lines(lines, parsed);
         } catch (...) {
             // The line that failed is dropped; the ones after it wait for the next pull.
-            lines_.assign(lines.begin() + std::min(lines.size(), parsed.size() + 1), lines.end());
-            first_line_ = first + static_cast<long long>(parsed.size()) + 1;
+            const std::size_t done = std::min(lines_.size(), parsed.size() + 1);
+            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(done));
+            first_line_ = first + static_cast<long long>(done);
             take(parsed, first);
             throw;
         }
+        lines_.clear();
         take(parsed, first);
-        if (at_eof_ && lines_.empty()) finish();
+        if (at_eof_ && lines_.empty() && next_ == buffer_.size()) finish();
         report_late();
     }
 
   private:
+    // The next lines, as (offset, size) in `buffer_`: the buffer holds whole blocks of the
+    // file and is kept until these lines are parsed.
     void read_lines() {
         if (!in_.is_open()) {
             in_.open(path_, std::ios::binary);
             if (!in_) fail(ErrorKind::IO, "textFile: cannot open ", path_);
         }
         first_line_ = next_line_;
-        std::string line;
+        std::size_t scanned = next_;  // no line end between `next_` and it
         while (lines_.size() < kLinesPerPull) {
-            if (!std::getline(in_, line)) {
-                at_eof_ = true;
+            const std::size_t end = buffer_.find('\n', std::max(scanned, next_));
+            if (end == std::string::npos) {
+                scanned = buffer_.size();
+                if (!at_eof_ && read_block(scanned)) continue;
+                if (next_ < buffer_.size()) add_line(buffer_.size(), buffer_.size());
                 break;
             }
-            ++next_line_;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines_.push_back(List{Value(line)});
+            add_line(end, end + 1);
         }
         count_arrivals(static_cast<long long>(lines_.size()));
     }
 
+    // Drops what was parsed from `buffer_` and appends one block of the file; false at the end
+    // of the file. Offsets into the buffer, `scanned` among them, follow the move.
+    bool read_block(std::size_t &scanned) {
+        const std::size_t parsed = lines_.empty() ? next_ : lines_.front().first;
+        buffer_.erase(0, parsed);
+        for (auto &line : lines_) line.first -= parsed;
+        next_ -= parsed;
+        scanned -= parsed;
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + kBlock);
+        in_.read(&buffer_[had], static_cast<std::streamsize>(kBlock));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        buffer_.resize(had + got);
+        if (in_.bad()) fail(ErrorKind::IO, "textFile: cannot read ", path_);
+        if (got < kBlock) at_eof_ = true;
+        return got > 0;
+    }
+
+    // The line from `next_` to `end` (its \r\n or \n ending left out); reading goes on at `next`.
+    void add_line(std::size_t end, std::size_t next) {
+        std::size_t size = end - next_;
+        if (size > 0 && buffer_[end - 1] == '\r') --size;
+        lines_.emplace_back(next_, size);
+        next_ = next;
+        ++next_line_;
+    }
+
     // Delivers every well-formed answer, then reports the first bad one.
-    void take(const std::vector<Value> &parsed, long long first) {
+    void take(const std::vector<ParsedLine> &parsed, long long first) {
         std::optional<EngineException> bad;
         for (std::size_t i = 0; i < parsed.size(); ++i) {
-            if (parsed[i].is_null()) continue;
+            const ParsedLine &p = parsed[i];
+            if (!p.keyed && p.value.is_null()) continue;
             try {
-                deliver(keyed_item(parsed[i], "a textFile parser"));
+                if (p.keyed) {
+                    deliver({key_of(p.key, kWhat), p.tick, p.value});
+                } else {
+                    deliver(keyed_item(p.value, kWhat));
+                }
             } catch (const EngineException &e) {
                 if (!bad) {
                     std::ostringstream where;
@@ -257,12 +325,16 @@ class TextFileSource final : public Source {
         if (bad) throw *bad;
     }
 
+    static constexpr const char *kWhat = "a textFile parser";
     static constexpr std::size_t kLinesPerPull = 4096;
+    static constexpr std::size_t kBlock = 1 << 20;
     std::string path_;
-    std::shared_ptr<Function> parser_;
+    std::shared_ptr<LineParser> parser_;
     std::ifstream in_;
-    std::vector<List> lines_;   // read, not yet parsed
-    long long next_line_ = 1;   // the number of the next line to read
+    std::string buffer_;  // read from the file; lines start at `next_`
+    std::size_t next_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> lines_;  // read, not yet parsed
+    long long next_line_ = 1;                                 // the number of the next line to read
     long long first_line_ = 1;  // the number of the first line in `lines_`
     bool at_eof_ = false;
 };
@@ -289,8 +361,9 @@ class ItemsSource final : public Source {
     std::size_t next_ = 0;
 };
 
-// A collection read a slice per pull.
-class CollectionSource final : public Source {
+// A collection read a block per pull, in place (it is in tick order). Large blocks cost
+// nothing here and let the stages after it work, and call out, once per block.
+class CollectionSource final : public Node {
   public:
     explicit CollectionSource(collections::ObservationCollection::Ptr c)
         : collection_(std::move(c)) {}
@@ -299,14 +372,13 @@ class CollectionSource final : public Source {
     void produce() override {
         const std::size_t end = std::min(collection_->size(), next_ + kPerPull);
         count_arrivals(static_cast<long long>(end - next_));
-        ready_.reserve(ready_.size() + (end - next_));
-        for (; next_ < end; ++next_)
-            deliver({Key(0LL), collection_->tick(next_), collection_->value(next_)});
+        ready_.append(Batch::of(Key(0LL), collection_, next_, end));
+        next_ = end;
         if (next_ == collection_->size()) finish();
     }
 
   private:
-    static constexpr std::size_t kPerPull = 4096;
+    static constexpr std::size_t kPerPull = 1 << 16;
     collections::ObservationCollection::Ptr collection_;
     std::size_t next_ = 0;
 };
@@ -324,6 +396,12 @@ Node::Ptr push_source(std::shared_ptr<PushReader> reader) {
 }
 
 Node::Ptr text_file_source(std::string path, std::shared_ptr<Function> parser) {
+    TSE_CHECK(parser != nullptr, "a text file source needs a parser");
+    return text_file_source(std::move(path),
+                            std::make_shared<FunctionLineParser>(std::move(parser)));
+}
+
+Node::Ptr text_file_source(std::string path, std::shared_ptr<LineParser> parser) {
     TSE_CHECK(parser != nullptr, "a text file source needs a parser");
     return std::make_shared<TextFileSource>(std::move(path), std::move(parser));
 }

@@ -51,36 +51,45 @@ const Node::Ptr &Stream::node() {
     return node_;
 }
 
-Items Stream::take(bool all) {
+Batch Stream::take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    Items out;
-    if (queue_.empty()) return out;
-    const std::size_t n = (all && output_ == Output::Batches) ? queue_.size() : 1;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(std::move(queue_.front()));
-        queue_.pop_front();
+    Batch out;
+    if (output_ == Output::Batches) {
+        std::swap(out, queue_);
+        return out;
+    }
+    if (head_ < queue_.size()) {
+        out.append(queue_, head_, head_ + 1);
+        ++head_;
+    }
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
     }
     return out;
 }
 
 void Stream::pull_into_queue() {
-    Items fresh = node()->pull();
+    Batch fresh = node()->pull();
     if (fresh.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Item &item : fresh) queue_.push_back(std::move(item));
+    if (head_ * 2 > queue_.size()) {
+        queue_.erase_front(head_);
+        head_ = 0;
+    }
+    queue_.append(std::move(fresh));
 }
 
 Value Stream::poll(long long interval_ms) {
     if (interval_ms <= 0) interval_ms = kDefaultIntervalMs;
     for (;;) {
-        Items got = take(true);
-        if (!got.empty()) return render(std::move(got));
+        Batch got = take();
+        if (!got.empty()) return render(got);
         check_cancelled();
         const long long before = arrivals();
         pull_into_queue();
-        got = take(true);
-        if (!got.empty()) return render(std::move(got));
+        got = take();
+        if (!got.empty()) return render(got);
         if (node()->ended()) fail(ErrorKind::EndOfStream, "the stream has ended");
         if (arrivals() == before) wait_ms(interval_ms);
     }
@@ -89,9 +98,11 @@ Value Stream::poll(long long interval_ms) {
 std::shared_ptr<Optional> Stream::peek() {
     if (!node()->ended()) pull_into_queue();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.empty()) return std::make_shared<Optional>();
-    const std::size_t n = output_ == Output::Batches ? queue_.size() : 1;
-    return std::make_shared<Optional>(render(Items(queue_.begin(), queue_.begin() + n)));
+    if (head_ == queue_.size()) return std::make_shared<Optional>();
+    if (output_ == Output::Batches) return std::make_shared<Optional>(render(queue_));
+    Batch next;
+    next.append(queue_, head_, head_ + 1);
+    return std::make_shared<Optional>(render(next));
 }
 
 void Stream::run() {
@@ -104,20 +115,14 @@ void Stream::run() {
     }
 }
 
-Value Stream::render(Items items) const {
+Value Stream::render(const Batch &items) const {
     auto handle = [](auto p) { return Value(std::static_pointer_cast<Object>(std::move(p))); };
-    if (output_ == Output::Observations) {
-        Item &item = items.front();
-        return handle(std::make_shared<collections::Observation>(item.tick, std::move(item.value)));
-    }
-    std::map<Key, std::deque<Item>> by_key;
-    for (Item &item : items) by_key[item.key].push_back(std::move(item));
-    auto series_of = [&](const std::deque<Item> &list) {
-        return Series::of(collection_of(list, 0, list.size())->with_trs(trs_), trs_);
-    };
-    if (!keyed_) return handle(series_of(by_key.begin()->second));
+    if (output_ == Output::Observations)
+        return handle(std::make_shared<collections::Observation>(items.tick(0), items.value(0)));
+    auto collections = items.by_key(trs_);
+    if (!keyed_) return handle(Series::of(collections.begin()->second, trs_));
     std::map<Key, Series::Ptr> series;
-    for (const auto &[key, list] : by_key) series[key] = series_of(list);
+    for (auto &[key, c] : collections) series[key] = Series::of(std::move(c), trs_);
     return handle(MultiSeries::from_map(std::move(series)));
 }
 

@@ -15,7 +15,7 @@ class TickMergeNode final : public Node {
 
   protected:
     void produce() override {
-        for (Item &item : input_->pull()) {
+        for (Item &item : input_->pull().items()) {
             last_[item.key] = item.tick;
             ticks_[item.tick].set(item.key, std::move(item.value));
         }

@@ -10,10 +10,10 @@ namespace tse::streams {
 
 namespace {
 
-class MapNode final : public UnaryNode {
+class MapNode final : public ItemNode {
   public:
     MapNode(Node::Ptr input, std::shared_ptr<Function> f, bool with_key)
-        : UnaryNode(std::move(input)), f_(std::move(f)), with_key_(with_key) {}
+        : ItemNode(std::move(input)), f_(std::move(f)), with_key_(with_key) {}
 
   protected:
     void accept(Item item) override {
@@ -53,10 +53,10 @@ class MapNode final : public UnaryNode {
     bool with_key_;
 };
 
-class FilterNode final : public UnaryNode {
+class FilterNode final : public ItemNode {
   public:
     FilterNode(Node::Ptr input, std::shared_ptr<Predicate> keep)
-        : UnaryNode(std::move(input)), keep_(std::move(keep)) {}
+        : ItemNode(std::move(input)), keep_(std::move(keep)) {}
 
   protected:
     void accept(Item item) override {
@@ -88,10 +88,10 @@ class FilterNode final : public UnaryNode {
     std::shared_ptr<Predicate> keep_;
 };
 
-class FlatMapNode final : public UnaryNode {
+class FlatMapNode final : public ItemNode {
   public:
     FlatMapNode(Node::Ptr input, std::shared_ptr<FlatFunction> f)
-        : UnaryNode(std::move(input)), f_(std::move(f)) {}
+        : ItemNode(std::move(input)), f_(std::move(f)) {}
 
   protected:
     void accept(Item item) override {
@@ -111,25 +111,22 @@ class SinkNode final : public Node {
 
   protected:
     void produce() override {
-        Items got = input_->pull();
+        Batch got = input_->pull();
         if (input_->ended()) finish();
         if (got.empty()) return;
-        ready_.insert(ready_.end(), got.begin(), got.end());
-        sink_->dump(batch(got));
+        const Value shown = batch(got);
+        ready_.append(std::move(got));
+        sink_->dump(shown);
     }
 
   private:
-    Value batch(const Items &items) const {
-        std::map<Key, std::deque<Item>> by_key;
-        for (const Item &item : items) by_key[item.key].push_back(item);
-        // Under the stream's time reference, as the polled batches are.
-        auto collection = [this](const std::deque<Item> &list) {
-            return Value(std::static_pointer_cast<Object>(
-                collection_of(list, 0, list.size())->with_trs(trs_)));
-        };
-        if (!keyed_) return collection(by_key.begin()->second);
+    // Under the stream's time reference, as the polled batches are.
+    Value batch(const Batch &got) const {
+        auto handle = [](auto c) { return Value(std::static_pointer_cast<Object>(std::move(c))); };
+        auto collections = got.by_key(trs_);
+        if (!keyed_) return handle(collections.begin()->second);
         Record out;
-        for (const auto &[key, list] : by_key) out.set(key, collection(list));
+        for (auto &[key, c] : collections) out.set(key, handle(std::move(c)));
         return Value(std::move(out));
     }
 
@@ -147,10 +144,10 @@ long long floor_div(__int128 a, __int128 b) {
     return static_cast<long long>(q);
 }
 
-class RetimeNode final : public UnaryNode {
+class RetimeNode final : public ItemNode {
   public:
     RetimeNode(Node::Ptr input, std::shared_ptr<const TRS> from, std::shared_ptr<const TRS> to)
-        : UnaryNode(std::move(input)), from_(std::move(from)), to_(std::move(to)) {}
+        : ItemNode(std::move(input)), from_(std::move(from)), to_(std::move(to)) {}
 
   protected:
     void accept(Item item) override {

@@ -170,22 +170,10 @@ std::shared_ptr<Transform> ema(long long window) {
 }
 
 std::shared_ptr<Transform> discrete_cosine() {
-    return numeric_map("discreteCosine", [](std::vector<double> x) {
-        // Makhoul: the DCT-II from one complex DFT of the even-odd reordered values.
-        const std::size_t n = x.size();
-        if (n == 0) return x;
-        std::vector<std::complex<double>> v(n);
-        for (std::size_t i = 0; i < (n + 1) / 2; ++i) v[i] = x[2 * i];
-        for (std::size_t i = 0; i < n / 2; ++i) v[n - 1 - i] = x[2 * i + 1];
-        const auto f = numeric::dft(v);
-        const double pi = std::acos(-1.0), nd = static_cast<double>(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const double angle = -pi * static_cast<double>(k) / (2.0 * nd);
-            const double re =
-                (f[k] * std::complex<double>(std::cos(angle), std::sin(angle))).real();
-            x[k] = 2.0 * re * std::sqrt(1.0 / ((k == 0 ? 4.0 : 2.0) * nd));
-        }
-        return x;
+    return std::make_shared<FunctionTransform>([](const ObservationCollection &c) {
+        std::vector<double> scratch;
+        return c.with_values(collections::ValueColumn(
+            numeric::orthonormal_dct(numbers(c, "discreteCosine", scratch))));
     });
 }
 

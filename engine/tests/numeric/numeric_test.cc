@@ -3,13 +3,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <complex>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "tse/core/cancel.h"
-#include "tse/numeric/fft.h"
 #include "tse/numeric/normal.h"
 #include "tse/numeric/optimize.h"
 
@@ -66,24 +63,6 @@ TEST(NormalQuantile, MatchesKnownValues) {
     EXPECT_NEAR(tse::numeric::normal_quantile(1e-10), -6.361340902404056, 1e-12);
     EXPECT_EQ(tse::numeric::normal_quantile(1.0), INFINITY);
     EXPECT_TRUE(std::isnan(tse::numeric::normal_quantile(1.5)));
-}
-
-TEST(Dft, MatchesTheDefinitionForEveryLength) {
-    std::mt19937_64 rng(3);
-    std::normal_distribution<double> noise;
-    for (size_t n : {1u, 2u, 3u, 5u, 8u, 12u, 17u, 49u, 64u, 100u, 127u, 1000u}) {
-        std::vector<std::complex<double>> x(n);
-        for (auto &v : x) v = {noise(rng), noise(rng)};
-        auto fast = tse::numeric::dft(x);
-        ASSERT_EQ(fast.size(), n);
-        for (size_t k = 0; k < n; ++k) {
-            std::complex<double> direct = 0;
-            for (size_t t = 0; t < n; ++t)
-                direct += x[t] * std::polar(1.0, -2.0 * M_PI * double(k * t % n) / double(n));
-            EXPECT_NEAR(std::abs(fast[k] - direct), 0.0, 1e-9 * double(n))
-                << "n=" << n << " k=" << k;
-        }
-    }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct Above final : Predicate {
 std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {
     std::map<std::string, std::vector<std::string>> out;
     while (true) {
-        for (const Item &item : node->pull()) {
+        for (const Item &item : node->pull().items()) {
             const std::string key = std::holds_alternative<std::string>(item.key)
                                         ? std::get<std::string>(item.key)
                                         : "";
@@ -111,6 +111,8 @@ TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
             {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},
             {"segmentByTime",
              [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 4, 3); }},
+            {"segmentByTime with gaps between windows",
+             [](Node::Ptr in, Node::Ptr) { return segment_by_time_node(in, 2, 5); }},
             {"segmentByAnchor",
              [](Node::Ptr in, Node::Ptr) {
                  return segment_by_anchor_node(in, std::make_shared<Above>(4.5), 2, 3);
@@ -140,6 +142,40 @@ TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
                 EXPECT_EQ(drained(make(source(per_poll, false), source(per_poll, true))), whole)
                     << name << (is_keyed ? " keyed" : "") << " per poll " << per_poll;
         }
+    }
+}
+
+// A series source hands its columns on in blocks (in place when every value is a double):
+// stages over it, and over two taps of it, see what a reader of the same observations gives.
+TEST(StreamStages, SeriesSourcesGiveWhatAReaderOfTheSameObservationsGives) {
+    for (bool all_doubles : {true, false}) {
+        std::vector<long long> ticks;
+        List values;
+        for (const auto &[t, v] : kSeries) {
+            ticks.push_back(t);
+            values.push_back(all_doubles && v.is_null() ? Value(-1.0) : v);
+        }
+        List elements;
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            elements.push_back(observation(ticks[i], values[i]));
+        auto series = [&] {
+            return collection_source(collections::ObservationCollection::sorted(
+                ticks, collections::ValueColumn(values)));
+        };
+        auto reader = [&] {
+            return pull_source(std::make_shared<VectorReader>(elements, 1), false);
+        };
+        for (auto [window, step] : {std::pair{4LL, 3LL}, {2, 5}, {30, 1}}) {
+            const auto expected = drained(segment_by_time_node(reader(), window, step));
+            EXPECT_EQ(drained(segment_by_time_node(series(), window, step)), expected)
+                << window << "/" << step << (all_doubles ? "" : " with nulls");
+            Stream shared(series(), false, nullptr);
+            auto one = segment_by_time_node(shared.tap(), window, step);
+            auto other = segment_by_time_node(shared.tap(), window, step);
+            EXPECT_EQ(drained(one), expected);
+            EXPECT_EQ(drained(other), expected);
+        }
+        EXPECT_EQ(drained(series()), drained(reader()));
     }
 }
 
@@ -219,8 +255,9 @@ struct CsvParser final : Function {
     }
 };
 
-std::size_t read_file_stream(const std::string &text) {
-    const std::string path = ::testing::TempDir() + "stream_lines.txt";
+// `name`: tests that run at the same time write files of their own.
+std::size_t read_file_stream(const std::string &text, const std::string &name = "lines.txt") {
+    const std::string path = ::testing::TempDir() + "stream_" + name;
     {
         std::ofstream out(path, std::ios::binary);
         out << text;
@@ -252,6 +289,24 @@ TEST(TextFileSource, ReadsLinesWithEitherEndingAndFuzzesToEngineErrors) {
         ADD_FAILURE() << "a missing file must fail";
     } catch (const EngineException &e) {
         EXPECT_EQ(e.kind(), ErrorKind::IO);
+    }
+}
+
+TEST(TextFileSource, ReadsLinesAcrossBlocksAndNumbersThemInErrors) {
+    // Some 1.6 MB: lines straddle the blocks the file is read in.
+    std::string text;
+    for (int t = 0; t < 120000; ++t)
+        text += "key" + std::to_string(t % 3) + "," + std::to_string(t) + "," + std::to_string(t) +
+                "\r\n";
+    EXPECT_EQ(read_file_stream(text, "blocks.txt"), 120000u);
+    EXPECT_EQ(read_file_stream(text + "k,120000,1", "blocks.txt"),
+              120001u);                                 // no line end at the end
+    text.replace(text.find(",99999,") - 4, 4, "list");  // line 100000
+    try {
+        read_file_stream(text, "blocks.txt");
+        ADD_FAILURE() << "a bad answer must fail";
+    } catch (const EngineException &e) {
+        EXPECT_NE(std::string(e.what()).find("line 100000)"), std::string::npos) << e.what();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tse/core/value.h"
@@ -67,6 +68,24 @@ class PullReader {
     virtual void parse_each(const List &elements, List &out) {
         for (const Value &e : elements) out.push_back(parse(e));
     }
+};
+
+// A text file's line parser's answer for one line: a keyed observation, or, when `keyed` is
+// false, the value to read as one (null for a line to skip).
+struct ParsedLine {
+    bool keyed = false;
+    Value key;
+    long long tick = 0;
+    Value value;
+};
+
+// Parses the lines of a text file as they lie in its read buffer.
+class LineParser {
+  public:
+    virtual ~LineParser() = default;
+    // As Function::call_each, for each line.
+    virtual void parse_lines(const std::vector<std::string_view> &lines,
+                             std::vector<ParsedLine> &out) = 0;
 };
 
 // Takes what a push source produces; `emit` and `end` may be called from any thread.

@@ -25,7 +25,7 @@ class FanOut final : public Node, public std::enable_shared_from_this<FanOut> {
   private:
     class Tap;
     struct Buffer {
-        Items items;
+        Batch items;
     };
 
     Node::Ptr input_;

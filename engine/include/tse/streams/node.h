@@ -13,18 +13,9 @@
 #include "tse/collections/collection.h"
 #include "tse/core/time.h"
 #include "tse/core/value.h"
+#include "tse/streams/batch.h"
 
 namespace tse::streams {
-
-using Key = Record::Key;
-
-// One observation on its way through a pipeline. A stream of one series uses a single key.
-struct Item {
-    Key key;
-    long long tick;
-    Value value;
-};
-using Items = std::vector<Item>;
 
 Value key_value(const Key &key);
 
@@ -40,7 +31,7 @@ class Node {
     using Ptr = std::shared_ptr<Node>;
     virtual ~Node() = default;
 
-    Items pull();
+    Batch pull();
     bool ended() const;
 
   protected:
@@ -48,7 +39,7 @@ class Node {
     virtual void produce() = 0;
     void finish() { ended_ = true; }
 
-    Items ready_;
+    Batch ready_;
 
   private:
     std::mutex mutex_;
@@ -58,7 +49,7 @@ class Node {
     std::atomic<bool> ended_{false};
 };
 
-// A stage over one input whose observations it takes one at a time (`accept`), in order;
+// A stage over one input that takes each pull's observations as a block (`accept_batch`);
 // `flush` runs once after the input has ended.
 class UnaryNode : public Node {
   public:
@@ -66,18 +57,30 @@ class UnaryNode : public Node {
 
   protected:
     void produce() override;
-    virtual void accept(Item item) = 0;
-    // Takes every pending observation; a stage that calls out for each can do so in one go.
-    // On failure the observation that failed is gone and the ones after it stay pending.
-    virtual void accept_all(std::deque<Item> &pending);
+    virtual void accept_batch(Batch got) = 0;
     virtual void flush() {}
     void emit(Item item) { ready_.push_back(std::move(item)); }
     const Node::Ptr &input() const { return input_; }
 
   private:
     Node::Ptr input_;
-    std::deque<Item> pending_;
     bool flushed_ = false;
+};
+
+// A stage over one input whose observations it takes one at a time (`accept`), in order.
+class ItemNode : public UnaryNode {
+  public:
+    using UnaryNode::UnaryNode;
+
+  protected:
+    void accept_batch(Batch got) override;
+    virtual void accept(Item item) = 0;
+    // Takes every pending observation; a stage that calls out for each can do so in one go.
+    // On failure the observation that failed is gone and the ones after it stay pending.
+    virtual void accept_all(std::deque<Item> &pending);
+
+  private:
+    std::deque<Item> pending_;
 };
 
 // Per-key state of a stage. Consecutive observations mostly share their key, so the last

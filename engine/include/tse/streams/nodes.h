@@ -24,6 +24,7 @@ Node::Ptr push_source(std::shared_ptr<PushReader> reader);
 // The lines of a UTF-8 text file (\n or \r\n endings), each given to `parser`, whose answer
 // is a list (key, observation) or null to skip the line. A missing file fails the first pull.
 Node::Ptr text_file_source(std::string path, std::shared_ptr<Function> parser);
+Node::Ptr text_file_source(std::string path, std::shared_ptr<LineParser> parser);
 // Everything at once, in tick order (keys merged by tick).
 Node::Ptr collection_source(collections::ObservationCollection::Ptr observations);
 Node::Ptr multiseries_source(collections::MultiSeries::Ptr series);

@@ -1,7 +1,6 @@
 // engine/include/tse/streams/stream.h
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -65,11 +64,12 @@ class Stream final : public Object {
     void run();
 
   private:
-    Items take(bool all);
+    // Takes what the next poll hands out.
+    Batch take();
     // The stage this stream's own queue reads, made at the first consumption.
     const Node::Ptr &node();
     void pull_into_queue();
-    Value render(Items items) const;
+    Value render(const Batch &items) const;
 
     std::shared_ptr<FanOut> fan_;
     std::once_flag node_once_;
@@ -78,7 +78,8 @@ class Stream final : public Object {
     std::shared_ptr<const TRS> trs_;
     Output output_;
     std::mutex mutex_;
-    std::deque<Item> queue_;
+    Batch queue_;
+    std::size_t head_ = 0;  // a stream of observations has handed out those before it
 };
 
 }  // namespace tse::streams

@@ -100,5 +100,8 @@ def get_or_create():
     if _context is None:
         with _lock:
             if _context is None:
+                from tessan_ts_libs.deps.chronel import _engine
+
                 _context = TSContext()
+                _engine.set_process_context(_context)
     return _context

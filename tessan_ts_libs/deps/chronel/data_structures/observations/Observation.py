@@ -1,18 +1,15 @@
 """One observation of a series: a time tick and a value."""
 
+from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import utils
 
 
-class Observation:
-    """An observation (``time_tick``, ``value``). Its engine form is made at first use."""
+class Observation(_engine.ObservationFields):
+    """An observation (``time_tick``, ``value``), made as ``Observation(tsc, time_tick, value)``.
+    Its fields ``_tsc``, ``_time_tick``, ``_value`` and ``_j_obs`` live in the engine's base
+    class, which the gateway reads directly; its engine form is made at first use."""
 
-    __slots__ = ("_tsc", "_time_tick", "_value", "_j_obs")
-
-    def __init__(self, tsc, time_tick, value):
-        self._tsc = tsc
-        self._time_tick = time_tick
-        self._value = value
-        self._j_obs = None
+    __slots__ = ()
 
     @property
     def time_tick(self):
@@ -29,7 +26,7 @@ class Observation:
             value = self._value
             if type(value) not in _PLAIN:
                 value = utils.cast_to_j_if_necessary(value, self._tsc)
-            made = self._j_obs = _engine_observation()(self._time_tick, value)
+            made = self._j_obs = _engine.Observation(self._time_tick, value)
         return made
 
     def __eq__(self, other):
@@ -52,23 +49,11 @@ utils.UnaryMapFunctionTupleResultingInOptional._observation_type = Observation
 
 def engine_forms(items):
     """The ``_j_observation`` of each item, made in one engine call where they are missing."""
-    from tessan_ts_libs.deps.chronel import _engine
-
     return _engine.engine_observations(items, Observation)
 
 
 # Values the engine takes as they are.
 _PLAIN = frozenset((type(None), bool, int, float, str))
-_ENGINE_CLASS = []
-
-
-def _engine_observation():
-    """The engine's observation class (looked up once)."""
-    if not _ENGINE_CLASS:
-        from tessan_ts_libs.deps.chronel import _engine
-
-        _ENGINE_CLASS.append(_engine.Observation)
-    return _ENGINE_CLASS[0]
 
 
 def _same(a, b):

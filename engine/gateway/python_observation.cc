@@ -1,0 +1,179 @@
+// engine/gateway/python_observation.cc
+#include "python_observation.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "convert.h"
+
+namespace py = pybind11;
+
+namespace tse::gateway {
+
+namespace {
+
+PyTypeObject *fields_type = nullptr;
+PyObject *process_context = nullptr;  // never released: it lives as long as the process
+
+bool may_hold_cycles(PyObject *o) { return PyObject_IS_GC(o) && o != process_context; }
+
+// Leaves out of cycle collection an observation of the class itself (no added fields) whose
+// fields can lead to no cycle: collecting many live ones costs more than making them.
+void track_as_needed(ObservationFields *f) {
+    PyObject *self = reinterpret_cast<PyObject *>(f);
+    const bool plain_layout = Py_TYPE(self)->tp_basicsize == fields_type->tp_basicsize &&
+                              Py_TYPE(self)->tp_dictoffset == 0;
+    const bool cyclic = !plain_layout || may_hold_cycles(f->tsc) || may_hold_cycles(f->tick) ||
+                        may_hold_cycles(f->value) || may_hold_cycles(f->engine);
+    if (cyclic && !PyObject_GC_IsTracked(self)) {
+        PyObject_GC_Track(self);
+    } else if (!cyclic && PyObject_GC_IsTracked(self)) {
+        PyObject_GC_UnTrack(self);
+    }
+}
+
+PyObject *fields_new(PyTypeObject *type, PyObject *args, PyObject *kwds) {
+    PyObject *tsc = nullptr, *tick = nullptr, *value = nullptr;
+    if (kwds == nullptr && PyTuple_GET_SIZE(args) == 3) {
+        tsc = PyTuple_GET_ITEM(args, 0);
+        tick = PyTuple_GET_ITEM(args, 1);
+        value = PyTuple_GET_ITEM(args, 2);
+    } else {
+        static const char *names[] = {"tsc", "time_tick", "value", nullptr};
+        if (!PyArg_ParseTupleAndKeywords(args, kwds, "OOO:Observation", const_cast<char **>(names),
+                                         &tsc, &tick, &value))
+            return nullptr;
+    }
+    auto *self = reinterpret_cast<ObservationFields *>(type->tp_alloc(type, 0));
+    if (self == nullptr) return nullptr;
+    self->tsc = Py_NewRef(tsc);
+    self->tick = Py_NewRef(tick);
+    self->value = Py_NewRef(value);
+    self->engine = Py_NewRef(Py_None);
+    track_as_needed(self);
+    return reinterpret_cast<PyObject *>(self);
+}
+
+int fields_traverse(PyObject *self, visitproc visit, void *arg) {
+    auto *f = reinterpret_cast<ObservationFields *>(self);
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(f->tsc);
+    Py_VISIT(f->tick);
+    Py_VISIT(f->value);
+    Py_VISIT(f->engine);
+    return 0;
+}
+
+int fields_clear(PyObject *self) {
+    auto *f = reinterpret_cast<ObservationFields *>(self);
+    Py_CLEAR(f->tsc);
+    Py_CLEAR(f->tick);
+    Py_CLEAR(f->value);
+    Py_CLEAR(f->engine);
+    return 0;
+}
+
+void fields_dealloc(PyObject *self) {
+    PyTypeObject *type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    fields_clear(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// Copies and pickles rebuild the observation from its constructor's arguments.
+PyObject *fields_reduce(PyObject *self, PyObject *) {
+    auto *f = reinterpret_cast<ObservationFields *>(self);
+    return Py_BuildValue("O(OOO)", Py_TYPE(self), f->tsc, f->tick, f->value);
+}
+
+PyMethodDef fields_methods[] = {{"__reduce__", fields_reduce, METH_NOARGS, nullptr},
+                                {nullptr, nullptr, 0, nullptr}};
+
+// Each field is read and replaced as the attribute named in `fields_getset`; never deleted.
+template <PyObject *ObservationFields::*Field>
+PyObject *field_get(PyObject *self, void *) {
+    return Py_NewRef(reinterpret_cast<ObservationFields *>(self)->*Field);
+}
+
+template <PyObject *ObservationFields::*Field>
+int field_set(PyObject *self, PyObject *value, void *closure) {
+    if (value == nullptr) {
+        PyErr_Format(PyExc_AttributeError, "cannot delete %s", static_cast<const char *>(closure));
+        return -1;
+    }
+    auto *f = reinterpret_cast<ObservationFields *>(self);
+    set_field(*f, f->*Field, value);
+    return 0;
+}
+
+#define TSE_FIELD(name, member)                                                             \
+    {                                                                                       \
+        name, field_get<&ObservationFields::member>, field_set<&ObservationFields::member>, \
+            nullptr, const_cast<char *>(name)                                               \
+    }
+
+PyGetSetDef fields_getset[] = {TSE_FIELD("_tsc", tsc),
+                               TSE_FIELD("_time_tick", tick),
+                               TSE_FIELD("_value", value),
+                               TSE_FIELD("_j_obs", engine),
+                               {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+#undef TSE_FIELD
+
+PyType_Slot fields_slots[] = {
+    {Py_tp_doc,
+     const_cast<char *>("The fields of an Observation: _tsc, _time_tick, _value and _j_obs.")},
+    {Py_tp_new, reinterpret_cast<void *>(fields_new)},
+    {Py_tp_dealloc, reinterpret_cast<void *>(fields_dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void *>(fields_traverse)},
+    {Py_tp_clear, reinterpret_cast<void *>(fields_clear)},
+    {Py_tp_methods, fields_methods},
+    {Py_tp_getset, fields_getset},
+    {0, nullptr}};
+
+PyType_Spec fields_spec = {
+    "tessan_ts_libs.deps.chronel._engine.ObservationFields", sizeof(ObservationFields), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC, fields_slots};
+
+}  // namespace
+
+void set_field(ObservationFields &fields, PyObject *&field, PyObject *value) {
+    Py_SETREF(field, Py_NewRef(value));
+    track_as_needed(&fields);
+}
+
+ObservationFields *observation_fields(PyObject *item) {
+    return PyObject_TypeCheck(item, fields_type) ? reinterpret_cast<ObservationFields *>(item)
+                                                 : nullptr;
+}
+
+std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &fields) {
+    PyObject *v = fields.value;
+    if (!PyLong_CheckExact(fields.tick) ||
+        !(v == Py_None || PyLong_Check(v) || PyFloat_Check(v) || PyUnicode_Check(v)))
+        return std::nullopt;
+    return std::make_pair(to_long(fields.tick, "Observation tick"), to_value(v));
+}
+
+py::object bound_observation(std::shared_ptr<collections::Observation> observation) {
+    // The class's record, found once: the look-up by C++ type costs more than the rest.
+    static const py::detail::type_info *const record =
+        py::detail::get_type_info(typeid(collections::Observation), true);
+    return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
+        observation.get(), py::return_value_policy::take_ownership, py::handle(), record, nullptr,
+        nullptr, &observation));
+}
+
+void bind_python_observation(py::module_ &m) {
+    fields_type = reinterpret_cast<PyTypeObject *>(PyType_FromSpec(&fields_spec));
+    if (fields_type == nullptr) throw py::error_already_set();
+    m.add_object("ObservationFields", reinterpret_cast<PyObject *>(fields_type));
+    m.def(
+        "set_process_context",
+        [](py::handle context) { process_context = context.inc_ref().ptr(); },
+        "Tells the observations the context that lives as long as the process, so that one "
+        "holding it and plain values stays out of cycle collection.");
+}
+
+}  // namespace tse::gateway

@@ -1,0 +1,182 @@
+// engine/src/streams/batch.cc
+#include "tse/streams/batch.h"
+
+#include <algorithm>
+
+namespace tse::streams {
+
+using collections::ObservationCollection;
+using collections::ValueColumn;
+
+Batch::Batch(Items items) {
+    ticks_.reserve(items.size());
+    for (Item &item : items) push_back(std::move(item));
+}
+
+Batch Batch::of(const Key &key, ObservationCollection::Ptr c, std::size_t from, std::size_t to) {
+    Batch out;
+    if (from >= to) return out;
+    out.runs_.push_back({key, to - from});
+    if (c->values().is_double()) {
+        out.view_ticks_ = &*c->ticks().begin() + from;
+        out.view_doubles_ = c->values().doubles().data() + from;
+        out.view_size_ = to - from;
+        out.viewed_ = std::move(c);
+        return out;
+    }
+    out.ticks_.assign(c->ticks().begin() + from, c->ticks().begin() + to);
+    out.generic_ = true;
+    out.values_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) out.values_.push_back(c->value(i));
+    return out;
+}
+
+void Batch::own() {
+    if (!viewed_) return;
+    ticks_.assign(view_ticks_, view_ticks_ + view_size_);
+    doubles_.assign(view_doubles_, view_doubles_ + view_size_);
+    viewed_.reset();
+    view_ticks_ = nullptr;
+    view_doubles_ = nullptr;
+    view_size_ = 0;
+}
+
+void Batch::add_key(const Key &key, std::size_t n) {
+    const std::size_t end = ticks_.size() + n;
+    if (!runs_.empty() && runs_.back().key == key) {
+        runs_.back().end = end;
+    } else {
+        runs_.push_back({key, end});
+    }
+}
+
+void Batch::make_generic() {
+    if (generic_) return;
+    values_.reserve(doubles_.capacity());
+    for (double d : doubles_) values_.emplace_back(d);
+    doubles_ = {};
+    generic_ = true;
+}
+
+void Batch::push_back(Item item) {
+    own();
+    add_key(item.key, 1);
+    ticks_.push_back(item.tick);
+    if (!generic_ && item.value.kind() == ValueKind::Double) {
+        doubles_.push_back(item.value.as_double());
+        return;
+    }
+    make_generic();
+    values_.push_back(std::move(item.value));
+}
+
+void Batch::append(const Key &key, const Batch &other, std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    own();
+    add_key(key, to - from);
+    const long long *ticks = other.tick_data();
+    ticks_.insert(ticks_.end(), ticks + from, ticks + to);
+    if (!generic_ && !other.generic_) {
+        const double *doubles = other.double_data();
+        doubles_.insert(doubles_.end(), doubles + from, doubles + to);
+        return;
+    }
+    make_generic();
+    for (std::size_t i = from; i < to; ++i) values_.push_back(other.value(i));
+}
+
+void Batch::append(const Batch &other, std::size_t from, std::size_t to) {
+    std::size_t start = 0;
+    for (const Run &run : other.runs_) {
+        if (start >= to) break;
+        append(run.key, other, std::max(start, from), std::min(run.end, to));
+        start = run.end;
+    }
+}
+
+void Batch::append(Batch &&other) {
+    if (empty()) {
+        std::swap(*this, other);
+        other.clear();
+    } else {
+        append(static_cast<const Batch &>(other));
+    }
+}
+
+void Batch::erase_front(std::size_t n) {
+    if (n == 0) return;
+    if (n >= size()) {
+        clear();
+        return;
+    }
+    if (viewed_) {
+        view_ticks_ += n;
+        view_doubles_ += n;
+        view_size_ -= n;
+    } else {
+        ticks_.erase(ticks_.begin(), ticks_.begin() + n);
+        if (generic_) {
+            values_.erase(values_.begin(), values_.begin() + n);
+        } else {
+            doubles_.erase(doubles_.begin(), doubles_.begin() + n);
+        }
+    }
+    std::size_t dropped = 0;
+    while (runs_[dropped].end <= n) ++dropped;
+    runs_.erase(runs_.begin(), runs_.begin() + dropped);
+    for (Run &run : runs_) run.end -= n;
+}
+
+void Batch::clear() {
+    viewed_.reset();
+    view_ticks_ = nullptr;
+    view_doubles_ = nullptr;
+    view_size_ = 0;
+    runs_.clear();
+    ticks_.clear();
+    doubles_.clear();
+    values_.clear();
+    generic_ = false;
+}
+
+Items Batch::items() const {
+    Items out;
+    out.reserve(size());
+    std::size_t i = 0;
+    for (const Run &run : runs_)
+        for (; i < run.end; ++i) out.push_back({run.key, tick(i), value(i)});
+    return out;
+}
+
+ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to,
+                                             std::shared_ptr<const TRS> trs) const {
+    std::vector<long long> ticks(tick_data() + from, tick_data() + to);
+    if (!generic_) {
+        const double *doubles = double_data();
+        return ObservationCollection::sorted(
+            std::move(ticks), ValueColumn(std::vector<double>(doubles + from, doubles + to)),
+            std::move(trs));
+    }
+    return ObservationCollection::sorted(
+        std::move(ticks),
+        ValueColumn(std::vector<Value>(values_.begin() + from, values_.begin() + to)),
+        std::move(trs));
+}
+
+std::map<Key, ObservationCollection::Ptr> Batch::by_key(std::shared_ptr<const TRS> trs) const {
+    std::map<Key, ObservationCollection::Ptr> out;
+    if (runs_.size() == 1) {
+        out.emplace(runs_.front().key, collection(0, size(), std::move(trs)));
+        return out;
+    }
+    std::map<Key, Batch> parts;
+    std::size_t from = 0;
+    for (const Run &run : runs_) {
+        parts[run.key].append(run.key, *this, from, run.end);
+        from = run.end;
+    }
+    for (const auto &[key, part] : parts) out.emplace(key, part.collection(0, part.size(), trs));
+    return out;
+}
+
+}  // namespace tse::streams
