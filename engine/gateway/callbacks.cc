@@ -276,7 +276,7 @@ class PythonPredicate final : public Predicate {
             out.push_back(truth(result) ? 1 : 0);
         }
     }
-    void test_each_double(const double *values, std::size_t n, std::vector<char> &out) override {
+    void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override {
         py::gil_scoped_acquire gil;
         py::object adapter = adapter_.object();
         PyObject *f = direct_ ? direct_.call() : adapter.ptr();

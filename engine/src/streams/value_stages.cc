@@ -115,7 +115,7 @@ class FilterNode final : public ItemNode {
         std::vector<char> kept;
         kept.reserve(got.size());
         try {
-            keep_->test_each_double(values, got.size(), kept);
+            keep_->test_doubles(values, got.size(), kept);
         } catch (...) {
             defer(got, kept.size() + 1);
             kept.resize(got.size(), 0);

@@ -49,9 +49,9 @@ class Predicate {
     virtual void test_each(const std::vector<Value> &values, std::vector<char> &out) {
         for (const Value &v : values) out.push_back((*this)(v) ? 1 : 0);
     }
-    // As test_each, for `n` doubles.
-    virtual void test_each_double(const double *values, std::size_t n, std::vector<char> &out) {
-        for (std::size_t i = 0; i < n; ++i) out.push_back((*this)(Value(values[i])) ? 1 : 0);
+    // As test_each, for n doubles; engine predicates test them without building a list.
+    virtual void test_doubles(const double *values, std::size_t n, std::vector<char> &out) {
+        test_each(std::vector<Value>(values, values + n), out);
     }
 };
 
