@@ -2,6 +2,8 @@
 #include "callbacks.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -205,28 +207,62 @@ class PythonLineParser final : public LineParser {
         py::gil_scoped_acquire gil;
         py::object adapter = adapter_.object();
         PyObject *f = direct_ ? direct_.call() : adapter.ptr();
+        PyObject *previous = nullptr;  // the key of the answer before, while it was keyed
         for (std::string_view line : lines) {
-            py::str text(line.data(), line.size());
+            py::object text = line_text(line);
             PyObject *result = PyObject_CallOneArg(f, text.ptr());
             if (result == nullptr) throw py::error_already_set();
-            out.push_back(answer(py::reinterpret_steal<py::object>(result)));
+            out.push_back(answer(py::reinterpret_steal<py::object>(result), previous));
         }
     }
 
   private:
-    ParsedLine answer(const py::object &result) const {
-        if (!direct_) return {false, Value(), 0, to_value(result)};
+    // The line as a Python text; ASCII, the usual case, is copied in without decoding.
+    static py::object line_text(std::string_view line) {
+        if (!ascii(line)) return py::str(line.data(), line.size());
+        PyObject *text = PyUnicode_New(static_cast<Py_ssize_t>(line.size()), 127);
+        if (text == nullptr) throw py::error_already_set();
+        std::memcpy(PyUnicode_1BYTE_DATA(text), line.data(), line.size());
+        return py::reinterpret_steal<py::object>(text);
+    }
+
+    static bool ascii(std::string_view s) {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        std::size_t i = 0;
+        std::uint64_t seen = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            seen |= word;
+        }
+        for (; i < s.size(); ++i) seen |= static_cast<unsigned char>(s[i]);
+        return (seen & kHigh) == 0;
+    }
+
+    // `previous` is the key of the answer before this one while that was keyed with a key
+    // that is an integer or a text; it follows this answer.
+    ParsedLine answer(const py::object &result, PyObject *&previous) const {
+        PyObject *key = previous;
+        previous = nullptr;
+        if (!direct_) return {false, false, Value(), 0, to_value(result)};
         if (result.is_none()) return {};
         if (observation_type_) {
-            if (auto keyed = keyed_observation(result)) return std::move(*keyed);
+            if (auto keyed = keyed_observation(result, key)) {
+                const ValueKind kind = last_key_value_.kind();
+                if (kind == ValueKind::Long || kind == ValueKind::Str)
+                    previous = last_key_->object().ptr();
+                return std::move(*keyed);
+            }
         }
         // What the adapter's own call would have answered.
-        return {false, Value(), 0, to_value(direct_.answered(result))};
+        return {false, false, Value(), 0, to_value(direct_.answered(result))};
     }
 
     // The user's (key, Observation) with a plain key, an int tick and a plain value, read from
-    // the objects themselves; nothing for any other answer, which the adapter converts.
-    std::optional<ParsedLine> keyed_observation(const py::object &result) const {
+    // the objects themselves; nothing for any other answer, which the adapter converts. The
+    // key is left out when it is `previous`.
+    std::optional<ParsedLine> keyed_observation(const py::object &result,
+                                                PyObject *previous) const {
         PyObject *r = result.ptr();
         if (!(PyTuple_CheckExact(r) || PyList_CheckExact(r)) || PySequence_Fast_GET_SIZE(r) != 2)
             return std::nullopt;
@@ -238,7 +274,9 @@ class PythonLineParser final : public LineParser {
         if (fields == nullptr || !plain(key)) return std::nullopt;
         auto parts = plain_parts(*fields);
         if (!parts) return std::nullopt;
-        return ParsedLine{true, key_value(key), parts->first, std::move(parts->second)};
+        if (key == previous)
+            return ParsedLine{true, true, Value(), parts->first, std::move(parts->second)};
+        return ParsedLine{true, false, key_value(key), parts->first, std::move(parts->second)};
     }
 
     // Lines mostly give the same key object, whose conversion is kept (keys are immutable).

@@ -64,12 +64,24 @@ void Batch::push_back(Item item) {
     own();
     add_key(item.key, 1);
     ticks_.push_back(item.tick);
-    if (!generic_ && item.value.kind() == ValueKind::Double) {
-        doubles_.push_back(item.value.as_double());
+    push_value(std::move(item.value));
+}
+
+void Batch::extend_last_run(long long tick, Value value) {
+    TSE_CHECK(!runs_.empty(), "an empty batch has no run to extend");
+    own();
+    ticks_.push_back(tick);
+    runs_.back().end = ticks_.size();
+    push_value(std::move(value));
+}
+
+void Batch::push_value(Value value) {
+    if (!generic_ && value.kind() == ValueKind::Double) {
+        doubles_.push_back(value.as_double());
         return;
     }
     make_generic();
-    values_.push_back(std::move(item.value));
+    values_.push_back(std::move(value));
 }
 
 void Batch::append(const Key &key, const Batch &other, std::size_t from, std::size_t to) {

@@ -64,16 +64,24 @@ class Source : public Node {
     void deliver(Item item) {
         bool fresh = false;
         Last &last = last_.at(item.key, &fresh);
-        if (!fresh && item.tick < last.tick) {
-            if (late_.empty()) {
-                late_ = "an observation at tick " + std::to_string(item.tick) +
-                        " came after tick " + std::to_string(last.tick) +
-                        " of its series and was dropped";
-            }
-            return;
-        }
+        current_ = &last;
+        extends_ = false;
+        if (!fresh && came_late(last, item.tick)) return;
         last.tick = item.tick;
         ready_.push_back(std::move(item));
+        extends_ = true;
+    }
+    // As deliver, for an observation of `key`, the key of the one delivered just before: no
+    // key lookup, and the batch's last run grows while it is of that key.
+    void deliver_again(const Key &key, long long tick, Value value) {
+        if (came_late(*current_, tick)) return;
+        current_->tick = tick;
+        if (extends_) {
+            ready_.extend_last_run(tick, std::move(value));
+        } else {
+            ready_.push_back({key, tick, std::move(value)});
+            extends_ = true;
+        }
     }
     // Reports the first out-of-order observation of this pull, once the others are ready.
     void report_late() {
@@ -87,8 +95,21 @@ class Source : public Node {
     struct Last {
         long long tick = 0;
     };
+    // Whether an observation at `tick` comes after `last`'s tick; notes the first that does.
+    bool came_late(const Last &last, long long tick) {
+        if (tick >= last.tick) return false;
+        if (late_.empty()) {
+            late_ = "an observation at tick " + std::to_string(tick) + " came after tick " +
+                    std::to_string(last.tick) + " of its series and was dropped";
+        }
+        return true;
+    }
+
     PerKey<Last> last_;
     std::string late_;
+    // The state of the key delivered last, and whether `ready_` ends with a run of it.
+    Last *current_ = nullptr;
+    bool extends_ = false;
 };
 
 class PullSource final : public Source {
@@ -215,7 +236,7 @@ class FunctionLineParser final : public LineParser {
 
   private:
     static void take(std::vector<Value> &answers, std::vector<ParsedLine> &out) {
-        for (Value &a : answers) out.push_back({false, Value(), 0, std::move(a)});
+        for (Value &a : answers) out.push_back({false, false, Value(), 0, std::move(a)});
     }
     std::shared_ptr<Function> f_;
 };
@@ -311,7 +332,10 @@ class TextFileSource final : public Source {
             const ParsedLine &p = parsed[i];
             if (!p.keyed && p.value.is_null()) continue;
             try {
-                if (p.keyed) {
+                if (p.keyed && p.same_key) {
+                    TSE_CHECK(last != nullptr, "a line parser repeated a key it did not give");
+                    deliver_again(key, p.tick, p.value);
+                } else if (p.keyed) {
                     if (!last || p.key.kind() != last->kind() || p.key != *last) {
                         last = nullptr;
                         key = key_of(p.key, kWhat);
@@ -319,6 +343,7 @@ class TextFileSource final : public Source {
                     }
                     deliver({key, p.tick, p.value});
                 } else {
+                    last = nullptr;
                     deliver(keyed_item(p.value, kWhat));
                 }
             } catch (const EngineException &e) {

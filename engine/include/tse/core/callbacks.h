@@ -83,9 +83,11 @@ class PullReader {
 };
 
 // A text file's line parser's answer for one line: a keyed observation, or, when `keyed` is
-// false, the value to read as one (null for a line to skip).
+// false, the value to read as one (null for a line to skip). `same_key` says the key is that of
+// the keyed answer before it in the same run, an integer or a text, and is left null.
 struct ParsedLine {
     bool keyed = false;
+    bool same_key = false;
     Value key;
     long long tick = 0;
     Value value;

@@ -49,6 +49,8 @@ class Batch {
     const double *doubles() const { return generic_ ? nullptr : double_data(); }
 
     void push_back(Item item);
+    // One more observation of the last run's key.
+    void extend_last_run(long long tick, Value value);
     // Observations [from, to) of `other`, all of key `key`; `other` may hold several keys.
     void append(const Key &key, const Batch &other, std::size_t from, std::size_t to);
     // Observations [from, to) of `other`, with their keys.
@@ -76,6 +78,7 @@ class Batch {
   private:
     const double *double_data() const { return viewed_ ? view_doubles_ : doubles_.data(); }
     void add_key(const Key &key, std::size_t n);
+    void push_value(Value value);
     void make_generic();
     // Copies a block read in place into the batch's own columns, before a change.
     void own();
