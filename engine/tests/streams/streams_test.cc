@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "../fuzz.h"
 #include "tse/collections/multiseries.h"
@@ -283,6 +287,74 @@ std::size_t read_file_stream(const std::string &text, const std::string &name = 
         if (e.kind() != ErrorKind::EndOfStream) throw;
     }
     return n;
+}
+
+// CsvParser's answers, with the key left out where it repeats the keyed answer before it.
+struct RepeatingParser final : LineParser {
+    void parse_lines(const std::vector<std::string_view> &lines,
+                     std::vector<ParsedLine> &out) override {
+        const Value *previous = nullptr;
+        for (std::string_view line : lines) {
+            Value answer = csv(List{Value(std::string(line))});
+            if (answer.kind() != ValueKind::List || answer.as_list()[0].kind() != ValueKind::Str) {
+                out.push_back({false, false, Value(), 0, answer});
+                answers.push_back(answer);
+                previous = nullptr;
+                continue;
+            }
+            const Value &key = answer.as_list()[0];
+            const auto &o = dynamic_cast<const Observation &>(*answer.as_list()[1].as_handle());
+            const bool same = previous && *previous == key;
+            out.push_back({true, same, same ? Value() : key, o.tick(), o.value()});
+            answers.push_back(answer);
+            previous = &answers.back().as_list()[0];
+        }
+    }
+    CsvParser csv;
+    std::deque<Value> answers;  // keeps `previous` valid
+};
+
+// Everything a text file stream gives until its end, with the messages of the pulls that fail.
+std::pair<std::map<std::string, std::vector<std::string>>, std::vector<std::string>>
+read_with_errors(const Node::Ptr &source) {
+    std::map<std::string, std::vector<std::string>> got;
+    std::vector<std::string> errors;
+    for (;;) {
+        try {
+            for (const Item &item : source->pull().items())
+                got[std::get<std::string>(item.key)].push_back(
+                    Observation(item.tick, item.value).text());
+            if (source->ended()) break;
+        } catch (const EngineException &e) {
+            errors.push_back(e.what());
+            EXPECT_LT(errors.size(), 100u);
+            if (errors.size() >= 100) break;
+        }
+    }
+    return {got, errors};
+}
+
+TEST(TextFileSource, RepeatedKeysGiveWhatTheKeysThemselvesGive) {
+    // Late lines inside a run and at its start, skipped lines, bad answers and key changes.
+    const std::string text =
+        "a,1,1\na,3,3\na,2,2\na,4,4\n# note\na,5,5\nlist,6,6\na,6,6\nb,1,1\nb,0,0\r\nb,2,2\n"
+        "a,5,5\na,7,7\nb,3,3";
+    const auto read = [](const std::string &lines, bool repeating) {
+        const std::string path = ::testing::TempDir() + "stream_repeats.txt";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << lines;
+        }
+        return read_with_errors(repeating
+                                    ? text_file_source(path, std::make_shared<RepeatingParser>())
+                                    : text_file_source(path, std::make_shared<CsvParser>()));
+    };
+    const auto expected = read(text, false);
+    EXPECT_EQ(expected.first.at("a").size(), 6u);
+    EXPECT_EQ(expected.first.at("b").size(), 3u);
+    EXPECT_EQ(read(text, true), expected);
+    tse::testing::fuzz(
+        text, [&](const std::string &lines) { EXPECT_EQ(read(lines, true), read(lines, false)); });
 }
 
 TEST(TextFileSource, ReadsLinesWithEitherEndingAndFuzzesToEngineErrors) {

@@ -103,6 +103,34 @@ def test_a_line_parser_answers_as_its_adapter_does(parse, tmp_path):
         lambda: read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional)))
 
 
+def test_runs_of_one_key_object_read_as_the_adapter_reads_them(tmp_path):
+    # One-character texts are shared objects in Python, so each run repeats one key object.
+    path = tmp_path / "lines.txt"
+    path.write_bytes("a,1,1\na,2,skip\na,3,list\r\na,4,4\nb,5,5\na,6,6\n\u00e9,7,7\n"
+                     "\u00e9,8,\u00bd".encode())
+    tsc = get_or_create()
+
+    def parse(line):
+        k, t, v = line.split(",")
+        if v == "skip":
+            return None
+        value = {"list": [float(t)], "\u00bd": 0.5}.get(v) or float(v)
+        return k, Observation(tsc, int(t), value)
+
+    def read(adapter_class):
+        engine = tsc._jvm.com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna
+        got = {}
+        for batch in Fluvenna(tsc, engine.textFile(str(path), adapter_class(tsc, parse))):
+            for key in batch.keys():
+                got.setdefault(key, []).extend((o.time_tick, o.value) for o in batch[key].collect())
+        return got
+
+    direct = read(utils.UnaryMapFunctionTupleResultingInOptional)
+    assert direct == read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional))
+    assert direct == {"a": [(1, 1.0), (3, [3.0]), (4, 4.0), (6, 6.0)], "b": [(5, 5.0)],
+                      "\u00e9": [(7, 7.0), (8, 0.5)]}
+
+
 def test_a_text_file_stream_reads_the_parsed_observations(tmp_path):
     path = tmp_path / "lines.txt"
     path.write_text("".join(f"k,{t},{t / 2}\n" for t in range(10)))
