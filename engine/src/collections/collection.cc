@@ -280,8 +280,8 @@ std::shared_ptr<const void> ObservationCollection::tick_keeper() const {
 }
 
 std::shared_ptr<const ValueColumn> ObservationCollection::shared_values() const {
-    if (tick_keeper_) return values_;
-    return std::shared_ptr<const ValueColumn>(shared_from_this(), values_.get());
+    if (values_.get() != &viewed_) return values_;
+    return std::shared_ptr<const ValueColumn>(shared_from_this(), &viewed_);
 }
 
 ObservationCollection::Ptr ObservationCollection::derived(std::size_t from,
@@ -292,6 +292,26 @@ ObservationCollection::Ptr ObservationCollection::derived(std::size_t from,
     out->ticks_ = ticks_ + from;
     out->size_ = values->size();
     out->values_ = std::move(values);
+    return out;
+}
+
+ObservationCollection::Ptr ObservationCollection::slice(std::size_t from, std::size_t to,
+                                                        std::shared_ptr<const TRS> trs) const {
+    TSE_CHECK(from <= to && to <= size_, "slice [", from, ", ", to, ") of a collection of ", size_);
+    if (!values_->is_double()) {
+        std::vector<std::size_t> order(to - from);
+        std::iota(order.begin(), order.end(), from);
+        return sorted(std::vector<long long>(ticks_ + from, ticks_ + to), values_->permuted(order),
+                      std::move(trs));
+    }
+    auto out = std::make_shared<ObservationCollection>(Made{}, std::move(trs));
+    out->tick_keeper_ = tick_keeper();
+    out->ticks_ = ticks_ + from;
+    out->size_ = to - from;
+    out->value_keeper_ = shared_values();
+    out->viewed_ = ValueColumn::viewing(values_->doubles().data() + from, to - from);
+    out->values_ =
+        std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
     return out;
 }
 

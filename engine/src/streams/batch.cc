@@ -150,6 +150,10 @@ Items Batch::items() const {
 
 ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to,
                                              std::shared_ptr<const TRS> trs) const {
+    if (viewed_) {
+        const std::size_t at = static_cast<std::size_t>(view_ticks_ - viewed_->ticks().data());
+        return viewed_->slice(at + from, at + to, std::move(trs));
+    }
     if (!generic_)
         return ObservationCollection::copied(tick_data() + from, double_data() + from, to - from,
                                              std::move(trs));

@@ -134,6 +134,35 @@ TEST(Collection, ACopiedCollectionOutlivesItsSourceAndItsDerivedCollectionsOutli
     EXPECT_EQ(renamed->values().size(), 4u);
 }
 
+TEST(Collection, ASliceSharesDoubleColumnsAndOutlivesItsSource) {
+    const long long ticks[] = {1, 2, 3, 4};
+    const double doubles[] = {1.0, 2.0, 3.0, 4.0};
+    for (auto source :
+         {ObservationCollection::sorted({ticks, ticks + 4},
+                                        ValueColumn(std::vector<double>(doubles, doubles + 4))),
+          ObservationCollection::copied(ticks, doubles, 4)}) {
+        auto part = source->slice(1, 3, nullptr);
+        EXPECT_EQ(part->ticks().data(), source->ticks().data() + 1);
+        EXPECT_EQ(part->values().doubles().data(), source->values().doubles().data() + 1);
+        EXPECT_EQ(part->held_bytes(), 2u * 16u);
+        auto inner = part->slice(1, 2, nullptr);
+        auto renamed = part->with_trs(nullptr);
+        ValueColumn copy = part->values();
+        source.reset();
+        part.reset();
+        EXPECT_EQ(inner->text(), "[(3,3.0)]");
+        EXPECT_EQ(renamed->text(), "[(2,2.0),(3,3.0)]");
+        copy.push_back(Value(5LL));
+        EXPECT_EQ(copy.at(1), Value(3.0));
+        EXPECT_EQ(copy.at(2), Value(5LL));
+        EXPECT_TRUE(renamed->slice(2, 2, nullptr)->is_empty());
+        EXPECT_THROW(renamed->slice(1, 3, nullptr), EngineException);
+    }
+    auto longs =
+        ObservationCollection::sorted({1, 2, 3}, ValueColumn({7, 8, 9}, {false, true, false}));
+    EXPECT_EQ(longs->slice(1, 3, nullptr)->text(), "[(2,None),(3,9)]");
+}
+
 TEST(Collection, ACopiedCollectionSortsTicksOutOfOrderStably) {
     const long long ticks[] = {3, 1, 3, 0};
     const double doubles[] = {1.0, 2.0, 3.0, 4.0};

@@ -159,6 +159,9 @@ class ObservationCollection final : public Object,
     std::optional<std::size_t> last() const;
 
     const std::shared_ptr<const TRS> &trs() const { return trs_; }
+    // Observations [from, to) under `trs`; they share this collection's columns when its
+    // values are doubles.
+    Ptr slice(std::size_t from, std::size_t to, std::shared_ptr<const TRS> trs) const;
     // The same observations under another time reference (the columns are shared).
     Ptr with_trs(std::shared_ptr<const TRS> trs) const;
     // The same ticks (shared) with one new value each.
@@ -187,13 +190,16 @@ class ObservationCollection final : public Object,
                 std::shared_ptr<const TRS> trs) const;
 
     // The ticks are `size_` entries from `ticks_` on, kept alive by `tick_keeper_` and shared
-    // between the collections derived from one another; the values likewise. A collection
-    // made by `copied` holds both behind itself in its allocation: `tick_keeper_` is null and
-    // `values_` points at `viewed_`, a view of its doubles.
+    // between the collections derived from one another; the values likewise. A collection's
+    // doubles may be viewed by `viewed_`, to which `values_` then points without owning it:
+    // the doubles of a collection made by `copied`, which holds them and its ticks behind
+    // itself in its allocation (`tick_keeper_` is null), or those of another collection, which
+    // `value_keeper_` keeps alive.
     std::shared_ptr<const void> tick_keeper_;
     const long long *ticks_ = nullptr;
     std::size_t size_ = 0;
     std::shared_ptr<const ValueColumn> values_;
+    std::shared_ptr<const void> value_keeper_;
     std::shared_ptr<const TRS> trs_;
     ValueColumn viewed_;
 };
