@@ -6,13 +6,15 @@ above 0.5), keep every positive and 5 % of the negatives (seeded), let windows o
 give a list of (key, label, feature array) items:
 
 - the engine: `Pellamor.prepare` with an engine expression as the anchor (the engine cuts and
-  samples on its worker threads, answers in JSON, and Python builds the items);
+  samples on its worker threads and answers in JSON, the answer carrying its windows as numbers
+  too, from which Python builds the items);
 - the reference: per key, `sliding_window_view`, a boolean mask, `Generator.choice` without
   replacement, fancy indexing and one item per kept row.
 
-It also times the engine's call alone (the JSON text) against the reference's arrays alone,
-checks that 1 and all threads give the same answer, compares the item counts, and splits the
-engine's time between its call and the parse of its answer.
+It also times the engine's call alone (the answer) against the reference's arrays alone,
+checks that 1 and all threads give the same answer and the same items, compares the item
+counts, and splits the engine's time between its call and the building of the items (beside
+what parsing the answer's JSON text would cost).
 Times are the best of three runs; ratios are engine time / NumPy time (below 1: engine faster).
 """
 
@@ -23,7 +25,7 @@ import numpy as np
 
 from _harness import report, timed
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation import Pellamor
+from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation import Pellamor, _answer
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 
 KEYS, POINTS, LEFT, RIGHT = 100, 10_000, 9, 0
@@ -82,15 +84,21 @@ def main():
         return Pellamor.prepare(data, label_series, anchor, LEFT, RIGHT, POS, NEG,
                                 with_replacement=True)
 
+    def same_items(a, b):
+        return len(a) == len(b) and all(
+            ka == kb and la == lb and fa.dtype == fb.dtype and np.array_equal(fa, fb)
+            for (ka, la, fa), (kb, lb, fb) in zip(a, b))
+
     threads = os.cpu_count()
     print(f"{KEYS} keys x {POINTS:,} points, windows of {LEFT + RIGHT + 1} ticks, "
           f"{threads} hardware threads")
     curation.setThreads(1)
-    one_thread = engine_text()
+    one_thread, one_thread_items = engine_text(), engine_items()
     one_thread_time = best(engine_text)
     curation.setThreads(0)
     all_threads = engine_text()
-    print(f"answers identical for 1 and all threads: {one_thread == all_threads}")
+    identical = one_thread == all_threads and same_items(one_thread_items, engine_items())
+    print(f"answers and items identical for 1 and all threads: {identical}")
     engine_count, peer_count = len(engine_items()), len(numpy_items(values, labels))
     print(f"items: engine {engine_count:,}, numpy {peer_count:,}")
 
@@ -98,16 +106,17 @@ def main():
     print(f"{'engine call on 1 thread / all threads':40s} {one_thread_time:7.3f} s / {call:.3f} s"
           f"   speed-up {one_thread_time / call:5.2f}")
     arrays = best(lambda: numpy_arrays(values, labels))
-    row("windows: engine JSON text / numpy arrays", call, arrays)
+    row("windows: engine answer / numpy arrays", call, arrays)
     engine_total, numpy_total = best(engine_items), best(lambda: numpy_items(values, labels))
     row("items (key, label, feature array)", engine_total, numpy_total)
     text = engine_text()
-    print(f"of the engine's items: the call {call:.3f} s, json.loads of its "
-          f"{len(text) / 1e6:.1f} MB {best(lambda: json.loads(text)):.3f} s, the rest building "
-          "the arrays")
+    building = best(lambda: _answer.items_of(text, None, False))
+    print(f"of the engine's items: the call {call:.3f} s, building the items from the answer's "
+          f"numbers {building:.3f} s (json.loads of its {len(text) / 1e6:.1f} MB of JSON text "
+          f"would take {best(lambda: json.loads(text)):.3f} s)")
     report("items, engine time / numpy time", engine_total / numpy_total, 1, at_most=True)
     report("windows, engine call / numpy arrays", call / arrays, 1, at_most=True)
-    report("answers for 1 and all threads equal", float(one_thread == all_threads), 1)
+    report("answers and items for 1 and all threads equal", float(identical), 1)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,15 @@
 // engine/gateway/bind_curation.cc
 // Data curation: labelled training windows and prediction windows as one JSON answer.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binding.h"
 #include "bindings.h"
@@ -28,8 +32,12 @@ using curation::Request;
 
 namespace {
 
-// Threads of a curation call; 0 is one per hardware thread.
-std::atomic<unsigned> curation_threads{0};
+// Threads of the curation calls made from this thread; 0 is one per hardware thread. Each
+// caller's own, so that concurrent callers never change one another's calls.
+thread_local unsigned curation_threads = 0;
+
+// The str subclass of the answers whose windows also come as numbers.
+py::handle answer_type;
 
 using O = py::object;
 // The data multi-series: typed, so that any other first argument reaches the catch-all.
@@ -88,13 +96,104 @@ void sampling(Request &r, const std::string &method, O pos, O neg, O repl) {
     r.with_replacement = truth(repl, method + " with_replacement");
 }
 
-py::str run(const Request &r) {
-    std::string answer;
+// A numpy array that owns `values`.
+template <class T>
+py::array owned_array(std::vector<T> values) {
+    auto *held = new std::vector<T>(std::move(values));
+    py::capsule owner(held, [](void *p) { delete static_cast<std::vector<T> *>(p); });
+    return py::array_t<T>(static_cast<py::ssize_t>(held->size()), held->data(), owner);
+}
+
+// (numbers, bounds or None when every window holds `width` numbers, width, row length).
+py::tuple windows_tuple(curation::NumberWindows &w) {
+    const auto &b = w.bounds;
+    const std::size_t width = b.size() > 1 ? b[1] - b[0] : 0;
+    bool uniform = true;
+    for (std::size_t i = 1; i < b.size() && uniform; ++i) uniform = b[i] - b[i - 1] == width;
+    py::object bounds = py::none();
+    if (!uniform) bounds = owned_array(std::vector<long long>(b.begin(), b.end()));
+    py::array numbers =
+        w.integral ? owned_array(std::move(w.longs)) : owned_array(std::move(w.doubles));
+    return py::make_tuple(numbers, bounds, width, w.row);
+}
+
+// A new str of `type` (str or a subclass) for `size` ASCII characters, and where to write
+// them. CPython copies a str to make one of a subclass; on 3.11 a subclass's str is built in
+// place instead, as CPython itself lays one out, to save that copy of a large answer.
+std::pair<py::str, char *> new_ascii(py::handle type, std::size_t size) {
+    const auto n = static_cast<Py_ssize_t>(size);
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+    if (type.ptr() != reinterpret_cast<PyObject *>(&PyUnicode_Type)) {
+        auto *cls = reinterpret_cast<PyTypeObject *>(type.ptr());
+        PyObject *made = cls->tp_alloc(cls, 0);
+        if (!made) throw py::error_already_set();
+        auto text = py::reinterpret_steal<py::str>(made);
+        auto *data = static_cast<char *>(PyObject_Malloc(size + 1));
+        if (!data) throw std::bad_alloc();
+        data[size] = '\0';
+        auto *u = reinterpret_cast<PyUnicodeObject *>(text.ptr());
+        PyASCIIObject &head = u->_base._base;
+        head.length = n;
+        head.hash = -1;
+        head.state.interned = 0;
+        head.state.kind = PyUnicode_1BYTE_KIND;
+        head.state.compact = 0;
+        head.state.ascii = 1;
+        head.state.ready = 1;
+        head.wstr = nullptr;
+        u->_base.utf8 = data;  // shared with the characters, as ASCII allows
+        u->_base.utf8_length = n;
+        u->_base.wstr_length = 0;
+        u->data.any = data;
+        return {std::move(text), data};
+    }
+#endif
+    // Elsewhere a plain str, which the caller makes one of `type` once it is written.
+    PyObject *text = PyUnicode_New(n, 127);
+    if (!text) throw py::error_already_set();
+    return {py::reinterpret_steal<py::str>(text), static_cast<char *>(PyUnicode_DATA(text))};
+}
+
+// The answer's text as a str of `type`, its pieces copied in parallel without the GIL.
+py::object answer_text(const std::vector<curation::ItemBlock> &blocks, py::handle type) {
+    const auto pieces = curation::answer_pieces(blocks);
+    std::vector<std::size_t> starts{0};
+    for (std::string_view piece : pieces) starts.push_back(starts.back() + piece.size());
+    auto [text, at] = new_ascii(type, starts.back());
+    {
+        py::gil_scoped_release release;
+        Workers(curation_threads).for_each(pieces.size(), [&, at = at](std::size_t i) {
+            std::memcpy(at + starts[i], pieces[i].data(), pieces[i].size());
+        });
+    }
+    if (Py_TYPE(text.ptr()) != reinterpret_cast<PyTypeObject *>(type.ptr())) return type(text);
+    return std::move(text);
+}
+
+// The JSON answer; when its windows are plain numeric arrays, as an answer that carries them
+// as numbers too, in `windows`: per block of a key's items (key JSON, item count, labels,
+// features), the labels an array of truths or a windows tuple.
+py::object answer(std::vector<curation::ItemBlock> blocks) {
+    if (blocks.empty() || !blocks.front().numeric)
+        return answer_text(blocks, reinterpret_cast<PyObject *>(&PyUnicode_Type));
+    py::list windows;
+    for (curation::ItemBlock &b : blocks) {
+        py::object labels = b.truths.empty() ? py::object(windows_tuple(b.labels))
+                                             : py::object(owned_array(std::move(b.truths)));
+        windows.append(py::make_tuple(b.key_json, b.count, labels, windows_tuple(b.features)));
+    }
+    py::object out = answer_text(blocks, answer_type);
+    out.attr("windows") = windows;
+    return out;
+}
+
+py::object run(const Request &r) {
+    std::vector<curation::ItemBlock> blocks;
     {
         LongCall call;
-        answer = curation::curate(r, Workers(curation_threads.load()));
+        blocks = curation::curate_blocks(r, Workers(curation_threads), true);
     }
-    return py::str(answer);
+    return answer(std::move(blocks));
 }
 
 // The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares.
@@ -219,14 +318,25 @@ void bind_pellamor(py::module_ &m) {
                            if (n < 0 || n > 1024)
                                fail(ErrorKind::IllegalArgument, "Pellamor.setThreads: threads=", n,
                                     " must be in [0, 1024] (0: one per hardware thread)");
-                           curation_threads.store(static_cast<unsigned>(n));
+                           curation_threads = static_cast<unsigned>(n);
                        })
+        .static_method("getThreads", [] { return curation_threads; })
         .registered_as("ml.data_curation.Pellamor");
 }
 
 }  // namespace
 
 void bind_curation(py::module_ &m) {
+    py::dict members;
+    members["__doc__"] = "A curation answer: its JSON text, with its windows as numbers too.";
+    members["__module__"] = m.attr("__name__");
+    py::object type = py::module_::import("builtins")
+                          .attr("type")("CurationAnswer",
+                                        py::make_tuple(py::reinterpret_borrow<py::object>(
+                                            reinterpret_cast<PyObject *>(&PyUnicode_Type))),
+                                        members);
+    m.attr("CurationAnswer") = type;
+    answer_type = type.release();
     bind_python_connector(m);
     bind_pellamor(m);
 }

@@ -2,6 +2,7 @@
 #include "tse/core/rng.h"
 
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 #include "tse/core/error.h"
@@ -98,14 +99,24 @@ double Rng::normal() {
 
 std::vector<std::size_t> Rng::sample(std::size_t n, std::size_t k) {
     if (k > n) fail(ErrorKind::IllegalArgument, "Rng.sample: cannot draw ", k, " of ", n);
-    // A partial Fisher-Yates over a virtual identity array: only the swapped slots are stored,
-    // so drawing a few of many costs O(k).
+    // A partial Fisher-Yates over the identity array: held whole when a fair share of it is
+    // drawn, otherwise only its swapped slots are stored, so drawing a few of many costs O(k).
+    // Both give the same draws.
+    std::vector<std::size_t> out(k);
+    if (k >= n / 16) {
+        std::vector<std::size_t> slots(n);
+        std::iota(slots.begin(), slots.end(), std::size_t{0});
+        for (std::size_t i = 0; i < k; ++i) {
+            std::swap(slots[i], slots[i + static_cast<std::size_t>(below(n - i))]);
+            out[i] = slots[i];
+        }
+        return out;
+    }
     std::unordered_map<std::size_t, std::size_t> moved;
     auto at = [&](std::size_t i) {
         auto found = moved.find(i);
         return found == moved.end() ? i : found->second;
     };
-    std::vector<std::size_t> out(k);
     for (std::size_t i = 0; i < k; ++i) {
         const std::size_t j = i + static_cast<std::size_t>(below(n - i));
         out[i] = at(j);

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "tse/collections/collection.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
+#include "tse/reducers/general.h"
 
 namespace tse::curation {
 
@@ -62,33 +65,62 @@ void append_statistics(std::string &out, const Statistics &s) {
     out += '}';
 }
 
+// An object member per value; a value that is no text is named by its JSON text.
+void append_counts(std::string &out, const reducers::ValueCounts &counts) {
+    out += '{';
+    for (std::size_t i = 0; i < counts.entries.size(); ++i) {
+        const auto &[value, count] = counts.entries[i];
+        if (i) out += ',';
+        if (value.kind() == ValueKind::Str) {
+            append_json_text(out, value.as_str());
+        } else {
+            std::string name;
+            append_json(name, value);
+            append_json_text(out, name);
+        }
+        out += ':';
+        out += std::to_string(count);
+    }
+    out += '}';
+}
+
 void append_handle(std::string &out, const std::shared_ptr<Object> &handle) {
     if (auto s = std::dynamic_pointer_cast<Statistics>(handle)) return append_statistics(out, *s);
     if (auto o = std::dynamic_pointer_cast<Observation>(handle)) return append_observation(out, o);
+    if (auto c = std::dynamic_pointer_cast<reducers::ValueCounts>(handle))
+        return append_counts(out, *c);
     fail(ErrorKind::IllegalArgument, "curation: the engine object ", handle->text(),
          " cannot be written as JSON");
 }
 
 }  // namespace
 
-void append_json_double(std::string &out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-    } else if (std::isinf(value)) {
-        out += value > 0 ? "Infinity" : "-Infinity";
-    } else {
-        // Shortest round-trip digits; an integral-looking one gets ".0" so that it reads back
-        // as a float.
-        char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        out.append(buffer, end);
-        if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
-            out += ".0";
+char *write_json_double(char *at, double value) {
+    const auto token = [at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    };
+    if (std::isnan(value)) return token("NaN");
+    if (std::isinf(value)) return token(value > 0 ? "Infinity" : "-Infinity");
+    // Shortest round-trip digits; an integral-looking one gets ".0" so that it reads back as a
+    // float.
+    char *end = std::to_chars(at, at + kJsonDoubleRoom, value).ptr;
+    // Only an integral value can be written without a point or an exponent.
+    if (value == std::trunc(value) &&
+        std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
     }
+    return end;
+}
+
+void append_json_double(std::string &out, double value) {
+    char buffer[kJsonDoubleRoom];
+    out.append(buffer, write_json_double(buffer, value));
 }
 
 void append_json_text(std::string &out, const std::string &text) {
-    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 void append_json(std::string &out, const Value &value) {

@@ -26,15 +26,13 @@ std::uint64_t key_salt(const Record::Key &key) {
     return h;
 }
 
-void keep_share(const std::vector<std::size_t> &members, double share, Rng &rng,
-                std::vector<bool> &kept) {
-    if (share == -1.0) {
-        for (std::size_t i : members) kept[i] = true;
-        return;
-    }
-    const auto k = static_cast<std::size_t>(std::floor(share * double(members.size()) + 0.5));
-    for (std::size_t pick : rng.sample(members.size(), std::min(k, members.size())))
-        kept[members[pick]] = true;
+// Marks the kept ones among n anchors of one kind, by their rank within that kind.
+std::vector<char> kept_ranks(std::size_t n, double share, Rng &rng) {
+    std::vector<char> kept(n, share == -1.0 ? 1 : 0);
+    if (share == -1.0) return kept;
+    const auto k = static_cast<std::size_t>(std::floor(share * double(n) + 0.5));
+    for (std::size_t pick : rng.sample(n, std::min(k, n))) kept[pick] = 1;
+    return kept;
 }
 
 }  // namespace
@@ -47,16 +45,18 @@ void check_share(double share, const char *what) {
 
 std::vector<Anchor> sample(const std::vector<Anchor> &anchors, double positive_share,
                            double negative_share, const Record::Key &key) {
-    std::vector<std::size_t> positives, negatives;
-    for (std::size_t i = 0; i < anchors.size(); ++i)
-        (anchors[i].positive ? positives : negatives).push_back(i);
+    const auto positives = static_cast<std::size_t>(
+        std::count_if(anchors.begin(), anchors.end(), [](const Anchor &a) { return a.positive; }));
     Rng rng = Rng::for_operation("curation.sample").stream(key_salt(key));
-    std::vector<bool> kept(anchors.size(), false);
-    keep_share(positives, positive_share, rng, kept);
-    keep_share(negatives, negative_share, rng, kept);
+    const auto keep_positive = kept_ranks(positives, positive_share, rng);
+    const auto keep_negative = kept_ranks(anchors.size() - positives, negative_share, rng);
     std::vector<Anchor> out;
-    for (std::size_t i = 0; i < anchors.size(); ++i)
-        if (kept[i]) out.push_back(anchors[i]);
+    out.reserve(
+        static_cast<std::size_t>(std::count(keep_positive.begin(), keep_positive.end(), 1) +
+                                 std::count(keep_negative.begin(), keep_negative.end(), 1)));
+    std::size_t positive = 0, negative = 0;
+    for (const Anchor &a : anchors)
+        if (a.positive ? keep_positive[positive++] : keep_negative[negative++]) out.push_back(a);
     return out;
 }
 

@@ -10,6 +10,7 @@
 namespace tse::curation {
 
 using collections::ObservationCollection;
+using collections::ValueColumn;
 
 namespace {
 
@@ -36,12 +37,32 @@ std::vector<Anchor> anchor_points(const ObservationCollection &data,
         return out;
     }
     TSE_CHECK(anchor, "curation: no anchor for the training windows");
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if ((i & 1023) == 0) check_cancelled();
-        const long long t = labels.tick(i);
-        if (!fits(t, left, right, first, last)) continue;
-        const bool holds = (*anchor)(labels.value(i));
-        if (form == Form::Training || holds) out.push_back({t, holds});
+    // The label points whose segments fit form one run of ticks. The anchor is asked about a
+    // batch of them at a time, so that a foreign one is entered once per batch.
+    const Wide from = Wide(first) + left, to = Wide(last) - right;
+    if (from > to) return out;
+    const auto [lo, hi] =
+        tick_span(labels, static_cast<long long>(from), static_cast<long long>(to));
+    constexpr std::size_t kBatch = 4096;
+    const ValueColumn &column = labels.values();
+    std::vector<Value> values;
+    std::vector<char> holds;
+    out.reserve(form == Form::Training ? hi - lo : 0);
+    for (std::size_t begin = lo; begin < hi; begin += kBatch) {
+        check_cancelled();
+        const std::size_t end = std::min(hi, begin + kBatch);
+        holds.clear();
+        if (column.is_double()) {
+            anchor->test_doubles(column.doubles().data() + begin, end - begin, holds);
+        } else {
+            values.clear();
+            for (std::size_t i = begin; i < end; ++i) values.push_back(column.at(i));
+            anchor->test_each(values, holds);
+        }
+        const long long *ticks = labels.ticks().begin();
+        for (std::size_t i = begin; i < end; ++i)
+            if (form == Form::Training || holds[i - begin])
+                out.push_back({ticks[i], holds[i - begin] != 0});
     }
     return out;
 }

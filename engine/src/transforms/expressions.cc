@@ -51,6 +51,12 @@ std::optional<int> order(const Value &a, const Value &b) {
 
 }  // namespace
 
+const Value &Expression::operand(const Value &v, Value &scratch) const {
+    if (op_ == Op::Value) return v;
+    if (op_ == Op::Constant) return constant_;
+    return scratch = evaluate(v);
+}
+
 bool truth(const Value &v) {
     switch (v.kind()) {
         case ValueKind::Null:
@@ -110,15 +116,17 @@ Value Expression::evaluate(const Value &v) const {
             return truth(left_->evaluate(v)) && truth(right_->evaluate(v));
         case Op::Or:
             return truth(left_->evaluate(v)) || truth(right_->evaluate(v));
-        case Op::Eq:
-            return left_->evaluate(v) == right_->evaluate(v);
-        case Op::Ne:
-            return left_->evaluate(v) != right_->evaluate(v);
         default:
             break;
     }
+    // The operands of a comparison, read in place where they are the value or a constant.
+    Value left_scratch, right_scratch;
+    const Value &a = left_->operand(v, left_scratch);
+    const Value &b = right_->operand(v, right_scratch);
+    if (op_ == Op::Eq) return a == b;
+    if (op_ == Op::Ne) return a != b;
     // An ordering of values that have none (null, NaN, a text against a number) is false.
-    const auto o = order(left_->evaluate(v), right_->evaluate(v));
+    const auto o = order(a, b);
     if (!o) return false;
     switch (op_) {
         case Op::Lt:
@@ -129,6 +137,73 @@ Value Expression::evaluate(const Value &v) const {
             return *o <= 0;
         default:
             return *o >= 0;
+    }
+}
+
+bool Expression::numeric() const {
+    const auto number = [](const Ptr &e) {
+        return e->op_ == Op::Value || (e->op_ == Op::Constant && e->constant_.is_number());
+    };
+    switch (op_) {
+        case Op::Value:
+            return true;
+        case Op::Constant:
+            return constant_.is_number();
+        case Op::Lt:
+        case Op::Gt:
+        case Op::Le:
+        case Op::Ge:
+            return number(left_) && number(right_);
+        case Op::And:
+        case Op::Or:
+            return left_->numeric() && right_->numeric();
+        case Op::Not:
+            return left_->numeric();
+        case Op::IsNull:
+            return number(left_);
+        default:
+            return false;
+    }
+}
+
+bool Expression::holds(double x) const {
+    const auto number = [x](const Ptr &e) { return e->op_ == Op::Value ? x : e->number_; };
+    switch (op_) {
+        case Op::Value:
+            return x != 0.0 && !std::isnan(x);
+        case Op::Constant:
+            return truth(constant_);
+        case Op::And:
+            return left_->holds(x) && right_->holds(x);
+        case Op::Or:
+            return left_->holds(x) || right_->holds(x);
+        case Op::Not:
+            return !left_->holds(x);
+        case Op::IsNull:
+            return std::isnan(number(left_));
+        default:
+            break;
+    }
+    // NaN has no order: every comparison with it is false.
+    const double a = number(left_), b = number(right_);
+    switch (op_) {
+        case Op::Lt:
+            return a < b;
+        case Op::Gt:
+            return a > b;
+        case Op::Le:
+            return a <= b;
+        default:
+            return a >= b;
+    }
+}
+
+void Filter::test_doubles(const double *values, std::size_t n, std::vector<char> &out) {
+    const std::size_t from = out.size();
+    out.resize(from + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool holds = numeric_ ? expression_->holds(values[i]) : (*this)(Value(values[i]));
+        out[from + i] = holds ? 1 : 0;
     }
 }
 

@@ -117,6 +117,10 @@ TEST(Rng, SamplesAndShufflesArePermutationsOfTheirRange) {
         EXPECT_TRUE(std::all_of(s.begin(), s.end(), [&](std::size_t v) { return v < n; }));
     }
     EXPECT_THROW(rng.sample(2, 3), tse::EngineException);
+    // A few of many and all of them are drawn alike: the first draws agree.
+    const auto all = Rng::for_operation("sample", 3).sample(1000, 1000);
+    const auto few = Rng::for_operation("sample", 3).sample(1000, 5);
+    EXPECT_EQ(few, std::vector<std::size_t>(all.begin(), all.begin() + 5));
     // Every one of the 6 orders of 3 items comes up about equally often.
     std::vector<int> seen(6, 0);
     for (int i = 0; i < 6000; ++i) {

@@ -14,6 +14,8 @@
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
 #include "tse/curation/answer_json.h"
+#include "tse/curation/number_windows.h"
+#include "tse/reducers/general.h"
 
 using namespace tse;
 using namespace tse::collections;
@@ -268,6 +270,8 @@ TEST(Curation, AnAnchorsExceptionAbortsTheCall) {
 }
 
 TEST(AnswerJson, WritesWhatPythonReadsBack) {
+    auto counts = std::make_shared<reducers::ValueCounts>();
+    counts->entries = {{Value("a"), 2}, {Value(1.5), 1}, {Value(nullptr), 1}};
     Record record;
     record.set("n", Value(1LL));
     record.set(2LL, Value(List{Value(0.5), Value(nullptr)}));
@@ -287,6 +291,8 @@ TEST(AnswerJson, WritesWhatPythonReadsBack) {
         {Value("a\"b\n"), "\"a\\\"b\\n\""},
         {Value(List{Value(List{Value(1.0), Value(2.0)}), Value(List{})}), "[[1.0,2.0],[]]"},
         {Value(record), "{\"n\":1,\"2\":[0.5,null]}"},
+        {Value("\xc3\xa9"), "\"\\u00e9\""},
+        {Value(std::shared_ptr<Object>(counts)), "{\"a\":2,\"1.5\":1,\"null\":1}"},
     };
     for (const Case &c : cases) {
         std::string out;
@@ -297,4 +303,61 @@ TEST(AnswerJson, WritesWhatPythonReadsBack) {
     EXPECT_THROW(
         append_json(out, Value(std::shared_ptr<Object>(std::make_shared<CollectionBuilder>()))),
         EngineException);
+}
+
+TEST(NumberWindows, TakeOnlyWindowsThatReadBackAsOneNumpyType) {
+    // Each case: the column, its windows, and the numbers, type and row length expected, or
+    // nothing when the windows cannot come as numbers.
+    const Value row12(List{Value(1LL), Value(2LL)}), row34(List{Value(3LL), Value(4.5)});
+    struct Case {
+        const char *what;
+        std::vector<Value> values;
+        std::vector<std::pair<std::size_t, std::size_t>> windows;
+        bool numeric, integral;
+        std::size_t row;
+        std::vector<double> numbers;
+    };
+    const Case cases[] = {
+        {"doubles, one empty",
+         {Value(0.5), Value(-1.0)},
+         {{0, 2}, {1, 1}},
+         true,
+         false,
+         0,
+         {0.5, -1.0}},
+        {"longs",
+         {Value(1LL), Value(2LL), Value(3LL)},
+         {{0, 2}, {1, 3}},
+         true,
+         true,
+         0,
+         {1, 2, 2, 3}},
+        {"longs with doubles", {Value(1LL), Value(2.5)}, {{0, 2}}, true, false, 0, {1, 2.5}},
+        {"longs, then mixed", {Value(1LL), Value(2.5)}, {{0, 1}, {0, 2}}, false},
+        {"longs, then empty", {Value(1LL), Value(2LL)}, {{0, 2}, {2, 2}}, false},
+        {"rows", {row12, row34}, {{0, 2}, {1, 2}}, true, false, 2, {1, 2, 3, 4.5, 3, 4.5}},
+        {"rows of longs", {row12, row12}, {{0, 2}}, true, true, 2, {1, 2, 1, 2}},
+        {"rows of two lengths", {row12, Value(List{Value(1.0)})}, {{0, 2}}, false},
+        {"an empty row", {Value(List{})}, {{0, 1}}, false},
+        {"a nested row", {Value(List{row12})}, {{0, 1}}, false},
+        {"a bool", {Value(1.0), Value(true)}, {{0, 2}}, false},
+        {"a text", {Value("1")}, {{0, 1}}, false},
+        {"a null", {Value(1.0), Value(nullptr)}, {{0, 2}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ValueColumn column{std::vector<Value>(c.values)};
+        NumberWindows w;
+        bool numeric = true;
+        for (const auto &[lo, hi] : c.windows) numeric = numeric && add_window(w, column, lo, hi);
+        ASSERT_EQ(numeric, c.numeric);
+        if (!numeric) continue;
+        EXPECT_EQ(w.integral, c.integral);
+        EXPECT_EQ(w.row, c.row);
+        std::vector<double> numbers(w.longs.begin(), w.longs.end());
+        if (!w.integral) numbers = w.doubles;
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(w.bounds.size(), c.windows.size() + 1);
+        EXPECT_EQ(w.bounds.back(), c.numbers.size());
+    }
 }

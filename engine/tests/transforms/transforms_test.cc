@@ -46,6 +46,43 @@ TEST(Expressions, CompareLikeValuesAndAnswerFalseForUnlikeOnes) {
     EXPECT_THROW(E::binary(Op::Lt, nullptr, E::value()), EngineException);
 }
 
+TEST(Expressions, FiltersTestDoublesAsTheyTestValues) {
+    // The filter's shortcut for doubles must agree with evaluating each value, including for
+    // the expressions it does not take the shortcut for.
+    using E = transforms::Expression;
+    using Op = E::Op;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto v = E::value();
+    const auto c = [](Value x) { return E::constant(std::move(x)); };
+    const E::Ptr expressions[] = {
+        v,
+        c(0LL),
+        c(2.5),
+        E::binary(Op::Gt, v, c(0.5)),
+        E::binary(Op::Le, c(1LL), v),
+        E::binary(Op::Lt, v, c(nan)),
+        E::binary(Op::Ge, v, c(-inf)),
+        E::binary(Op::And, E::binary(Op::Gt, v, c(-1.0)),
+                  E::negation(E::binary(Op::Ge, v, c(3LL)))),
+        E::binary(Op::Or, E::is_null(v), v),
+        E::is_null(c(1LL)),
+        E::binary(Op::Eq, v, c(1LL)),
+        E::binary(Op::Lt, v, c("a")),
+        E::binary(Op::Gt, E::binary(Op::Gt, v, c(0.0)), c(0.5)),
+        E::negation(E::binary(Op::Ne, v, c(nan))),
+    };
+    const std::vector<double> xs = {0.0, -0.0, 0.5, 1.0, 2.9999, 3.0, -1.0, -2.0, nan, inf, -inf};
+    for (const auto &e : expressions) {
+        transforms::Filter filter(e);
+        std::vector<char> fast;
+        filter.test_doubles(xs.data(), xs.size(), fast);
+        ASSERT_EQ(fast.size(), xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_EQ(fast[i] != 0, filter(Value(xs[i]))) << e->text() << " at " << xs[i];
+    }
+}
+
 TEST(StatTests, MacKinnonPValuesRiseWithTheStatisticWithinTheirBounds) {
     namespace stats = transforms::stats;
     double previous = 0.0;

@@ -1,6 +1,7 @@
 // engine/include/tse/core/callbacks.h
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,10 @@ class Predicate {
     // As Function::call_each.
     virtual void test_each(const std::vector<Value> &values, std::vector<char> &out) {
         for (const Value &v : values) out.push_back((*this)(v) ? 1 : 0);
+    }
+    // As test_each, for n doubles; engine predicates test them without building a list.
+    virtual void test_doubles(const double *values, std::size_t n, std::vector<char> &out) {
+        test_each(std::vector<Value>(values, values + n), out);
     }
 };
 

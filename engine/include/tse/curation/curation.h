@@ -4,11 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tse/collections/multiseries.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/callbacks.h"
 #include "tse/core/workers.h"
+#include "tse/curation/answer_json.h"
 
 namespace tse::curation {
 
@@ -45,9 +48,39 @@ struct Request {
     Form form = Form::Training;
 };
 
-// The windows as JSON: {"key_and_vector":[{"key":..,"label":..,"feature":..},..]}, keys in
-// key order, then anchor ticks ascending. Keys are processed in parallel; the answer and the
-// seeded sampling depend only on the request, never on the number of threads.
+// One key's label or feature windows as plain numbers, for callers that build arrays rather
+// than read the text.
+struct NumberWindows {
+    bool integral = false;               // every number a long (otherwise doubles)
+    std::size_t row = 0;                 // 0: a window holds numbers; m: it holds rows of m numbers
+    std::vector<double> doubles;         // when not integral
+    std::vector<long long> longs;        // when integral
+    std::vector<std::size_t> bounds{0};  // window i holds the numbers [bounds[i], bounds[i + 1])
+};
+
+// A run of consecutive items of one key: their JSON objects, comma-separated, and, when asked
+// for and every window of the answer is an array of numbers, or of equal rows of numbers, that
+// reads back as one numpy type, the same windows as numbers.
+struct ItemBlock {
+    std::string key_json;
+    std::size_t count = 0;  // at least one
+    JsonText text;
+    bool numeric = false;
+    std::vector<unsigned char> truths;  // the labels, without a label range
+    NumberWindows labels, features;
+};
+
+// The items in blocks: keys in key order, then anchor ticks ascending. Keys, and blocks of a
+// key's items, are processed in parallel; the items and the seeded sampling depend only on the
+// request, never on the number of threads. `numbers` asks for the windows as numbers too;
+// each block then has them, or none has.
+std::vector<ItemBlock> curate_blocks(const Request &request, const Workers &workers, bool numbers);
+
+// The pieces whose concatenation is the answer's JSON text:
+// {"key_and_vector":[{"key":..,"label":..,"feature":..},..]}. It is pure ASCII.
+std::vector<std::string_view> answer_pieces(const std::vector<ItemBlock> &blocks);
+
+// The answer's JSON text.
 std::string curate(const Request &request, const Workers &workers);
 
 }  // namespace tse::curation

@@ -24,16 +24,25 @@ class Expression : public Object {
     static Ptr is_null(Ptr operand);
 
     Value evaluate(const Value &v) const;
+    // evaluate(v), without a copy when this is the value or a constant.
+    const Value &operand(const Value &v, Value &scratch) const;
+    // Whether holds(x) answers truth(evaluate(x)) for every double x: comparisons of the value
+    // and numeric constants, joined by and, or and not.
+    bool numeric() const;
+    // truth(evaluate(x)), for a numeric() expression, without building values.
+    bool holds(double x) const;
     std::string text() const override;
 
   private:
     Expression(Op op, Value constant, Ptr left, Ptr right)
         : op_(op),
           constant_(std::move(constant)),
+          number_(constant_.is_number() ? constant_.as_double() : 0.0),
           left_(std::move(left)),
           right_(std::move(right)) {}
     Op op_;
     Value constant_;
+    double number_;  // the constant as a double, when it is a number
     Ptr left_, right_;
 };
 
@@ -44,11 +53,14 @@ bool truth(const Value &v);
 // filters take it too.
 class Filter final : public Object, public Predicate {
   public:
-    explicit Filter(Expression::Ptr e) : expression_(std::move(e)) {}
+    explicit Filter(Expression::Ptr e)
+        : expression_(std::move(e)), numeric_(expression_->numeric()) {}
     bool operator()(const Value &v) override { return truth(expression_->evaluate(v)); }
+    void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override;
 
   private:
     Expression::Ptr expression_;
+    bool numeric_;
 };
 
 // An engine map: each value becomes the expression's value for it, with no call out.

@@ -1,5 +1,7 @@
 """The engine's curation through the gateway: seeded sampling, threads and refusals."""
 
+import threading
+
 import numpy as np
 import pytest
 
@@ -44,6 +46,23 @@ def test_sampling_keeps_the_rounded_share_the_same_on_every_call_and_thread_coun
         assert [f for _, f in mine] == sorted(f for _, f in mine)
     picked = [[f[0] % 1000 for k, _, f in sample if k == key] for key in range(9)]
     assert len({tuple(p) for p in picked}) > 1, "every key drew the same windows"
+
+
+def test_the_thread_count_is_each_calling_threads_own(tsc, threads):
+    engine = tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
+    threads(3)
+    seen = []
+
+    def other():
+        seen.append(engine.getThreads())
+        engine.setThreads(1)
+        seen.append(engine.getThreads())
+
+    helper = threading.Thread(target=other)
+    helper.start()
+    helper.join(timeout=60)
+    assert seen == [0, 1]
+    assert engine.getThreads() == 3
 
 
 def test_a_python_anchors_error_reaches_the_caller_unchanged(keyed, threads):
