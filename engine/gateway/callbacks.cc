@@ -115,7 +115,19 @@ py::object called(PyObject *f, const List &arguments) {
     return py::reinterpret_steal<py::object>(result);
 }
 
+// `f(value)`, with the GIL held.
+py::object called_on_double(PyObject *f, double value) {
+    PyObject *argument = PyFloat_FromDouble(value);
+    if (argument == nullptr) throw py::error_already_set();
+    PyObject *result = PyObject_Vectorcall(f, &argument, 1, nullptr);
+    Py_DECREF(argument);
+    if (result == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
 bool truth(const py::object &result) {
+    if (result.ptr() == Py_True) return true;
+    if (result.ptr() == Py_False) return false;
     const int truth = PyObject_IsTrue(result.ptr());
     if (truth < 0) throw py::error_already_set();
     return truth == 1;
@@ -154,6 +166,25 @@ class PythonFunction final : public Function {
             for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
             out.push_back(to_value(f(*args)));
         }
+    }
+    std::optional<Value> call_each_double(const double *values, std::size_t n,
+                                          std::vector<double> &out) override {
+        TSE_CHECK(adapter_.role().arity == 1, "a ", adapter_.role().name, " callback takes ",
+                  adapter_.role().arity, " arguments, not 1");
+        py::gil_scoped_acquire gil;
+        py::object adapter = adapter_.object();
+        PyObject *f = direct_ ? direct_.call() : adapter.ptr();
+        for (std::size_t i = 0; i < n; ++i) {
+            py::object result = called_on_double(f, values[i]);
+            if (PyFloat_CheckExact(result.ptr())) {
+                out.push_back(PyFloat_AS_DOUBLE(result.ptr()));
+                continue;
+            }
+            // What the adapter's own call would have answered.
+            const bool as_is = !direct_ || plain(result.ptr());
+            return to_value(as_is ? result : direct_.answered(result));
+        }
+        return std::nullopt;
     }
 
   private:
@@ -207,12 +238,24 @@ class PythonLineParser final : public LineParser {
         if (fields == nullptr || !plain(key)) return std::nullopt;
         auto parts = plain_parts(*fields);
         if (!parts) return std::nullopt;
-        return ParsedLine{true, to_value(key), parts->first, std::move(parts->second)};
+        return ParsedLine{true, key_value(key), parts->first, std::move(parts->second)};
+    }
+
+    // Lines mostly give the same key object, whose conversion is kept (keys are immutable).
+    Value key_value(PyObject *key) const {
+        if (!last_key_ || key != last_key_->object().ptr()) {
+            last_key_value_ = to_value(key);
+            last_key_ = std::make_shared<PythonObject>(key);
+        }
+        return last_key_value_;
     }
 
     Adapter adapter_;
     Direct direct_;
     std::shared_ptr<PythonObject> observation_type_;
+    // Touched with the GIL held only.
+    mutable std::shared_ptr<PythonObject> last_key_;
+    mutable Value last_key_value_;
 };
 
 class PythonPredicate final : public Predicate {
@@ -232,6 +275,13 @@ class PythonPredicate final : public Predicate {
                 direct_ && plain(v) ? called(direct_.call(), List{v}) : f(from_value(v));
             out.push_back(truth(result) ? 1 : 0);
         }
+    }
+    void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override {
+        py::gil_scoped_acquire gil;
+        py::object adapter = adapter_.object();
+        PyObject *f = direct_ ? direct_.call() : adapter.ptr();
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(truth(called_on_double(f, values[i])) ? 1 : 0);
     }
 
   private:

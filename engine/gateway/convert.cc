@@ -32,6 +32,18 @@ std::string type_name(py::handle value) {
     return py::type::handle_of(value).attr("__name__").cast<std::string>();
 }
 
+std::optional<long long> int_in_range(PyObject *value) {
+    if (!PyLong_Check(value)) return std::nullopt;
+    int overflow = 0;
+    const long long out = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (overflow != 0) return std::nullopt;
+    if (out == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return out;
+}
+
 long long to_long(py::handle value, const std::string &what) {
     if (PyBool_Check(value.ptr())) return value.ptr() == Py_True ? 1 : 0;
     if (PyLong_Check(value.ptr()) || (from_numpy(value) && PyIndex_Check(value.ptr()))) {
@@ -71,7 +83,7 @@ double to_double(py::handle value, const std::string &what) {
 namespace {
 
 // A Python str as UTF-8; one that holds a lone surrogate has none, and is refused by name.
-std::string utf8_of(py::handle text, const std::string &what) {
+std::string utf8_of(py::handle text, const char *what) {
     Py_ssize_t size = 0;
     const char *bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (bytes == nullptr) {
@@ -86,13 +98,13 @@ std::string utf8_of(py::handle text, const std::string &what) {
 std::string to_text(py::handle value, const std::string &what) {
     if (!PyUnicode_Check(value.ptr()))
         fail(ErrorKind::IllegalArgument, what, " must be a text, got ", type_name(value));
-    return utf8_of(value, what);
+    return utf8_of(value, what.c_str());
 }
 
 Json to_setting(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
     if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
-    if (PyUnicode_Check(value.ptr())) return utf8_of(value, what);
+    if (PyUnicode_Check(value.ptr())) return utf8_of(value, what.c_str());
     if (PyLong_Check(value.ptr()) || (from_numpy(value) && PyIndex_Check(value.ptr()))) {
         return to_long(value, what);
     }
@@ -127,7 +139,10 @@ Value to_value(py::handle value) {
     PyObject *p = value.ptr();
     if (value.is_none()) return Value();
     if (PyBool_Check(p)) return Value(p == Py_True);
-    if (PyLong_Check(p)) return Value(to_long(value, "value"));
+    if (PyLong_Check(p)) {
+        if (auto n = int_in_range(p)) return Value(*n);
+        return Value(to_long(value, "value"));
+    }
     if (PyFloat_Check(p)) return Value(PyFloat_AS_DOUBLE(p));
     if (PyUnicode_Check(p)) return Value(utf8_of(value, "value"));
     // Engine objects first: observations and collections are the common case.

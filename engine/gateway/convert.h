@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 
 #include "tse/core/json_io.h"
@@ -16,6 +17,8 @@ std::string type_name(pybind11::handle value);
 // A Python bool, int or float, or a numpy number.
 bool is_number(pybind11::handle value);
 
+// The value of a Python int (or bool) inside the 64-bit range; nothing for anything else.
+std::optional<long long> int_in_range(PyObject *value);
 // A long parameter: int, bool, numpy integer, or a float with an integral value.
 long long to_long(pybind11::handle value, const std::string &what);
 // A double parameter: int, float, bool or a numpy scalar.

@@ -153,7 +153,9 @@ std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &
     if (!PyLong_CheckExact(fields.tick) ||
         !(v == Py_None || PyLong_Check(v) || PyFloat_Check(v) || PyUnicode_Check(v)))
         return std::nullopt;
-    return std::make_pair(to_long(fields.tick, "Observation tick"), to_value(v));
+    // The checked conversion only for a tick it refuses, for its message.
+    const auto tick = int_in_range(fields.tick);
+    return std::make_pair(tick ? *tick : to_long(fields.tick, "Observation tick"), to_value(v));
 }
 
 py::object bound_observation(std::shared_ptr<collections::Observation> observation) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tse/core/error.h"
+
 namespace tse::streams {
 
 using collections::ObservationCollection;
@@ -125,6 +127,57 @@ void Batch::erase_front(std::size_t n) {
     while (runs_[dropped].end <= n) ++dropped;
     runs_.erase(runs_.begin(), runs_.begin() + dropped);
     for (Run &run : runs_) run.end -= n;
+}
+
+void Batch::replace_doubles(std::vector<double> values) {
+    TSE_CHECK(values.size() == size(), "a batch of ", size(), " observations given ", values.size(),
+              " values");
+    if (viewed_) {
+        ticks_.assign(view_ticks_, view_ticks_ + view_size_);
+        viewed_.reset();
+        view_ticks_ = nullptr;
+        view_doubles_ = nullptr;
+        view_size_ = 0;
+    }
+    doubles_ = std::move(values);
+    values_ = {};
+    generic_ = false;
+}
+
+void Batch::keep(const std::vector<char> &kept) {
+    TSE_CHECK(kept.size() == size(), "a batch of ", size(), " observations given ", kept.size(),
+              " choices");
+    own();
+    std::vector<Run> runs;
+    std::size_t out = 0, i = 0;
+    for (const Run &run : runs_) {
+        for (; i < run.end; ++i) {
+            if (!kept[i]) continue;
+            if (out != i) {
+                ticks_[out] = ticks_[i];
+                if (generic_) {
+                    values_[out] = std::move(values_[i]);
+                } else {
+                    doubles_[out] = doubles_[i];
+                }
+            }
+            ++out;
+        }
+        if (out > (runs.empty() ? 0 : runs.back().end)) {
+            if (!runs.empty() && runs.back().key == run.key) {
+                runs.back().end = out;
+            } else {
+                runs.push_back({run.key, out});
+            }
+        }
+    }
+    runs_.swap(runs);
+    ticks_.resize(out);
+    if (generic_) {
+        values_.resize(out);
+    } else {
+        doubles_.resize(out);
+    }
 }
 
 void Batch::clear() {

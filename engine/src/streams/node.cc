@@ -59,6 +59,12 @@ void ItemNode::accept_batch(Batch got) {
     accept_all(pending_);
 }
 
+void ItemNode::defer(const Batch &got, std::size_t from) {
+    Batch rest;
+    rest.append(got, from, got.size());
+    for (Item &item : rest.items()) pending_.push_back(std::move(item));
+}
+
 void UnaryNode::produce() {
     accept_batch(input_->pull());
     if (input_->ended() && !flushed_) {

@@ -304,12 +304,20 @@ class TextFileSource final : public Source {
     // Delivers every well-formed answer, then reports the first bad one.
     void take(const std::vector<ParsedLine> &parsed, long long first) {
         std::optional<EngineException> bad;
+        // The key of the last keyed answer, kept while the next ones give the same.
+        const Value *last = nullptr;
+        Key key;
         for (std::size_t i = 0; i < parsed.size(); ++i) {
             const ParsedLine &p = parsed[i];
             if (!p.keyed && p.value.is_null()) continue;
             try {
                 if (p.keyed) {
-                    deliver({key_of(p.key, kWhat), p.tick, p.value});
+                    if (!last || p.key.kind() != last->kind() || p.key != *last) {
+                        last = nullptr;
+                        key = key_of(p.key, kWhat);
+                        last = &p.key;
+                    }
+                    deliver({key, p.tick, p.value});
                 } else {
                     deliver(keyed_item(p.value, kWhat));
                 }

@@ -2,6 +2,8 @@
 // Stages that take one observation at a time: maps, filters, sinks, re-timing.
 #include <climits>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "tse/core/error.h"
 #include "tse/streams/nodes.h"
@@ -16,6 +18,42 @@ class MapNode final : public ItemNode {
         : ItemNode(std::move(input)), f_(std::move(f)), with_key_(with_key) {}
 
   protected:
+    // A block of doubles goes to the function in one call, and its answers, while they are
+    // doubles, straight into the block.
+    void accept_batch(Batch got) override {
+        const double *values = got.doubles();
+        if (with_key_ || pending() || got.empty() || values == nullptr) {
+            ItemNode::accept_batch(std::move(got));
+            return;
+        }
+        std::vector<double> answers;
+        answers.reserve(got.size());
+        std::optional<Value> other;
+        try {
+            other = f_->call_each_double(values, got.size(), answers);
+        } catch (...) {
+            const std::size_t failed = answers.size();
+            emit_answered(got, std::move(answers));
+            defer(got, failed + 1);
+            throw;
+        }
+        if (!other) {
+            got.replace_doubles(std::move(answers));
+            ready_.append(std::move(got));
+            return;
+        }
+        // An answer that is not a double: the rest of the block goes one by one.
+        const std::size_t at = answers.size();
+        emit_answered(got, std::move(answers));
+        Batch one;
+        one.append(got, at, at + 1);
+        Item item = std::move(one.items().front());
+        item.value = std::move(*other);
+        emit(std::move(item));
+        Batch rest;
+        rest.append(got, at + 1, got.size());
+        ItemNode::accept_batch(std::move(rest));
+    }
     void accept(Item item) override {
         item.value =
             with_key_ ? (*f_)(List{key_value(item.key), item.value}) : (*f_)(List{item.value});
@@ -40,6 +78,14 @@ class MapNode final : public ItemNode {
     }
 
   private:
+    // Hands on the first `answers.size()` observations of `got` with `answers` as values.
+    void emit_answered(const Batch &got, std::vector<double> answers) {
+        if (answers.empty()) return;
+        Batch head;
+        head.append(got, 0, answers.size());
+        head.replace_doubles(std::move(answers));
+        ready_.append(std::move(head));
+    }
     void take_answered(std::deque<Item> &pending, std::vector<Value> &answers) {
         for (Value &answer : answers) {
             Item item = std::move(pending.front());
@@ -59,6 +105,27 @@ class FilterNode final : public ItemNode {
         : ItemNode(std::move(input)), keep_(std::move(keep)) {}
 
   protected:
+    // A block of doubles goes to the predicate in one call and is thinned in place.
+    void accept_batch(Batch got) override {
+        const double *values = got.doubles();
+        if (pending() || got.empty() || values == nullptr) {
+            ItemNode::accept_batch(std::move(got));
+            return;
+        }
+        std::vector<char> kept;
+        kept.reserve(got.size());
+        try {
+            keep_->test_doubles(values, got.size(), kept);
+        } catch (...) {
+            defer(got, kept.size() + 1);
+            kept.resize(got.size(), 0);
+            got.keep(kept);
+            ready_.append(std::move(got));
+            throw;
+        }
+        got.keep(kept);
+        ready_.append(std::move(got));
+    }
     void accept(Item item) override {
         if ((*keep_)(item.value)) emit(std::move(item));
     }

@@ -201,9 +201,15 @@ bool Expression::holds(double x) const {
 void Filter::test_doubles(const double *values, std::size_t n, std::vector<char> &out) {
     const std::size_t from = out.size();
     out.resize(from + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool holds = numeric_ ? expression_->holds(values[i]) : (*this)(Value(values[i]));
-        out[from + i] = holds ? 1 : 0;
+    std::size_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            const bool holds = numeric_ ? expression_->holds(values[i]) : (*this)(Value(values[i]));
+            out[from + i] = holds ? 1 : 0;
+        }
+    } catch (...) {
+        out.resize(from + i);  // the answers before the failure, as test_each leaves them
+        throw;
     }
 }
 

@@ -106,6 +106,15 @@ TEST(StreamStages, GiveTheSameOutputHoweverTheInputIsCutIntoPulls) {
     auto linear = collections::interpolators::linear();
     const std::vector<std::pair<const char *, std::function<Node::Ptr(Node::Ptr, Node::Ptr)>>>
         stages = {
+            {"map",
+             [&](Node::Ptr in, Node::Ptr) {
+                 return map_node(in, std::make_shared<Lambda>([](const List &a) {
+                                     return a[0].is_null() ? Value("none")
+                                                           : Value(a[0].as_double() * 2);
+                                 }));
+             }},
+            {"filter",
+             [](Node::Ptr in, Node::Ptr) { return filter_node(in, std::make_shared<Above>(4.5)); }},
             {"fillna", [&](Node::Ptr in, Node::Ptr) { return fillna_node(in, linear, Value()); }},
             {"resample", [&](Node::Ptr in, Node::Ptr) { return resample_node(in, 3, linear); }},
             {"segment", [](Node::Ptr in, Node::Ptr) { return segment_node(in, 3, 2); }},

@@ -27,6 +27,18 @@ class Function {
     virtual void call_each(const std::vector<List> &arguments, std::vector<Value> &out) {
         for (const List &a : arguments) out.push_back((*this)(a));
     }
+    // For a function of one value: the answers for `n` doubles in order while they are
+    // doubles, appended to `out`; the first answer that is not a double ends the run and is
+    // given back. A failure stops the run with the answers before it in `out`.
+    virtual std::optional<Value> call_each_double(const double *values, std::size_t n,
+                                                  std::vector<double> &out) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Value answer = (*this)(List{Value(values[i])});
+            if (answer.kind() != ValueKind::Double) return answer;
+            out.push_back(answer.as_double());
+        }
+        return std::nullopt;
+    }
 };
 
 class Predicate {

@@ -45,6 +45,8 @@ class Batch {
     const long long *tick_data() const { return viewed_ ? view_ticks_ : ticks_.data(); }
     long long tick(std::size_t i) const { return tick_data()[i]; }
     Value value(std::size_t i) const { return generic_ ? values_[i] : Value(double_data()[i]); }
+    // The values while every one is a double, valid until the batch changes; else nullptr.
+    const double *doubles() const { return generic_ ? nullptr : double_data(); }
 
     void push_back(Item item);
     // Observations [from, to) of `other`, all of key `key`; `other` may hold several keys.
@@ -56,6 +58,10 @@ class Batch {
     void append(const Batch &other) { append(other, 0, other.size()); }
     // Drops the first `n` observations.
     void erase_front(std::size_t n);
+    // Gives the observations `values` as their values, one for each.
+    void replace_doubles(std::vector<double> values);
+    // Keeps the observations whose entry in `kept` is not zero, one entry for each.
+    void keep(const std::vector<char> &kept);
     void clear();
 
     // Row by row, for stages that work one observation at a time.

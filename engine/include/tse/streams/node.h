@@ -78,6 +78,10 @@ class ItemNode : public UnaryNode {
     // Takes every pending observation; a stage that calls out for each can do so in one go.
     // On failure the observation that failed is gone and the ones after it stay pending.
     virtual void accept_all(std::deque<Item> &pending);
+    // Whether observations wait from a failed call: they go before any new block.
+    bool pending() const { return !pending_.empty(); }
+    // Leaves observations [from, end) of `got` pending for the next pull.
+    void defer(const Batch &got, std::size_t from);
 
   private:
     std::deque<Item> pending_;

@@ -78,10 +78,11 @@ def test_a_filter_keeps_what_its_adapter_keeps(f, stream_of, drained):
     lambda k, t, v, tsc: (k, Observation(tsc, int(t), [v])),
     lambda k, t, v, tsc: (k, Observation(tsc, np.int64(t), float(v))),
     lambda k, t, v, tsc: (True, Observation(tsc, int(t), float(v))),
+    lambda k, t, v, tsc: (1.0 if t == "3" else 1, Observation(tsc, int(t), float(v))),
     lambda k, t, v, tsc: int(t),
     lambda k, t, v, tsc: (k, (int(t), float(v))),
-], ids=["tuple", "list", "int-keys-and-skips", "list-value", "numpy-tick", "bool-key", "not-a-pair",
-        "not-an-observation"])
+], ids=["tuple", "list", "int-keys-and-skips", "list-value", "numpy-tick", "bool-key",
+        "int-then-float-key", "not-a-pair", "not-an-observation"])
 def test_a_line_parser_answers_as_its_adapter_does(parse, tmp_path):
     path = tmp_path / "lines.txt"
     path.write_text("a,1,1.5\nb,2,2.5\na,3,3.5\n")

@@ -70,19 +70,40 @@ def test_the_observation_stream_gives_one_observation_at_a_time(stream_of):
     assert [(o.time_tick, o.value) for o in observations] == [(4, "y"), (9, "z")]
 
 
-def test_a_callback_error_reaches_the_caller_and_drops_only_its_observation(stream_of):
-    class Boom(Exception):
-        pass
+class Boom(Exception):
+    pass
 
-    def f(v):
+
+def _boom_at_two(f):
+    def checked(v):
         if v == 2:
             raise Boom("two")
-        return v * 10
+        return f(v)
+    return checked
 
-    stream = stream_of([(t, t) for t in range(5)], per_poll=5).map(f)
+
+# Integers go one by one; a block of floats goes to the callable in one call.
+@pytest.mark.parametrize("number", [int, float])
+@pytest.mark.parametrize("stage, expected", [
+    (lambda s: s.map(_boom_at_two(lambda v: v * 10)), [(0, 0), (1, 10), (3, 30), (4, 40)]),
+    (lambda s: s.filter(_boom_at_two(lambda v: v != 3)), [(0, 0), (1, 1), (4, 4)]),
+], ids=["map", "filter"])
+def test_a_callback_error_reaches_the_caller_and_drops_only_its_observation(stream_of, number, stage,
+                                                                            expected):
+    stream = stage(stream_of([(t, number(t)) for t in range(5)], per_poll=5))
     with pytest.raises(Boom, match="two"):
         stream.poll(1)
-    assert [p for b in stream for p in _pairs(b)] == [(0, 0), (1, 10), (3, 30), (4, 40)]
+    got = [p for b in stream for p in _pairs(b)]
+    assert got == expected
+    assert {type(v) for _, v in got} == {number}
+
+
+def test_a_map_over_floats_may_answer_other_values_part_way(stream_of):
+    stream = stream_of([(t, float(t)) for t in range(6)], per_poll=6)
+    stream = stream.map(lambda v: {2.0: "two", 4.0: 4}.get(v, v * 10)).filter(lambda v: v != 50.0)
+    got = [p for b in stream for p in _pairs(b)]
+    assert got == [(0, 0.0), (1, 10.0), (2, "two"), (3, 30.0), (4, 4)]
+    assert [type(v) for _, v in got] == [float, float, str, float, int]
 
 
 def test_an_out_of_order_observation_is_dropped_and_reported_and_the_stream_goes_on():
