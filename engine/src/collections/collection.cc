@@ -2,12 +2,50 @@
 #include "tse/collections/collection.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <numeric>
 
 #include "tse/core/error.h"
 #include "tse/core/value_text.h"
 
 namespace tse::collections {
+
+namespace {
+
+// Allocates what it is asked for and `tail` bytes more behind it, in one block; `*at` gets the
+// address of those bytes.
+template <class T>
+struct TailAllocator {
+    using value_type = T;
+
+    TailAllocator(std::size_t tail, char **at) : tail(tail), at(at) {}
+    template <class U>
+    TailAllocator(const TailAllocator<U> &other) : tail(other.tail), at(other.at) {}
+
+    T *allocate(std::size_t n) {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
+        char *block = static_cast<char *>(::operator new(head + tail));
+        *at = block + head;
+        return reinterpret_cast<T *>(block);
+    }
+    void deallocate(T *p, std::size_t) { ::operator delete(p); }
+    // Any one frees what another allocated.
+    template <class U>
+    bool operator==(const TailAllocator<U> &) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const TailAllocator<U> &) const {
+        return false;
+    }
+
+    std::size_t tail;
+    char **at;
+};
+
+}  // namespace
 
 bool Observation::equals(const Object &other) const {
     auto *o = dynamic_cast<const Observation *>(&other);
@@ -40,7 +78,36 @@ ValueColumn::ValueColumn(std::vector<long long> longs, std::vector<bool> nulls)
               "flags or one per value (", nulls_.size(), " flags, ", longs_.size(), " values)");
 }
 
+ValueColumn::ValueColumn(const ValueColumn &other)
+    : form_(other.form_),
+      doubles_(other.viewed_
+                   ? std::vector<double>(other.viewed_, other.viewed_ + other.viewed_size_)
+                   : other.doubles_),
+      longs_(other.longs_),
+      nulls_(other.nulls_),
+      values_(other.values_) {}
+
+ValueColumn &ValueColumn::operator=(const ValueColumn &other) {
+    if (this != &other) *this = ValueColumn(other);
+    return *this;
+}
+
+ValueColumn ValueColumn::viewing(const double *data, std::size_t n) {
+    ValueColumn out;
+    out.viewed_ = data;
+    out.viewed_size_ = n;
+    return out;
+}
+
+void ValueColumn::own() {
+    if (!viewed_) return;
+    doubles_.assign(viewed_, viewed_ + viewed_size_);
+    viewed_ = nullptr;
+    viewed_size_ = 0;
+}
+
 void ValueColumn::make_generic() {
+    own();
     std::vector<Value> values;
     values.reserve(std::max(doubles_.capacity(), longs_.capacity()));
     for (std::size_t i = 0; i < size(); ++i) values.push_back(at(i));
@@ -52,6 +119,7 @@ void ValueColumn::make_generic() {
 }
 
 void ValueColumn::push_back(Value value) {
+    own();
     if (form_ == Form::Doubles && value.kind() == ValueKind::Double) {
         doubles_.push_back(value.as_double());
         return;
@@ -61,6 +129,7 @@ void ValueColumn::push_back(Value value) {
 }
 
 void ValueColumn::reserve(std::size_t n) {
+    own();
     switch (form_) {
         case Form::Doubles:
             doubles_.reserve(n);
@@ -79,7 +148,7 @@ ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
     switch (form_) {
         case Form::Doubles:
             out.doubles_.reserve(order.size());
-            for (std::size_t i : order) out.doubles_.push_back(doubles_[i]);
+            for (std::size_t i : order) out.doubles_.push_back(double_data()[i]);
             break;
         case Form::Longs:
             out.longs_.reserve(order.size());
@@ -104,12 +173,9 @@ void ValueColumn::shrink_to_fit() {
 }
 
 std::size_t ValueColumn::held_bytes() const {
-    return doubles_.capacity() * sizeof(double) + longs_.capacity() * sizeof(long long) +
-           nulls_.capacity() / 8 + values_.capacity() * sizeof(Value);
-}
-
-bool TickSpan::operator==(const TickSpan &other) const {
-    return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+    return (doubles_.capacity() + viewed_size_) * sizeof(double) +
+           longs_.capacity() * sizeof(long long) + nulls_.capacity() / 8 +
+           values_.capacity() * sizeof(Value);
 }
 
 ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> ticks,
@@ -130,9 +196,36 @@ ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> 
     }
     ticks.shrink_to_fit();
     values.shrink_to_fit();
-    return Ptr(new ObservationCollection(
-        std::make_shared<const std::vector<long long>>(std::move(ticks)), 0,
-        std::make_shared<const ValueColumn>(std::move(values)), std::move(trs)));
+    auto kept = std::make_shared<const std::vector<long long>>(std::move(ticks));
+    auto out = std::make_shared<ObservationCollection>(Made{}, std::move(trs));
+    out->ticks_ = kept->data();
+    out->size_ = kept->size();
+    out->tick_keeper_ = std::move(kept);
+    out->values_ = std::make_shared<const ValueColumn>(std::move(values));
+    return out;
+}
+
+ObservationCollection::Ptr ObservationCollection::copied(const long long *ticks,
+                                                         const double *doubles, std::size_t n,
+                                                         std::shared_ptr<const TRS> trs) {
+    if (!std::is_sorted(ticks, ticks + n))
+        return sorted(std::vector<long long>(ticks, ticks + n),
+                      ValueColumn(std::vector<double>(doubles, doubles + n)), std::move(trs));
+    char *tail = nullptr;
+    auto out = std::allocate_shared<ObservationCollection>(
+        TailAllocator<ObservationCollection>(n * (sizeof(long long) + sizeof(double)), &tail),
+        Made{}, std::move(trs));
+    auto *own_ticks = reinterpret_cast<long long *>(tail);
+    auto *own_doubles = reinterpret_cast<double *>(own_ticks + n);
+    std::copy_n(ticks, n, own_ticks);
+    std::copy_n(doubles, n, own_doubles);
+    out->ticks_ = own_ticks;
+    out->size_ = n;
+    out->viewed_ = ValueColumn::viewing(own_doubles, n);
+    // Not owning: the column lies in the collection itself.
+    out->values_ =
+        std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
+    return out;
 }
 
 ObservationCollection::Ptr ObservationCollection::empty(std::shared_ptr<const TRS> trs) {
@@ -181,8 +274,49 @@ std::optional<std::size_t> ObservationCollection::last() const {
     return size() - 1;
 }
 
+std::shared_ptr<const void> ObservationCollection::tick_keeper() const {
+    if (tick_keeper_) return tick_keeper_;
+    return shared_from_this();
+}
+
+std::shared_ptr<const ValueColumn> ObservationCollection::shared_values() const {
+    if (values_.get() != &viewed_) return values_;
+    return std::shared_ptr<const ValueColumn>(shared_from_this(), &viewed_);
+}
+
+ObservationCollection::Ptr ObservationCollection::derived(std::size_t from,
+                                                          std::shared_ptr<const ValueColumn> values,
+                                                          std::shared_ptr<const TRS> trs) const {
+    auto out = std::make_shared<ObservationCollection>(Made{}, std::move(trs));
+    out->tick_keeper_ = tick_keeper();
+    out->ticks_ = ticks_ + from;
+    out->size_ = values->size();
+    out->values_ = std::move(values);
+    return out;
+}
+
+ObservationCollection::Ptr ObservationCollection::slice(std::size_t from, std::size_t to,
+                                                        std::shared_ptr<const TRS> trs) const {
+    TSE_CHECK(from <= to && to <= size_, "slice [", from, ", ", to, ") of a collection of ", size_);
+    if (!values_->is_double()) {
+        std::vector<std::size_t> order(to - from);
+        std::iota(order.begin(), order.end(), from);
+        return sorted(std::vector<long long>(ticks_ + from, ticks_ + to), values_->permuted(order),
+                      std::move(trs));
+    }
+    auto out = std::make_shared<ObservationCollection>(Made{}, std::move(trs));
+    out->tick_keeper_ = tick_keeper();
+    out->ticks_ = ticks_ + from;
+    out->size_ = to - from;
+    out->value_keeper_ = shared_values();
+    out->viewed_ = ValueColumn::viewing(values_->doubles().data() + from, to - from);
+    out->values_ =
+        std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
+    return out;
+}
+
 ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const TRS> trs) const {
-    return Ptr(new ObservationCollection(tick_column_, from(), values_, std::move(trs)));
+    return derived(0, shared_values(), std::move(trs));
 }
 
 ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
@@ -195,16 +329,14 @@ ObservationCollection::Ptr ObservationCollection::with_values_from(std::size_t f
         fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ",
              size() - std::min(from, size()), " ticks");
     values.shrink_to_fit();
-    return Ptr(new ObservationCollection(tick_column_, this->from() + from,
-                                         std::make_shared<const ValueColumn>(std::move(values)),
-                                         trs_));
+    return derived(from, std::make_shared<const ValueColumn>(std::move(values)), trs_);
 }
 
 bool ObservationCollection::equals(const Object &other) const {
     auto *o = dynamic_cast<const ObservationCollection *>(&other);
     if (o == nullptr || o->size() != size() || o->ticks() != ticks()) return false;
     if (values_->is_double() && o->values_->is_double()) {
-        const auto &a = values_->doubles(), &b = o->values_->doubles();
+        const DoubleSpan a = values_->doubles(), b = o->values_->doubles();
         for (std::size_t i = 0; i < a.size(); ++i)
             if (!(a[i] == b[i] || (a[i] != a[i] && b[i] != b[i]))) return false;
         return true;

@@ -8,7 +8,10 @@
 namespace tse::collections {
 
 std::vector<double> numeric_values(const ObservationCollection &c, std::string_view operation) {
-    if (c.values().is_double()) return c.values().doubles();
+    if (c.values().is_double()) {
+        const DoubleSpan doubles = c.values().doubles();
+        return {doubles.begin(), doubles.end()};
+    }
     std::vector<double> out;
     out.reserve(c.size());
     for (std::size_t i = 0; i < c.size(); ++i) {

@@ -181,7 +181,7 @@ Series::Ptr Series::fillna(const Interpolator &interpolator, const Value &marker
     ValueColumn values;
     auto fill = fills.begin();
     if (stays_double) {
-        std::vector<double> doubles = column.doubles();
+        std::vector<double> doubles(column.doubles().begin(), column.doubles().end());
         for (std::size_t i = 0; i < doubles.size(); ++i)
             if (missing[i]) doubles[i] = (fill++)->as_double();
         values = ValueColumn(std::move(doubles));

@@ -56,7 +56,7 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
     if (n == 0) return s;
     std::pair<std::size_t, std::size_t> best;
     if (c.values().is_double()) {
-        const auto &d = c.values().doubles();
+        const DoubleSpan d = c.values().doubles();
         best = tally<std::uint64_t, std::hash<std::uint64_t>>(
             n, [&](std::size_t i) { return double_key(d[i]); }, s->unique);
     } else {

@@ -20,7 +20,7 @@ Batch Batch::of(const Key &key, ObservationCollection::Ptr c, std::size_t from, 
     if (from >= to) return out;
     out.runs_.push_back({key, to - from});
     if (c->values().is_double()) {
-        out.view_ticks_ = &*c->ticks().begin() + from;
+        out.view_ticks_ = c->ticks().data() + from;
         out.view_doubles_ = c->values().doubles().data() + from;
         out.view_size_ = to - from;
         out.viewed_ = std::move(c);
@@ -215,15 +215,15 @@ Items Batch::items() const {
 
 ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to,
                                              std::shared_ptr<const TRS> trs) const {
-    std::vector<long long> ticks(tick_data() + from, tick_data() + to);
-    if (!generic_) {
-        const double *doubles = double_data();
-        return ObservationCollection::sorted(
-            std::move(ticks), ValueColumn(std::vector<double>(doubles + from, doubles + to)),
-            std::move(trs));
+    if (viewed_) {
+        const std::size_t at = static_cast<std::size_t>(view_ticks_ - viewed_->ticks().data());
+        return viewed_->slice(at + from, at + to, std::move(trs));
     }
+    if (!generic_)
+        return ObservationCollection::copied(tick_data() + from, double_data() + from, to - from,
+                                             std::move(trs));
     return ObservationCollection::sorted(
-        std::move(ticks),
+        std::vector<long long>(tick_data() + from, tick_data() + to),
         ValueColumn(std::vector<Value>(values_.begin() + from, values_.begin() + to)),
         std::move(trs));
 }

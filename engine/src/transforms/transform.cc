@@ -27,7 +27,12 @@ double number(const Value &v, long long tick, const char *operation) {
 
 const std::vector<double> &numbers(const ObservationCollection &c, const char *operation,
                                    std::vector<double> &scratch) {
-    if (c.values().is_double()) return c.values().doubles();
+    if (c.values().is_double()) {
+        if (const std::vector<double> *own = c.values().own_doubles()) return *own;
+        const collections::DoubleSpan doubles = c.values().doubles();
+        scratch.assign(doubles.begin(), doubles.end());
+        return scratch;
+    }
     scratch.resize(c.size());
     for (std::size_t i = 0; i < scratch.size(); ++i)
         scratch[i] = number(c.value(i), c.tick(i), operation);

@@ -105,6 +105,72 @@ TEST(Collection, AResultFromAPositionOnSharesTheTicks) {
     EXPECT_THROW(tail->with_values_from(4, ValueColumn()), EngineException);
 }
 
+TEST(Collection, ACopiedCollectionOutlivesItsSourceAndItsDerivedCollectionsOutliveIt) {
+    auto ticks = std::make_unique<std::vector<long long>>(std::vector<long long>{1, 2, 2, 5});
+    auto doubles = std::make_unique<std::vector<double>>(std::vector<double>{1.0, NAN, 3.0, 4.0});
+    auto c = ObservationCollection::copied(ticks->data(), doubles->data(), 4);
+    ticks.reset();
+    doubles.reset();
+    auto expected = built({{1, 1.0}, {2, std::nan("")}, {2, 3.0}, {5, 4.0}});
+    EXPECT_TRUE(c->equals(*expected));
+    EXPECT_EQ(c->held_bytes(), expected->held_bytes());
+    EXPECT_EQ(c->hash(), expected->hash());
+    ASSERT_TRUE(c->values().is_double());
+
+    ValueColumn copy = c->values();  // holds its own doubles: it may change and outlive c
+    auto renamed = c->with_trs(nullptr);
+    auto tail = c->with_values_from(2, ValueColumn(std::vector<double>{7.0, 8.0}));
+    const void *tick_data = c->ticks().data();
+    c.reset();
+    expected.reset();
+    EXPECT_EQ(renamed->text(), "[(1,1.0),(2,nan),(2,3.0),(5,4.0)]");
+    EXPECT_EQ(renamed->ticks().data(), tick_data);
+    EXPECT_EQ(tail->text(), "[(2,7.0),(5,8.0)]");
+    copy.push_back(Value(9.0));
+    copy.push_back(Value("x"));
+    ASSERT_EQ(copy.size(), 6u);
+    EXPECT_EQ(copy.at(2), Value(3.0));
+    EXPECT_EQ(copy.at(5), Value("x"));
+    EXPECT_EQ(renamed->values().size(), 4u);
+}
+
+TEST(Collection, ASliceSharesDoubleColumnsAndOutlivesItsSource) {
+    const long long ticks[] = {1, 2, 3, 4};
+    const double doubles[] = {1.0, 2.0, 3.0, 4.0};
+    for (auto source :
+         {ObservationCollection::sorted({ticks, ticks + 4},
+                                        ValueColumn(std::vector<double>(doubles, doubles + 4))),
+          ObservationCollection::copied(ticks, doubles, 4)}) {
+        auto part = source->slice(1, 3, nullptr);
+        EXPECT_EQ(part->ticks().data(), source->ticks().data() + 1);
+        EXPECT_EQ(part->values().doubles().data(), source->values().doubles().data() + 1);
+        EXPECT_EQ(part->held_bytes(), 2u * 16u);
+        auto inner = part->slice(1, 2, nullptr);
+        auto renamed = part->with_trs(nullptr);
+        ValueColumn copy = part->values();
+        source.reset();
+        part.reset();
+        EXPECT_EQ(inner->text(), "[(3,3.0)]");
+        EXPECT_EQ(renamed->text(), "[(2,2.0),(3,3.0)]");
+        copy.push_back(Value(5LL));
+        EXPECT_EQ(copy.at(1), Value(3.0));
+        EXPECT_EQ(copy.at(2), Value(5LL));
+        EXPECT_TRUE(renamed->slice(2, 2, nullptr)->is_empty());
+        EXPECT_THROW(renamed->slice(1, 3, nullptr), EngineException);
+    }
+    auto longs =
+        ObservationCollection::sorted({1, 2, 3}, ValueColumn({7, 8, 9}, {false, true, false}));
+    EXPECT_EQ(longs->slice(1, 3, nullptr)->text(), "[(2,None),(3,9)]");
+}
+
+TEST(Collection, ACopiedCollectionSortsTicksOutOfOrderStably) {
+    const long long ticks[] = {3, 1, 3, 0};
+    const double doubles[] = {1.0, 2.0, 3.0, 4.0};
+    EXPECT_EQ(ObservationCollection::copied(ticks, doubles, 4)->text(),
+              "[(0,4.0),(1,2.0),(3,1.0),(3,3.0)]");
+    EXPECT_TRUE(ObservationCollection::copied(ticks, doubles, 0)->is_empty());
+}
+
 TEST(Series, ListTicksComeFromPositionsOrTheTickFunction) {
     struct Negate final : Function {
         Value operator()(const List &a) override { return -a[0].as_double(); }

@@ -180,7 +180,9 @@ TEST(StreamStages, SeriesSourcesGiveWhatAReaderOfTheSameObservationsGives) {
         };
         for (auto [window, step] : {std::pair{4LL, 3LL}, {2, 5}, {30, 1}}) {
             const auto expected = drained(segment_by_time_node(reader(), window, step));
-            EXPECT_EQ(drained(segment_by_time_node(series(), window, step)), expected)
+            // Segments cut from a series read in place outlive the series and the stream.
+            const auto from_series = drained(segment_by_time_node(series(), window, step));
+            EXPECT_EQ(from_series, expected)
                 << window << "/" << step << (all_doubles ? "" : " with nulls");
             Stream shared(series(), false, nullptr);
             auto one = segment_by_time_node(shared.tap(), window, step);

@@ -1,6 +1,7 @@
 // engine/include/tse/collections/collection.h
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -27,9 +28,35 @@ class Observation final : public Object {
     Value value_;
 };
 
+// A read-only run of a column's entries (ticks, doubles).
+template <class T>
+class ColumnSpan {
+  public:
+    ColumnSpan(const T *data, std::size_t size) : data_(data), size_(size) {}
+    const T *data() const { return data_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T operator[](std::size_t i) const { return data_[i]; }
+    T front() const { return data_[0]; }
+    T back() const { return data_[size_ - 1]; }
+    bool operator==(const ColumnSpan &other) const {
+        return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+    }
+    bool operator!=(const ColumnSpan &other) const { return !(*this == other); }
+
+  private:
+    const T *data_;
+    std::size_t size_;
+};
+using TickSpan = ColumnSpan<long long>;
+using DoubleSpan = ColumnSpan<double>;
+
 // The values of a collection, in one column: plain doubles while every value is a double
 // (8 bytes each), longs and nulls when built from longs (a bit more per null flag), otherwise
-// engine values.
+// engine values. A collection may keep its doubles elsewhere and let its column view them;
+// a copy of such a column holds its own doubles.
 class ValueColumn {
   public:
     ValueColumn() = default;
@@ -37,23 +64,37 @@ class ValueColumn {
     explicit ValueColumn(std::vector<Value> values);
     // Longs, null where `nulls` is set; `nulls` is empty or one flag per long.
     ValueColumn(std::vector<long long> longs, std::vector<bool> nulls);
+    ValueColumn(const ValueColumn &other);
+    ValueColumn(ValueColumn &&other) noexcept = default;
+    ValueColumn &operator=(const ValueColumn &other);
+    ValueColumn &operator=(ValueColumn &&other) noexcept = default;
 
     void push_back(Value value);
     void reserve(std::size_t n);
     std::size_t size() const;
     Value at(std::size_t i) const;
     bool is_double() const { return form_ == Form::Doubles; }
-    const std::vector<double> &doubles() const { return doubles_; }  // when is_double()
+    DoubleSpan doubles() const { return DoubleSpan(double_data(), size()); }  // when is_double()
+    // The doubles when the column holds them itself; null when it views them.
+    const std::vector<double> *own_doubles() const { return viewed_ ? nullptr : &doubles_; }
     ValueColumn permuted(const std::vector<std::size_t> &order) const;
     void shrink_to_fit();
     std::size_t held_bytes() const;
 
   private:
+    friend class ObservationCollection;
     enum class Form { Doubles, Longs, Generic };
+    // `n` doubles from `data` on, which the holder of the column keeps alive.
+    static ValueColumn viewing(const double *data, std::size_t n);
+    const double *double_data() const { return viewed_ ? viewed_ : doubles_.data(); }
+    // Copies viewed doubles into the column's own, before a change.
+    void own();
     void make_generic();
 
     Form form_ = Form::Doubles;
     std::vector<double> doubles_;
+    const double *viewed_ = nullptr;  // the doubles, when viewed
+    std::size_t viewed_size_ = 0;
     std::vector<long long> longs_;
     std::vector<bool> nulls_;
     std::vector<Value> values_;
@@ -62,7 +103,7 @@ class ValueColumn {
 inline std::size_t ValueColumn::size() const {
     switch (form_) {
         case Form::Doubles:
-            return doubles_.size();
+            return viewed_ ? viewed_size_ : doubles_.size();
         case Form::Longs:
             return longs_.size();
         default:
@@ -73,7 +114,7 @@ inline std::size_t ValueColumn::size() const {
 inline Value ValueColumn::at(std::size_t i) const {
     switch (form_) {
         case Form::Doubles:
-            return Value(doubles_[i]);
+            return Value(double_data()[i]);
         case Form::Longs:
             return !nulls_.empty() && nulls_[i] ? Value() : Value(longs_[i]);
         default:
@@ -81,33 +122,23 @@ inline Value ValueColumn::at(std::size_t i) const {
     }
 }
 
-// A read-only run of ticks inside a collection's tick column.
-class TickSpan {
-  public:
-    TickSpan(const long long *data, std::size_t size) : data_(data), size_(size) {}
-    const long long *begin() const { return data_; }
-    const long long *end() const { return data_ + size_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    long long operator[](std::size_t i) const { return data_[i]; }
-    long long front() const { return data_[0]; }
-    long long back() const { return data_[size_ - 1]; }
-    bool operator==(const TickSpan &other) const;
-    bool operator!=(const TickSpan &other) const { return !(*this == other); }
-
-  private:
-    const long long *data_;
-    std::size_t size_;
-};
-
 // An immutable collection of observations in tick order; equal ticks keep the order in which
 // they were given. Look-ups answer an index, or nothing when no observation qualifies.
-class ObservationCollection final : public Object {
+class ObservationCollection final : public Object,
+                                    public std::enable_shared_from_this<ObservationCollection> {
+    struct Made {  // lets only the class itself construct
+        explicit Made() = default;
+    };
+
   public:
     using Ptr = std::shared_ptr<ObservationCollection>;
 
     // Sorts stably by tick (no work when already sorted).
     static Ptr sorted(std::vector<long long> ticks, ValueColumn values,
+                      std::shared_ptr<const TRS> trs = nullptr);
+    // Copies of `n` ticks and their doubles, sorted as `sorted` does; in one allocation with
+    // the collection when the ticks are in order.
+    static Ptr copied(const long long *ticks, const double *doubles, std::size_t n,
                       std::shared_ptr<const TRS> trs = nullptr);
     static Ptr empty(std::shared_ptr<const TRS> trs = nullptr);
 
@@ -128,6 +159,9 @@ class ObservationCollection final : public Object {
     std::optional<std::size_t> last() const;
 
     const std::shared_ptr<const TRS> &trs() const { return trs_; }
+    // Observations [from, to) under `trs`; they share this collection's columns when its
+    // values are doubles.
+    Ptr slice(std::size_t from, std::size_t to, std::shared_ptr<const TRS> trs) const;
     // The same observations under another time reference (the columns are shared).
     Ptr with_trs(std::shared_ptr<const TRS> trs) const;
     // The same ticks (shared) with one new value each.
@@ -143,25 +177,31 @@ class ObservationCollection final : public Object {
     // Bytes of the tick and value columns.
     std::size_t held_bytes() const;
 
+    ObservationCollection(Made, std::shared_ptr<const TRS> trs) : trs_(std::move(trs)) {}
+    ObservationCollection(const ObservationCollection &) = delete;
+    ObservationCollection &operator=(const ObservationCollection &) = delete;
+
   private:
-    ObservationCollection(std::shared_ptr<const std::vector<long long>> tick_column,
-                          std::size_t from, std::shared_ptr<const ValueColumn> values,
-                          std::shared_ptr<const TRS> trs)
-        : tick_column_(std::move(tick_column)),
-          ticks_(tick_column_->data() + from),
-          size_(values->size()),
-          values_(std::move(values)),
-          trs_(std::move(trs)) {}
+    // What keeps the ticks and the values alive for a collection sharing them.
+    std::shared_ptr<const void> tick_keeper() const;
+    std::shared_ptr<const ValueColumn> shared_values() const;
+    // The ticks from `from` on (shared) with `values`.
+    Ptr derived(std::size_t from, std::shared_ptr<const ValueColumn> values,
+                std::shared_ptr<const TRS> trs) const;
 
-    std::size_t from() const { return static_cast<std::size_t>(ticks_ - tick_column_->data()); }
-
-    // The ticks are `size_` entries of `tick_column_` from `ticks_` on, shared between the
-    // collections derived from one another.
-    std::shared_ptr<const std::vector<long long>> tick_column_;
-    const long long *ticks_;
-    std::size_t size_;
+    // The ticks are `size_` entries from `ticks_` on, kept alive by `tick_keeper_` and shared
+    // between the collections derived from one another; the values likewise. A collection's
+    // doubles may be viewed by `viewed_`, to which `values_` then points without owning it:
+    // the doubles of a collection made by `copied`, which holds them and its ticks behind
+    // itself in its allocation (`tick_keeper_` is null), or those of another collection, which
+    // `value_keeper_` keeps alive.
+    std::shared_ptr<const void> tick_keeper_;
+    const long long *ticks_ = nullptr;
+    std::size_t size_ = 0;
     std::shared_ptr<const ValueColumn> values_;
+    std::shared_ptr<const void> value_keeper_;
     std::shared_ptr<const TRS> trs_;
+    ValueColumn viewed_;
 };
 
 // Collects observations one at a time; `result` sorts them stably by tick.

@@ -30,6 +30,23 @@ _FACTORY_ALIASES = {"multi_tidelane": "multi_time_series"}
 _lock = threading.Lock()
 _context = None
 
+# How Python code sees each engine type that it sees wrapped, made at the first view so that a
+# view imports nothing.
+_views = None
+
+
+def _load_views():
+    global _views
+    from tessan_ts_libs.deps.chronel import _engine
+    from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+    from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
+
+    def observation(tsc, value):
+        return Observation(tsc, value.getTimeTick(), tsc._python_view(value.getValue()))
+
+    _views = {_engine.Observation: observation, _engine.ObservationCollection: Maravell}
+    return _views
+
 
 class TSContext:
     """Entry to the in-process engine. Never pickled: wrappers restore through
@@ -73,17 +90,8 @@ class TSContext:
     def _python_view(self, value):
         """An engine value as Python code sees it: engine observations and collections wrapped
         (``Observation``, ``Maravell``); anything else as it is."""
-        from tessan_ts_libs.deps.chronel import _engine
-
-        if isinstance(value, _engine.Observation):
-            from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
-                Observation,
-            )
-            return Observation(self, value.getTimeTick(), self._python_view(value.getValue()))
-        if isinstance(value, _engine.ObservationCollection):
-            from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
-            return Maravell(self, value)
-        return value
+        view = (_views or _load_views()).get(type(value))
+        return value if view is None else view(self, value)
 
     def record(self, **kwargs):
         """An engine record (a ``JavaMap``) of the keyword arguments, in order."""
