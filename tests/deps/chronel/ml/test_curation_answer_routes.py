@@ -131,15 +131,17 @@ FORMS = {
 }
 
 
+# The reducing forms count numbers, so they take only the numeric data sets.
+PAIRS = [(dataset, form) for dataset in DATASETS for form in FORMS
+         if not (FORMS[form][1] and dataset in ("texts", "nulls"))]
+
+
 @pytest.mark.parametrize("flatten_vector", [False, True])
-@pytest.mark.parametrize("form", FORMS)
-@pytest.mark.parametrize("dataset", DATASETS)
+@pytest.mark.parametrize("dataset, form", PAIRS)
 def test_items_from_the_numbers_are_the_items_from_the_text(routes, object_series, dataset, form,
                                                              flatten_vector):
     data, numeric = DATASETS[dataset]
     call, reduces = FORMS[form]
-    if reduces and dataset in ("texts", "nulls"):
-        pytest.skip("the reducers count numbers")
     items = call(object_series(data), object_series(_labels(data)), flatten_vector)
     assert items
     expected = False if reduces else numeric
