@@ -200,19 +200,24 @@ class PythonLineParser final : public LineParser {
         : adapter_(std::move(adapter)), direct_(adapter_, "_func") {
         if (!direct_) return;
         py::object type = py::getattr(adapter_.object(), "_observation_type", py::none());
-        if (!type.is_none()) observation_type_ = std::make_shared<PythonObject>(type);
+        if (!type.is_none()) {
+            TSE_CHECK(PyType_Check(type.ptr()) &&
+                          observation_fields_type(reinterpret_cast<PyTypeObject *>(type.ptr())),
+                      "a parser's observation type must store its fields as ObservationFields");
+            observation_type_ = std::make_shared<PythonObject>(type);
+        }
     }
-    void parse_lines(const std::vector<std::string_view> &lines,
-                     std::vector<ParsedLine> &out) override {
+    void parse_lines(const std::vector<std::string_view> &lines, ParsedLines &out) override {
         py::gil_scoped_acquire gil;
         py::object adapter = adapter_.object();
         PyObject *f = direct_ ? direct_.call() : adapter.ptr();
-        PyObject *previous = nullptr;  // the key of the answer before, while it was keyed
+        py::object type = observation_type_ ? observation_type_->object() : py::none();
+        Reading reading{out, observation_type_ ? type.ptr() : nullptr, nullptr};
         for (std::string_view line : lines) {
             py::object text = line_text(line);
             PyObject *result = PyObject_CallOneArg(f, text.ptr());
             if (result == nullptr) throw py::error_already_set();
-            out.push_back(answer(py::reinterpret_steal<py::object>(result), previous));
+            answer(py::reinterpret_steal<py::object>(result), reading);
         }
     }
 
@@ -239,51 +244,57 @@ class PythonLineParser final : public LineParser {
         return (seen & kHigh) == 0;
     }
 
-    // `previous` is the key of the answer before this one while that was keyed with a key
-    // that is an integer or a text; it follows this answer.
-    ParsedLine answer(const py::object &result, PyObject *&previous) const {
-        PyObject *key = previous;
-        previous = nullptr;
-        if (!direct_) return {false, false, Value(), 0, to_value(result)};
-        if (result.is_none()) return {};
-        if (observation_type_) {
-            if (auto keyed = keyed_observation(result, key)) {
-                const ValueKind kind = last_key_value_.kind();
-                if (kind == ValueKind::Long || kind == ValueKind::Str)
-                    previous = last_key_->object().ptr();
-                return std::move(*keyed);
-            }
-        }
+    struct Reading {
+        ParsedLines &out;
+        PyObject *observation_type;  // the exact class of the observations read directly
+        // The key of the answer before, while it was keyed with an integer or a text key.
+        PyObject *previous;
+    };
+
+    void answer(const py::object &result, Reading &reading) const {
+        PyObject *key_before = reading.previous;
+        reading.previous = nullptr;
+        if (!direct_) return reading.out.other(to_value(result));
+        if (result.is_none()) return reading.out.other(Value());
+        if (reading.observation_type && keyed_observation(result.ptr(), key_before, reading))
+            return;
         // What the adapter's own call would have answered.
-        return {false, false, Value(), 0, to_value(direct_.answered(result))};
+        reading.out.other(to_value(direct_.answered(result)));
     }
 
-    // The user's (key, Observation) with a plain key, an int tick and a plain value, read from
-    // the objects themselves; nothing for any other answer, which the adapter converts. The
-    // key is left out when it is `previous`.
-    std::optional<ParsedLine> keyed_observation(const py::object &result,
-                                                PyObject *previous) const {
-        PyObject *r = result.ptr();
+    // Gives the user's (key, Observation) with a plain key, an int tick and a plain value,
+    // read from the objects themselves; false for any other answer, which the adapter
+    // converts. The key is left out when it is `key_before`.
+    bool keyed_observation(PyObject *r, PyObject *key_before, Reading &reading) const {
         if (!(PyTuple_CheckExact(r) || PyList_CheckExact(r)) || PySequence_Fast_GET_SIZE(r) != 2)
-            return std::nullopt;
+            return false;
         PyObject *key = PySequence_Fast_GET_ITEM(r, 0);
         PyObject *observation = PySequence_Fast_GET_ITEM(r, 1);
-        const bool exact = Py_TYPE(observation) ==
-                           reinterpret_cast<PyTypeObject *>(observation_type_->object().ptr());
-        ObservationFields *fields = exact ? observation_fields(observation) : nullptr;
-        if (fields == nullptr || !plain(key)) return std::nullopt;
-        auto parts = plain_parts(*fields);
-        if (!parts) return std::nullopt;
-        if (key == previous)
-            return ParsedLine{true, true, Value(), parts->first, std::move(parts->second)};
-        return ParsedLine{true, false, key_value(key), parts->first, std::move(parts->second)};
+        if (Py_TYPE(observation) != reinterpret_cast<PyTypeObject *>(reading.observation_type) ||
+            !plain(key))
+            return false;
+        const auto &fields = *reinterpret_cast<ObservationFields *>(observation);
+        long long tick = 0;
+        const bool double_value = PyFloat_CheckExact(fields.value) && plain_tick(fields, tick);
+        std::optional<std::pair<long long, Value>> parts;
+        if (!double_value && !(parts = plain_parts(fields))) return false;
+        const Value *given = key == key_before ? nullptr : &key_value(key);
+        if (double_value) {
+            reading.out.keyed_double(given, tick, PyFloat_AS_DOUBLE(fields.value));
+        } else {
+            reading.out.keyed(given, parts->first, std::move(parts->second));
+        }
+        const ValueKind kind = last_key_value_.kind();
+        if (kind == ValueKind::Long || kind == ValueKind::Str) reading.previous = key;
+        return true;
     }
 
     // Lines mostly give the same key object, whose conversion is kept (keys are immutable).
-    Value key_value(PyObject *key) const {
-        if (!last_key_ || key != last_key_->object().ptr()) {
+    const Value &key_value(PyObject *key) const {
+        if (key != last_key_ptr_) {
             last_key_value_ = to_value(key);
             last_key_ = std::make_shared<PythonObject>(key);
+            last_key_ptr_ = key;
         }
         return last_key_value_;
     }
@@ -291,8 +302,9 @@ class PythonLineParser final : public LineParser {
     Adapter adapter_;
     Direct direct_;
     std::shared_ptr<PythonObject> observation_type_;
-    // Touched with the GIL held only.
+    // Touched with the GIL held only; `last_key_` keeps `last_key_ptr_` alive.
     mutable std::shared_ptr<PythonObject> last_key_;
+    mutable PyObject *last_key_ptr_ = nullptr;
     mutable Value last_key_value_;
 };
 

@@ -32,18 +32,7 @@ void track_as_needed(ObservationFields *f) {
     }
 }
 
-PyObject *fields_new(PyTypeObject *type, PyObject *args, PyObject *kwds) {
-    PyObject *tsc = nullptr, *tick = nullptr, *value = nullptr;
-    if (kwds == nullptr && PyTuple_GET_SIZE(args) == 3) {
-        tsc = PyTuple_GET_ITEM(args, 0);
-        tick = PyTuple_GET_ITEM(args, 1);
-        value = PyTuple_GET_ITEM(args, 2);
-    } else {
-        static const char *names[] = {"tsc", "time_tick", "value", nullptr};
-        if (!PyArg_ParseTupleAndKeywords(args, kwds, "OOO:Observation", const_cast<char **>(names),
-                                         &tsc, &tick, &value))
-            return nullptr;
-    }
+PyObject *made(PyTypeObject *type, PyObject *tsc, PyObject *tick, PyObject *value) {
     auto *self = reinterpret_cast<ObservationFields *>(type->tp_alloc(type, 0));
     if (self == nullptr) return nullptr;
     self->tsc = Py_NewRef(tsc);
@@ -52,6 +41,55 @@ PyObject *fields_new(PyTypeObject *type, PyObject *args, PyObject *kwds) {
     self->engine = Py_NewRef(Py_None);
     track_as_needed(self);
     return reinterpret_cast<PyObject *>(self);
+}
+
+PyObject *fields_new(PyTypeObject *type, PyObject *args, PyObject *kwds) {
+    if (kwds == nullptr && PyTuple_GET_SIZE(args) == 3)
+        return made(type, PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
+                    PyTuple_GET_ITEM(args, 2));
+    static const char *names[] = {"tsc", "time_tick", "value", nullptr};
+    PyObject *tsc = nullptr, *tick = nullptr, *value = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OOO:Observation", const_cast<char **>(names),
+                                     &tsc, &tick, &value))
+        return nullptr;
+    return made(type, tsc, tick, value);
+}
+
+// Whether instances of `type` are made by `fields_new` alone, with no `__init__` to run.
+bool made_by_fields(PyTypeObject *type) {
+    return type->tp_new == fields_type->tp_new && type->tp_init == fields_type->tp_init;
+}
+
+// A call of a class whose instances are made by `fields_new` alone: three positional
+// arguments go straight to it, without the argument tuple and the `__init__` look-up of an
+// ordinary class call; any other call, or a class given its own `__new__` or `__init__`
+// since, takes the ordinary route, errors included.
+PyObject *fields_vectorcall(PyObject *type, PyObject *const *args, std::size_t nargsf,
+                            PyObject *kwnames) {
+    const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
+    auto *cls = reinterpret_cast<PyTypeObject *>(type);
+    if (kwnames == nullptr && n == 3 && made_by_fields(cls))
+        return made(cls, args[0], args[1], args[2]);
+    PyObject *positional = PyTuple_New(n);
+    if (positional == nullptr) return nullptr;
+    for (Py_ssize_t i = 0; i < n; ++i) PyTuple_SET_ITEM(positional, i, Py_NewRef(args[i]));
+    PyObject *keywords = nullptr;
+    const Py_ssize_t k = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+    if (k > 0) {
+        keywords = PyDict_New();
+        for (Py_ssize_t i = 0; keywords != nullptr && i < k; ++i) {
+            if (PyDict_SetItem(keywords, PyTuple_GET_ITEM(kwnames, i), args[n + i]) < 0)
+                Py_CLEAR(keywords);
+        }
+        if (keywords == nullptr) {
+            Py_DECREF(positional);
+            return nullptr;
+        }
+    }
+    PyObject *out = PyType_Type.tp_call(type, positional, keywords);
+    Py_DECREF(positional);
+    Py_XDECREF(keywords);
+    return out;
 }
 
 int fields_traverse(PyObject *self, visitproc visit, void *arg) {
@@ -148,6 +186,15 @@ ObservationFields *observation_fields(PyObject *item) {
                                                  : nullptr;
 }
 
+bool observation_fields_type(PyTypeObject *type) { return PyType_IsSubtype(type, fields_type); }
+
+bool plain_tick(const ObservationFields &fields, long long &tick) {
+    if (!PyLong_CheckExact(fields.tick)) return false;
+    int overflow = 0;
+    tick = PyLong_AsLongLongAndOverflow(fields.tick, &overflow);
+    return overflow == 0;
+}
+
 std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &fields) {
     PyObject *v = fields.value;
     if (!PyLong_CheckExact(fields.tick) ||
@@ -170,7 +217,22 @@ py::object bound_observation(std::shared_ptr<collections::Observation> observati
 void bind_python_observation(py::module_ &m) {
     fields_type = reinterpret_cast<PyTypeObject *>(PyType_FromSpec(&fields_spec));
     if (fields_type == nullptr) throw py::error_already_set();
+    fields_type->tp_vectorcall = fields_vectorcall;
     m.add_object("ObservationFields", reinterpret_cast<PyObject *>(fields_type));
+    m.def(
+        "construct_directly",
+        [](py::handle cls) {
+            auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
+            if (!PyType_Check(cls.ptr()) || !PyType_IsSubtype(type, fields_type) ||
+                !made_by_fields(type))
+                throw py::type_error(
+                    "construct_directly: the class must be a subclass of ObservationFields "
+                    "with neither __new__ nor __init__ of its own");
+            // Never inherited: each class that qualifies is told.
+            type->tp_vectorcall = fields_vectorcall;
+        },
+        "Lets calls of `cls`, a subclass of ObservationFields that makes its instances as "
+        "ObservationFields does, skip the generic class call.");
     m.def(
         "set_process_context",
         [](py::handle context) { process_context = context.inc_ref().ptr(); },

@@ -27,6 +27,12 @@ void set_field(ObservationFields &fields, PyObject *&field, PyObject *value);
 // The fields of `item`, an instance of the storage class or of a subclass; else nullptr.
 ObservationFields *observation_fields(PyObject *item);
 
+// Whether instances of `type` keep their fields as ObservationFields.
+bool observation_fields_type(PyTypeObject *type);
+
+// Sets `tick` to the tick of `fields` when it is an int in the 64-bit range.
+bool plain_tick(const ObservationFields &fields, long long &tick);
+
 // The tick and value of `fields` when its tick is an int and its value plain (None, a bool, an
 // int, a float or a text); nothing for any other, whose engine form is for its class to make.
 std::optional<std::pair<long long, Value>> plain_parts(const ObservationFields &fields);

@@ -75,6 +75,15 @@ void Batch::extend_last_run(long long tick, Value value) {
     push_value(std::move(value));
 }
 
+void Batch::extend_last_run(long long tick, double value) {
+    if (generic_) return extend_last_run(tick, Value(value));
+    TSE_CHECK(!runs_.empty(), "an empty batch has no run to extend");
+    own();
+    ticks_.push_back(tick);
+    runs_.back().end = ticks_.size();
+    doubles_.push_back(value);
+}
+
 void Batch::push_value(Value value) {
     if (!generic_ && value.kind() == ValueKind::Double) {
         doubles_.push_back(value.as_double());

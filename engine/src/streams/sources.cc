@@ -73,13 +73,14 @@ class Source : public Node {
     }
     // As deliver, for an observation of `key`, the key of the one delivered just before: no
     // key lookup, and the batch's last run grows while it is of that key.
-    void deliver_again(const Key &key, long long tick, Value value) {
+    template <typename V>
+    void deliver_again(const Key &key, long long tick, V value) {
         if (came_late(*current_, tick)) return;
         current_->tick = tick;
         if (extends_) {
             ready_.extend_last_run(tick, std::move(value));
         } else {
-            ready_.push_back({key, tick, std::move(value)});
+            ready_.push_back({key, tick, Value(std::move(value))});
             extends_ = true;
         }
     }
@@ -218,8 +219,7 @@ class PushSource final : public Source {
 class FunctionLineParser final : public LineParser {
   public:
     explicit FunctionLineParser(std::shared_ptr<Function> f) : f_(std::move(f)) {}
-    void parse_lines(const std::vector<std::string_view> &lines,
-                     std::vector<ParsedLine> &out) override {
+    void parse_lines(const std::vector<std::string_view> &lines, ParsedLines &out) override {
         std::vector<List> arguments;
         arguments.reserve(lines.size());
         for (std::string_view line : lines) arguments.push_back(List{Value(std::string(line))});
@@ -228,16 +228,13 @@ class FunctionLineParser final : public LineParser {
         try {
             f_->call_each(arguments, answers);
         } catch (...) {
-            take(answers, out);
+            for (Value &a : answers) out.other(std::move(a));
             throw;
         }
-        take(answers, out);
+        for (Value &a : answers) out.other(std::move(a));
     }
 
   private:
-    static void take(std::vector<Value> &answers, std::vector<ParsedLine> &out) {
-        for (Value &a : answers) out.push_back({false, false, Value(), 0, std::move(a)});
-    }
     std::shared_ptr<Function> f_;
 };
 
@@ -253,21 +250,20 @@ class TextFileSource final : public Source {
         std::vector<std::string_view> lines;
         lines.reserve(lines_.size());
         for (const auto &[at, size] : lines_) lines.emplace_back(buffer_.data() + at, size);
-        std::vector<ParsedLine> parsed;
-        parsed.reserve(lines.size());
         const long long first = first_line_;
+        Answers answers(*this, first);
         try {
-            parser_->parse_lines(lines, parsed);
+            parser_->parse_lines(lines, answers);
         } catch (...) {
             // The line that failed is dropped; the ones after it wait for the next pull.
-            const std::size_t done = std::min(lines_.size(), parsed.size() + 1);
+            const std::size_t done = std::min(lines_.size(), answers.given() + 1);
             lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(done));
             first_line_ = first + static_cast<long long>(done);
-            take(parsed, first);
+            answers.report_bad();
             throw;
         }
         lines_.clear();
-        take(parsed, first);
+        answers.report_bad();
         if (at_eof_ && lines_.empty() && next_ == buffer_.size()) finish();
         report_late();
     }
@@ -322,41 +318,73 @@ class TextFileSource final : public Source {
         ++next_line_;
     }
 
-    // Delivers every well-formed answer, then reports the first bad one.
-    void take(const std::vector<ParsedLine> &parsed, long long first) {
-        std::optional<EngineException> bad;
-        // The key of the last keyed answer, kept while the next ones give the same.
-        const Value *last = nullptr;
-        Key key;
-        for (std::size_t i = 0; i < parsed.size(); ++i) {
-            const ParsedLine &p = parsed[i];
-            if (!p.keyed && p.value.is_null()) continue;
+    // Delivers each well-formed answer as it comes and notes the first bad one, reported once
+    // the others are delivered.
+    class Answers final : public ParsedLines {
+      public:
+        Answers(TextFileSource &source, long long first) : source_(source), first_(first) {}
+        std::size_t given() const { return given_; }
+
+        void keyed(const Value *key, long long tick, Value value) override {
+            guarded([&] { deliver(key, tick, std::move(value)); });
+        }
+        void keyed_double(const Value *key, long long tick, double value) override {
+            guarded([&] { deliver(key, tick, value); });
+        }
+        void other(Value answer) override {
+            guarded([&] {
+                if (answer.is_null()) return;
+                has_last_ = false;
+                source_.deliver(keyed_item(answer, kWhat));
+            });
+        }
+
+        void report_bad() {
+            if (bad_) throw *bad_;
+        }
+
+      private:
+        // The key's state is looked up only when the key differs from the last one given.
+        template <typename V>
+        void deliver(const Value *key, long long tick, V value) {
+            if (key == nullptr) {
+                TSE_CHECK(has_last_, "a line parser repeated a key it did not give");
+                source_.deliver_again(last_, tick, std::move(value));
+                return;
+            }
+            if (has_last_ && key->kind() == last_value_.kind() && *key == last_value_) {
+                source_.deliver_again(last_, tick, std::move(value));
+                return;
+            }
+            has_last_ = false;
+            last_ = key_of(*key, kWhat);
+            last_value_ = *key;
+            has_last_ = true;
+            source_.deliver({last_, tick, Value(std::move(value))});
+        }
+
+        template <typename F>
+        void guarded(F &&f) {
+            const long long line = first_ + static_cast<long long>(given_++);
             try {
-                if (p.keyed && p.same_key) {
-                    TSE_CHECK(last != nullptr, "a line parser repeated a key it did not give");
-                    deliver_again(key, p.tick, p.value);
-                } else if (p.keyed) {
-                    if (!last || p.key.kind() != last->kind() || p.key != *last) {
-                        last = nullptr;
-                        key = key_of(p.key, kWhat);
-                        last = &p.key;
-                    }
-                    deliver({key, p.tick, p.value});
-                } else {
-                    last = nullptr;
-                    deliver(keyed_item(p.value, kWhat));
-                }
+                f();
             } catch (const EngineException &e) {
-                if (!bad) {
-                    std::ostringstream where;
-                    where << e.message() << " (" << path_ << " line "
-                          << first + static_cast<long long>(i) << ")";
-                    bad.emplace(e.kind(), where.str());
-                }
+                if (bad_) return;
+                std::ostringstream where;
+                where << e.message() << " (" << source_.path_ << " line " << line << ")";
+                bad_.emplace(e.kind(), where.str());
             }
         }
-        if (bad) throw *bad;
-    }
+
+        TextFileSource &source_;
+        const long long first_;
+        std::size_t given_ = 0;
+        std::optional<EngineException> bad_;
+        // The key of the last keyed answer, while the next ones may repeat it.
+        bool has_last_ = false;
+        Key last_;
+        Value last_value_;
+    };
 
     static constexpr const char *kWhat = "a textFile parser";
     static constexpr std::size_t kLinesPerPull = 4096;

@@ -291,29 +291,30 @@ std::size_t read_file_stream(const std::string &text, const std::string &name = 
     return n;
 }
 
-// CsvParser's answers, with the key left out where it repeats the keyed answer before it.
+// CsvParser's answers, with the key left out where it repeats the keyed answer before it, and
+// the values of odd ticks given boxed.
 struct RepeatingParser final : LineParser {
-    void parse_lines(const std::vector<std::string_view> &lines,
-                     std::vector<ParsedLine> &out) override {
-        const Value *previous = nullptr;
+    void parse_lines(const std::vector<std::string_view> &lines, ParsedLines &out) override {
+        std::optional<Value> previous;
         for (std::string_view line : lines) {
             Value answer = csv(List{Value(std::string(line))});
             if (answer.kind() != ValueKind::List || answer.as_list()[0].kind() != ValueKind::Str) {
-                out.push_back({false, false, Value(), 0, answer});
-                answers.push_back(answer);
-                previous = nullptr;
+                out.other(answer);
+                previous.reset();
                 continue;
             }
             const Value &key = answer.as_list()[0];
             const auto &o = dynamic_cast<const Observation &>(*answer.as_list()[1].as_handle());
-            const bool same = previous && *previous == key;
-            out.push_back({true, same, same ? Value() : key, o.tick(), o.value()});
-            answers.push_back(answer);
-            previous = &answers.back().as_list()[0];
+            const Value *given = previous && *previous == key ? nullptr : &key;
+            if (o.tick() % 2 == 0) {
+                out.keyed_double(given, o.tick(), o.value().as_double());
+            } else {
+                out.keyed(given, o.tick(), o.value());
+            }
+            previous = key;
         }
     }
     CsvParser csv;
-    std::deque<Value> answers;  // keeps `previous` valid
 };
 
 // Everything a text file stream gives until its end, with the messages of the pulls that fail.

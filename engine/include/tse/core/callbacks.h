@@ -82,24 +82,26 @@ class PullReader {
     }
 };
 
-// A text file's line parser's answer for one line: a keyed observation, or, when `keyed` is
-// false, the value to read as one (null for a line to skip). `same_key` says the key is that of
-// the keyed answer before it in the same run, an integer or a text, and is left null.
-struct ParsedLine {
-    bool keyed = false;
-    bool same_key = false;
-    Value key;
-    long long tick = 0;
-    Value value;
+// Takes a text file's line parser's answers, one call per line, in line order.
+class ParsedLines {
+  public:
+    virtual ~ParsedLines() = default;
+    // A keyed observation. `key` is null when it is the key of the keyed answer just before,
+    // an integer or a text; the pointee lives for the call only.
+    virtual void keyed(const Value *key, long long tick, Value value) = 0;
+    // The same with a double value, the usual case, without boxing it.
+    virtual void keyed_double(const Value *key, long long tick, double value) = 0;
+    // Any other answer, to read as a keyed observation; null for a line to skip.
+    virtual void other(Value answer) = 0;
 };
 
 // Parses the lines of a text file as they lie in its read buffer.
 class LineParser {
   public:
     virtual ~LineParser() = default;
-    // As Function::call_each, for each line.
-    virtual void parse_lines(const std::vector<std::string_view> &lines,
-                             std::vector<ParsedLine> &out) = 0;
+    // Gives `out` the answer for each line in turn; when parsing a line fails, the answers for
+    // the lines before it have been given.
+    virtual void parse_lines(const std::vector<std::string_view> &lines, ParsedLines &out) = 0;
 };
 
 // Takes what a push source produces; `emit` and `end` may be called from any thread.

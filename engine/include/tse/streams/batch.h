@@ -51,6 +51,7 @@ class Batch {
     void push_back(Item item);
     // One more observation of the last run's key.
     void extend_last_run(long long tick, Value value);
+    void extend_last_run(long long tick, double value);
     // Observations [from, to) of `other`, all of key `key`; `other` may hold several keys.
     void append(const Key &key, const Batch &other, std::size_t from, std::size_t to);
     // Observations [from, to) of `other`, with their keys.

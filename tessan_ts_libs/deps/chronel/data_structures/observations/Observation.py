@@ -45,6 +45,8 @@ class Observation(_engine.ObservationFields):
 
 
 utils.UnaryMapFunctionTupleResultingInOptional._observation_type = Observation
+# Parsers make one per line: the class call goes straight to the base's constructor.
+_engine.construct_directly(Observation)
 
 
 def engine_forms(items):
