@@ -15,25 +15,42 @@ namespace {
 PyTypeObject *fields_type = nullptr;
 PyObject *process_context = nullptr;  // never released: it lives as long as the process
 
-bool may_hold_cycles(PyObject *o) { return PyObject_IS_GC(o) && o != process_context; }
+bool may_hold_cycles(PyObject *o) {
+    // The usual fields first, without a call.
+    if (o == Py_None || PyFloat_CheckExact(o) || PyLong_CheckExact(o) || o == process_context)
+        return false;
+    return PyObject_IS_GC(o);
+}
+
+// Instances of `type` add no field of their own to ObservationFields.
+bool plain_layout(PyTypeObject *type) {
+    return type->tp_basicsize == fields_type->tp_basicsize && type->tp_itemsize == 0 &&
+           type->tp_dictoffset == 0 && type->tp_weaklistoffset == 0;
+}
+
+bool cyclic(ObservationFields *f) {
+    return !plain_layout(Py_TYPE(f)) || may_hold_cycles(f->tsc) || may_hold_cycles(f->tick) ||
+           may_hold_cycles(f->value) || may_hold_cycles(f->engine);
+}
 
 // Leaves out of cycle collection an observation of the class itself (no added fields) whose
 // fields can lead to no cycle: collecting many live ones costs more than making them.
 void track_as_needed(ObservationFields *f) {
     PyObject *self = reinterpret_cast<PyObject *>(f);
-    const bool plain_layout = Py_TYPE(self)->tp_basicsize == fields_type->tp_basicsize &&
-                              Py_TYPE(self)->tp_dictoffset == 0;
-    const bool cyclic = !plain_layout || may_hold_cycles(f->tsc) || may_hold_cycles(f->tick) ||
-                        may_hold_cycles(f->value) || may_hold_cycles(f->engine);
-    if (cyclic && !PyObject_GC_IsTracked(self)) {
+    const bool tracked = PyObject_GC_IsTracked(self);
+    if (cyclic(f) && !tracked) {
         PyObject_GC_Track(self);
-    } else if (!cyclic && PyObject_GC_IsTracked(self)) {
+    } else if (!cyclic(f) && tracked) {
         PyObject_GC_UnTrack(self);
     }
 }
 
 PyObject *made(PyTypeObject *type, PyObject *tsc, PyObject *tick, PyObject *value) {
-    auto *self = reinterpret_cast<ObservationFields *>(type->tp_alloc(type, 0));
+    // The plain layout, the usual case, needs neither the zeroed memory nor the tracking of the
+    // generic allocation: every field is set here, and tracked only if it may be in a cycle.
+    const bool plain = type->tp_alloc == PyType_GenericAlloc && plain_layout(type);
+    auto *self = plain ? PyObject_GC_New(ObservationFields, type)
+                       : reinterpret_cast<ObservationFields *>(type->tp_alloc(type, 0));
     if (self == nullptr) return nullptr;
     self->tsc = Py_NewRef(tsc);
     self->tick = Py_NewRef(tick);
