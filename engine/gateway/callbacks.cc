@@ -117,15 +117,33 @@ py::object called(PyObject *f, const List &arguments) {
     return py::reinterpret_steal<py::object>(result);
 }
 
-// `f(value)`, with the GIL held.
-py::object called_on_double(PyObject *f, double value) {
-    PyObject *argument = PyFloat_FromDouble(value);
-    if (argument == nullptr) throw py::error_already_set();
-    PyObject *result = PyObject_Vectorcall(f, &argument, 1, nullptr);
-    Py_DECREF(argument);
-    if (result == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
+// Calls `f` on doubles one after another, with the GIL held. The argument's float is refilled
+// while no call has kept it (nothing else refers to it then, so nobody sees the change) instead
+// of being made anew for each value.
+class DoubleCalls {
+  public:
+    explicit DoubleCalls(PyObject *f) : f_(f) {}
+    ~DoubleCalls() { Py_XDECREF(argument_); }
+    DoubleCalls(const DoubleCalls &) = delete;
+    DoubleCalls &operator=(const DoubleCalls &) = delete;
+
+    py::object operator()(double value) {
+        if (argument_ != nullptr && Py_REFCNT(argument_) == 1) {
+            reinterpret_cast<PyFloatObject *>(argument_)->ob_fval = value;
+        } else {
+            Py_XDECREF(argument_);
+            argument_ = PyFloat_FromDouble(value);
+            if (argument_ == nullptr) throw py::error_already_set();
+        }
+        PyObject *result = PyObject_Vectorcall(f_, &argument_, 1, nullptr);
+        if (result == nullptr) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(result);
+    }
+
+  private:
+    PyObject *f_;
+    PyObject *argument_ = nullptr;
+};
 
 bool truth(const py::object &result) {
     if (result.ptr() == Py_True) return true;
@@ -175,9 +193,9 @@ class PythonFunction final : public Function {
                   adapter_.role().arity, " arguments, not 1");
         py::gil_scoped_acquire gil;
         py::object adapter = adapter_.object();
-        PyObject *f = direct_ ? direct_.call() : adapter.ptr();
+        DoubleCalls call(direct_ ? direct_.call() : adapter.ptr());
         for (std::size_t i = 0; i < n; ++i) {
-            py::object result = called_on_double(f, values[i]);
+            py::object result = call(values[i]);
             if (PyFloat_CheckExact(result.ptr())) {
                 out.push_back(PyFloat_AS_DOUBLE(result.ptr()));
                 continue;
@@ -329,9 +347,8 @@ class PythonPredicate final : public Predicate {
     void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override {
         py::gil_scoped_acquire gil;
         py::object adapter = adapter_.object();
-        PyObject *f = direct_ ? direct_.call() : adapter.ptr();
-        for (std::size_t i = 0; i < n; ++i)
-            out.push_back(truth(called_on_double(f, values[i])) ? 1 : 0);
+        DoubleCalls call(direct_ ? direct_.call() : adapter.ptr());
+        for (std::size_t i = 0; i < n; ++i) out.push_back(truth(call(values[i])) ? 1 : 0);
     }
 
   private:

@@ -71,6 +71,30 @@ def test_a_filter_keeps_what_its_adapter_keeps(f, stream_of, drained):
     assert direct == _outcome(lambda: drained(filtered(_through_adapter(utils.FilterFunction))))
 
 
+def test_callables_that_keep_their_arguments_keep_each_value(stream_of, drained):
+    # Some arguments are kept, some dropped: a kept one must never change afterwards.
+    pairs = [(t, float(t)) for t in range(10)]
+    tsc = get_or_create()
+    seen_by_map, seen_by_filter = [], []
+
+    def mapped(v):
+        if v % 3:
+            seen_by_map.append(v)
+        return v
+
+    def kept(v):
+        if v % 2:
+            seen_by_filter.append(v)
+        return True
+
+    s = stream_of(pairs, 4)
+    stream = Rivolet(tsc, s._j_stream_time_series.map(utils.UnaryMapFunction(tsc, mapped))
+                     .filter(utils.FilterFunction(tsc, kept)))
+    assert drained(stream) == pairs
+    assert seen_by_map == [v for _, v in pairs if v % 3]
+    assert seen_by_filter == [v for _, v in pairs if v % 2]
+
+
 @pytest.mark.parametrize("parse", [
     lambda k, t, v, tsc: (k, Observation(tsc, int(t), float(v))),
     lambda k, t, v, tsc: [k, Observation(tsc, int(t), float(v))],
