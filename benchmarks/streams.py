@@ -9,15 +9,16 @@ Python generator pipeline doing the same work in one run.
   growth of the process's peak resident memory shows whether the stream holds more than its
   windows.
 
-Ratios are the generator pipeline's time / the stream's time (above 1: the stream is faster).
+Ratios are the generator pipeline's time / the stream's time (above 1: the stream is faster),
+each the best of three runs, taken in turns.
 """
 
 import os
 import queue
 import sys
 import tempfile
-import time
 
+from _harness import report, timed
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
@@ -30,6 +31,7 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import 
 N = 500_000
 WINDOW = 100
 MEMORY_N = 10_000_000
+REPEATS = 3
 
 
 def mapped(v):
@@ -102,15 +104,22 @@ def python_pipeline(observations, with_callables=True):
     return sink.segments
 
 
-def timed(f):
-    start = time.perf_counter()
-    result = f()
-    return time.perf_counter() - start, result
+def in_turns(stream, generators):
+    """The best times of `stream()` and `generators()`, run in turns, and what each gave last:
+    both meet the same disturbances of the shared machine."""
+    stream_s = python_s = float("inf")
+    for _ in range(REPEATS):
+        stream_result, seconds = timed(stream)
+        stream_s = min(stream_s, seconds)
+        python_result, seconds = timed(generators)
+        python_s = min(python_s, seconds)
+    return stream_s, stream_result, python_s, python_result
 
 
-def row(name, stream_s, python_s, n):
+def row(name, stream_s, python_s, n, target):
     print(f"{name:44s} stream {n / stream_s:12,.0f} obs/s   generators {n / python_s:12,.0f} obs/s"
           f"   ratio {python_s / stream_s:6.2f}")
+    report(name, python_s / stream_s, target)
 
 
 def from_queue(tsc):
@@ -120,13 +129,7 @@ def from_queue(tsc):
             q.put_nowait(Observation(tsc, t, float(t)))
         return q
 
-    q = filled()
-    sink = CountingSink()
-    stream_s, _ = timed(lambda: rivolet(Drained(q)).map(mapped).filter(kept).segment_by_time(WINDOW)
-                        .add_sink(sink).run())
-    q = filled()
-
-    def drain():
+    def drain(q):
         while True:
             try:
                 o = q.get(block=False)
@@ -134,9 +137,24 @@ def from_queue(tsc):
                 return
             yield o.time_tick, o.value
 
-    python_s, segments = timed(lambda: python_pipeline(drain()))
-    assert segments == sink.segments, (segments, sink.segments)
-    row("Python queue, Python map and filter", stream_s, python_s, N)
+    def stream():
+        sink, q = CountingSink(), filled()
+        run = rivolet(Drained(q)).map(mapped).filter(kept).segment_by_time(WINDOW).add_sink(sink).run
+        return timed(run)[1], sink.segments
+
+    def generators():
+        q = filled()
+        return timed(lambda: python_pipeline(drain(q)))[::-1]
+
+    # The queues are filled outside the timed part: each side's own time is what counts.
+    stream_s = python_s = float("inf")
+    for _ in range(REPEATS):
+        seconds, stream_segments = stream()
+        stream_s = min(stream_s, seconds)
+        seconds, python_segments = generators()
+        python_s = min(python_s, seconds)
+    assert python_segments == stream_segments, (python_segments, stream_segments)
+    row("Python queue, Python map and filter", stream_s, python_s, N, 1)
 
 
 def from_text_file(tsc, folder):
@@ -155,9 +173,11 @@ def from_text_file(tsc, folder):
         def dump(self, observations_dict):
             self.segments += sum(len(c) for c in observations_dict.values())
 
-    sink = KeyedSink()
-    stream_s, _ = timed(lambda: Factory(tsc).text_file(path, parse).map(mapped).filter(kept)
-                        .segment_by_time(WINDOW).add_sink(sink).run())
+    def stream():
+        sink = KeyedSink()
+        Factory(tsc).text_file(path, parse).map(mapped).filter(kept).segment_by_time(WINDOW) \
+            .add_sink(sink).run()
+        return sink.segments
 
     def lines():
         with open(path) as f:
@@ -165,19 +185,25 @@ def from_text_file(tsc, folder):
                 _, t, v = line.rstrip("\n").split(",")
                 yield int(t), float(v)
 
-    python_s, segments = timed(lambda: python_pipeline(lines()))
-    assert segments == sink.segments, (segments, sink.segments)
-    row("text file, Python parser, map and filter", stream_s, python_s, N)
+    stream_s, stream_segments, python_s, python_segments = in_turns(
+        stream, lambda: python_pipeline(lines()))
+    assert python_segments == stream_segments, (python_segments, stream_segments)
+    row("text file, Python parser, map and filter", stream_s, python_s, N, 1)
 
 
 def engine_side(tsc):
     values = [float(t) for t in range(N)]
     series = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(_engine.java_list(values))
-    sink = CountingSink()
-    stream_s, _ = timed(lambda: Rivolet(tsc, series.toStream()).segment_by_time(WINDOW).add_sink(sink).run())
-    python_s, segments = timed(lambda: python_pipeline(enumerate(values), with_callables=False))
-    assert segments == sink.segments
-    row("engine-side segmentByTime -> sink", stream_s, python_s, N)
+
+    def stream():
+        sink = CountingSink()
+        Rivolet(tsc, series.toStream()).segment_by_time(WINDOW).add_sink(sink).run()
+        return sink.segments
+
+    stream_s, stream_segments, python_s, python_segments = in_turns(
+        stream, lambda: python_pipeline(enumerate(values), with_callables=False))
+    assert python_segments == stream_segments
+    row("engine-side segmentByTime -> sink", stream_s, python_s, N, 20)
 
 
 def resident_bytes():
@@ -200,7 +226,7 @@ class SamplingSink(CountingSink):
 def memory():
     before = resident_bytes()
     sink = SamplingSink()
-    seconds, _ = timed(lambda: rivolet(Generated(MEMORY_N)).segment_by_time(WINDOW).add_sink(sink).run())
+    _, seconds = timed(lambda: rivolet(Generated(MEMORY_N)).segment_by_time(WINDOW).add_sink(sink).run())
     grown = sink.peak - before
     print(f"{MEMORY_N:,} generated observations through segmentByTime -> sink in {seconds:.1f} s "
           f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory "
