@@ -4,6 +4,7 @@ import datetime
 import os
 import queue
 import threading
+import time
 
 import pandas as pd
 import pytest
@@ -146,23 +147,32 @@ def _partition_threads():
     return names.count("tse-partition")
 
 
+def _settled_partition_threads(expected):
+    """The number of partition threads once it is `expected`, or after 10 s: a joined thread
+    leaves the process's task list a moment after its join returns."""
+    deadline = time.monotonic() + 10
+    while (count := _partition_threads()) != expected and time.monotonic() < deadline:
+        time.sleep(0.001)
+    return count
+
+
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads through /proc")
 def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_of, drained_keyed):
     triples = [(f"k{i % 7}", i // 7, i) for i in range(700)]
     partitioned = keyed_stream_of(triples, 50).partition(3, 1)
     assert drained_keyed(partitioned) == _per_key(triples)
     del partitioned
-    assert _partition_threads() == 0
+    assert _settled_partition_threads(0) == 0
     endless = keyed_queue(queue.Queue()).partition(2, 1)
     assert endless.peek() is None
-    assert _partition_threads() == 3
+    assert _settled_partition_threads(3) == 3
     del endless
-    assert _partition_threads() == 0
+    assert _settled_partition_threads(0) == 0
     with pytest.raises(EngineError, match="at least 1"):
         keyed_queue(queue.Queue()).partition(0, 10)
     every_processor = keyed_queue(queue.Queue()).partition()
     assert every_processor.peek() is None
-    assert _partition_threads() == 1 + os.cpu_count()
+    assert _settled_partition_threads(1 + os.cpu_count()) == 1 + os.cpu_count()
     del every_processor
 
 
