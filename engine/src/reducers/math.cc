@@ -397,6 +397,8 @@ Unary fft() {
 Unary auto_correlation() {
     return numeric("autoCorrelation", [](const std::vector<double> &x) {
         const Moments m = moments(x);
+        // A missing value leaves every lag unknown, whichever way the sums are taken.
+        if (m.n < x.size()) return Value(doubles_list(std::vector<double>(x.size(), kNaN)));
         std::vector<double> d(x.size());
         for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - m.mean;
         auto acf = lag_products(d);

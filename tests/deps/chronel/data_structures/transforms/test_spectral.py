@@ -30,13 +30,15 @@ def test_fft_acf_and_dct_match_their_oracles(series, rng, n):
                                    acf(x, nlags=n - 1, fft=n > 2000), rtol=1e-9, atol=1e-12)
 
 
-def test_a_missing_value_spreads_over_the_whole_spectrum_as_in_numpy(series, rng):
-    x = rng.normal(size=300)
+@pytest.mark.parametrize("n", [20, 300])
+def test_a_missing_value_spreads_over_the_whole_spectrum_as_in_numpy(series, rng, n):
+    x = rng.normal(size=n)
     x[17] = np.nan
     s = series(x)
     assert np.isnan(list(s.reduce(reducers.fft()))).all()
     assert np.isnan(_values(s.transform(transformers.discrete_cosine()))).all()
-    assert np.isnan(list(s.reduce(reducers.auto_correlation()))).all()
+    got = list(s.reduce(reducers.auto_correlation()))
+    assert len(got) == n and np.isnan(got).all() and np.isnan(acf(x, nlags=n - 1)).all()
 
 
 def test_empty_series_give_empty_results(series):
