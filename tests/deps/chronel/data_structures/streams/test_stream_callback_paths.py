@@ -131,14 +131,14 @@ def test_runs_of_one_key_object_read_as_the_adapter_reads_them(tmp_path):
     # One-character texts are shared objects in Python, so each run repeats one key object.
     path = tmp_path / "lines.txt"
     path.write_bytes("a,1,1\na,2,skip\na,3,list\r\na,4,4\nb,5,5\na,6,6\n\u00e9,7,7\n"
-                     "\u00e9,8,\u00bd".encode())
+                     "\u00e9,8,\u00bd\n\u00e9,9,int\n\u00e9,10,10".encode())
     tsc = get_or_create()
 
     def parse(line):
         k, t, v = line.split(",")
         if v == "skip":
             return None
-        value = {"list": [float(t)], "\u00bd": 0.5}.get(v) or float(v)
+        value = {"list": [float(t)], "\u00bd": 0.5, "int": int(t)}.get(v) or float(v)
         return k, Observation(tsc, int(t), value)
 
     def read(adapter_class):
@@ -152,7 +152,8 @@ def test_runs_of_one_key_object_read_as_the_adapter_reads_them(tmp_path):
     direct = read(utils.UnaryMapFunctionTupleResultingInOptional)
     assert direct == read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional))
     assert direct == {"a": [(1, 1.0), (3, [3.0]), (4, 4.0), (6, 6.0)], "b": [(5, 5.0)],
-                      "\u00e9": [(7, 7.0), (8, 0.5)]}
+                      "\u00e9": [(7, 7.0), (8, 0.5), (9, 9), (10, 10.0)]}
+    assert [type(v) for _, v in direct["\u00e9"]] == [float, float, int, float]
 
 
 def test_a_text_file_stream_reads_the_parsed_observations(tmp_path):
