@@ -10,7 +10,7 @@ Python generator pipeline doing the same work in one run.
   windows.
 
 Ratios are the generator pipeline's time / the stream's time (above 1: the stream is faster),
-each the best of three runs, taken in turns.
+each the best of five runs, taken in turns.
 """
 
 import os
@@ -31,7 +31,7 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import 
 N = 500_000
 WINDOW = 100
 MEMORY_N = 10_000_000
-REPEATS = 3
+REPEATS = 5
 
 
 def mapped(v):
