@@ -37,10 +37,10 @@ bool cyclic(ObservationFields *f) {
 // fields can lead to no cycle: collecting many live ones costs more than making them.
 void track_as_needed(ObservationFields *f) {
     PyObject *self = reinterpret_cast<PyObject *>(f);
-    const bool tracked = PyObject_GC_IsTracked(self);
-    if (cyclic(f) && !tracked) {
+    const bool tracked = PyObject_GC_IsTracked(self), needed = cyclic(f);
+    if (needed && !tracked) {
         PyObject_GC_Track(self);
-    } else if (!cyclic(f) && tracked) {
+    } else if (!needed && tracked) {
         PyObject_GC_UnTrack(self);
     }
 }
