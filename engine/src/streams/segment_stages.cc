@@ -13,7 +13,7 @@ namespace {
 
 // The first of the sorted `ticks` [from, to) not before `t`, probing from `from` on: the
 // answer is mostly near, and a block can be long.
-std::size_t seek(const long long *ticks, std::size_t from, std::size_t to, long long t) {
+std::size_t seek(const long long *ticks, std::size_t from, std::size_t to, WideTick t) {
     std::size_t step = 1, low = from;
     while (low + step < to && ticks[low + step] < t) {
         low += step;
@@ -82,7 +82,7 @@ class TimeSegmentNode final : public UnaryNode {
 
   private:
     struct State {
-        long long start = 0;  // the start of the next window
+        WideTick start = 0;  // the start of the next window; past the long range once none is left
         long long last = 0;
         Batch buffer;
     };
@@ -92,7 +92,7 @@ class TimeSegmentNode final : public UnaryNode {
     bool next_window(State &s, long long first, bool at_end) const {
         if (first >= s.start + window_)
             s.start += ((first - s.start - window_) / step_ + 1) * step_;
-        return at_end || s.last >= s.start + window_;
+        return at_end || WideTick(s.last) >= s.start + window_;
     }
 
     // Emits the window [s.start, s.start + window) of `from`'s observations [first, to) when
@@ -103,7 +103,7 @@ class TimeSegmentNode final : public UnaryNode {
         const std::size_t begin = seek(ticks, first, to, s.start);
         const std::size_t end = seek(ticks, begin, to, s.start + window_);
         if (begin < end)
-            emit({key, s.start,
+            emit({key, static_cast<long long>(s.start),
                   Value(std::static_pointer_cast<Object>(from.collection(begin, end)))});
         return begin;
     }
@@ -119,7 +119,7 @@ class TimeSegmentNode final : public UnaryNode {
             const std::size_t first = seek(buffered, 0, n, s.start);
             if (first == n) break;
             const bool complete = next_window(s, buffered[first], at_end);
-            const long long end = s.start + window_;
+            const WideTick end = s.start + window_;
             const std::size_t upto = complete ? seek(ticks, from, to, end) : to;
             s.buffer.append(key, block, from, upto);
             from = upto;
@@ -173,16 +173,17 @@ class AnchorSegmentNode final : public ItemNode {
     void resolve(const Key &key, State &s, bool at_end) {
         while (!s.anchors.empty()) {
             const long long t = s.anchors.front();
-            if (!at_end && s.last <= t + right_) break;
+            const WideTick low = WideTick(t) - left_, high = WideTick(t) + right_;
+            if (!at_end && s.last <= high) break;
             std::size_t from = 0;
-            while (from < s.buffer.size() && s.buffer[from].tick < t - left_) ++from;
+            while (from < s.buffer.size() && s.buffer[from].tick < low) ++from;
             std::size_t to = from;
-            while (to < s.buffer.size() && s.buffer[to].tick <= t + right_) ++to;
+            while (to < s.buffer.size() && s.buffer[to].tick <= high) ++to;
             s.anchors.pop_front();
             emit({key, t, segment_value(s.buffer, from, to)});
         }
         // Keep what a pending or a future anchor's window may still reach.
-        const long long keep_from = (s.anchors.empty() ? s.last : s.anchors.front()) - left_;
+        const WideTick keep_from = WideTick(s.anchors.empty() ? s.last : s.anchors.front()) - left_;
         while (!s.buffer.empty() && s.buffer.front().tick < keep_from) s.buffer.pop_front();
     }
 
