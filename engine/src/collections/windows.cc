@@ -42,7 +42,11 @@ void Windows::append(const Windows &other, std::size_t from, std::size_t to) {
 
 void Windows::erase_front(std::size_t n) {
     spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(n));
-    if (spans_.empty()) bases_.clear();
+    // Bases no window needs any longer are let go.
+    const std::size_t unused = spans_.empty() ? bases_.size() : spans_.front().base;
+    if (unused == 0) return;
+    bases_.erase(bases_.begin(), bases_.begin() + static_cast<std::ptrdiff_t>(unused));
+    for (Span &s : spans_) s.base -= unused;
 }
 
 Windows Windows::permuted(const std::vector<std::size_t> &order) const {

@@ -1,7 +1,6 @@
 // engine/src/transforms/sliding.cc
 #include "tse/transforms/sliding.h"
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
