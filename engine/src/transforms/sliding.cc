@@ -74,12 +74,13 @@ class MomentWindow {
   private:
     void take(double v, int sign) {
         ++steps_;
-        if (std::isnan(v)) return;
-        present_ += sign;
-        if (std::isinf(v)) {
+        if (!std::isfinite(v)) {
+            if (std::isnan(v)) return;
+            present_ += sign;
             infinite_ += sign;
             return;
         }
+        present_ += sign;
         const double d = v - shift_;
         sum_.add(sign * d);
         if (squares_) squares_sum_.add(sign * d * d);
