@@ -2,14 +2,13 @@
 
 The engine's road: a stream of the series cut by ``segment(window, step)``, and each polled
 segment series reduced with ``transform(reducer)``; the time runs from building the stream to
-the values in one NumPy array. The peer: ``Series.rolling(100)`` with the same statistic (its
-values from the 100th on are the engine's, window by window, which is checked, and sampled
-windows are checked against NumPy).
+the values in one NumPy array. The peer is pandas' rolling with the same statistic over the
+same windows, whose values must equal the engine's (and sampled windows NumPy's):
 
-- sliding windows ``segment(100, 1)``: average and standard deviation, target at most 2 times
-  pandas' time;
-- tumbling windows ``segment(100, 100)``: average and max, target at most 1 times pandas'
-  ``rolling(100)`` time (the same peer call: a tumbling window is one rolling window in 100).
+- sliding windows ``segment(100, 1)``: average and standard deviation against
+  ``rolling(100)``, target at most 2 times pandas' time;
+- tumbling windows ``segment(100, 100)``: average and max against ``rolling(100, step=100)``
+  (which computes only those windows), target at most 1 times pandas' time.
 
 Each figure is the best of five runs per side, taken in turns.
 """
@@ -30,7 +29,7 @@ WINDOW = 100
 REPEATS = 5
 
 CASES = [
-    # (name, step, reducer, pandas statistic, target)
+    # (name, step, reducer, pandas statistic, target); the step is also pandas' step
     ("sliding segment(100, 1) average", 1, reducers.average, "mean", 2.0),
     ("sliding segment(100, 1) standard deviation", 1, reducers.standard_deviation, "std", 2.0),
     ("tumbling segment(100, 100) average", WINDOW, reducers.average, "mean", 1.0),
@@ -61,15 +60,17 @@ def main():
     values = 1000.0 + np.cumsum(rng.normal(size=N))
     series = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(
         _engine.java_list(values.tolist()))
-    frame = pd.Series(values)
+    # pandas' windows with a step end at multiples of it: one value in front makes them end
+    # where the engine's tumbling windows do.
+    frames = {1: pd.Series(values), WINDOW: pd.Series(np.concatenate([[np.nan], values]))}
     print(f"{N:,} points, windows of {WINDOW}; load average {os.getloadavg()[0]:.1f} "
           f"on {os.cpu_count()} cores")
     verdicts = []
     for name, step, reducer, statistic, target in CASES:
         engine_s, got, peer_s, expected = in_turns(
             lambda: engine_rolling(tsc, series, step, reducer),
-            lambda: getattr(frame.rolling(WINDOW), statistic)().to_numpy())
-        expected = expected[WINDOW - 1::step]
+            lambda: getattr(frames[step].rolling(WINDOW, step=step), statistic)().to_numpy())
+        expected = expected[WINDOW - 1:] if step == 1 else expected[1:]
         assert len(got) == len(expected), (len(got), len(expected))
         # pandas' online rolling variance drifts by about 1e-8; sampled windows reduced by
         # NumPy from scratch hold the engine to 1e-12.
@@ -79,7 +80,7 @@ def main():
             values[i * step:i * step + WINDOW], **({"ddof": 1} if statistic == "std" else {})) for i in sample]
         np.testing.assert_allclose(got[sample], exact, rtol=1e-12)
         ratio = engine_s / peer_s
-        print(f"{name:46s} engine {engine_s:8.4f} s   pandas rolling {peer_s:8.4f} s   ratio {ratio:6.2f}")
+        print(f"{name:46s} engine {engine_s:8.4f} s   pandas {peer_s:8.4f} s   ratio {ratio:6.2f}")
         verdicts.append((f"{name} engine / pandas", ratio, target))
     for name, ratio, target in verdicts:
         report(name, ratio, target, at_most=True)
