@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 
+#include "tse/collections/windows.h"
 #include "tse/core/error.h"
 #include "tse/core/value_text.h"
 
@@ -78,6 +79,13 @@ ValueColumn::ValueColumn(std::vector<long long> longs, std::vector<bool> nulls)
               "flags or one per value (", nulls_.size(), " flags, ", longs_.size(), " values)");
 }
 
+ValueColumn::ValueColumn(Windows windows)
+    : form_(Form::Windows), windows_(std::make_shared<const Windows>(std::move(windows))) {}
+
+Value ValueColumn::window_at(std::size_t i) const { return windows_->at(i); }
+
+std::size_t ValueColumn::window_count() const { return windows_->size(); }
+
 ValueColumn::ValueColumn(const ValueColumn &other)
     : form_(other.form_),
       doubles_(other.viewed_
@@ -85,7 +93,8 @@ ValueColumn::ValueColumn(const ValueColumn &other)
                    : other.doubles_),
       longs_(other.longs_),
       nulls_(other.nulls_),
-      values_(other.values_) {}
+      values_(other.values_),
+      windows_(other.windows_) {}
 
 ValueColumn &ValueColumn::operator=(const ValueColumn &other) {
     if (this != &other) *this = ValueColumn(other);
@@ -115,6 +124,7 @@ void ValueColumn::make_generic() {
     longs_ = {};
     nulls_ = {};
     values_ = std::move(values);
+    windows_.reset();
     form_ = Form::Generic;
 }
 
@@ -158,6 +168,9 @@ ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
                 for (std::size_t i : order) out.nulls_.push_back(nulls_[i]);
             }
             break;
+        case Form::Windows:
+            out.windows_ = std::make_shared<const Windows>(windows_->permuted(order));
+            break;
         default:
             out.values_.reserve(order.size());
             for (std::size_t i : order) out.values_.push_back(values_[i]);
@@ -175,7 +188,7 @@ void ValueColumn::shrink_to_fit() {
 std::size_t ValueColumn::held_bytes() const {
     return (doubles_.capacity() + viewed_size_) * sizeof(double) +
            longs_.capacity() * sizeof(long long) + nulls_.capacity() / 8 +
-           values_.capacity() * sizeof(Value);
+           values_.capacity() * sizeof(Value) + (windows_ ? windows_->held_bytes() : 0);
 }
 
 ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> ticks,

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "tse/core/value_text.h"
+#include "tse/transforms/sliding.h"
 
 namespace tse::reducers {
 
@@ -20,8 +21,11 @@ std::string ValueCounts::text() const {
 namespace general {
 
 std::shared_ptr<UnaryReducer> count() {
-    return std::make_shared<FunctionReducer>(
-        [](const ObservationCollection &c) { return Value(static_cast<long long>(c.size())); });
+    return std::make_shared<transforms::SlidingReducer>(
+        transforms::Slide::Count,
+        std::make_shared<FunctionReducer>([](const ObservationCollection &c) {
+            return Value(static_cast<long long>(c.size()));
+        }));
 }
 
 std::shared_ptr<UnaryReducer> count_by_value() {

@@ -11,12 +11,14 @@
 #include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
 #include "tse/transforms/column_math.h"
+#include "tse/transforms/sliding.h"
 
 namespace tse::reducers::math {
 
 using transforms::Moments;
 using transforms::moments;
 using transforms::numbers;
+using transforms::Slide;
 
 namespace {
 
@@ -24,6 +26,11 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 // Up to this length, convolutions sum directly: cheaper than transforms, and exact.
 constexpr std::size_t kDirectUpTo = 64;
+
+// A unary reducer of the numeric column that can also follow sliding windows.
+Unary sliding(Slide kind, Unary plain) {
+    return std::make_shared<transforms::SlidingReducer>(kind, std::move(plain));
+}
 
 // A unary reducer of the numeric column.
 Unary numeric(const char *operation, std::function<Value(const std::vector<double> &)> f) {
@@ -192,27 +199,29 @@ std::vector<double> convolve_full(const std::vector<double> &a, const std::vecto
 }
 
 Unary sum() {
-    return numeric("sum", [](const std::vector<double> &x) {
-        const auto total = transforms::present_sum(x);
-        return Value(total.n ? total.sum : kNaN);
-    });
+    return sliding(Slide::Sum, numeric("sum", [](const std::vector<double> &x) {
+                       const auto total = transforms::present_sum(x);
+                       return Value(total.n ? total.sum : kNaN);
+                   }));
 }
 
 Unary average() {
-    return numeric("average", [](const std::vector<double> &x) {
-        const auto total = transforms::present_sum(x);
-        return Value(total.n ? total.sum / static_cast<double>(total.n) : kNaN);
-    });
+    return sliding(Slide::Average, numeric("average", [](const std::vector<double> &x) {
+                       const auto total = transforms::present_sum(x);
+                       return Value(total.n ? total.sum / static_cast<double>(total.n) : kNaN);
+                   }));
 }
 
 Unary min() {
-    return numeric(
-        "min", [](const std::vector<double> &x) { return Value(transforms::present_least(x)); });
+    return sliding(Slide::Min, numeric("min", [](const std::vector<double> &x) {
+                       return Value(transforms::present_least(x));
+                   }));
 }
 
 Unary max() {
-    return numeric(
-        "max", [](const std::vector<double> &x) { return Value(transforms::present_greatest(x)); });
+    return sliding(Slide::Max, numeric("max", [](const std::vector<double> &x) {
+                       return Value(transforms::present_greatest(x));
+                   }));
 }
 
 Unary median() {
@@ -222,8 +231,9 @@ Unary median() {
 }
 
 Unary standard_deviation() {
-    return numeric("standardDeviation",
-                   [](const std::vector<double> &x) { return Value(moments(x).sd(1)); });
+    return sliding(Slide::StandardDeviation,
+                   numeric("standardDeviation",
+                           [](const std::vector<double> &x) { return Value(moments(x).sd(1)); }));
 }
 
 Unary skewness() {

@@ -9,6 +9,7 @@ namespace tse::streams {
 
 using collections::ObservationCollection;
 using collections::ValueColumn;
+using collections::Windows;
 
 Batch::Batch(Items items) {
     ticks_.reserve(items.size());
@@ -54,9 +55,16 @@ void Batch::add_key(const Key &key, std::size_t n) {
 
 void Batch::make_generic() {
     if (generic_) return;
-    values_.reserve(doubles_.capacity());
-    for (double d : doubles_) values_.emplace_back(d);
-    doubles_ = {};
+    if (windowed_) {
+        values_.reserve(windows_.size());
+        for (std::size_t i = 0; i < windows_.size(); ++i) values_.push_back(windows_.at(i));
+        windows_ = {};
+        windowed_ = false;
+    } else {
+        values_.reserve(doubles_.capacity());
+        for (double d : doubles_) values_.emplace_back(d);
+        doubles_ = {};
+    }
     generic_ = true;
 }
 
@@ -65,6 +73,37 @@ void Batch::push_back(Item item) {
     add_key(item.key, 1);
     ticks_.push_back(item.tick);
     push_value(std::move(item.value));
+}
+
+void Batch::push_window(const Key &key, long long tick, const ObservationCollection::Ptr &base,
+                        std::size_t from, std::size_t to) {
+    if (generic_ || (!empty() && !windowed_)) {
+        push_back({key, tick, Windows::segment(*base, from, to)});
+        return;
+    }
+    own();
+    add_key(key, 1);
+    ticks_.push_back(tick);
+    windowed_ = true;
+    windows_.push_back(base, from, to);
+}
+
+void Batch::push_windows(const Key &key, const ObservationCollection::Ptr &base, std::size_t first,
+                         std::size_t width, std::size_t step, std::size_t count) {
+    if (count == 0) return;
+    if (generic_ || (!empty() && !windowed_)) {
+        for (std::size_t i = 0; i < count; ++i, first += step)
+            push_window(key, base->tick(first), base, first, first + width);
+        return;
+    }
+    own();
+    add_key(key, count);
+    const long long *ticks = base->ticks().data();
+    const std::size_t at = ticks_.size();
+    ticks_.resize(at + count);
+    for (std::size_t i = 0; i < count; ++i) ticks_[at + i] = ticks[first + i * step];
+    windowed_ = true;
+    windows_.push_regular(base, first, width, step, count);
 }
 
 void Batch::extend_last_run(long long tick, Value value) {
@@ -76,7 +115,7 @@ void Batch::extend_last_run(long long tick, Value value) {
 }
 
 void Batch::extend_last_run(long long tick, double value) {
-    if (generic_) return extend_last_run(tick, Value(value));
+    if (generic_ || windowed_) return extend_last_run(tick, Value(value));
     TSE_CHECK(!runs_.empty(), "an empty batch has no run to extend");
     own();
     ticks_.push_back(tick);
@@ -85,7 +124,7 @@ void Batch::extend_last_run(long long tick, double value) {
 }
 
 void Batch::push_value(Value value) {
-    if (!generic_ && value.kind() == ValueKind::Double) {
+    if (!generic_ && !windowed_ && value.kind() == ValueKind::Double) {
         doubles_.push_back(value.as_double());
         return;
     }
@@ -96,10 +135,16 @@ void Batch::push_value(Value value) {
 void Batch::append(const Key &key, const Batch &other, std::size_t from, std::size_t to) {
     if (from >= to) return;
     own();
+    const bool was_empty = empty();
     add_key(key, to - from);
     const long long *ticks = other.tick_data();
     ticks_.insert(ticks_.end(), ticks + from, ticks + to);
-    if (!generic_ && !other.generic_) {
+    if (other.windowed_ && (windowed_ || (was_empty && !generic_))) {
+        windowed_ = true;
+        windows_.append(other.windows_, from, to);
+        return;
+    }
+    if (!generic_ && !windowed_ && !other.generic_ && !other.windowed_) {
         const double *doubles = other.double_data();
         doubles_.insert(doubles_.end(), doubles + from, doubles + to);
         return;
@@ -138,7 +183,9 @@ void Batch::erase_front(std::size_t n) {
         view_size_ -= n;
     } else {
         ticks_.erase(ticks_.begin(), ticks_.begin() + n);
-        if (generic_) {
+        if (windowed_) {
+            windows_.erase_front(n);
+        } else if (generic_) {
             values_.erase(values_.begin(), values_.begin() + n);
         } else {
             doubles_.erase(doubles_.begin(), doubles_.begin() + n);
@@ -162,6 +209,8 @@ void Batch::replace_doubles(std::vector<double> values) {
     }
     doubles_ = std::move(values);
     values_ = {};
+    windows_ = {};
+    windowed_ = false;
     generic_ = false;
 }
 
@@ -169,6 +218,7 @@ void Batch::keep(const std::vector<char> &kept) {
     TSE_CHECK(kept.size() == size(), "a batch of ", size(), " observations given ", kept.size(),
               " choices");
     own();
+    if (windowed_) make_generic();
     std::vector<Run> runs;
     std::size_t out = 0, i = 0;
     for (const Run &run : runs_) {
@@ -210,6 +260,8 @@ void Batch::clear() {
     ticks_.clear();
     doubles_.clear();
     values_.clear();
+    windows_ = {};
+    windowed_ = false;
     generic_ = false;
 }
 
@@ -227,6 +279,13 @@ ObservationCollection::Ptr Batch::collection(std::size_t from, std::size_t to,
     if (viewed_) {
         const std::size_t at = static_cast<std::size_t>(view_ticks_ - viewed_->ticks().data());
         return viewed_->slice(at + from, at + to, std::move(trs));
+    }
+    if (windowed_) {
+        collections::Windows part;
+        part.append(windows_, from, to);
+        return ObservationCollection::sorted(
+            std::vector<long long>(tick_data() + from, tick_data() + to),
+            ValueColumn(std::move(part)), std::move(trs));
     }
     if (!generic_)
         return ObservationCollection::copied(tick_data() + from, double_data() + from, to - from,

@@ -1,6 +1,7 @@
 // engine/src/streams/fill_stages.cc
 // Stages that fill values from neighbours: fillna and resample. Each waits, per key, until
 // the two neighbours after a value to fill have arrived (or the input has ended).
+#include <limits>
 #include <map>
 
 #include "tse/core/error.h"
@@ -97,7 +98,7 @@ class ResampleNode final : public ItemNode {
 
   private:
     struct State {
-        long long next = 0;  // the next grid tick
+        WideTick next = 0;  // the next grid tick; past the long range once none is left
         long long last = 0;
         std::deque<Item> history;  // the last two non-missing observations before `next`
         std::deque<Item> buffer;   // observations from `next` on
@@ -105,7 +106,11 @@ class ResampleNode final : public ItemNode {
 
     void resolve(const Key &key, State &s, bool at_end) {
         for (;;) {
-            const long long g = s.next;
+            if (s.next > std::numeric_limits<long long>::max()) {
+                s.buffer.clear();  // no grid tick is left for them
+                return;
+            }
+            const long long g = static_cast<long long>(s.next);
             if (at_end && g > s.last) return;
             while (!s.buffer.empty() && s.buffer.front().tick < g) {
                 if (!is_missing(s.buffer.front().value)) remember(s.history, s.buffer.front());

@@ -26,7 +26,7 @@ struct Side {
         pending.push_back(std::move(item));
     }
     // Every observation at `t` is known.
-    bool complete(long long t, bool ended) const { return ended || (seen && last > t); }
+    bool complete(WideTick t, bool ended) const { return ended || (seen && last > t); }
     // The observations after `t` an interpolator may look at are known.
     bool lookahead(long long t, bool ended) const {
         if (ended) return true;
@@ -183,12 +183,12 @@ class IntervalJoinNode final : public BinaryNode {
             while (!s.points.empty()) {
                 const Item &point = s.points.front();
                 const long long t = point.tick;
-                if (!s.right.complete(t + rd_, right_ended)) break;
+                const WideTick low = WideTick(t) - ld_, high = WideTick(t) + rd_;
+                if (!s.right.complete(high, right_ended)) break;
                 std::size_t from = 0;
-                while (from < s.right.pending.size() && s.right.pending[from].tick < t - ld_)
-                    ++from;
+                while (from < s.right.pending.size() && s.right.pending[from].tick < low) ++from;
                 std::size_t to = from;
-                while (to < s.right.pending.size() && s.right.pending[to].tick <= t + rd_) ++to;
+                while (to < s.right.pending.size() && s.right.pending[to].tick <= high) ++to;
                 auto inside = collection_of(s.right.pending, from, to);
                 Value joined(std::static_pointer_cast<Object>(std::make_shared<collections::Pair>(
                     point.value, Value(std::static_pointer_cast<Object>(inside)))));
@@ -199,8 +199,8 @@ class IntervalJoinNode final : public BinaryNode {
             if (left_ended && s.points.empty()) {
                 s.right.pending.clear();
             } else if (s.left_seen) {
-                const long long keep_from =
-                    (s.points.empty() ? s.left_last : s.points.front().tick) - ld_;
+                const WideTick keep_from =
+                    WideTick(s.points.empty() ? s.left_last : s.points.front().tick) - ld_;
                 while (!s.right.pending.empty() && s.right.pending.front().tick < keep_from)
                     s.right.pending.pop_front();
             }

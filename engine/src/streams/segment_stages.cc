@@ -9,11 +9,13 @@
 
 namespace tse::streams {
 
+using collections::ObservationCollection;
+
 namespace {
 
 // The first of the sorted `ticks` [from, to) not before `t`, probing from `from` on: the
 // answer is mostly near, and a block can be long.
-std::size_t seek(const long long *ticks, std::size_t from, std::size_t to, long long t) {
+std::size_t seek(const long long *ticks, std::size_t from, std::size_t to, WideTick t) {
     std::size_t step = 1, low = from;
     while (low + step < to && ticks[low + step] < t) {
         low += step;
@@ -26,33 +28,75 @@ Value segment_value(const std::deque<Item> &items, std::size_t from, std::size_t
     return Value(std::static_pointer_cast<Object>(collection_of(items, from, to)));
 }
 
-class CountSegmentNode final : public ItemNode {
+// Cuts whole blocks: the windows complete once a block's observations follow the buffered
+// ones go out as windows of one collection, so no window is copied; the observations the next
+// window starts with wait in the buffer.
+class CountSegmentNode final : public UnaryNode {
   public:
     CountSegmentNode(Node::Ptr input, long long window, long long step)
-        : ItemNode(std::move(input)), window_(window), step_(step) {}
+        : UnaryNode(std::move(input)),
+          window_(static_cast<std::size_t>(window)),
+          step_(static_cast<std::size_t>(step)) {}
 
   protected:
-    void accept(Item item) override {
-        State &s = states_.at(item.key);
-        if (s.skip > 0) {
-            --s.skip;
-            return;
+    void accept_batch(Batch got) override {
+        std::size_t from = 0;
+        for (const Batch::Run &run : got.runs()) {
+            State &s = states_.at(run.key);
+            const std::size_t skipped = std::min(s.skip, run.end - from);
+            s.skip -= skipped;
+            cut(run.key, s, got, from + skipped, run.end);
+            from = run.end;
         }
-        const Key key = item.key;
-        s.buffer.push_back(std::move(item));
-        if (static_cast<long long>(s.buffer.size()) < window_) return;
-        emit({key, s.buffer.front().tick, segment_value(s.buffer, 0, s.buffer.size())});
-        const long long drop = std::min<long long>(step_, window_);
-        s.buffer.erase(s.buffer.begin(), s.buffer.begin() + drop);
-        s.skip = step_ - drop;
     }
 
   private:
     struct State {
-        std::deque<Item> buffer;
-        long long skip = 0;  // observations between windows when the step exceeds the window
+        Batch buffer;          // the observations from the next window's start on
+        std::size_t skip = 0;  // observations between windows when the step exceeds the window
     };
-    long long window_, step_;
+
+    void cut(const Key &key, State &s, const Batch &got, std::size_t from, std::size_t to) {
+        const std::size_t held = s.buffer.size(), total = held + (to - from);
+        if (total < window_) {
+            s.buffer.append(key, got, from, to);
+            return;
+        }
+        // The windows that start in the buffer (it holds less than a window), topped up with
+        // what they reach of the block.
+        std::size_t start = 0;  // the next window's, counted from the buffer's first observation
+        if (held > 0) {
+            const std::size_t count =
+                std::min((held - 1) / step_ + 1, (total - window_) / step_ + 1);
+            const std::size_t reach = (count - 1) * step_ + window_;
+            s.buffer.append(key, got, from, from + (reach - held));
+            ready_.push_windows(key, s.buffer.collection(0, reach), 0, window_, step_, count);
+            start = count * step_;
+            if (start < held) {  // the next window is incomplete
+                s.buffer.erase_front(start);
+                s.buffer.append(key, got, from + (reach - held), to);
+                return;
+            }
+            s.buffer.clear();
+        }
+        // The others straight from the block, in place when it is read in place.
+        const std::size_t first = from + (start - held);
+        if (first >= to) {
+            s.skip = first - to;
+            return;
+        }
+        if (to - first < window_) {
+            s.buffer.append(key, got, first, to);
+            return;
+        }
+        const auto base = got.collection(first, to);
+        const std::size_t count = (to - first - window_) / step_ + 1, next = count * step_;
+        ready_.push_windows(key, base, 0, window_, step_, count);
+        if (next < base->size()) s.buffer = Batch::of(key, base, next, base->size());
+        s.skip = next > base->size() ? next - base->size() : 0;
+    }
+
+    std::size_t window_, step_;
     PerKey<State> states_;
 };
 
@@ -82,7 +126,7 @@ class TimeSegmentNode final : public UnaryNode {
 
   private:
     struct State {
-        long long start = 0;  // the start of the next window
+        WideTick start = 0;  // the start of the next window; past the long range once none is left
         long long last = 0;
         Batch buffer;
     };
@@ -92,19 +136,17 @@ class TimeSegmentNode final : public UnaryNode {
     bool next_window(State &s, long long first, bool at_end) const {
         if (first >= s.start + window_)
             s.start += ((first - s.start - window_) / step_ + 1) * step_;
-        return at_end || s.last >= s.start + window_;
+        return at_end || WideTick(s.last) >= s.start + window_;
     }
 
-    // Emits the window [s.start, s.start + window) of `from`'s observations [first, to) when
-    // it holds any; answers where the next window's observations begin.
-    std::size_t cut(const Key &key, const State &s, const Batch &from, std::size_t first,
-                    std::size_t to) {
-        const long long *ticks = from.tick_data();
-        const std::size_t begin = seek(ticks, first, to, s.start);
-        const std::size_t end = seek(ticks, begin, to, s.start + window_);
-        if (begin < end)
-            emit({key, s.start,
-                  Value(std::static_pointer_cast<Object>(from.collection(begin, end)))});
+    // Emits the window [s.start, s.start + window) of `base`'s observations from `first` on
+    // when it holds any; answers where the next window's observations begin.
+    std::size_t cut(const Key &key, const State &s, const ObservationCollection::Ptr &base,
+                    std::size_t first) {
+        const long long *ticks = base->ticks().data();
+        const std::size_t begin = seek(ticks, first, base->size(), s.start);
+        const std::size_t end = seek(ticks, begin, base->size(), s.start + window_);
+        if (begin < end) ready_.push_window(key, static_cast<long long>(s.start), base, begin, end);
         return begin;
     }
 
@@ -119,7 +161,7 @@ class TimeSegmentNode final : public UnaryNode {
             const std::size_t first = seek(buffered, 0, n, s.start);
             if (first == n) break;
             const bool complete = next_window(s, buffered[first], at_end);
-            const long long end = s.start + window_;
+            const WideTick end = s.start + window_;
             const std::size_t upto = complete ? seek(ticks, from, to, end) : to;
             s.buffer.append(key, block, from, upto);
             from = upto;
@@ -127,13 +169,15 @@ class TimeSegmentNode final : public UnaryNode {
                 s.buffer.erase_front(first);
                 return;
             }
-            cut(key, s, s.buffer, first, s.buffer.size());
+            cut(key, s, s.buffer.collection(first, s.buffer.size()), 0);
             s.start += step_;
         }
         s.buffer.clear();
         std::size_t first = seek(ticks, from, to, s.start);
+        ObservationCollection::Ptr base;  // the block's [from, to), made for the first window
         while (first < to && next_window(s, ticks[first], at_end)) {
-            first = cut(key, s, block, first, to);
+            if (!base) base = block.collection(from, to);
+            first = cut(key, s, base, first - from) + from;
             s.start += step_;
             first = seek(ticks, first, to, s.start);
         }
@@ -173,16 +217,17 @@ class AnchorSegmentNode final : public ItemNode {
     void resolve(const Key &key, State &s, bool at_end) {
         while (!s.anchors.empty()) {
             const long long t = s.anchors.front();
-            if (!at_end && s.last <= t + right_) break;
+            const WideTick low = WideTick(t) - left_, high = WideTick(t) + right_;
+            if (!at_end && s.last <= high) break;
             std::size_t from = 0;
-            while (from < s.buffer.size() && s.buffer[from].tick < t - left_) ++from;
+            while (from < s.buffer.size() && s.buffer[from].tick < low) ++from;
             std::size_t to = from;
-            while (to < s.buffer.size() && s.buffer[to].tick <= t + right_) ++to;
+            while (to < s.buffer.size() && s.buffer[to].tick <= high) ++to;
             s.anchors.pop_front();
             emit({key, t, segment_value(s.buffer, from, to)});
         }
         // Keep what a pending or a future anchor's window may still reach.
-        const long long keep_from = (s.anchors.empty() ? s.last : s.anchors.front()) - left_;
+        const WideTick keep_from = WideTick(s.anchors.empty() ? s.last : s.anchors.front()) - left_;
         while (!s.buffer.empty() && s.buffer.front().tick < keep_from) s.buffer.pop_front();
     }
 

@@ -6,6 +6,7 @@
 
 #include "tse/core/error.h"
 #include "tse/transforms/column_math.h"
+#include "tse/transforms/sliding.h"
 
 namespace tse::transforms {
 
@@ -99,7 +100,10 @@ Moments moments(const std::vector<double> &x) {
 namespace tse::transforms {
 
 std::shared_ptr<Transform> each_segment(std::shared_ptr<const UnaryReducer> reducer) {
-    return std::make_shared<FunctionTransform>([reducer](const ObservationCollection &c) {
+    const auto sliding = std::dynamic_pointer_cast<const SlidingReducer>(reducer);
+    return std::make_shared<FunctionTransform>([reducer, sliding](const ObservationCollection &c) {
+        if (const collections::Windows *windows = c.values().windows(); windows && sliding)
+            return c.with_values(sliding->over(*windows));
         std::vector<Value> out(c.size());
         for (std::size_t i = 0; i < c.size(); ++i) {
             const Value v = c.value(i);

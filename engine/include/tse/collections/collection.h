@@ -28,6 +28,8 @@ class Observation final : public Object {
     Value value_;
 };
 
+class Windows;
+
 // A read-only run of a column's entries (ticks, doubles).
 template <class T>
 class ColumnSpan {
@@ -55,8 +57,9 @@ using DoubleSpan = ColumnSpan<double>;
 
 // The values of a collection, in one column: plain doubles while every value is a double
 // (8 bytes each), longs and nulls when built from longs (a bit more per null flag), otherwise
-// engine values. A collection may keep its doubles elsewhere and let its column view them;
-// a copy of such a column holds its own doubles.
+// engine values, or segments kept as windows of other collections (made one at a time when
+// asked for). A collection may keep its doubles elsewhere and let its column view them; a copy
+// of such a column holds its own doubles.
 class ValueColumn {
   public:
     ValueColumn() = default;
@@ -64,6 +67,7 @@ class ValueColumn {
     explicit ValueColumn(std::vector<Value> values);
     // Longs, null where `nulls` is set; `nulls` is empty or one flag per long.
     ValueColumn(std::vector<long long> longs, std::vector<bool> nulls);
+    explicit ValueColumn(Windows windows);
     ValueColumn(const ValueColumn &other);
     ValueColumn(ValueColumn &&other) noexcept = default;
     ValueColumn &operator=(const ValueColumn &other);
@@ -74,6 +78,8 @@ class ValueColumn {
     std::size_t size() const;
     Value at(std::size_t i) const;
     bool is_double() const { return form_ == Form::Doubles; }
+    // The segments as windows, when the column keeps them so; else null.
+    const Windows *windows() const { return form_ == Form::Windows ? windows_.get() : nullptr; }
     DoubleSpan doubles() const { return DoubleSpan(double_data(), size()); }  // when is_double()
     // The doubles when the column holds them itself; null when it views them.
     const std::vector<double> *own_doubles() const { return viewed_ ? nullptr : &doubles_; }
@@ -83,13 +89,15 @@ class ValueColumn {
 
   private:
     friend class ObservationCollection;
-    enum class Form { Doubles, Longs, Generic };
+    enum class Form { Doubles, Longs, Generic, Windows };
     // `n` doubles from `data` on, which the holder of the column keeps alive.
     static ValueColumn viewing(const double *data, std::size_t n);
     const double *double_data() const { return viewed_ ? viewed_ : doubles_.data(); }
     // Copies viewed doubles into the column's own, before a change.
     void own();
     void make_generic();
+    Value window_at(std::size_t i) const;
+    std::size_t window_count() const;
 
     Form form_ = Form::Doubles;
     std::vector<double> doubles_;
@@ -98,6 +106,7 @@ class ValueColumn {
     std::vector<long long> longs_;
     std::vector<bool> nulls_;
     std::vector<Value> values_;
+    std::shared_ptr<const Windows> windows_;
 };
 
 inline std::size_t ValueColumn::size() const {
@@ -106,6 +115,8 @@ inline std::size_t ValueColumn::size() const {
             return viewed_ ? viewed_size_ : doubles_.size();
         case Form::Longs:
             return longs_.size();
+        case Form::Windows:
+            return window_count();
         default:
             return values_.size();
     }
@@ -117,6 +128,8 @@ inline Value ValueColumn::at(std::size_t i) const {
             return Value(double_data()[i]);
         case Form::Longs:
             return !nulls_.empty() && nulls_[i] ? Value() : Value(longs_[i]);
+        case Form::Windows:
+            return window_at(i);
         default:
             return values_[i];
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tse/collections/collection.h"
+#include "tse/collections/windows.h"
 #include "tse/core/value.h"
 
 namespace tse::streams {
@@ -23,7 +24,8 @@ using Items = std::vector<Item>;
 // The observations one stage hands the next, in columns, so that whole blocks move at once:
 // the keys as runs of equal keys, the ticks, and the values as plain doubles while every
 // value is a double (engine values once one is not). A block of a collection of doubles is
-// read in place until something changes it.
+// read in place until something changes it. Segments are kept as windows of collections while
+// the batch holds nothing else, and made one by one only when asked for.
 class Batch {
   public:
     // The observations before `end` and after the previous run all have `key`.
@@ -44,11 +46,22 @@ class Batch {
     // The ticks, valid until the batch changes.
     const long long *tick_data() const { return viewed_ ? view_ticks_ : ticks_.data(); }
     long long tick(std::size_t i) const { return tick_data()[i]; }
-    Value value(std::size_t i) const { return generic_ ? values_[i] : Value(double_data()[i]); }
+    Value value(std::size_t i) const {
+        if (windowed_) return windows_.at(i);
+        return generic_ ? values_[i] : Value(double_data()[i]);
+    }
     // The values while every one is a double, valid until the batch changes; else nullptr.
-    const double *doubles() const { return generic_ ? nullptr : double_data(); }
+    const double *doubles() const { return generic_ || windowed_ ? nullptr : double_data(); }
 
     void push_back(Item item);
+    // A segment at `tick`: observations [from, to) of `base`, kept as a window.
+    void push_window(const Key &key, long long tick,
+                     const collections::ObservationCollection::Ptr &base, std::size_t from,
+                     std::size_t to);
+    // `count` segments of `width` observations of `base`, from `first` on, `step` apart, each
+    // at the tick of its first observation.
+    void push_windows(const Key &key, const collections::ObservationCollection::Ptr &base,
+                      std::size_t first, std::size_t width, std::size_t step, std::size_t count);
     // One more observation of the last run's key.
     void extend_last_run(long long tick, Value value);
     void extend_last_run(long long tick, double value);
@@ -89,6 +102,8 @@ class Batch {
     bool generic_ = false;
     std::vector<double> doubles_;  // while every value is a double
     std::vector<Value> values_;    // once one is not
+    bool windowed_ = false;
+    collections::Windows windows_;  // while every value is a window
     // A block read in place: `view_size_` observations of `viewed_`'s columns.
     collections::ObservationCollection::Ptr viewed_;
     const long long *view_ticks_ = nullptr;

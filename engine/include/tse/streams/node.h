@@ -19,6 +19,10 @@ namespace tse::streams {
 
 Value key_value(const Key &key);
 
+// Tick arithmetic for window bounds (t - left, b + width, first + j * step): 128 bits hold
+// every bound of long ticks and long spans, so none wraps around.
+using WideTick = __int128;
+
 // One stage of a pipeline. `pull` hands on the observations this stage has resolved since the
 // last pull, asking its inputs for theirs first; `ended` tells that nothing more will come.
 //

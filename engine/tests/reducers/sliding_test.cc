@@ -1,0 +1,169 @@
+// Reducers that slide along the windows of a segmentation give, in one pass, what reducing
+// each window from scratch gives: missing values, infinities, constant runs, large levels,
+// ties and gaps in ticks, windows across the blocks a stream hands on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tse/core/error.h"
+#include "tse/reducers/general.h"
+#include "tse/reducers/math.h"
+#include "tse/streams/nodes.h"
+
+namespace {
+
+using namespace tse;
+using collections::ObservationCollection;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+double wave(std::size_t i) { return 3.0 * std::sin(0.7 * i) + 10.0 * std::cos(0.13 * i); }
+
+struct Data {
+    const char *name;
+    std::size_t n;
+    std::function<double(std::size_t)> value;
+    std::function<long long(std::size_t)> tick;
+};
+
+long long plain_tick(std::size_t i) { return static_cast<long long>(i); }
+// Ties (three observations per tick) and gaps (every 40th tick jumps by 1000).
+long long tied_tick(std::size_t i) { return static_cast<long long>(i / 3 + 1000 * (i / 40)); }
+
+const std::vector<Data> kData = {
+    {"wave", 400, wave, plain_tick},
+    {"missing values and an all-missing run", 600,
+     [](std::size_t i) { return i % 7 == 3 || (i >= 200 && i < 360) ? kNaN : wave(i); },
+     plain_tick},
+    {"infinities", 300,
+     [](std::size_t i) { return i == 50 || i == 121 ? kInf
+                                : i == 120          ? -kInf
+                                                    : wave(i); },
+     plain_tick},
+    {"large level with constant runs", 500,
+     [](std::size_t i) { return i >= 150 && i < 330 ? 1e9 + 0.5 : 1e9 + wave(i); }, plain_tick},
+    {"a ramp far from zero", 500, [](std::size_t i) { return 1e6 + 1e3 * i + wave(i); },
+     plain_tick},
+    {"ties and gaps in ticks", 400, wave, tied_tick},
+    {"across stream blocks", 70000, wave, plain_tick},
+};
+
+ObservationCollection::Ptr series_of(const Data &d) {
+    std::vector<long long> ticks(d.n);
+    std::vector<double> values(d.n);
+    for (std::size_t i = 0; i < d.n; ++i) ticks[i] = d.tick(i), values[i] = d.value(i);
+    return ObservationCollection::sorted(std::move(ticks),
+                                         collections::ValueColumn(std::move(values)));
+}
+
+// Everything a segmentation of `series` gives, as one segment series.
+ObservationCollection::Ptr segments(const ObservationCollection::Ptr &series, bool by_time,
+                                    long long window, long long step) {
+    auto source = streams::collection_source(series);
+    auto node = by_time ? streams::segment_by_time_node(source, window, step)
+                        : streams::segment_node(source, window, step);
+    streams::Batch all;
+    for (bool ended = false; !ended;) {
+        all.append(node->pull());
+        ended = node->ended();
+    }
+    return all.collection(0, all.size());
+}
+
+struct Reducer {
+    const char *name;
+    std::shared_ptr<collections::UnaryReducer> reducer;
+    bool scaled;  // a sum: compared relative to the window's magnitude
+};
+
+// Fused and from-scratch values agree: NaN with NaN, the same infinity, else within 1e-12 of
+// the window's scale (its largest |x|, times the count for a sum) or of the value itself.
+void expect_close(double fused, double plain, double scale, const std::string &where) {
+    if (std::isnan(plain) || std::isinf(plain)) {
+        EXPECT_TRUE(std::isnan(plain) ? std::isnan(fused) : fused == plain)
+            << where << ": " << fused << " vs " << plain;
+        return;
+    }
+    EXPECT_NEAR(fused, plain, 1e-12 * std::max(scale, std::fabs(plain)) + 1e-300) << where;
+}
+
+TEST(SlidingReducers, GiveWhatEachWindowReducedFromScratchGives) {
+    const std::vector<Reducer> reducers = {
+        {"sum", reducers::math::sum(), true},
+        {"average", reducers::math::average(), false},
+        {"min", reducers::math::min(), false},
+        {"max", reducers::math::max(), false},
+        {"standardDeviation", reducers::math::standard_deviation(), false},
+        {"count", reducers::general::count(), false},
+    };
+    struct Cut {
+        bool by_time;
+        long long window, step;
+    };
+    const std::vector<Cut> cuts = {{false, 1, 1}, {false, 3, 1}, {false, 100, 1},  {false, 7, 3},
+                                   {false, 5, 5}, {false, 4, 9}, {false, 250, 1},  {true, 10, 1},
+                                   {true, 30, 7}, {true, 5, 20}, {true, 2000, 500}};
+    for (const Data &d : kData) {
+        const auto series = series_of(d);
+        for (const Cut &cut : cuts) {
+            const auto segmented = segments(series, cut.by_time, cut.window, cut.step);
+            ASSERT_GT(segmented->size(), 0u) << d.name;
+            // The segments must still be windows, or the fused pass is not what is tested.
+            ASSERT_NE(segmented->values().windows(), nullptr) << d.name;
+            for (const Reducer &r : reducers) {
+                const std::string where = std::string(d.name) + ", " + r.name +
+                                          (cut.by_time ? " by time " : " by count ") +
+                                          std::to_string(cut.window) + "/" +
+                                          std::to_string(cut.step);
+                const auto fused = transforms::each_segment(r.reducer)->apply(*segmented);
+                ASSERT_EQ(fused->ticks(), segmented->ticks()) << where;
+                for (std::size_t i = 0; i < segmented->size(); ++i) {
+                    const auto window = std::dynamic_pointer_cast<ObservationCollection>(
+                        segmented->value(i).as_handle());
+                    const Value plain = r.reducer->reduce(*window);
+                    const Value got = fused->value(i);
+                    if (plain.kind() == ValueKind::Long) {
+                        EXPECT_EQ(got, plain) << where << " window " << i;
+                        continue;
+                    }
+                    double largest = 0.0;
+                    for (double v : window->values().doubles())
+                        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+                    const double scale = r.scaled ? largest * window->size() : largest;
+                    expect_close(got.as_double(), plain.as_double(), scale,
+                                 where + " window " + std::to_string(i));
+                }
+            }
+        }
+    }
+}
+
+// Segments of other values than doubles are reduced one by one, as any other segment series.
+TEST(SlidingReducers, ReduceSegmentsOfLongsAndRefuseSegmentsOfText) {
+    const auto longs = ObservationCollection::sorted(
+        {0, 1, 2, 3, 4}, collections::ValueColumn(std::vector<long long>{4, 1, 5, 9, 2}, {}));
+    const auto sums =
+        transforms::each_segment(reducers::math::sum())->apply(*segments(longs, false, 2, 1));
+    const std::vector<double> expected = {5, 6, 14, 11};
+    ASSERT_EQ(sums->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(sums->value(i).as_double(), expected[i]);
+
+    const auto text = ObservationCollection::sorted(
+        {0, 1, 2},
+        collections::ValueColumn(std::vector<Value>{Value("a"), Value("b"), Value("c")}));
+    EXPECT_THROW(
+        transforms::each_segment(reducers::math::average())->apply(*segments(text, false, 2, 1)),
+        EngineException);
+    // A count needs no numbers.
+    const auto counts =
+        transforms::each_segment(reducers::general::count())->apply(*segments(text, false, 2, 1));
+    EXPECT_EQ(counts->value(1), Value(2LL));
+}
+
+}  // namespace
