@@ -76,12 +76,23 @@ double entropy(const std::vector<double> &v) {
     return h;
 }
 
+using ReducerCase = std::pair<std::string, std::pair<reducers::math::Unary, double>>;
+
+void expect_reductions(const std::vector<ReducerCase> &cases, const ObservationCollection &c) {
+    for (const auto &[name, reducer_and_expected] : cases) {
+        const auto &[reducer, expected] = reducer_and_expected;
+        EXPECT_NEAR(reducer->reduce(c).as_double(), expected,
+                    1e-12 * std::max(1.0, std::fabs(expected)))
+            << name;
+    }
+}
+
 TEST(UnaryReducers, SkipMissingValuesAndMatchTheirReferences) {
     namespace m = reducers::math;
     const auto c = doubles(kX);
     const auto v = known(kX);
     const double n = v.size();
-    const std::pair<std::string, std::pair<m::Unary, double>> cases[] = {
+    const std::vector<ReducerCase> cases = {
         {"sum", {m::sum(), mean(v) * n}},
         {"average", {m::average(), mean(v)}},
         {"min", {m::min(), *std::min_element(v.begin(), v.end())}},
@@ -95,12 +106,7 @@ TEST(UnaryReducers, SkipMissingValuesAndMatchTheirReferences) {
         {"skewness", {m::skewness(), skewness(v)}},
         {"kurtosis", {m::kurtosis(), kurtosis(v)}},
     };
-    for (const auto &[name, reducer_and_expected] : cases) {
-        const auto &[reducer, expected] = reducer_and_expected;
-        EXPECT_NEAR(reducer->reduce(*c).as_double(), expected,
-                    1e-12 * std::max(1.0, std::fabs(expected)))
-            << name;
-    }
+    expect_reductions(cases, *c);
 }
 
 TEST(UnaryReducers, SumsOverTicksAndChangesMatchTheirReferences) {
@@ -117,7 +123,7 @@ TEST(UnaryReducers, SumsOverTicksAndChangesMatchTheirReferences) {
         if (i + 4 < v.size()) c3 += v[i + 4] * v[i + 2] * v[i];
     }
     c3 /= double(v.size() - 4);
-    const std::pair<std::string, std::pair<m::Unary, double>> cases[] = {
+    const std::vector<ReducerCase> cases = {
         {"abs energy", {m::abs_energy(), energy}},
         {"abs sum of changes", {m::abs_sum_of_changes(), changes}},
         {"integral", {m::integral(), area}},
@@ -125,12 +131,7 @@ TEST(UnaryReducers, SumsOverTicksAndChangesMatchTheirReferences) {
         {"energy ratio", {m::energy_ratio(2.5), energy / 2.5}},
         {"entropy", {m::entropy(), entropy(v)}},
     };
-    for (const auto &[name, reducer_and_expected] : cases) {
-        const auto &[reducer, expected] = reducer_and_expected;
-        EXPECT_NEAR(reducer->reduce(*c).as_double(), expected,
-                    1e-12 * std::max(1.0, std::fabs(expected)))
-            << name;
-    }
+    expect_reductions(cases, *c);
 }
 
 TEST(UnaryReducers, HistogramsCountEqualWidthBucketsWithTheLastClosed) {
