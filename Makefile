@@ -20,8 +20,12 @@ build: setup
 demo: build
 	$(PY) examples/forecast_demo.py
 
-test: build
+test: test-cpp test-py
+
+test-cpp: build
 	cd $(BUILD) && $(VENV)/bin/ctest --output-on-failure -j $(JOBS)
+
+test-py: build
 	$(PY) -m pytest -q -n $(JOBS) tests
 
 lint: setup

@@ -45,7 +45,7 @@ void track_as_needed(ObservationFields *f) {
     }
 }
 
-PyObject *made(PyTypeObject *type, PyObject *tsc, PyObject *tick, PyObject *value) {
+PyObject *make_observation(PyTypeObject *type, PyObject *tsc, PyObject *tick, PyObject *value) {
     // The plain layout, the usual case, needs neither the zeroed memory nor the tracking of the
     // generic allocation: every field is set here, and tracked only if it may be in a cycle.
     const bool plain = type->tp_alloc == PyType_GenericAlloc && plain_layout(type);
@@ -62,14 +62,14 @@ PyObject *made(PyTypeObject *type, PyObject *tsc, PyObject *tick, PyObject *valu
 
 PyObject *fields_new(PyTypeObject *type, PyObject *args, PyObject *kwds) {
     if (kwds == nullptr && PyTuple_GET_SIZE(args) == 3)
-        return made(type, PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
-                    PyTuple_GET_ITEM(args, 2));
+        return make_observation(type, PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
+                                PyTuple_GET_ITEM(args, 2));
     static const char *names[] = {"tsc", "time_tick", "value", nullptr};
     PyObject *tsc = nullptr, *tick = nullptr, *value = nullptr;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "OOO:Observation", const_cast<char **>(names),
                                      &tsc, &tick, &value))
         return nullptr;
-    return made(type, tsc, tick, value);
+    return make_observation(type, tsc, tick, value);
 }
 
 // Whether instances of `type` are made by `fields_new` alone, with no `__init__` to run.
@@ -86,7 +86,7 @@ PyObject *fields_vectorcall(PyObject *type, PyObject *const *args, std::size_t n
     const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
     auto *cls = reinterpret_cast<PyTypeObject *>(type);
     if (kwnames == nullptr && n == 3 && made_by_fields(cls))
-        return made(cls, args[0], args[1], args[2]);
+        return make_observation(cls, args[0], args[1], args[2]);
     PyObject *positional = PyTuple_New(n);
     if (positional == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < n; ++i) PyTuple_SET_ITEM(positional, i, Py_NewRef(args[i]));

@@ -46,7 +46,7 @@ def resolve(value, n):
     return value
 
 
-def _given(kw, key):
+def _is_set(kw, key):
     return kw.get(key) is not None
 
 
@@ -83,7 +83,7 @@ def _hw_sample_count_plan(kw, n):
     else:
         count = int(n * m)
     count = min(count, _MAX_SAMPLES)
-    hw_type = kw["algorithm_type"] if _given(kw, "algorithm_type") else "additive"
+    hw_type = kw["algorithm_type"] if _is_set(kw, "algorithm_type") else "additive"
     settings = {"algorithm_type": hw_type, "number_of_samples": count, "min_training_data": m,
                 "is_season_length": False}
     call = {"is_season_length": False, "number_of_samples": int(count), "algorithm_type": hw_type}
@@ -93,7 +93,7 @@ def _hw_sample_count_plan(kw, n):
 def _hw_season_plan(kw, n):
     settings, write_back = {}, {}
     for key in _HW_VISITED:
-        if _given(kw, key):
+        if _is_set(kw, key):
             value = kw[key]
             if key in ("samples_per_season", "error_history_length"):
                 value = _season_count(value, n)
@@ -114,7 +114,7 @@ def _arima_like_plan(kw, n, function, visited):
     kw.setdefault("min_training_data", _ALMOST_ALL)
     settings = {}
     for key in visited:
-        if _given(kw, key):
+        if _is_set(kw, key):
             value = kw[key]
             if key == "min_training_data":
                 value = _positive_or(resolve(value, n), _ENGINE_DECIDES)
@@ -128,9 +128,9 @@ def _bats_plan(kw, n):
     kw = dict(kw)
     kw.setdefault("training_sample_size", _ALMOST_ALL)
     settings = {}
-    if _given(kw, "training_sample_size"):
+    if _is_set(kw, "training_sample_size"):
         settings["training_sample_size"] = resolve(kw["training_sample_size"], n)
-    if _given(kw, "box_cox_transform"):
+    if _is_set(kw, "box_cox_transform"):
         settings["box_cox_transform"] = kw["box_cox_transform"]
     if "training_sample_size" not in settings:
         settings["training_sample_size"] = n if n is not None else _BATS_FALLBACK
@@ -142,7 +142,7 @@ def _auto_plan(kw, n):
     kw.setdefault("min_training_data", _ALMOST_ALL)
     settings, write_back = {}, {}
     for key in ("min_training_data", "error_history_length"):
-        if _given(kw, key):
+        if _is_set(kw, key):
             settings[key] = _positive_or(resolve(kw[key], n), _COUNT_FALLBACK)
     if "min_training_data" not in settings:
         settings["min_training_data"] = write_back["min_training_data"] = _AUTO_MINIMUM
@@ -170,7 +170,7 @@ def plan_model(kw, n):
     return None
 
 
-def _same(value, flag):
+def _loosely_equal(value, flag):
     # Value equality on purpose: 0 counts as false and 1 as true.
     return value == flag
 
@@ -182,17 +182,17 @@ def model_id(algorithm_name, params):
     hw_type = hw_type.lower() if isinstance(hw_type, str) else hw_type
     additive = name == "hw" and hw_type == "additive"
     multiplicative = name == "hw" and hw_type == "multiplicative"
-    no_seasonality = _same(params.get("compute_seasonality"), False)
+    no_seasonality = _loosely_equal(params.get("compute_seasonality"), False)
     full_history = params.get("use_full_error_history")
-    counted = _same(params.get("is_season_length"), False) and params.get("number_of_samples") is not None
+    counted = _loosely_equal(params.get("is_season_length"), False) and params.get("number_of_samples") is not None
     rules = (
-        ("1", additive and no_seasonality and _same(full_history, False)),
+        ("1", additive and no_seasonality and _loosely_equal(full_history, False)),
         ("2", multiplicative and no_seasonality and full_history is None),
         ("6", additive and counted),
         ("7", multiplicative and counted),
-        ("3", name == "bats" and _same(params.get("box_cox_transform"), False)),
-        ("4", name == "arima" and _same(full_history, True) and _same(params.get("force_model"), True)
-         and _same(params.get("min_training_data"), -1)),
+        ("3", name == "bats" and _loosely_equal(params.get("box_cox_transform"), False)),
+        ("4", name == "arima" and _loosely_equal(full_history, True) and _loosely_equal(params.get("force_model"), True)
+         and _loosely_equal(params.get("min_training_data"), -1)),
         ("5", name == "autoforecaster"),
     )
     return "st_" + "".join(digit for digit, holds in rules if holds)

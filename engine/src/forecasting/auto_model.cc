@@ -60,7 +60,7 @@ struct Candidate {
     const char *size_key;  // the setting that holds n
 
     // Whether `config` of `kind` is this candidate's configuration for some window size.
-    bool made(const std::string &model_kind, const Json &settings) const {
+    bool configures(const std::string &model_kind, const Json &settings) const {
         if (model_kind != kind || !settings.is_object()) return false;
         const auto n = settings.find(size_key);
         if (n == settings.end() || !n->is_number_integer()) return false;
@@ -209,7 +209,7 @@ class AutoModel final : public ForecastModel {
             const Json &config = json_member(state, "config", kWhat);
             const bool known =
                 std::any_of(std::begin(kCandidates), std::end(kCandidates),
-                            [&](const Candidate &c) { return c.made(kind, config); });
+                            [&](const Candidate &c) { return c.configures(kind, config); });
             if (!known) {
                 fail(ErrorKind::Format, kWhat, ": ", kind, " with ", config.dump(),
                      " is not a candidate this model configures");

@@ -100,107 +100,126 @@ OptimizeResult nelder_mead(const Objective &f, std::vector<double> x0,
     return result;
 }
 
-OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
-                    const BfgsOptions &options) {
-    const size_t n = x0.size();
-    OptimizeResult result;
-    std::vector<double> x = std::move(x0), g(n), x_new(n), g_new(n), direction(n), s(n), y(n),
-                        hy(n);
-    double fx = f(x, g);
-    ++result.evaluations;
-    result.x = x;
-    result.value = fx;
-    if (!std::isfinite(fx)) return result;
-    std::vector<double> h(n * n, 0.0);  // inverse Hessian estimate, row-major
-    for (size_t i = 0; i < n; ++i) h[i * n + i] = 1.0;
+namespace {
 
-    for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
-        check_cancelled();
-        double gmax = 0.0;
-        for (double gi : g) gmax = std::max(gmax, std::fabs(gi));
-        if (gmax < options.gradient_tolerance) {
-            result.converged = true;
-            break;
+using Vector = std::vector<double>;
+
+// The search direction of a quasi-Newton method, -H g, for its estimate H of the inverse Hessian.
+class InverseHessian {
+  public:
+    virtual ~InverseHessian() = default;
+    virtual void direction(const Vector &g, Vector &d) = 0;
+    virtual void reset() = 0;  // back to the identity
+    // Takes the step s, the gradient change y and their product sy > 0; `first` on the first step.
+    virtual void update(Vector s, Vector y, double sy, bool first) = 0;
+};
+
+// The full n x n estimate, row-major.
+class DenseInverseHessian final : public InverseHessian {
+  public:
+    explicit DenseInverseHessian(size_t n) : n_(n), h_(n * n), hy_(n) { reset(); }
+
+    void direction(const Vector &g, Vector &d) override {
+        for (size_t i = 0; i < n_; ++i) {
+            double v = 0.0;
+            for (size_t j = 0; j < n_; ++j) v -= h_[i * n_ + j] * g[j];
+            d[i] = v;
         }
-        for (size_t i = 0; i < n; ++i) {
-            double d = 0.0;
-            for (size_t j = 0; j < n; ++j) d -= h[i * n + j] * g[j];
-            direction[i] = d;
+    }
+
+    void reset() override {
+        std::fill(h_.begin(), h_.end(), 0.0);
+        for (size_t i = 0; i < n_; ++i) h_[i * n_ + i] = 1.0;
+    }
+
+    void update(Vector s, Vector y, double sy, bool first) override {
+        if (first) {
+            // Scale the first estimate to the observed curvature.
+            double gamma = sy / dot(y, y);
+            for (size_t i = 0; i < n_; ++i) h_[i * n_ + i] = gamma;
         }
-        double slope = dot(direction, g);
-        if (!(slope < 0.0)) {  // not a descent direction: restart from steepest descent
-            std::fill(h.begin(), h.end(), 0.0);
-            for (size_t i = 0; i < n; ++i) {
-                h[i * n + i] = 1.0;
-                direction[i] = -g[i];
-            }
-            slope = -dot(g, g);
+        for (size_t i = 0; i < n_; ++i) {
+            double v = 0.0;
+            for (size_t j = 0; j < n_; ++j) v += h_[i * n_ + j] * y[j];
+            hy_[i] = v;
         }
-        double step = 1.0, f_new = kInf;
-        bool accepted = false;
-        for (int tries = 0; tries < 60; ++tries) {
-            for (size_t i = 0; i < n; ++i) x_new[i] = x[i] + step * direction[i];
-            f_new = f(x_new, g_new);
-            ++result.evaluations;
-            if (std::isfinite(f_new) && f_new <= fx + 1e-4 * step * slope) {
-                accepted = true;
-                break;
-            }
-            step *= 0.5;
-        }
-        if (!accepted) break;
-        double decrease = fx - f_new;
-        for (size_t i = 0; i < n; ++i) {
-            s[i] = x_new[i] - x[i];
-            y[i] = g_new[i] - g[i];
-        }
-        x.swap(x_new);
-        g.swap(g_new);
-        fx = f_new;
-        if (decrease <= options.value_tolerance * std::max(1.0, std::fabs(fx))) {
-            result.converged = true;
-            ++result.iterations;
-            break;
-        }
-        double sy = dot(s, y);
-        if (sy > 1e-12 * std::sqrt(dot(s, s) * dot(y, y))) {
-            if (result.iterations == 0) {
-                // Scale the first inverse Hessian to the observed curvature.
-                double gamma = sy / dot(y, y);
-                for (size_t i = 0; i < n; ++i) h[i * n + i] = gamma;
-            }
-            for (size_t i = 0; i < n; ++i) {
-                double v = 0.0;
-                for (size_t j = 0; j < n; ++j) v += h[i * n + j] * y[j];
-                hy[i] = v;
-            }
-            double yhy = dot(y, hy);
-            double scale = (sy + yhy) / (sy * sy);
-            for (size_t i = 0; i < n; ++i) {
-                for (size_t j = 0; j < n; ++j) {
-                    h[i * n + j] += scale * s[i] * s[j] - (hy[i] * s[j] + s[i] * hy[j]) / sy;
-                }
+        double yhy = dot(y, hy_);
+        double scale = (sy + yhy) / (sy * sy);
+        for (size_t i = 0; i < n_; ++i) {
+            for (size_t j = 0; j < n_; ++j) {
+                h_[i * n_ + j] += scale * s[i] * s[j] - (hy_[i] * s[j] + s[i] * hy_[j]) / sy;
             }
         }
     }
-    result.x = x;
-    result.value = fx;
-    return result;
-}
 
-OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
-                     const BfgsOptions &options, int memory) {
+  private:
+    size_t n_;
+    Vector h_, hy_;
+};
+
+// The last `memory` step pairs, applied by the two-loop recursion.
+class LimitedMemoryInverseHessian final : public InverseHessian {
+  public:
+    explicit LimitedMemoryInverseHessian(int memory) : memory_(memory) {}
+
+    void direction(const Vector &g, Vector &d) override {
+        const size_t n = g.size();
+        d = g;
+        alphas_.assign(steps_.size(), 0.0);
+        for (size_t k = steps_.size(); k-- > 0;) {
+            alphas_[k] = rhos_[k] * dot(steps_[k], d);
+            for (size_t i = 0; i < n; ++i) d[i] -= alphas_[k] * changes_[k][i];
+        }
+        if (!steps_.empty()) {
+            double scale =
+                dot(steps_.back(), changes_.back()) / dot(changes_.back(), changes_.back());
+            for (double &v : d) v *= scale;
+        }
+        for (size_t k = 0; k < steps_.size(); ++k) {
+            double beta = rhos_[k] * dot(changes_[k], d);
+            for (size_t i = 0; i < n; ++i) d[i] += (alphas_[k] - beta) * steps_[k][i];
+        }
+        for (double &v : d) v = -v;
+    }
+
+    void reset() override {
+        steps_.clear();
+        changes_.clear();
+        rhos_.clear();
+    }
+
+    void update(Vector s, Vector y, double sy, bool) override {
+        steps_.push_back(std::move(s));
+        changes_.push_back(std::move(y));
+        rhos_.push_back(1.0 / sy);
+        if (static_cast<int>(steps_.size()) > memory_) {
+            steps_.pop_front();
+            changes_.pop_front();
+            rhos_.pop_front();
+        }
+    }
+
+  private:
+    int memory_;
+    std::deque<Vector> steps_, changes_;  // s_k and y_k, newest last
+    std::deque<double> rhos_;
+    Vector alphas_;
+};
+
+// The quasi-Newton iteration both minimisers share: an Armijo backtracking line search along
+// -H g, restarting from steepest descent when that is no descent direction.
+// `lengthen_full_steps` lengthens a full step that still descends steeply (the curvature
+// condition of Wolfe), which a short memory needs for useful step pairs.
+OptimizeResult quasi_newton(const ObjectiveWithGradient &f, Vector x0, const BfgsOptions &options,
+                            InverseHessian &h, bool lengthen_full_steps) {
     const size_t n = x0.size();
     OptimizeResult result;
-    std::vector<double> x = std::move(x0), g(n), x_new(n), g_new(n), direction(n);
+    Vector x = std::move(x0), g(n), x_new(n), g_new(n), direction(n);
     double fx = f(x, g);
     ++result.evaluations;
     result.x = x;
     result.value = fx;
     if (!std::isfinite(fx)) return result;
-    std::deque<std::vector<double>> steps, changes;  // s_k and y_k, newest last
-    std::deque<double> rhos;
-    std::vector<double> alphas;
 
     for (result.iterations = 0; result.iterations < options.max_iterations; ++result.iterations) {
         check_cancelled();
@@ -210,27 +229,10 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
             result.converged = true;
             break;
         }
-        // Two-loop recursion: direction = -H g.
-        direction = g;
-        alphas.assign(steps.size(), 0.0);
-        for (size_t k = steps.size(); k-- > 0;) {
-            alphas[k] = rhos[k] * dot(steps[k], direction);
-            for (size_t i = 0; i < n; ++i) direction[i] -= alphas[k] * changes[k][i];
-        }
-        if (!steps.empty()) {
-            double scale = dot(steps.back(), changes.back()) / dot(changes.back(), changes.back());
-            for (double &d : direction) d *= scale;
-        }
-        for (size_t k = 0; k < steps.size(); ++k) {
-            double beta = rhos[k] * dot(changes[k], direction);
-            for (size_t i = 0; i < n; ++i) direction[i] += (alphas[k] - beta) * steps[k][i];
-        }
-        for (double &d : direction) d = -d;
+        h.direction(g, direction);
         double slope = dot(direction, g);
-        if (!(slope < 0.0)) {
-            steps.clear();
-            changes.clear();
-            rhos.clear();
+        if (!(slope < 0.0)) {  // not a descent direction: restart from steepest descent
+            h.reset();
             for (size_t i = 0; i < n; ++i) direction[i] = -g[i];
             slope = -dot(g, g);
         }
@@ -247,12 +249,10 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
             step *= 0.5;
         }
         double step_length = step;
-        // A full step that still descends steeply is too short for a useful curvature pair:
-        // lengthen it while the sufficient decrease holds (the curvature condition of Wolfe).
-        for (int tries = 0;
-             accepted && step == 1.0 && tries < 30 && dot(g_new, direction) < 0.9 * slope;
+        for (int tries = 0; lengthen_full_steps && accepted && step == 1.0 && tries < 30 &&
+                            dot(g_new, direction) < 0.9 * slope;
              ++tries) {
-            std::vector<double> x_far(n), g_far(n);
+            Vector x_far(n), g_far(n);
             double far = 2.0 * step_length;
             for (size_t i = 0; i < n; ++i) x_far[i] = x[i] + far * direction[i];
             double f_far = f(x_far, g_far);
@@ -265,10 +265,10 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
         }
         if (!accepted) break;
         double decrease = fx - f_new;
-        std::vector<double> s_k(n), y_k(n);
+        Vector s(n), y(n);
         for (size_t i = 0; i < n; ++i) {
-            s_k[i] = x_new[i] - x[i];
-            y_k[i] = g_new[i] - g[i];
+            s[i] = x_new[i] - x[i];
+            y[i] = g_new[i] - g[i];
         }
         x.swap(x_new);
         g.swap(g_new);
@@ -278,21 +278,28 @@ OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
             ++result.iterations;
             break;
         }
-        double sy = dot(s_k, y_k);
-        if (sy > 1e-12 * std::sqrt(dot(s_k, s_k) * dot(y_k, y_k))) {
-            steps.push_back(std::move(s_k));
-            changes.push_back(std::move(y_k));
-            rhos.push_back(1.0 / sy);
-            if (static_cast<int>(steps.size()) > memory) {
-                steps.pop_front();
-                changes.pop_front();
-                rhos.pop_front();
-            }
+        double sy = dot(s, y);
+        if (sy > 1e-12 * std::sqrt(dot(s, s) * dot(y, y))) {
+            h.update(std::move(s), std::move(y), sy, result.iterations == 0);
         }
     }
     result.x = x;
     result.value = fx;
     return result;
+}
+
+}  // namespace
+
+OptimizeResult bfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
+                    const BfgsOptions &options) {
+    DenseInverseHessian h(x0.size());
+    return quasi_newton(f, std::move(x0), options, h, false);
+}
+
+OptimizeResult lbfgs(const ObjectiveWithGradient &f, std::vector<double> x0,
+                     const BfgsOptions &options, int memory) {
+    LimitedMemoryInverseHessian h(memory);
+    return quasi_newton(f, std::move(x0), options, h, true);
 }
 
 ObjectiveWithGradient with_numeric_gradient(Objective f) {

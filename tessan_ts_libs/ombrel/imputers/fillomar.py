@@ -42,12 +42,12 @@ class PredictiveImputer(_BaseImputer):
         self.base_imputer = base_imputer
         self.base_model = base_model
 
-    def _lag_road(self):
+    def _imputes_over_lags(self):
         return isinstance(self.base_imputer_, TSImputer)
 
     def _working_tables(self, table):
         """The mask of missing cells and the base imputation, both in the layout the models see."""
-        if not self._lag_road():
+        if not self._imputes_over_lags():
             return np.isnan(table), None
         order = effective_order(self.order)
         mask = np.isnan(self.base_imputer_.get_X(table, order=order))
@@ -106,7 +106,7 @@ class PredictiveImputer(_BaseImputer):
             return None
         check_is_fitted(self, "estimators_")
         table = prepared_table(X, self.missing_values)
-        if self._lag_road():
+        if self._imputes_over_lags():
             order = effective_order(self.order)
             if table.shape[0] < order:
                 check_enough_rows(table, order, Messages.get_message(message_id=_TOO_FEW_ROWS))
@@ -121,7 +121,7 @@ class PredictiveImputer(_BaseImputer):
             missing = mask[:, column]
             if missing.any():
                 working[missing, column] = model.predict(np.delete(working, column, axis=1)[missing])
-        if not self._lag_road():
+        if not self._imputes_over_lags():
             return working
         filled = self.base_imputer_.get_TS(working, order=order)
         known = ~np.isnan(table)

@@ -81,7 +81,7 @@ def test_skip_fit_leaves_the_imputer_as_it_was(holed):
     assert imputer.estimators_ is models
 
 
-def test_short_tables_on_the_lag_road():
+def test_short_tables_over_lags():
     imputer = PredictiveImputer(order=5, base_imputer=LinearImputer(), base_model=_model())
     imputer.fit(_TRUTH[:30])
     short = _TRUTH[:4].copy()
@@ -113,7 +113,7 @@ def test_transform_before_fit_and_of_none():
         PredictiveImputer().transform(_TRUTH)
 
 
-def test_a_single_column_without_lags_is_refused_clearly_and_works_on_the_lag_road(holed):
+def test_a_single_column_without_lags_is_refused_clearly_and_works_over_lags(holed):
     with pytest.raises(ValueError, match="at least two"):
         PredictiveImputer(base_model=_model()).fit(holed[:, :1])
     filled = PredictiveImputer(order=5, base_imputer=LinearImputer(), base_model=_model()).fit_transform(holed[:, :1])

@@ -32,7 +32,7 @@ class Observation(_engine.ObservationFields):
     def __eq__(self, other):
         if not isinstance(other, Observation):
             return NotImplemented
-        return self._time_tick == other._time_tick and _same(self._value, other._value)
+        return self._time_tick == other._time_tick and _equal_or_both_nan(self._value, other._value)
 
     def __hash__(self):
         return hash(self._time_tick)
@@ -58,6 +58,6 @@ def engine_forms(items):
 _PLAIN = frozenset((type(None), bool, int, float, str))
 
 
-def _same(a, b):
+def _equal_or_both_nan(a, b):
     # NaN equals NaN here, as in the engine's collections.
     return a == b or (a != a and b != b)

@@ -42,7 +42,7 @@ def _mean_of_second_derivatives(x):
     return np.mean(((x[:-2] - 2 * x[1:-1]) + x[2:]) / 2.0)
 
 
-def _over(change, count, x):
+def _mean_change_in_dtype(change, count, x):
     """``change / count`` in the floating type that numpy's mean of the changes of ``x`` has."""
     if x.dtype.kind == "i":
         return np.float64(change) / count
@@ -183,7 +183,7 @@ def mean_change(x, ignore_nan=True):
     if not telescopes:
         return _mean_of_changes(x)  # an infinity or a kept NaN inside decides the result
     # the changes telescope: their mean is the change from the first value to the last
-    return _over(x[-1] - x[0], n - 1, x)
+    return _mean_change_in_dtype(x[-1] - x[0], n - 1, x)
 
 
 def mean_second_derivative_central(x, ignore_nan=True):
@@ -206,8 +206,8 @@ def mean_second_derivative_central(x, ignore_nan=True):
     # the terms telescope to the change of the last step less that of the first
     if x.dtype.kind == "i":
         # in Python integers, where the two steps cannot wrap around
-        return _over((int(x[-1]) - int(x[-2])) - (int(x[1]) - int(x[0])), 2 * (n - 2), x)
-    return _over((x[-1] - x[-2]) - (x[1] - x[0]), 2 * (n - 2), x)
+        return _mean_change_in_dtype((int(x[-1]) - int(x[-2])) - (int(x[1]) - int(x[0])), 2 * (n - 2), x)
+    return _mean_change_in_dtype((x[-1] - x[-2]) - (x[1] - x[0]), 2 * (n - 2), x)
 
 
 def corr_coefficient(x, ignore_nan=True):

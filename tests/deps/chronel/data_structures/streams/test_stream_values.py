@@ -13,7 +13,7 @@ TICKS = [0, 1, 3, 4, 5, 8, 9, 12, 13, 15]
 VALUES = [1.0, NAN, NAN, 4.0, 2.0, NAN, 7.0, 8.0, NAN, 3.0]
 
 
-def _same(got, expected):
+def _assert_same_observations(got, expected):
     assert [t for t, _ in got] == [t for t, _ in expected]
     np.testing.assert_allclose([v for _, v in got], [v for _, v in expected], equal_nan=True)
 
@@ -35,7 +35,7 @@ def test_map_filter_and_flatmap_keep_the_ticks(per_poll, stream_of, drained):
 def test_fillna_matches_the_pandas_fill(per_poll, interpolator, pandas_fill, stream_of, drained):
     expected_series = pandas_fill(pd.Series(VALUES, index=TICKS))
     got = drained(stream_of(list(zip(TICKS, VALUES)), per_poll).fillna(interpolator(), NAN))
-    _same(got, list(expected_series.items()))
+    _assert_same_observations(got, list(expected_series.items()))
 
 
 def test_fillna_with_a_python_interpolator_sees_two_neighbours_each_side(per_poll, stream_of, drained):
@@ -59,7 +59,7 @@ def test_resample_with_prev_matches_pandas_forward_fill(per_poll, period, stream
     grid = np.arange(ticks[0], ticks[-1] + 1, period)
     expected = list(s.reindex(grid, method="ffill").items())
     got = drained(stream_of(list(zip(ticks, values)), per_poll).resample(period, interpolators.prev(NAN)))
-    _same(got, expected)
+    _assert_same_observations(got, expected)
 
 
 def test_resample_with_linear_matches_numpy_interp(per_poll, stream_of, drained):
@@ -67,7 +67,7 @@ def test_resample_with_linear_matches_numpy_interp(per_poll, stream_of, drained)
     values = [0.0, 3.0, 1.0, 7.0, -2.0, 4.0]
     grid = np.arange(0, 18, 2)
     got = drained(stream_of(list(zip(ticks, values)), per_poll).resample(2, interpolators.linear()))
-    _same(got, list(zip(grid, np.interp(grid, ticks, values))))
+    _assert_same_observations(got, list(zip(grid, np.interp(grid, ticks, values))))
 
 
 def test_a_callable_interpolator_object_is_adapted_and_an_engine_one_passed_on(stream_of, drained):
