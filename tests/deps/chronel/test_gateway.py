@@ -212,6 +212,7 @@ def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
 @pytest.mark.parametrize("call", [
     lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2),
     lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
+    lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
     lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0),
 ])
 def test_the_engine_translates_only_its_own_exceptions(call):
