@@ -2,6 +2,7 @@ import math
 import pickle
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
@@ -24,6 +25,20 @@ def test_context_is_one_per_process_and_is_not_pickled(ctx):
     assert context.get_or_create() is ctx
     with pytest.raises(TypeError):
         pickle.dumps(ctx)
+
+
+def test_each_factory_is_made_once_per_context_and_the_alias_is_the_same_object():
+    fresh = context.TSContext()  # its factories are all still unmade
+    names = [name for name, value in vars(context.TSContext).items() if isinstance(value, context._Factory)]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        made = list(pool.map(lambda name: (name, getattr(fresh, name)), names * 8))
+    for name in names:
+        assert len({id(factory) for seen, factory in made if seen == name}) == 1, name
+        assert getattr(fresh, name) is getattr(fresh, name)
+    assert fresh.multi_tidelane is fresh.multi_time_series
+    assert fresh.math_transforms is not context.get_or_create().math_transforms
+    with pytest.raises(AttributeError, match="'TSContext' object has no attribute 'no_such_factory'"):
+        fresh.no_such_factory
 
 
 def test_registry_holds_both_spellings_of_every_engine_name():
