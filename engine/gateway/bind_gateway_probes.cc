@@ -1,4 +1,4 @@
-// engine/gateway/bind_probes.cc
+// engine/gateway/bind_gateway_probes.cc
 // Entries through which the Python tests drive the gateway's value conversions and role
 // adapters on engine threads; no client calls them.
 #include <pybind11/pybind11.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bindings.h"
 #include "callbacks.h"
 #include "convert.h"
 #include "long_call.h"
@@ -36,9 +35,7 @@ std::shared_ptr<JavaList> java_list_of(List items) {
 
 }  // namespace
 
-void bind_probes(py::module_ &m) {
-    py::module_ probes = m.def_submodule(
-        "_probes", "Entries through which the tests drive the gateway; no client calls them.");
+void bind_gateway_probes(py::module_ &probes) {
     probes.def(
         "round_trip",
         [](py::object value) {

@@ -17,7 +17,6 @@ void bind_curation(pybind11::module_ &m);
 void bind_java_io(pybind11::module_ &m);
 void bind_matrix_profile(pybind11::module_ &m);
 void bind_kshape(pybind11::module_ &m);
-void bind_probes(pybind11::module_ &m);
 void bind_mining(pybind11::module_ &m);
 
 }  // namespace tse::gateway

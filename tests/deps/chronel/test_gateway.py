@@ -11,6 +11,7 @@ from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tests.deps.chronel.conftest import engine_probes
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
 
 ROOT = "com.qelmar.dovrane.time_series"
@@ -49,10 +50,10 @@ def test_registry_holds_both_spellings_of_every_engine_name():
 
 
 def test_registering_an_engine_name_twice_is_an_error():
-    assert _engine._probes.registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
+    assert engine_probes().registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
                                                     "com.qelmar.dovrane.tidelane.a.B": None}
     with pytest.raises(EngineError, match=f"IllegalState: the engine name {ROOT}.a.B is registered twice"):
-        _engine._probes.registry_of(["a.B", "c.D", "a.B"])
+        engine_probes().registry_of(["a.B", "c.D", "a.B"])
 
 
 def _java_methods():
