@@ -12,8 +12,8 @@
 #include "callbacks.h"
 #include "convert.h"
 #include "long_call.h"
+#include "probes.h"
 #include "registry.h"
-#include "tse/core/error.h"
 #include "tse/core/workers.h"
 #include "values.h"
 
@@ -22,12 +22,6 @@ namespace py = pybind11;
 namespace tse::gateway {
 
 namespace {
-
-unsigned thread_count(py::handle threads) {
-    const long long n = to_long(threads, "threads");
-    if (n < 1 || n > 64) fail(ErrorKind::IllegalArgument, "threads=", n, " must be in [1, 64]");
-    return static_cast<unsigned>(n);
-}
 
 std::shared_ptr<JavaList> java_list_of(List items) {
     return std::make_shared<JavaList>(std::make_shared<const List>(std::move(items)));
@@ -51,7 +45,7 @@ void bind_gateway_probes(py::module_ &probes) {
         "apply",
         [](py::object adapter, const JavaList &items, py::object threads) {
             auto f = to_function(adapter, {"unary_map"}, "apply function");
-            const unsigned n = thread_count(threads);
+            const unsigned n = to_thread_count(threads, "apply threads");
             const std::shared_ptr<const List> input = items.shared();
             List out;
             {

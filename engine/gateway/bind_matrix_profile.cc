@@ -88,11 +88,6 @@ std::shared_ptr<collections::Pair> as_pair(const ml::Profile &p) {
                                                Value(java_list_of(p.index)->shared()));
 }
 
-unsigned thread_count(py::handle threads) {
-    const long long t = to_long(threads, "MatrixProfiles.stamp threads");
-    return t <= 0 ? 0u : static_cast<unsigned>(std::min<long long>(t, 4096));
-}
-
 std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::handle seed,
                                          py::handle sampling, py::handle threads) {
     auto in = profile_input(series, m, "MatrixProfiles.stamp");
@@ -100,7 +95,7 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
     std::optional<std::uint64_t> chosen;
     if (!seed.is_none())
         chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
-    const unsigned t = threads.is_none() ? 0u : thread_count(threads);
+    const unsigned t = to_thread_count(threads, "MatrixProfiles.stamp threads");
     ml::Profile p;
     {
         LongCall call;
