@@ -1,4 +1,6 @@
 // engine/gateway/bindings.h
+// Each bind_<area> is in bind_<area>.cc, except bind_values (values.cc) and bind_java_io
+// (java_io.cc).
 #pragma once
 
 #include <pybind11/pybind11.h>
