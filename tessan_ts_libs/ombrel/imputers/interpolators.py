@@ -70,7 +70,6 @@ class InterpolateImputer(TSImputer):
             X = X.ffill().bfill()
         return X.values
 
-
     def _check_known_values(self, frame):
         """Refuses a column with gaps that holds too few known values for the method to fit."""
         needed, setting = self._known_values_needed()

@@ -7,6 +7,7 @@ from sklearn.tree import DecisionTreeRegressor
 
 from tessan_ts_libs.utils._validation import check_int
 
+
 class _NeighboursWithinTheRows(KNeighborsRegressor):
     """k-nearest neighbours that asks for no more neighbours than the rows it was fitted on.
 
