@@ -126,6 +126,7 @@ void bind_probes(py::module_ &m) {
             return fresh.as_dict();
         },
         "A new registry holding `names` under the engine root.");
+    bind_connector_probes(probes);
 }
 
 }  // namespace tse::gateway

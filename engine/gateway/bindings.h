@@ -18,6 +18,8 @@ void bind_java_io(pybind11::module_ &m);
 void bind_matrix_profile(pybind11::module_ &m);
 void bind_kshape(pybind11::module_ &m);
 void bind_probes(pybind11::module_ &m);
+// Test-only: the Kafka mock cluster, registered on the probes' module.
+void bind_connector_probes(pybind11::module_ &m);
 void bind_mining(pybind11::module_ &m);
 
 }  // namespace tse::gateway
