@@ -5,9 +5,10 @@ on loopback ports, stopped at the end), against plain Python consumers of the sa
 - Kafka: the engine's `Kronvale.Factory.kafka` series against confluent-kafka's consumer
   assigned to the partition from its beginning, reading to the end offset, each payload read
   with `json.loads` and the pairs sorted by timestamp.
-- AMQP: the engine's `Kronvale.Factory.quevo` series against pika taking the queue with
-  basic.get until it is empty and acknowledging every 1,000 messages, as the engine does; pika's
-  basic.consume (prefetch 1,000) is shown too. The queue is filled again before every run.
+- AMQP: the engine's `Kronvale.Factory.quevo` series against pika consuming the queue
+  (basic.consume, prefetch 1,000, acknowledging every 1,000 messages) until it has the messages
+  the queue held at the start, as the engine does; pika taking them one by one with basic.get is
+  shown too. The queue is filled again before every run.
 
 Both sides give the same (tick, value) pairs, checked. Rates are the best of several
 interleaved runs; ratio = engine rate / Python rate (target >= 1).
@@ -109,7 +110,7 @@ def amqp_python_get(channel):
         last = method.delivery_tag
         if len(pairs) % 1000 == 0:
             channel.basic_ack(last, multiple=True)
-    if last is not None:
+    if len(pairs) % 1000 != 0:
         channel.basic_ack(last, multiple=True)
     pairs.sort(key=lambda p: p[0])
     return pairs
@@ -168,7 +169,7 @@ def bench_amqp():
         sys.exit("amqp: the engine's series differs from the Python consumers' pairs")
     print(f"amqp   {QUEUE_SIZE:>9,} messages   engine {rates['engine']:>10,.0f} obs/s   "
           f"pika basic.get {rates['get']:>10,.0f} obs/s   pika basic.consume {rates['consume']:>10,.0f} obs/s")
-    return report("amqp engine/pika basic.get", rates["engine"] / rates["get"], 1.0)
+    return report("amqp engine/pika basic.consume", rates["engine"] / rates["consume"], 1.0)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,8 @@ namespace tse::connectors {
 
 namespace {
 
-constexpr std::size_t kBatch = 1000;  // messages acknowledged at once
+constexpr std::size_t kBatch = 1000;      // messages acknowledged at once
+constexpr uint16_t kWindow = 2 * kBatch;  // messages the server may send ahead of acknowledgement
 constexpr amqp_channel_t kChannel = 1;
 
 long long now_ms() {
@@ -113,21 +114,41 @@ void AmqpSource::connect() {
     check(amqp_get_rpc_reply(connection_), "opening a channel");
 }
 
-bool AmqpSource::get(Message &message, long long arrival) {
-    const amqp_rpc_reply_t reply =
-        amqp_basic_get(connection_, kChannel, amqp_cstring_bytes(queue_.c_str()), 0);
+void AmqpSource::open() {
+    try {
+        connect();
+        ready_count();
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+long long AmqpSource::ready_count() {
+    const amqp_queue_declare_ok_t *ok =
+        amqp_queue_declare(connection_, kChannel, amqp_cstring_bytes(queue_.c_str()),
+                           /*passive=*/1, 0, 0, 0, amqp_empty_table);
+    const amqp_rpc_reply_t reply = amqp_get_rpc_reply(connection_);
     if (not_found(reply)) fail_io("unknown queue");
-    check(reply, "basic.get");
-    if (reply.reply.id == AMQP_BASIC_GET_EMPTY_METHOD) return false;
-    const auto *ok = static_cast<amqp_basic_get_ok_t *>(reply.reply.decoded);
-    const long long tag = static_cast<long long>(ok->delivery_tag);
-    amqp_message_t m;
-    check(amqp_read_message(connection_, kChannel, &m, 0), "reading a message");
-    const bool stamped = (m.properties._flags & AMQP_BASIC_TIMESTAMP_FLAG) != 0;
-    message.payload = bytes_text(m.body);
-    message.timestamp_ms = stamped ? static_cast<long long>(m.properties.timestamp) : arrival;
-    message.position = tag;
-    amqp_destroy_message(&m);
+    check(reply, "finding the queue");
+    return ok->message_count;
+}
+
+bool AmqpSource::receive(std::vector<Message> &batch, const timeval &wait) {
+    amqp_maybe_release_buffers(connection_);
+    amqp_envelope_t e;
+    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &e, &wait, 0);
+    if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
+        reply.library_error == AMQP_STATUS_TIMEOUT)
+        return false;
+    check(reply, "receiving a message");
+    const bool stamped = (e.message.properties._flags & AMQP_BASIC_TIMESTAMP_FLAG) != 0;
+    batch.push_back(
+        Message{bytes_text(e.message.body),
+                stamped ? static_cast<long long>(e.message.properties.timestamp) : now_ms(),
+                static_cast<long long>(e.delivery_tag)});
+    amqp_destroy_envelope(&e);
+    if (batch.size() == kBatch) keep(batch);
     return true;
 }
 
@@ -151,44 +172,53 @@ void AmqpSource::keep(std::vector<Message> &batch) {
     acknowledge(batch.back().position);
     const long long first_bad = bad.empty() ? 0 : bad.front()->position;
     batch.clear();
-    amqp_maybe_release_buffers(connection_);
     if (first_bad != 0)
         fail(ErrorKind::Format, "QuevoTimeSeries.quevo (", where_,
              "): the message with delivery tag ", first_bad, " is not UTF-8 text; it is left out");
 }
 
-void AmqpSource::open() {
-    try {
-        connect();
-        const amqp_bytes_t name = amqp_cstring_bytes(queue_.c_str());
-        amqp_queue_declare(connection_, kChannel, name, /*passive=*/1, 0, 0, 0, amqp_empty_table);
-        const amqp_rpc_reply_t reply = amqp_get_rpc_reply(connection_);
-        if (not_found(reply)) fail_io("unknown queue");
-        check(reply, "finding the queue");
-    } catch (...) {
-        disconnect();
-        throw;
+void AmqpSource::consume(long long waiting) {
+    amqp_basic_qos(connection_, kChannel, 0, kWindow, 0);
+    check(amqp_get_rpc_reply(connection_), "basic.qos");
+    const amqp_basic_consume_ok_t *ok =
+        amqp_basic_consume(connection_, kChannel, amqp_cstring_bytes(queue_.c_str()),
+                           amqp_empty_bytes, 0, /*no_ack=*/0, 0, amqp_empty_table);
+    check(amqp_get_rpc_reply(connection_), "basic.consume");
+    const std::string tag = bytes_text(ok->consumer_tag);
+    std::vector<Message> batch;
+    batch.reserve(kBatch);
+    const timeval slice = as_timeval(std::chrono::milliseconds(kWaitSliceMs));
+    WaitBound bound;
+    for (long long received = 0; received < waiting;) {
+        check_cancelled();
+        if (receive(batch, slice)) {
+            ++received;
+            bound.progress();
+            continue;
+        }
+        keep(batch);
+        // Messages counted at the start may have gone to another consumer meanwhile.
+        if (ready_count() == 0) break;
+        if (bound.expired())
+            fail_io("no message within " + std::to_string(kWaitBound.count()) + " ms");
     }
+    keep(batch);
+    amqp_basic_cancel(connection_, kChannel, amqp_cstring_bytes(tag.c_str()));
+    check(amqp_get_rpc_reply(connection_), "basic.cancel");
+    // Deliveries sent before the cancellation took effect wait in the client library.
+    const timeval none = as_timeval(std::chrono::milliseconds(0));
+    while (amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_))
+        if (!receive(batch, none)) break;
+    keep(batch);
 }
 
 collections::ObservationCollection::Ptr AmqpSource::take() {
     try {
         if (connection_ == nullptr) connect();
-        std::vector<Message> batch;
-        batch.reserve(kBatch);
-        Message message;
-        for (;;) {
-            check_cancelled();
-            const bool got = get(message, now_ms());
-            if (got) batch.push_back(std::move(message));
-            if (!got || batch.size() == kBatch) keep(batch);
-            if (!got) break;
-        }
-    } catch (const EngineException &e) {
-        // A message that is not UTF-8 leaves the connection sound.
-        if (e.kind() != ErrorKind::Format) disconnect();
-        throw;
+        const long long waiting = ready_count();
+        if (waiting > 0) consume(waiting);
     } catch (...) {
+        // Every message taken and not acknowledged goes back to the queue.
         disconnect();
         throw;
     }

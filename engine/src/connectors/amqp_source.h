@@ -17,7 +17,8 @@ struct AmqpLogin {
     std::string user, password, vhost;
 };
 
-// Takes the messages of one queue with basic.get until the queue is empty, acknowledging each
+// Takes the messages of one queue as a consumer with a bounded window, until as many have come
+// as the queue held at the start of the take (or the queue reads empty), acknowledging each
 // batch once its observations are kept. A failure drops the connection, so the server puts
 // back every message taken and not acknowledged; the next take connects again.
 class AmqpSource final : public collections::LiveSource {
@@ -37,8 +38,11 @@ class AmqpSource final : public collections::LiveSource {
     void connect();
     void disconnect();
     void check(amqp_rpc_reply_t reply, const char *doing) const;
-    // The next message, or false when the queue is empty.
-    bool get(Message &message, long long arrival);
+    // The number of messages ready in the queue.
+    long long ready_count();
+    void consume(long long waiting);
+    // Adds the next delivery to `batch` (kept once full); false when none came within `wait`.
+    bool receive(std::vector<Message> &batch, const timeval &wait);
     void acknowledge(long long tag);
     void keep(std::vector<Message> &batch);
 
