@@ -17,7 +17,9 @@ using Ids = std::vector<int>;
 // run over all sequences, the sorted distinct ids of its items (list rule) and its tick.
 class EncodedSequences {
   public:
-    explicit EncodedSequences(const Sequences &sequences);
+    // Reads ranges of sequences on `threads` threads (0: one per hardware thread); the numbers
+    // do not depend on their count.
+    EncodedSequences(const Sequences &sequences, unsigned threads);
 
     std::size_t sequences() const { return first_.size() - 1; }
     std::size_t items() const { return items_.size(); }

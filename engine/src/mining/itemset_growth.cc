@@ -1,7 +1,6 @@
 // engine/src/mining/itemset_growth.cc
 #include "itemset_growth.h"
 
-#include <bitset>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -17,7 +16,23 @@ namespace {
 using Word = std::uint64_t;
 using Bits = std::vector<Word>;
 
-int popcount(Word w) { return static_cast<int>(std::bitset<64>(w).count()); }
+// The bits set in x AND y over n words. Built for processors with and without a
+// population-count instruction, picked at load time, as this count is most of the work.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+long long
+common_bits(const Word *x, const Word *y, std::size_t n) {
+    long long bits = 0;
+    for (std::size_t w = 0; w < n; ++w) bits += __builtin_popcountll(x[w] & y[w]);
+    return bits;
+}
+
+Bits both(const Bits &x, const Bits &y) {
+    Bits out(x.size());
+    for (std::size_t w = 0; w < x.size(); ++w) out[w] = x[w] & y[w];
+    return out;
+}
 
 // A set of the equivalence class being grown: its last item and its window starts.
 struct Member {
@@ -76,15 +91,21 @@ class Vertical {
         prefix.push_back(m.item);
         found.push_back({data_.values(prefix), m.matched, durations(prefix, m)});
         std::vector<Member> next;
-        Bits both(words_);
         for (std::size_t b = a + 1; b < cls.size(); ++b) {
             check_cancelled();
-            const Word *x = m.starts.data(), *y = cls[b].starts.data();
-            for (std::size_t w = 0; w < words_; ++w) both[w] = x[w] & y[w];
-            const long long matched = sequences_in(both);
-            if (!frequent(matched, data_.sequences(), min_support_)) continue;
-            next.push_back({cls[b].item, std::move(both), matched});
-            both.assign(words_, 0);
+            // With one observation per sequence the bits set are the sequences matched, and
+            // most candidates are counted without writing their bits.
+            if (single_) {
+                const long long matched =
+                    common_bits(m.starts.data(), cls[b].starts.data(), words_);
+                if (frequent(matched, data_.sequences(), min_support_))
+                    next.push_back({cls[b].item, both(m.starts, cls[b].starts), matched});
+                continue;
+            }
+            Bits starts = both(m.starts, cls[b].starts);
+            const long long matched = sequences_in(starts);
+            if (frequent(matched, data_.sequences(), min_support_))
+                next.push_back({cls[b].item, std::move(starts), matched});
         }
         for (std::size_t k = 0; k < next.size(); ++k) grow(prefix, next, k, found);
         prefix.pop_back();
@@ -125,10 +146,6 @@ class Vertical {
     // How many sequences hold a start in `bits`.
     long long sequences_in(const Bits &bits) const {
         long long n = 0;
-        if (single_) {
-            for (Word w : bits) n += popcount(w);
-            return n;
-        }
         std::size_t last = static_cast<std::size_t>(-1);
         for (std::size_t w = 0; w < words_; ++w) {
             for (Word v = bits[w]; v != 0; v &= v - 1) {
@@ -143,8 +160,8 @@ class Vertical {
     // The durations of the matches, sequence by sequence: from the earliest start in each,
     // the span of the items' first holders.
     DurationStatistics::Ptr durations(const Ids &items, const Member &m) const {
-        if (max_duration_ == 0 || single_)  // every match lies in one observation
-            return DurationStatistics::of(std::vector<double>(m.matched, 0.0));
+        if (max_duration_ == 0 || single_)  // every match lies in one observation: all 0
+            return std::make_shared<DurationStatistics>(0.0, 0.0, 0.0, 0.0, m.matched);
         std::vector<double> out;
         out.reserve(m.matched);
         std::size_t last = static_cast<std::size_t>(-1);

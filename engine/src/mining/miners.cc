@@ -97,7 +97,7 @@ FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, dou
     check_settings(min_support, max_duration, "maxDuration", 0);
     check_sequences(sequences);
     auto patterns = frequent_patterns<FrequentItemSet>(
-        grow_itemsets(EncodedSequences(sequences), min_support, max_duration, threads),
+        grow_itemsets(EncodedSequences(sequences, threads), min_support, max_duration, threads),
         sequences.size());
     MiningSettings settings{min_support, max_duration, 0, 0};
     return std::make_shared<FrequentItemSetModel>(settings, std::move(patterns));
@@ -113,8 +113,8 @@ DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &le
     check_sequences(right);
     if (std::isnan(min_lift)) fail(ErrorKind::IllegalArgument, "mining: minLift is NaN");
     auto patterns = discriminatory_patterns<DiscriminatoryItemSet>(
-        grow_itemsets(EncodedSequences(left), min_support, max_duration, threads), left.size(),
-        right.size(), min_lift, threads,
+        grow_itemsets(EncodedSequences(left, threads), min_support, max_duration, threads),
+        left.size(), right.size(), min_lift, threads,
         [&](const ItemSet &items) { return tally_itemset(items, right, max_duration); });
     MiningSettings settings{min_support, max_duration, 0, min_lift};
     return std::make_shared<DiscriminatoryItemSetModel>(settings, std::move(patterns));
@@ -125,7 +125,7 @@ FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, d
     check_settings(min_support, max_length, "maxLength", 1);
     check_sequences(sequences);
     auto patterns = frequent_patterns<FrequentSubSequence>(
-        grow_sequences(EncodedSequences(sequences), min_support, max_length, threads),
+        grow_sequences(EncodedSequences(sequences, threads), min_support, max_length, threads),
         sequences.size());
     MiningSettings settings{min_support, 0, max_length, 0};
     return std::make_shared<FrequentSequenceModel>(settings, std::move(patterns));
@@ -141,8 +141,8 @@ DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &
     check_sequences(right);
     if (std::isnan(min_lift)) fail(ErrorKind::IllegalArgument, "mining: minLift is NaN");
     auto patterns = discriminatory_patterns<DiscriminatorySubSequence>(
-        grow_sequences(EncodedSequences(left), min_support, max_length, threads), left.size(),
-        right.size(), min_lift, threads,
+        grow_sequences(EncodedSequences(left, threads), min_support, max_length, threads),
+        left.size(), right.size(), min_lift, threads,
         [&](const ItemSetSequence::Ptr &s) { return tally_sequence(*s, right); });
     MiningSettings settings{min_support, 0, max_length, min_lift};
     return std::make_shared<DiscriminatorySequenceModel>(settings, std::move(patterns));
