@@ -1,11 +1,13 @@
 // engine/src/mining/sequence_growth.cc
 #include "sequence_growth.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "tse/core/cancel.h"
+#include "tse/core/error.h"
 #include "tse/core/workers.h"
 
 namespace tse::mining {
@@ -202,6 +204,14 @@ class Growth {
 
 std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, double min_support,
                                           long long max_length, unsigned threads) {
+    // Projection entries hold sequence numbers and positions in 32 bits.
+    if (data.sequences() > UINT32_MAX)
+        fail(ErrorKind::IllegalArgument, "mining: ", data.sequences(), " sequences exceed the ",
+             UINT32_MAX, " a sequence miner takes");
+    for (std::size_t s = 0; s < data.sequences(); ++s)
+        if (data.first(s + 1) - data.first(s) > static_cast<std::size_t>(INT32_MAX))
+            fail(ErrorKind::IllegalArgument, "mining: sequence ", s, " holds more than ", INT32_MAX,
+                 " observations");
     const Growth growth(data, min_support, max_length);
     Projection all;
     for (std::size_t s = 0; s < data.sequences(); ++s)
