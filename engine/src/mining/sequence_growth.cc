@@ -68,9 +68,11 @@ class Growth {
   public:
     Growth(const EncodedSequences &data, double min_support, long long max_length)
         : data_(data), min_support_(min_support), max_length_(max_length) {
-        for (std::size_t o = 0; o < data.first(data.sequences()); ++o)
-            widest_ =
-                std::max(widest_, static_cast<std::size_t>(data.ids_end(o) - data.ids_begin(o)));
+        for (std::size_t o = 0; o < data.first(data.sequences()); ++o) {
+            const auto held = static_cast<std::size_t>(data.ids_end(o) - data.ids_begin(o));
+            widest_ = std::max(widest_, held);
+            one_item_ = one_item_ && held == 1;
+        }
     }
 
     // Every frequent extension of `pattern`, in the order the answer lists them: by item, the
@@ -158,7 +160,10 @@ class Growth {
             const std::size_t base = data_.first(e.sequence);
             const auto size = static_cast<std::int32_t>(data_.first(e.sequence + 1) - base);
             for (std::int32_t p = e.end + 1; p < size; ++p) {
-                for (const int *id = ids + row[base + p], *end = ids + row[base + p + 1]; id != end;
+                // Rows of one item each sit at their observation's place: the row ends are
+                // not read, which halves the memory a scan touches.
+                const int *id = ids + (one_item_ ? base + p : row[base + p]);
+                for (const int *end = one_item_ ? id + 1 : ids + row[base + p + 1]; id != end;
                      ++id) {
                     if (seen_follow[*id] == stamp) continue;
                     seen_follow[*id] = stamp;
@@ -198,6 +203,7 @@ class Growth {
     double min_support_;
     long long max_length_;
     std::size_t widest_ = 0;  // the most items an observation holds
+    bool one_item_ = true;    // every observation holds exactly one item
 };
 
 }  // namespace

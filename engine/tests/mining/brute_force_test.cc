@@ -43,9 +43,9 @@ std::string random_letters(Rng &rng, std::size_t most, bool sorted_distinct) {
     return out;
 }
 
-// Observations of 0-2 letters each (a lone letter is sometimes a plain value, not a list),
-// at ticks that step by 0-3 so that ticks repeat.
-ObservationCollection::Ptr random_collection(Rng &rng, std::size_t most) {
+// Observations of 0-2 letters each (a lone letter is sometimes a plain value, not a list), or
+// of exactly one letter each, at ticks that step by 0-3 so that ticks repeat.
+ObservationCollection::Ptr random_collection(Rng &rng, std::size_t most, bool one_letter = false) {
     const std::size_t n = rng.next() % (most + 1);
     std::vector<long long> ticks;
     std::vector<Value> values;
@@ -53,7 +53,8 @@ ObservationCollection::Ptr random_collection(Rng &rng, std::size_t most) {
     for (std::size_t i = 0; i < n; ++i) {
         t += static_cast<long long>(rng.next() % 4);
         ticks.push_back(t);
-        const std::string letters = random_letters(rng, 2, false);
+        const std::string letters =
+            one_letter ? std::string(1, kAlphabet[rng.next() % 4]) : random_letters(rng, 2, false);
         values.push_back(letters.size() == 1 && rng.next() % 2 ? letter(letters[0])
                                                                : Value(items_of(letters)));
     }
@@ -178,9 +179,9 @@ TEST(MatchersAgainstReference, ItemSetWindowsOnRandomInput) {
 
 // ---- Miners against every candidate pattern over the alphabet.
 
-Sequences random_sequences(Rng &rng, std::size_t count) {
+Sequences random_sequences(Rng &rng, std::size_t count, bool one_letter = false) {
     Sequences out;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(random_collection(rng, 6));
+    for (std::size_t i = 0; i < count; ++i) out.push_back(random_collection(rng, 6, one_letter));
     return out;
 }
 
@@ -320,7 +321,10 @@ TEST(MinersAgainstReference, SequencesAreEveryFrequentSubsequence) {
         const std::vector<ItemSetSequence> candidates = all_sequences(max_length);
         std::vector<std::string> texts;
         for (const auto &p : candidates) texts.push_back(p.text());
-        const Sequences left = random_sequences(rng, 14), right = random_sequences(rng, 9);
+        // Observations of one item each take a faster path through the sequence miner.
+        const bool one_letter = k.bound % 2 == 1;
+        const Sequences left = random_sequences(rng, 14, one_letter),
+                        right = random_sequences(rng, 9);
         auto match = [&](std::size_t i, const ObservationCollection &c) {
             return reference_subseq(candidates[i], c, ItemsOf::Lists, 0.0, MatcherThreshold::PS);
         };
