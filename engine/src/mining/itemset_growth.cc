@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common_bits.h"
 #include "tse/core/cancel.h"
 #include "tse/core/value_text.h"
 #include "tse/core/workers.h"
@@ -15,18 +16,6 @@ namespace {
 
 using Word = std::uint64_t;
 using Bits = std::vector<Word>;
-
-// The bits set in x AND y over n words. Built for processors with and without a
-// population-count instruction, picked at load time, as this count is most of the work.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-long long
-common_bits(const Word *x, const Word *y, std::size_t n) {
-    long long bits = 0;
-    for (std::size_t w = 0; w < n; ++w) bits += __builtin_popcountll(x[w] & y[w]);
-    return bits;
-}
 
 Bits both(const Bits &x, const Bits &y) {
     Bits out(x.size());

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "../../src/mining/common_bits.h"
 #include "tse/collections/collection.h"
 #include "tse/core/rng.h"
 #include "tse/core/value_text.h"
@@ -336,6 +337,41 @@ TEST(MinersAgainstReference, SequencesAreEveryFrequentSubsequence) {
                               text),
                   reference_lines(texts, match, left, right, k.min_support, k.min_lift))
             << k.min_support << " " << max_length << " " << k.min_lift;
+    }
+}
+
+TEST(MinersAgainstReference, TransactionsOfOneObservationEach) {
+    // Enough sequences that their bit sets span many words.
+    Rng rng(13);
+    Sequences transactions;
+    for (int i = 0; i < 700; ++i) {
+        const std::string letters = random_letters(rng, 4, true);
+        transactions.push_back(ObservationCollection::sorted(
+            {static_cast<long long>(i)},
+            ValueColumn(std::vector<Value>{Value(items_of(letters))})));
+    }
+    const std::vector<ItemSet> candidates = all_itemsets();
+    std::vector<std::string> texts;
+    for (const ItemSet &s : candidates) texts.push_back(value_text(Value(s)));
+    auto match = [&](std::size_t i, const ObservationCollection &c) {
+        return reference_itemset(candidates[i], c, 0);
+    };
+    EXPECT_EQ(mined_lines(*mine_frequent_itemsets(transactions, 0.05, 0),
+                          [](const ItemSet &s) { return value_text(Value(s)); }),
+              reference_lines(texts, match, transactions, {}, 0.05, std::nullopt));
+}
+
+TEST(CommonBits, CountTheBitsSetInBoth) {
+    Rng rng(14);
+    for (std::size_t n : {0, 1, 3, 4, 5, 124, 125, 127, 128, 131}) {
+        std::vector<std::uint64_t> x(n), y(n);
+        long long expected = 0;
+        for (std::size_t w = 0; w < n; ++w) {
+            x[w] = rng.next();
+            y[w] = w % 7 == 0 ? ~0ULL : rng.next();
+            for (std::uint64_t both = x[w] & y[w]; both; both >>= 1) expected += both & 1;
+        }
+        EXPECT_EQ(common_bits(x.data(), y.data(), n), expected) << n;
     }
 }
 
