@@ -86,9 +86,11 @@ EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads)
     // a value takes the number of its first appearance in the whole input, as if read in one
     // pass, whatever the number of ranges.
     const Workers workers(threads);
-    constexpr std::size_t kLeast = 4096;  // sequences per range, at the least
-    std::vector<Part> parts(std::max<std::size_t>(
-        1, std::min<std::size_t>(workers.threads(), sequences.size() / kLeast)));
+    // Left to choose, ranges are long enough to pay for their threads.
+    constexpr std::size_t kLeast = 16384;
+    const std::size_t wanted = threads == 0 ? sequences.size() / kLeast : sequences.size();
+    std::vector<Part> parts(
+        std::max<std::size_t>(1, std::min<std::size_t>(workers.threads(), wanted)));
     const std::vector<IndexRange> ranges = split_evenly(sequences.size(), parts.size());
     workers.for_each(parts.size(), [&](std::size_t k) { parts[k].read(sequences, ranges[k]); });
     Numbering number;

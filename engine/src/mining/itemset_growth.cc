@@ -23,6 +23,8 @@ Bits both(const Bits &x, const Bits &y) {
     return out;
 }
 
+constexpr double kParallelWords = 1 << 22;
+
 // A set of the equivalence class being grown: its last item and its window starts.
 struct Member {
     int item;
@@ -99,6 +101,8 @@ class Vertical {
         for (std::size_t k = 0; k < next.size(); ++k) grow(prefix, next, k, found);
         prefix.pop_back();
     }
+
+    std::size_t words() const { return words_; }
 
   private:
     Bits starts_of(int id) const {
@@ -187,12 +191,18 @@ std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, double min
                                         long long max_duration, unsigned threads) {
     const Vertical vertical(data, min_support, max_duration);
     const std::vector<Member> firsts = vertical.firsts();
-    auto parts = Workers(threads).map<std::vector<FoundItemSet>>(firsts.size(), [&](std::size_t a) {
-        Ids prefix;
-        std::vector<FoundItemSet> out;
-        vertical.grow(prefix, firsts, a, out);
-        return out;
-    });
+    // Left to choose, threads are used only on enough work (about one AND of two bit sets per
+    // pair of first items): below that, starting and awaiting them costs more on a busy
+    // machine.
+    const double pairs = 0.5 * static_cast<double>(firsts.size()) * firsts.size();
+    const bool small = pairs * static_cast<double>(vertical.words()) < kParallelWords;
+    auto parts = Workers(small && threads == 0 ? 1 : threads)
+                     .map<std::vector<FoundItemSet>>(firsts.size(), [&](std::size_t a) {
+                         Ids prefix;
+                         std::vector<FoundItemSet> out;
+                         vertical.grow(prefix, firsts, a, out);
+                         return out;
+                     });
     std::vector<FoundItemSet> found;
     for (auto &part : parts)
         for (auto &f : part) found.push_back(std::move(f));

@@ -10,8 +10,8 @@ namespace tse::mining {
 
 using Sequences = std::vector<ObservationCollection::Ptr>;
 
-// Every miner works on `threads` threads (0: one per hardware thread); its answer does not
-// depend on their number.
+// Every miner works on `threads` threads (0: one per hardware thread where the input is large
+// enough to pay for them); its answer does not depend on their number.
 
 // Item sets found within `max_duration` ticks (the item-set matcher's rule) in at least
 // `min_support` (a share in (0, 1]) of the sequences, by intersecting the items' sets of
