@@ -4,7 +4,6 @@ message sources."""
 import sys
 
 import numpy as np
-import pandas as pd
 
 from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
 from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
