@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "tse/core/error.h"
@@ -36,8 +37,9 @@ using WideJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, 
                                       std::uint64_t, long double>;
 
 // The double a JSON number's text stands for: beyond the double range only the largest double
-// rounded to fewer digits, as pandas writes it; an underflow reads as zero.
-double double_of_text(const std::string &text, const std::string &where) {
+// rounded to fewer digits, as pandas writes it (nothing for any other); an underflow reads as
+// zero.
+std::optional<double> double_of_text(const std::string &text) {
     double d = 0;
     const char *end = text.data() + text.size();
     if (std::from_chars(text.data(), end, d).ec == std::errc()) return d;
@@ -52,8 +54,7 @@ double double_of_text(const std::string &text, const std::string &where) {
         std::from_chars(rounded, rounded + std::strlen(rounded), written);
         if (written == std::fabs(wide)) return wide < 0 ? -kLargest : kLargest;
     }
-    fail(ErrorKind::Format, "readDataFrameJsonString: ", where, ": the number ", text,
-         " is beyond the range of a double");
+    return std::nullopt;
 }
 
 // The cells of one row, for the wanted columns only; nested cells (lists, objects) are built
@@ -78,7 +79,9 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
         return scalar(Value(static_cast<long long>(n)));
     }
     bool number_float(number_float_t, const string_t &text) override {
-        return scalar(Value(double_of_text(text, where())));
+        const auto d = double_of_text(text);
+        if (!d) beyond_doubles(text);
+        return scalar(Value(*d));
     }
     bool string(string_t &s) override { return scalar(Value(std::move(s))); }
     bool binary(binary_t &) override { fail(ErrorKind::Format, where(), ": binary value"); }
@@ -125,7 +128,7 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
     }
     bool parse_error(std::size_t position, const std::string &token,
                      const nlohmann::detail::exception &e) override {
-        if (e.id == 406) double_of_text(token, where());  // beyond even a long double
+        if (e.id == 406) beyond_doubles(token);  // beyond even a long double
         fail(ErrorKind::Format, "readDataFrameJsonString: malformed JSON at byte ", position, ": ",
              e.what());
     }
@@ -160,6 +163,11 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
             }
         }
         return true;
+    }
+
+    [[noreturn]] void beyond_doubles(const std::string &text) const {
+        fail(ErrorKind::Format, "readDataFrameJsonString: ", where(), ": the number ", text,
+             " is beyond the range of a double");
     }
 
     bool open(bool is_object) {

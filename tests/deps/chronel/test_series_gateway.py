@@ -2,6 +2,7 @@
 that names the entry and what it received."""
 import datetime
 
+import numpy as np
 import pytest
 
 from tessan_ts_libs.deps.chronel import _engine
@@ -35,6 +36,12 @@ def _epoch():
     (lambda: Connector.readDataFrameJsonString("[]", None, ("a", "float64"), None), "must be a Pair"),
     (lambda: Connector.readDataFrameJsonString(b"[]", None, Pair("a", "float64"), None), "must be a text"),
     (lambda: Connector.readDataFrameJsonString("[]", Pair("a", 1), Pair("a", "float64"), None), "dtype must be a text"),
+    (lambda: Connector.readDataFrameColumns(None, None, Pair("a", "float64"), None, []), "columns must be a dict"),
+    (lambda: Connector.readDataFrameColumns(None, None, Pair("a", "float64"), None, {"a": np.zeros((2, 2))}),
+     "column 'a' must be a one-dimensional float64 or int64 array"),
+    (lambda: Connector.readDataFrameColumns(None, None, Pair("a", "float64"), None, {}), "no text holds column 'a'"),
+    (lambda: Connector.readDataFrameColumns("[{}]", None, Pair("a", "float64"), None, {"a": np.zeros(2)}),
+     "column 'a' has 2 cells for 1 rows"),
     (lambda: Builder().add(1), "expected an Observation, got int"),
     (lambda: Builder().add(2**70, 1.0), "outside the 64-bit integer range"),
     (lambda: MultiTimeSeries.fromMap(_engine.java_map({"k": 1})), "value of key k is a long"),
