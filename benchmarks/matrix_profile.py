@@ -3,7 +3,8 @@
 STOMP on 100,000 points (m = 100) with one thread and with every thread: distance cells per
 second (one cell is one window pair i < j, outside the trivial-match zone), checked to give
 the same profile on both; a NumPy brute force (z-normalised windows, one matrix product per
-block of rows) on 5,000 points for the ratio; and the machine's arithmetic limit for the
+block of rows) on 5,000 points for the ratio, and again on those points shifted by 1e9, which
+must leave the profile as it is; and the machine's arithmetic limit for the
 O(n^2) work, estimated from a NumPy matrix product (which reaches the FMA units on every core)
 at the six floating-point operations STOMP spends per cell. Then k-shape on 1,000 series of
 256 points against a NumPy reference of the same algorithm (SBD by FFT, shape extraction by
@@ -17,6 +18,7 @@ import time
 import numpy as np
 from numpy.lib.stride_tricks import sliding_window_view
 
+from _harness import timed as best_of
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import Factory as MultiFactory
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
@@ -94,6 +96,27 @@ def stomp_section():
     limit = arithmetic_limit()
     print(f"Arithmetic limit (NumPy matrix product, {FLOPS_PER_CELL} flops per cell): {limit / 1e6:.0f} M cells/s; "
           f"STOMP reaches {work / all_s / limit:.0%} of it")
+
+
+def shifted_section(level=1e9, repeats=5):
+    """The same walk far from zero (as GPS degrees x 1e7 lie): its profile, against the NumPy
+    brute force of the shifted walk and against the engine's profile of the walk itself."""
+    ctx = get_or_create()
+    x = np.random.default_rng(1).normal(size=N_NUMPY).cumsum()
+    shifted = x + level
+    plain_ts, shifted_ts = (Kronvale.Factory(ctx).list(v.tolist()) for v in (x, shifted))
+    numpy_s = engine_s = float("inf")
+    for _ in range(repeats):  # interleaved, so that both sides meet the same load
+        expected, seconds = best_of(lambda: numpy_profile(shifted, M))
+        numpy_s = min(numpy_s, seconds)
+        (profile, _), seconds = best_of(lambda: drenova.stomp(shifted_ts, M))
+        engine_s = min(engine_s, seconds)
+    plain, _ = drenova.stomp(plain_ts, M)
+    print(f"Shifted by {level:g}, n={N_NUMPY:,}: NumPy brute force {numpy_s:.3f} s, engine {engine_s:.3f} s; "
+          f"ratio {numpy_s / engine_s:.1f}x; largest difference from NumPy "
+          f"{np.max(np.abs(expected - profile)):.1e}, from the unshifted profile "
+          f"{np.max(np.abs(np.asarray(plain) - profile)):.1e}; profile max {np.max(profile):.2f}, "
+          f"discord at {int(np.argmax(profile))} (unshifted {int(np.argmax(plain))})")
 
 
 def z_rows(x):
@@ -181,4 +204,5 @@ def _collection(ctx, values):
 if __name__ == "__main__":
     print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     stomp_section()
+    shifted_section()
     kshape_section()

@@ -175,11 +175,16 @@ collections::FrameColumn frame_column(py::handle pair, const std::string &what) 
     return {value_text(p.left()), p.right().as_str()};
 }
 
-Series::Ptr read_data_frame(py::object json, py::object ticks, py::object values, py::object trs) {
-    const std::string text = to_text(json, "readDataFrameJsonString json");
-    std::optional<collections::FrameColumn> tick_column;
-    if (!ticks.is_none()) tick_column = frame_column(ticks, "readDataFrameJsonString time column");
-    std::variant<collections::FrameColumn, std::vector<collections::FrameColumn>> columns;
+// The columns and time reference of a data-frame call, checked.
+struct FrameArguments {
+    std::optional<collections::FrameColumn> ticks;
+    std::variant<collections::FrameColumn, std::vector<collections::FrameColumn>> values;
+    std::shared_ptr<const TRS> trs;
+};
+
+FrameArguments frame_arguments(py::object ticks, py::object values, py::object trs) {
+    FrameArguments out;
+    if (!ticks.is_none()) out.ticks = frame_column(ticks, "readDataFrameJsonString time column");
     if (py::isinstance<JavaMap>(values)) {
         std::vector<collections::FrameColumn> listed;
         for (const auto &[key, dtype] : values.cast<const JavaMap &>().record().entries()) {
@@ -188,49 +193,60 @@ Series::Ptr read_data_frame(py::object json, py::object ticks, py::object values
             listed.push_back({std::visit([](const auto &k) { return value_text(Value(k)); }, key),
                               dtype.as_str()});
         }
-        columns = std::move(listed);
+        out.values = std::move(listed);
     } else {
-        columns = frame_column(values, "readDataFrameJsonString value columns");
+        out.values = frame_column(values, "readDataFrameJsonString value columns");
     }
-    auto t = trs_or_null(trs, "readDataFrameJsonString trs");
-    LongCall call;
-    return collections::read_data_frame_json(text, tick_column, columns, t);
+    out.trs = trs_or_null(trs, "readDataFrameJsonString trs");
+    return out;
 }
 
-// The series `read_data_frame_json` makes of one numeric value column and an optional integer
-// tick column, read from the columns themselves; None when the doubles need the text route.
-py::object read_frame_columns(py::object ticks, py::object values, py::object trs) {
-    auto t = trs_or_null(trs, "readDataFrameColumns trs");
-    const Strided value_column = strided(values, "readDataFrameColumns values");
-    std::optional<Strided> tick_column;
-    if (!ticks.is_none()) {
-        tick_column = strided(ticks, "readDataFrameColumns ticks");
-        if (tick_column->doubles || tick_column->size() != value_column.size())
-            fail(ErrorKind::IllegalArgument,
-                 "readDataFrameColumns: the ticks must be int64, one per value");
-    }
-    Series::Ptr series;
-    {
-        LongCall call;
-        std::optional<ValueColumn> column;
-        if (!value_column.doubles) {
-            column = values_of(value_column);
-        } else if (auto doubles = collections::json_written_doubles(
-                       value_column.at(0), value_column.size(), value_column.info.strides[0])) {
-            column = ValueColumn(std::move(*doubles));
-        }
-        if (column) {
-            std::vector<long long> tick_values(column->size());
-            if (tick_column) {
-                tick_values = longs_of(*tick_column);
-            } else {
-                std::iota(tick_values.begin(), tick_values.end(), 0LL);
+Series::Ptr read_data_frame(py::object json, py::object ticks, py::object values, py::object trs) {
+    const std::string text = to_text(json, "readDataFrameJsonString json");
+    const FrameArguments a = frame_arguments(ticks, values, trs);
+    LongCall call;
+    return collections::read_data_frame_json(text, a.ticks, a.values, a.trs);
+}
+
+// The cells of a one-dimensional float64, int64 or bool array.
+ValueColumn given_cells(py::handle array, const std::string &what) {
+    if (PyObject_CheckBuffer(array.ptr())) {
+        const py::buffer_info info = py::reinterpret_borrow<py::buffer>(array).request();
+        if (info.ndim == 1 && info.format == "?" && info.itemsize == 1) {
+            std::vector<Value> cells(static_cast<std::size_t>(info.shape[0]));
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const auto *at = static_cast<const char *>(info.ptr) +
+                                 static_cast<py::ssize_t>(i) * info.strides[0];
+                cells[i] = Value(*at != 0);
             }
-            series = Series::of(
-                ObservationCollection::sorted(std::move(tick_values), std::move(*column), t), t);
+            return ValueColumn(std::move(cells));
         }
     }
-    return series ? py::cast(series) : py::none();
+    const Strided column = strided(array, what);
+    if (column.doubles) return ValueColumn(items_of<double>(column));
+    return ValueColumn(longs_of(column), {});
+}
+
+// `readDataFrameJsonString` with the columns of `arrays` (label -> array) read from the
+// arrays, bit for bit; `json` holds the other columns wanted, and is None when there are none.
+Series::Ptr read_data_frame_columns(py::object json, py::object ticks, py::object values,
+                                    py::object trs, py::object arrays) {
+    std::optional<std::string> text;
+    if (!json.is_none()) text = to_text(json, "readDataFrameColumns json");
+    const FrameArguments a = frame_arguments(ticks, values, trs);
+    if (!py::isinstance<py::dict>(arrays)) {
+        fail(ErrorKind::IllegalArgument, "readDataFrameColumns columns must be a dict, got ",
+             type_name(arrays));
+    }
+    collections::GivenColumns given;
+    for (auto [label, array] : arrays.cast<py::dict>()) {
+        const std::string name = to_text(label, "readDataFrameColumns column label");
+        given.emplace(name, given_cells(array, "readDataFrameColumns column '" + name + "'"));
+    }
+    LongCall call;
+    return collections::read_data_frame(
+        text ? std::optional<std::string_view>(*text) : std::nullopt, a.ticks, a.values, a.trs,
+        given);
 }
 
 void bind_series_class(py::module_ &m) {
@@ -366,7 +382,7 @@ void bind_series_class(py::module_ &m) {
     struct Connector {};
     EngineClass<Connector>(m, "PythonConnector", "PythonConnector")
         .static_method("readDataFrameJsonString", &read_data_frame)
-        .static_method("readDataFrameColumns", &read_frame_columns)
+        .static_method("readDataFrameColumns", &read_data_frame_columns)
         .registered_as("core.utils.PythonConnector");
 
     struct Quevo {};

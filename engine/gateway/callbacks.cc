@@ -374,7 +374,12 @@ class PythonReader final : public Reader {
     explicit PythonReader(Adapter adapter) : adapter_(std::move(adapter)) {}
     List read() override {
         py::gil_scoped_acquire gil;
-        return values_of(adapter_.object().attr("read")());
+        py::object observations = adapter_.object().attr("read")();
+        if (observations.is_none()) {
+            fail(ErrorKind::IllegalArgument,
+                 "TimeSeries.reader: read() returned None, not an iterable of observations");
+        }
+        return values_of(observations);
     }
 
   private:

@@ -192,7 +192,9 @@ void bind_values(py::module_ &m) {
         [](py::iterable items) {
             List out;
             for (py::handle item : items) out.push_back(to_value(item));
-            return std::make_shared<JavaList>(std::make_shared<const List>(std::move(out)));
+            Value list(std::move(out));
+            check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
+            return std::make_shared<JavaList>(list.list_ptr());
         },
         "A JavaList holding the elements of `items`, in order, converted to engine values.");
     m.def(
@@ -200,7 +202,9 @@ void bind_values(py::module_ &m) {
         [](py::dict items) {
             Record out;
             for (auto item : items) out.set(to_record_key(item.first), to_value(item.second));
-            return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
+            Value record(std::move(out));
+            check_nesting(nesting_of(record), ErrorKind::IllegalArgument, "java_map");
+            return std::make_shared<JavaMap>(record.record_ptr());
         },
         "A JavaMap holding the entries of `items`, in order, converted to engine values.");
 }

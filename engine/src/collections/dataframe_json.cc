@@ -1,8 +1,14 @@
 // engine/src/collections/dataframe_json.cc
 #include "tse/collections/dataframe_json.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "tse/core/error.h"
@@ -24,9 +30,36 @@ Dtype dtype_of(const std::string &text) {
     fail(ErrorKind::IllegalArgument, "readDataFrameJsonString: unsupported dtype '", text, "'");
 }
 
+// Numbers are lexed as long doubles, so that a text just beyond the double range (the largest
+// double written with fewer digits) reaches `number_float` instead of failing the parse; each
+// is then read from its own text.
+using WideJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                      std::uint64_t, long double>;
+
+// The double a JSON number's text stands for: beyond the double range only the largest double
+// rounded to fewer digits, as pandas writes it (nothing for any other); an underflow reads as
+// zero.
+std::optional<double> double_of_text(const std::string &text) {
+    double d = 0;
+    const char *end = text.data() + text.size();
+    if (std::from_chars(text.data(), end, d).ec == std::errc()) return d;
+    long double wide = 0;
+    std::from_chars(text.data(), end, wide);
+    if (std::fabs(wide) < 1) return std::copysign(0.0, static_cast<double>(wide));
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    char rounded[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(rounded, sizeof rounded, "%.*e", digits - 1, kLargest);
+        long double written = 0;
+        std::from_chars(rounded, rounded + std::strlen(rounded), written);
+        if (written == std::fabs(wide)) return wide < 0 ? -kLargest : kLargest;
+    }
+    return std::nullopt;
+}
+
 // The cells of one row, for the wanted columns only; nested cells (lists, objects) are built
 // with a stack of open containers.
-class RecordsReader final : public nlohmann::json_sax<Json> {
+class RecordsReader final : public nlohmann::json_sax<WideJson> {
   public:
     explicit RecordsReader(const std::vector<std::string> &wanted) {
         for (std::size_t i = 0; i < wanted.size(); ++i) index_[wanted[i]].push_back(i);
@@ -45,7 +78,11 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
             fail(ErrorKind::Format, where(), ": the integer ", n, " exceeds the 64-bit range");
         return scalar(Value(static_cast<long long>(n)));
     }
-    bool number_float(number_float_t d, const string_t &) override { return scalar(Value(d)); }
+    bool number_float(number_float_t, const string_t &text) override {
+        const auto d = double_of_text(text);
+        if (!d) beyond_doubles(text);
+        return scalar(Value(*d));
+    }
     bool string(string_t &s) override { return scalar(Value(std::move(s))); }
     bool binary(binary_t &) override { fail(ErrorKind::Format, where(), ": binary value"); }
 
@@ -56,9 +93,7 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
             ++depth_;
             return true;
         }
-        open_.push_back(Open{Record{}, {}, true, {}});
-        ++depth_;
-        return true;
+        return open(true);
     }
     bool key(string_t &k) override {
         if (depth_ == 2) {
@@ -84,17 +119,16 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
             return true;
         }
         if (depth_ == 1) fail(ErrorKind::Format, "row ", row_, ": a record must be a JSON object");
-        open_.push_back(Open{Record{}, {}, false, {}});
-        ++depth_;
-        return true;
+        return open(false);
     }
     bool end_array() override {
         --depth_;
         if (depth_ == 0) return true;
         return close();
     }
-    bool parse_error(std::size_t position, const std::string &,
+    bool parse_error(std::size_t position, const std::string &token,
                      const nlohmann::detail::exception &e) override {
+        if (e.id == 406) beyond_doubles(token);  // beyond even a long double
         fail(ErrorKind::Format, "readDataFrameJsonString: malformed JSON at byte ", position, ": ",
              e.what());
     }
@@ -128,6 +162,18 @@ class RecordsReader final : public nlohmann::json_sax<Json> {
                 seen_[column] = 1;
             }
         }
+        return true;
+    }
+
+    [[noreturn]] void beyond_doubles(const std::string &text) const {
+        fail(ErrorKind::Format, "readDataFrameJsonString: ", where(), ": the number ", text,
+             " is beyond the range of a double");
+    }
+
+    bool open(bool is_object) {
+        check_nesting(open_.size() + 1, ErrorKind::Format, "readDataFrameJsonString: " + where());
+        open_.push_back(Open{Record{}, {}, is_object, {}});
+        ++depth_;
         return true;
     }
 
@@ -200,9 +246,10 @@ long long cell_tick(const Value &cell, Dtype dtype, std::size_t row, const Frame
 
 }  // namespace
 
-Series::Ptr read_data_frame_json(std::string_view json, const std::optional<FrameColumn> &ticks,
-                                 const std::variant<FrameColumn, std::vector<FrameColumn>> &values,
-                                 std::shared_ptr<const TRS> trs) {
+Series::Ptr read_data_frame(std::optional<std::string_view> json,
+                            const std::optional<FrameColumn> &ticks,
+                            const std::variant<FrameColumn, std::vector<FrameColumn>> &values,
+                            std::shared_ptr<const TRS> trs, const GivenColumns &given) {
     const bool single = std::holds_alternative<FrameColumn>(values);
     std::vector<FrameColumn> columns = single
                                            ? std::vector<FrameColumn>{std::get<FrameColumn>(values)}
@@ -212,44 +259,89 @@ Series::Ptr read_data_frame_json(std::string_view json, const std::optional<Fram
     std::optional<Dtype> tick_dtype;
     if (ticks) tick_dtype = dtype_of(ticks->dtype);
 
+    // Each wanted column's cells: given, or read from the text (in `read`, by place in `wanted`).
+    std::vector<FrameColumn> all = columns;
+    if (ticks) all.push_back(*ticks);
     std::vector<std::string> wanted;
-    for (const FrameColumn &c : columns) wanted.push_back(c.label);
-    const std::size_t tick_at = wanted.size();
-    if (ticks) wanted.push_back(ticks->label);
-
-    std::vector<long long> tick_column;
-    ValueColumn value_column;
-    RecordsReader reader(wanted);
-    reader.on_row = [&](std::vector<Value> &cells, const std::vector<char> &seen, std::size_t row) {
-        for (std::size_t i = 0; i < wanted.size(); ++i) {
-            if (!seen[i]) {
-                fail(ErrorKind::Format, "readDataFrameJsonString: row ", row, " has no column '",
-                     wanted[i], "'");
-            }
-        }
-        tick_column.push_back(ticks ? cell_tick(cells[tick_at], *tick_dtype, row, *ticks, trs.get())
-                                    : static_cast<long long>(row));
-        if (single) {
-            value_column.push_back(cell_value(cells[0], dtypes[0], row, columns[0]));
-            return;
-        }
-        Record record;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            record.set(columns[i].label, cell_value(cells[i], dtypes[i], row, columns[i]));
-        value_column.push_back(Value(std::move(record)));
-    };
-    bool top_level_array = false;
-    for (char c : json) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        top_level_array = c == '[';
-        break;
+    std::vector<const ValueColumn *> sources;
+    std::vector<std::size_t> place;
+    for (const FrameColumn &c : all) {
+        const auto found = given.find(c.label);
+        sources.push_back(found == given.end() ? nullptr : &found->second);
+        place.push_back(wanted.size());
+        if (found == given.end()) wanted.push_back(c.label);
     }
-    if (!top_level_array)
-        fail(ErrorKind::Format,
-             "readDataFrameJsonString: the text must be a JSON array of records");
-    Json::sax_parse(json.begin(), json.end(), &reader);
+    std::vector<std::vector<Value>> read(wanted.size());
+    std::size_t rows = 0;
+    if (json) {
+        bool top_level_array = false;
+        for (char c : *json) {
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+            top_level_array = c == '[';
+            break;
+        }
+        if (!top_level_array)
+            fail(ErrorKind::Format,
+                 "readDataFrameJsonString: the text must be a JSON array of records");
+        RecordsReader reader(wanted);
+        reader.on_row = [&](std::vector<Value> &cells, const std::vector<char> &seen,
+                            std::size_t row) {
+            for (std::size_t i = 0; i < wanted.size(); ++i) {
+                if (!seen[i]) {
+                    fail(ErrorKind::Format, "readDataFrameJsonString: row ", row,
+                         " has no column '", wanted[i], "'");
+                }
+                read[i].push_back(std::move(cells[i]));
+            }
+        };
+        WideJson::sax_parse(json->begin(), json->end(), &reader);
+        rows = reader.rows();
+    } else if (!wanted.empty()) {
+        fail(ErrorKind::IllegalArgument, "readDataFrameJsonString: no text holds column '",
+             wanted.front(), "'");
+    } else if (!all.empty()) {
+        rows = sources[0]->size();
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (sources[i] && sources[i]->size() != rows) {
+            fail(ErrorKind::IllegalArgument, "readDataFrameJsonString: column '", all[i].label,
+                 "' has ", sources[i]->size(), " cells for ", rows, " rows");
+        }
+    }
+    const auto cell = [&](std::size_t column, std::size_t row) {
+        return sources[column] ? sources[column]->at(row) : read[place[column]][row];
+    };
+
+    std::vector<long long> tick_column(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        tick_column[row] =
+            ticks ? cell_tick(cell(columns.size(), row), *tick_dtype, row, *ticks, trs.get())
+                  : static_cast<long long>(row);
+    }
+    ValueColumn value_column;
+    if (single && sources[0] && sources[0]->is_double() && dtypes[0] == Dtype::Float) {
+        value_column = *sources[0];  // as given, bit for bit
+    } else {
+        value_column.reserve(rows);
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (single) {
+                value_column.push_back(cell_value(cell(0, row), dtypes[0], row, columns[0]));
+                continue;
+            }
+            Record record;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                record.set(columns[i].label, cell_value(cell(i, row), dtypes[i], row, columns[i]));
+            value_column.push_back(Value(std::move(record)));
+        }
+    }
     return Series::of(
         ObservationCollection::sorted(std::move(tick_column), std::move(value_column), trs), trs);
+}
+
+Series::Ptr read_data_frame_json(std::string_view json, const std::optional<FrameColumn> &ticks,
+                                 const std::variant<FrameColumn, std::vector<FrameColumn>> &values,
+                                 std::shared_ptr<const TRS> trs) {
+    return read_data_frame(json, ticks, values, std::move(trs), {});
 }
 
 }  // namespace tse::collections

@@ -17,12 +17,6 @@ constexpr const char *kTag = "tse.multiseries-objects";
 
 void write_text(std::string &out, const std::string &text) { out += Json(text).dump(); }
 
-Record::Key read_key(const Json &k, std::size_t line) {
-    if (k.is_number_integer()) return k.get<long long>();
-    if (k.is_string()) return k.get<std::string>();
-    fail(ErrorKind::Format, "object file line ", line, ": a key must be an integer or a text");
-}
-
 }  // namespace
 
 std::string object_file_text(const MultiSeries &series) {
@@ -58,28 +52,25 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         at = end + 1;
         ++line;
         if (body.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-        Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-        if (j.is_discarded())
-            fail(ErrorKind::Format, "object file line ", line, ": not valid JSON");
+        const std::string where = "object file line " + std::to_string(line);
+        Json j = parse_json(body, where);
         if (!header) {
             check_format(j, kTag, 1);
             header = true;
             continue;
         }
         if (j.is_object() && j.size() == 1 && j.contains("k")) {
-            columns[read_key(j["k"], line)];
+            columns[key_from_json(j["k"], where)];
             continue;
         }
         if (!j.is_object() || j.size() != 3 || !j.contains("k") || !j.contains("t") ||
             !j.contains("v") || !j["t"].is_number_integer()) {
-            fail(ErrorKind::Format, "object file line ", line,
-                 ": expected {\"k\":key,\"t\":integer tick,\"v\":value}");
+            fail(ErrorKind::Format, where, ": expected {\"k\":key,\"t\":integer tick,\"v\":value}");
         }
         if (j["t"].is_number_unsigned() && j["t"].get<unsigned long long>() > LLONG_MAX)
-            fail(ErrorKind::Format, "object file line ", line, ": tick out of range");
-        auto &column = columns[read_key(j["k"], line)];
-        column.second.push_back(
-            value_from_json(j["v"], "object file line " + std::to_string(line)));
+            fail(ErrorKind::Format, where, ": tick out of range");
+        auto &column = columns[key_from_json(j["k"], where)];
+        column.second.push_back(value_from_json(j["v"], where));
         column.first.push_back(j["t"].get<long long>());
     }
     if (!header) fail(ErrorKind::Format, "object file: no '", kTag, "' header line");

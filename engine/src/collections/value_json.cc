@@ -13,15 +13,21 @@ namespace {
 
 void write_text(std::string &out, const std::string &text) { out += Json(text).dump(); }
 
-Record::Key record_key(const Json &k, const std::string &where) {
-    if (k.is_number_integer()) return k.get<long long>();
-    if (k.is_string()) return k.get<std::string>();
-    fail(ErrorKind::Format, where, ": a record key must be an integer or a text");
-}
-
 }  // namespace
 
-void append_value_json(std::string &out, const Value &v, const std::string &where) {
+Record::Key key_from_json(const Json &k, const std::string &where) {
+    if (k.is_number_unsigned() && k.get<unsigned long long>() > LLONG_MAX)
+        fail(ErrorKind::Format, where, ": the key ", k.dump(), " is out of the 64-bit range");
+    if (k.is_number_integer()) return k.get<long long>();
+    if (k.is_string()) return k.get<std::string>();
+    fail(ErrorKind::Format, where, ": a key must be an integer or a text");
+}
+
+namespace {
+
+void append_at(std::string &out, const Value &v, const std::string &where, std::size_t depth) {
+    if (v.kind() == ValueKind::List || v.kind() == ValueKind::Record)
+        check_nesting(depth + 1, ErrorKind::IllegalArgument, where);
     switch (v.kind()) {
         case ValueKind::Null:
             out += "null";
@@ -52,7 +58,7 @@ void append_value_json(std::string &out, const Value &v, const std::string &wher
             for (const Value &item : v.as_list()) {
                 if (!first) out += ",";
                 first = false;
-                append_value_json(out, item, where);
+                append_at(out, item, where, depth + 1);
             }
             out += "]";
             return;
@@ -70,7 +76,7 @@ void append_value_json(std::string &out, const Value &v, const std::string &wher
                     write_text(out, std::get<std::string>(key));
                 }
                 out += ",";
-                append_value_json(out, item, where);
+                append_at(out, item, where, depth + 1);
                 out += "]";
             }
             out += "]}";
@@ -83,7 +89,7 @@ void append_value_json(std::string &out, const Value &v, const std::string &wher
     }
 }
 
-Value value_from_json(const Json &j, const std::string &where) {
+Value value_at(const Json &j, const std::string &where, std::size_t depth) {
     switch (j.type()) {
         case Json::value_t::null:
             return Value();
@@ -102,19 +108,22 @@ Value value_from_json(const Json &j, const std::string &where) {
         case Json::value_t::string:
             return Value(j.get<std::string>());
         case Json::value_t::array: {
+            check_nesting(depth + 1, ErrorKind::Format, where);
             List items;
-            for (const Json &item : j) items.push_back(value_from_json(item, where));
+            for (const Json &item : j) items.push_back(value_at(item, where, depth + 1));
             return Value(std::move(items));
         }
         case Json::value_t::object: {
             if (j.size() == 1 && j.contains("d") && j["d"].is_string())
                 return Value(json_to_double(j["d"], where));
             if (j.size() == 1 && j.contains("r") && j["r"].is_array()) {
+                check_nesting(depth + 1, ErrorKind::Format, where);
                 Record record;
                 for (const Json &entry : j["r"]) {
                     if (!entry.is_array() || entry.size() != 2)
                         fail(ErrorKind::Format, where, ": a record entry must be [key, value]");
-                    record.set(record_key(entry[0], where), value_from_json(entry[1], where));
+                    record.set(key_from_json(entry[0], where),
+                               value_at(entry[1], where, depth + 1));
                 }
                 return Value(std::move(record));
             }
@@ -125,5 +134,13 @@ Value value_from_json(const Json &j, const std::string &where) {
     }
     fail(ErrorKind::Format, where, ": not a value: ", j.dump());
 }
+
+}  // namespace
+
+void append_value_json(std::string &out, const Value &v, const std::string &where) {
+    append_at(out, v, where, 0);
+}
+
+Value value_from_json(const Json &j, const std::string &where) { return value_at(j, where, 0); }
 
 }  // namespace tse::collections

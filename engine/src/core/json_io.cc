@@ -78,12 +78,31 @@ double json_double(const Json &object, std::string_view key, std::string_view wh
 }
 
 Json parse_json(std::string_view text, std::string_view what) {
+    std::string member;  // the last member name read, which a bad number is reported under
+    const auto watch = [&](int depth, Json::parse_event_t event, Json &parsed) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            static_cast<std::size_t>(depth) >= kMaxJsonNesting) {
+            fail(ErrorKind::Format, what, ": the JSON nests deeper than the limit of ",
+                 kMaxJsonNesting, " levels");
+        }
+        if (event == Json::parse_event_t::key) member = parsed.get<std::string>();
+        return true;
+    };
     try {
-        return Json::parse(text.begin(), text.end());
+        return Json::parse(text.begin(), text.end(), watch);
     } catch (const Json::parse_error &e) {
         fail(ErrorKind::Format, what, ": not a valid JSON text (at byte ", e.byte, ")");
+    } catch (const Json::out_of_range &e) {
+        // The library's message ends with the number's text in quotes.
+        const std::string message = e.what();
+        const auto open = message.find('\'');
+        const std::string number = open == std::string::npos
+                                       ? message
+                                       : message.substr(open + 1, message.size() - open - 2);
+        fail(ErrorKind::Format, what, member.empty() ? std::string() : ": member '" + member + "'",
+             ": the number ", number, " is beyond the range of a double");
     } catch (const Json::exception &e) {
-        // a number out of range, for one
         fail(ErrorKind::Format, what, ": not a valid JSON text (", e.what(), ")");
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tse/core/error.h"
+#include "tse/core/format.h"
 
 namespace tse {
 
@@ -28,7 +29,9 @@ int days_in_month(long long y, int m) {
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
-std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
+// `depth` counts the optional sections around position i.
+std::vector<Token> compile(const std::string &p, size_t &i, std::size_t depth) {
+    const bool nested = depth > 0;
     std::vector<Token> out;
     while (i < p.size()) {
         const char c = p[i];
@@ -39,10 +42,15 @@ std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
             return out;
         }
         if (c == '[') {
+            if (depth == kMaxNesting) {
+                fail(ErrorKind::IllegalArgument, "pattern '", p,
+                     "': optional sections nest deeper than the limit of ", kMaxNesting,
+                     " levels at ", i);
+            }
             ++i;
             Token t;
             t.kind = Token::Optional;
-            t.section = compile(p, i, true);
+            t.section = compile(p, i, depth + 1);
             out.push_back(std::move(t));
             continue;
         }
@@ -87,8 +95,12 @@ std::vector<Token> compile(const std::string &p, size_t &i, bool nested) {
             i = run;
             continue;
         }
-        out.push_back(Token{Token::Literal, 0, 0, std::string(1, c), {}});
-        ++i;
+        // A character outside ASCII is one literal, whatever its length in bytes.
+        const std::size_t length = utf8_sequence_length(std::string_view(p).substr(i));
+        if (length == 0)
+            fail(ErrorKind::IllegalArgument, "pattern: the byte at ", i, " is not UTF-8 text");
+        out.push_back(Token{Token::Literal, 0, 0, p.substr(i, length), {}});
+        i += length;
     }
     if (nested) fail(ErrorKind::IllegalArgument, "pattern '", p, "': unclosed '['");
     return out;
@@ -209,6 +221,7 @@ class Matcher {
         }
         if (pos >= text_.size() || (text_[pos] != '+' && text_[pos] != '-'))
             return miss(pos, "an offset");
+        const std::size_t start = pos;
         const int sign = text_[pos++] == '-' ? -1 : 1;
         long long hours = 0, minutes = 0;
         if (!digits(pos, 2, hours)) return false;
@@ -218,7 +231,10 @@ class Matcher {
         } else if (pos + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos]))) {
             if (!digits(pos, 2, minutes)) return false;
         }
-        if (hours > 18 || minutes > 59) return miss(pos, "an offset within +-18:00");
+        if (hours > 18 || minutes > 59 || (hours == 18 && minutes > 0)) {
+            fail(ErrorKind::Format, "ZonedDateTime.parse: '", text_, "': the offset ",
+                 text_.substr(start, pos - start), " is beyond +-18:00");
+        }
         f.offset = sign * static_cast<int>(hours * 3600 + minutes * 60);
         return true;
     }
@@ -237,7 +253,7 @@ std::string ZonedDateTime::text() const {
 
 std::shared_ptr<DateTimeFormatter> DateTimeFormatter::of_pattern(const std::string &pattern) {
     size_t i = 0;
-    std::vector<Token> tokens = compile(pattern, i, false);
+    std::vector<Token> tokens = compile(pattern, i, 0);
     return std::shared_ptr<DateTimeFormatter>(new DateTimeFormatter(pattern, std::move(tokens)));
 }
 

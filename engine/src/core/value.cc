@@ -1,6 +1,7 @@
 // engine/src/core/value.cc
 #include "tse/core/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,34 @@ const char *value_kind_name(ValueKind kind) {
             return "opaque";
     }
     return "unknown";
+}
+
+namespace {
+
+std::size_t nesting_within(const Value &value, std::size_t depth) {
+    if (depth > kMaxNesting) return depth;
+    std::size_t deepest = depth;
+    if (value.kind() == ValueKind::List) {
+        for (const Value &item : value.as_list())
+            deepest = std::max(deepest, nesting_within(item, depth + 1));
+        return std::max(deepest, depth + 1);
+    }
+    if (value.kind() == ValueKind::Record) {
+        for (const auto &entry : value.as_record().entries())
+            deepest = std::max(deepest, nesting_within(entry.second, depth + 1));
+        return std::max(deepest, depth + 1);
+    }
+    return depth;
+}
+
+}  // namespace
+
+std::size_t nesting_of(const Value &value) { return nesting_within(value, 0); }
+
+void check_nesting(std::size_t depth, ErrorKind kind, const std::string &what) {
+    if (depth > kMaxNesting)
+        fail(kind, what, ": lists and records nest deeper than the limit of ", kMaxNesting,
+             " levels");
 }
 
 Value::Value(List items) : data_(std::make_shared<const List>(std::move(items))) {}

@@ -5,7 +5,9 @@
 
 namespace tse {
 
-std::string value_text(const Value &value) {
+namespace {
+
+std::string text_at(const Value &value, std::size_t depth) {
     switch (value.kind()) {
         case ValueKind::Null:
             return "None";
@@ -19,18 +21,20 @@ std::string value_text(const Value &value) {
             return value.as_str();
         case ValueKind::List: {
             std::string out = "[";
+            check_nesting(depth + 1, ErrorKind::IllegalArgument, "the printed form of a value");
             for (const Value &item : value.as_list())
-                out += (out.size() > 1 ? ", " : "") + value_text(item);
+                out += (out.size() > 1 ? ", " : "") + text_at(item, depth + 1);
             return out + "]";
         }
         case ValueKind::Record: {
             std::string out = "{";
+            check_nesting(depth + 1, ErrorKind::IllegalArgument, "the printed form of a value");
             for (const auto &[key, item] : value.as_record().entries()) {
                 if (out.size() > 1) out += ", ";
                 out += std::holds_alternative<std::string>(key)
                            ? "'" + std::get<std::string>(key) + "'"
                            : std::to_string(std::get<long long>(key));
-                out += ": " + value_text(item);
+                out += ": " + text_at(item, depth + 1);
             }
             return out + "}";
         }
@@ -41,5 +45,9 @@ std::string value_text(const Value &value) {
     }
     return "";
 }
+
+}  // namespace
+
+std::string value_text(const Value &value) { return text_at(value, 0); }
 
 }  // namespace tse

@@ -70,7 +70,14 @@ void remove_line(std::vector<double> &y) {
         y[t] -= y_mean + slope * (static_cast<double>(t) - t_mean);
 }
 
-double autocorrelation(const std::vector<double> &y, long long lag) {
+// The autocorrelation at `lag` of y, less the share of its power in the bins `removed`
+// (1 <= k <= n/2, `power` as |DFT_k|^2 / n) in the lagged sum: another season's share would
+// otherwise pull it down, as a season of 7 does at lag 24 (cos(2 pi 24/7) = -0.9), and hide a
+// season that is plainly there. The removed share is that of a circular sum, scaled to the
+// n - lag terms; the whole variance stays the divisor, so weak and red-noise peaks stay weak.
+double autocorrelation_without(const std::vector<double> &y, long long lag,
+                               const std::vector<double> &power,
+                               const std::vector<std::size_t> &removed) {
     const size_t n = y.size();
     if (lag <= 0 || static_cast<size_t>(lag) >= n) return -std::numeric_limits<double>::infinity();
     double mean = 0.0;
@@ -79,6 +86,12 @@ double autocorrelation(const std::vector<double> &y, long long lag) {
     double denominator = 0.0, numerator = 0.0;
     for (size_t t = 0; t < n; ++t) denominator += (y[t] - mean) * (y[t] - mean);
     for (size_t t = 0; t + lag < n; ++t) numerator += (y[t] - mean) * (y[t + lag] - mean);
+    const double nd = static_cast<double>(n), overlap = (nd - static_cast<double>(lag)) / nd;
+    for (std::size_t k : removed) {
+        const double share = (2 * k == n ? 1.0 : 2.0) * power[k];  // with its mirror bin
+        numerator -= overlap * share *
+                     std::cos(2.0 * M_PI * static_cast<double>(k) * static_cast<double>(lag) / nd);
+    }
     return denominator > 0 ? numerator / denominator : -std::numeric_limits<double>::infinity();
 }
 
@@ -176,14 +189,19 @@ std::vector<long long> SeasonSelector::multi_season_length(
     }
     mean /= static_cast<double>(half);
 
-    std::vector<Candidate> candidates;
+    // Peaks first, then each confirmed on its own, without the other peaks' power.
+    struct Peak {
+        size_t k;
+        long long period;
+    };
+    std::vector<Peak> peaks;
     for (size_t k = 1; k <= half; ++k) {
         check_cancelled();
         bool peak = power[k] > power[k - 1] && (k == half || power[k] >= power[k + 1]);
         if (!peak || !(power[k] >= 6.0 * mean) || !(power[k] > 0.0)) continue;
         // The Fourier grid is coarse for long periods: refine to the integer period with the
         // most power at its own frequency (the autocorrelation would be pulled off by other
-        // seasons), then require the autocorrelation to confirm it.
+        // seasons).
         double ratio = static_cast<double>(n) / static_cast<double>(k);
         long long best = -1;
         double best_power = -1.0;
@@ -195,10 +213,31 @@ std::vector<long long> SeasonSelector::multi_season_length(
                 best = p;
             }
         }
-        const double confirmation =
-            differenced ? profile_strength(y, best) : autocorrelation(y, best);
-        if (best >= 2 && best <= longest && confirmation >= 0.1)
-            candidates.push_back({best, differenced ? power[k] / difference_gain(k, n) : power[k]});
+        if (best >= 2 && best <= longest) peaks.push_back({k, best});
+    }
+    std::vector<Candidate> candidates;
+    for (const Peak &peak : peaks) {
+        check_cancelled();
+        double confirmation;
+        if (differenced) {
+            confirmation = profile_strength(y, peak.period);
+        } else {
+            // Each other peak's bin and its two neighbours, which hold most of its power.
+            std::vector<std::size_t> removed;
+            for (const Peak &other : peaks) {
+                for (size_t k = other.k - 1; k <= std::min(half, other.k + 1); ++k) {
+                    const size_t gap = k > peak.k ? k - peak.k : peak.k - k;
+                    if (k >= 1 && gap > 1 && (removed.empty() || removed.back() < k))
+                        removed.push_back(k);
+                }
+            }
+            confirmation = autocorrelation_without(y, peak.period, power, removed);
+        }
+        if (confirmation >= 0.1) {
+            candidates.push_back({peak.period, differenced
+                                                   ? power[peak.k] / difference_gain(peak.k, n)
+                                                   : power[peak.k]});
+        }
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),

@@ -12,6 +12,7 @@
 
 #include "tse/collections/pair.h"
 #include "tse/core/error.h"
+#include "tse/core/format.h"
 #include "tse/streams/nodes.h"
 
 namespace tse::streams {
@@ -251,6 +252,9 @@ class TextFileSource final : public Source {
         lines.reserve(lines_.size());
         for (const auto &[at, size] : lines_) lines.emplace_back(buffer_.data() + at, size);
         const long long first = first_line_;
+        std::size_t readable = 0;
+        while (readable < lines.size() && valid_utf8(lines[readable])) ++readable;
+        lines.resize(readable);
         Answers answers(*this, first);
         try {
             parser_->parse_lines(lines, answers);
@@ -261,6 +265,16 @@ class TextFileSource final : public Source {
             first_line_ = first + static_cast<long long>(done);
             answers.report_bad();
             throw;
+        }
+        if (readable < lines_.size()) {
+            // A line that is not text is dropped and reported as a bad answer is; the ones
+            // after it wait for the next pull.
+            lines_.erase(lines_.begin(),
+                         lines_.begin() + static_cast<std::ptrdiff_t>(readable + 1));
+            first_line_ = first + static_cast<long long>(readable + 1);
+            answers.report_bad();
+            fail(ErrorKind::Format, "textFile: the line is not UTF-8 text (", path_, " line ",
+                 first + static_cast<long long>(readable), ")");
         }
         lines_.clear();
         answers.report_bad();

@@ -119,8 +119,12 @@ double interpolated_rank(std::vector<double> &v, double h) {
     const auto k = static_cast<std::size_t>(std::floor(h));
     const auto at = v.begin() + static_cast<std::ptrdiff_t>(k);
     std::nth_element(v.begin(), at, v.end());
-    if (k + 1 >= v.size()) return *at;
-    return *at + (h - static_cast<double>(k)) * (*std::min_element(at + 1, v.end()) - *at);
+    const double fraction = h - static_cast<double>(k);
+    if (k + 1 >= v.size() || fraction == 0.0) return *at;
+    const double next = *std::min_element(at + 1, v.end());
+    // Equal neighbours need no step, nor does -inf below a finite one: inf - inf is NaN.
+    if (next == *at || (std::isinf(*at) && std::isfinite(next))) return *at;
+    return *at + fraction * (next - *at);
 }
 
 // The q-quantile of the present values, narrowed first to the values between two pivots drawn

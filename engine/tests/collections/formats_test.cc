@@ -5,13 +5,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "../fuzz.h"
 #include "tse/collections/dataframe_json.h"
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
+#include "tse/core/json_io.h"
 #include "tse/core/time.h"
+#include "tse/core/value_text.h"
 
 using namespace tse;
 using namespace tse::collections;
@@ -96,47 +102,58 @@ TEST(DataFrameJson, FuzzedRecordsGiveEngineErrors) {
     tse::testing::fuzz(kFrame, [](const std::string &text) { read_frame(text); });
 }
 
-// Expected values are what pandas' to_json(double_precision=15) writes for each input.
-TEST(DataFrameJson, WrittenDoublesFollowTheTextPandasWrites) {
-    struct Case {
-        double in;
-        const char *written;
-    };
-    const Case cases[] = {
-        {0.1 + 0.2, "0.3"},
-        {123456.789012345678, "123456.789012345674564"},
-        {2.0 / 3.0, "0.666666666666667"},
-        {-2.0 / 3.0, "-0.666666666666667"},
-        {0.9999999999999999, "1.0"},
-        {2.9999999999999996, "3.0"},  // a tie at the 15th decimal carries into the units
-        {56423943316.803085, "56423943316.803085327148438"},  // ties go up from an odd digit
-        {1e-16, "1e-16"},
-        {1e-15, "0.000000000000001"},
-        {9.999999999999999e-16, "1e-15"},
-        {1e16, "10000000000000000.0"},
-        {1e15 + 0.3, "1000000000000000.25"},
-        {-0.0, "0.0"},
-    };
-    for (const Case &c : cases) {
-        const auto got = json_written_doubles(reinterpret_cast<const char *>(&c.in), 1, 8);
-        ASSERT_TRUE(got) << c.written;
-        const double expected = std::strtod(c.written, nullptr);
-        EXPECT_EQ(std::memcmp(&(*got)[0], &expected, sizeof expected), 0) << c.written;
+TEST(DataFrameJson, GivenColumnsKeepTheirBitsAndMeetTheTextColumns) {
+    const double doubles[] = {0.1 + 0.2, -0.0,      5e-324,
+                              INFINITY,  -INFINITY, std::numeric_limits<double>::max()};
+    GivenColumns given;
+    given.emplace("x", ValueColumn(std::vector<double>(std::begin(doubles), std::end(doubles))));
+    given.emplace("t", ValueColumn(std::vector<long long>{5, 4, 3, 2, 1, 0}, {}));
+    const auto single = read_data_frame(std::nullopt, FrameColumn{"t", "int64"},
+                                        FrameColumn{"x", "float64"}, nullptr, given)
+                            ->collect();
+    ASSERT_EQ(single->size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(single->tick(i), static_cast<long long>(i));
+        EXPECT_TRUE(same_bits(single->value(i).as_double(), doubles[5 - i])) << i;
     }
-    // Written as null, read as NaN; texts that overflow or read back subnormal are left to the
-    // reader.
-    const double missing[] = {std::nan(""), std::numeric_limits<double>::infinity()};
-    const auto nans = json_written_doubles(reinterpret_cast<const char *>(missing), 2, 8);
-    ASSERT_TRUE(nans);
-    EXPECT_TRUE(std::isnan((*nans)[0]) && std::isnan((*nans)[1]));
-    for (double uncertain : {std::numeric_limits<double>::max(), 5e-324}) {
-        EXPECT_FALSE(json_written_doubles(reinterpret_cast<const char *>(&uncertain), 1, 8));
+    const auto records =
+        read_data_frame(R"([{"s":"a"},{"s":null},{"s":"c"},{"s":1},{"s":[]},{"s":"f"}])",
+                        std::nullopt, std::vector<FrameColumn>{{"s", "object"}, {"x", "float64"}},
+                        nullptr, given)
+            ->collect();
+    EXPECT_EQ(records->value(2).as_record().find("s")->as_str(), "c");
+    EXPECT_TRUE(same_bits(records->value(1).as_record().find("x")->as_double(), -0.0));
+    const struct {
+        std::optional<std::string_view> json;
+        const char *message;
+    } bad[] = {{R"([{"s":1}])", "column 'x' has 6 cells for 1 rows"},
+               {std::nullopt, "no text holds column 's'"}};
+    for (const auto &b : bad) {
+        try {
+            read_data_frame(b.json, std::nullopt,
+                            std::vector<FrameColumn>{{"s", "object"}, {"x", "float64"}}, nullptr,
+                            given);
+            ADD_FAILURE() << "no error";
+        } catch (const EngineException &e) {
+            EXPECT_NE(e.message().find(b.message), std::string::npos) << e.message();
+        }
     }
-    // A stride walks every other element.
-    const double strided[] = {0.5, 99.0, 0.1 + 0.2, 99.0};
-    const auto every_other = json_written_doubles(reinterpret_cast<const char *>(strided), 2, 16);
-    ASSERT_TRUE(every_other);
-    EXPECT_EQ(*every_other, (std::vector<double>{0.5, 0.3}));
+}
+
+TEST(DataFrameJson, ReadsTheLargestDoubleAsPandasRoundsIt) {
+    const double largest = std::numeric_limits<double>::max();
+    for (const char *text : {"2e+308", "1.797693135e+308", "1.79769313486232e+308",
+                             "-1.79769313486232e308", "1.7976931348623157e308"}) {
+        const auto c = read_data_frame_json(std::string("[{\"x\":") + text + "}]", std::nullopt,
+                                            FrameColumn{"x", "float64"}, nullptr)
+                           ->collect();
+        EXPECT_EQ(c->value(0).as_double(), text[0] == '-' ? -largest : largest) << text;
+    }
+    const auto tiny = read_data_frame_json(R"([{"x":4.94065645841247e-324},{"x":1e-400}])",
+                                           std::nullopt, FrameColumn{"x", "float64"}, nullptr)
+                          ->collect();
+    EXPECT_EQ(tiny->value(0).as_double(), 5e-324);
+    EXPECT_EQ(tiny->value(1).as_double(), 0.0);
 }
 
 TEST(ObjectFile, RoundTripsEveryValueBitForBit) {
@@ -220,4 +237,126 @@ TEST(DateTime, FuzzedPatternsAndTextsGiveEngineErrors) {
     auto f = DateTimeFormatter::of_pattern("yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]");
     tse::testing::fuzz("2021-03-01T01:00:07.250000+01:00",
                        [&](const std::string &t) { f->parse(t); });
+}
+
+namespace {
+
+std::string nested_text(std::size_t depth, const char *open, const char *inner, const char *close) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += open;
+    out += inner;
+    for (std::size_t i = 0; i < depth; ++i) out += close;
+    return out;
+}
+
+Value nested_lists(std::size_t depth) {
+    Value v(1.5);
+    for (std::size_t i = 0; i < depth; ++i) v = Value(List{v, Value(NAN)});
+    return v;
+}
+
+Value nested_records(std::size_t depth) {
+    Value v(std::string("leaf"));
+    for (std::size_t i = 0; i < depth; ++i) {
+        Record r;
+        r.set(static_cast<long long>(i), v);
+        v = Value(std::move(r));
+    }
+    return v;
+}
+
+std::string error_of(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const EngineException &e) {
+        return e.message();
+    }
+    return "no error";
+}
+
+const char *kObjectHeader = "{\"format\":\"tse.multiseries-objects\",\"version\":1}\n";
+
+MultiSeries::Ptr one_value(const Value &v) {
+    CollectionBuilder b;
+    b.add(1, v);
+    return MultiSeries::from_map({{Record::Key{1LL}, Series::of(b.result())}});
+}
+
+}  // namespace
+
+TEST(NestedValues, ReadersAndWritersRefuseDepthBeyondOneLimit) {
+    // Values as deep as the limit travel through files and print.
+    for (const Value &deepest : {nested_lists(kMaxNesting), nested_records(kMaxNesting)}) {
+        EXPECT_EQ(nesting_of(deepest), kMaxNesting);
+        const auto back = read_object_file_text(object_file_text(*one_value(deepest)));
+        EXPECT_EQ(back->get(Record::Key{1LL})->collect()->value(0), deepest);
+        EXPECT_FALSE(value_text(deepest).empty());
+    }
+    const auto limit = "limit of " + std::to_string(kMaxNesting) + " levels";
+    const auto json_limit = "limit of " + std::to_string(kMaxJsonNesting) + " levels";
+    const std::string deep_lines = nested_text(100000, "[", "1", "]");
+    const struct {
+        const char *name;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"writing a deeper list",
+         [] { object_file_text(*one_value(nested_lists(kMaxNesting + 1))); }, limit},
+        {"printing a deeper record", [] { value_text(nested_records(kMaxNesting + 1)); }, limit},
+        {"an object file line",
+         [&] {
+             read_object_file_text(kObjectHeader + ("{\"k\":1,\"t\":1,\"v\":" + deep_lines + "}"));
+         },
+         "line 2: the JSON nests deeper than the " + json_limit},
+        {"an object file value under the JSON limit",
+         [] {
+             read_object_file_text(
+                 kObjectHeader +
+                 ("{\"k\":1,\"t\":1,\"v\":" + nested_text(kMaxNesting + 1, "[", "", "]") + "}"));
+         },
+         "line 2: lists and records nest deeper than the " + limit},
+        {"a model text", [&] { parse_json(deep_lines, "k-shape text"); },
+         "k-shape text: the JSON nests deeper than the " + json_limit},
+        {"a data-frame cell",
+         [&] {
+             read_data_frame_json("[{\"x\":" + deep_lines + "}]", std::nullopt,
+                                  FrameColumn{"x", "object"}, nullptr);
+         },
+         "row 0, column 'x': lists and records nest deeper than the " + limit},
+        {"a date-time pattern",
+         [] { DateTimeFormatter::of_pattern(nested_text(100000, "[", "", "]")); },
+         "optional sections nest deeper than the " + limit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(error_of(c.call).find(c.message), std::string::npos) << error_of(c.call);
+    }
+    EXPECT_EQ(DateTimeFormatter::of_pattern(nested_text(kMaxNesting, "[", "'x'", "]"))
+                  ->parse("x")
+                  .epoch_micros(),
+              0);
+}
+
+TEST(ObjectFile, KeysAndTicksBeyondTheLongRangeAreRefused) {
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        {R"({"k":18446744073709551615})", "line 2: the key 18446744073709551615 is out of the"},
+        {R"({"k":9223372036854775808,"t":1,"v":1})", "line 2: the key 9223372036854775808"},
+        {R"({"k":-9223372036854775809,"t":1,"v":1})", "line 2: a key must be an integer"},
+        {R"({"k":1,"t":18446744073709551615,"v":1})", "line 2: tick out of range"},
+        {R"({"k":1,"t":1,"v":{"r":[[18446744073709551615,1]]}})", "line 2: the key 1844"},
+        {R"({"k":1,"t":1,"v":1e400})", "line 2: member 'v': the number 1e400 is beyond"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string message =
+            error_of([&] { read_object_file_text(kObjectHeader + std::string(c.line)); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    const auto extremes = read_object_file_text(
+        kObjectHeader + std::string(R"({"k":9223372036854775807,"t":1,"v":1})") + "\n" +
+        R"({"k":-9223372036854775808,"t":1,"v":1})");
+    EXPECT_EQ(extremes->keys().size(), 2u);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -18,16 +19,16 @@ using tse::forecasting::SeasonSelector;
 constexpr double kPi = 3.14159265358979323846;
 
 // Sines of the given (period, amplitude) on a level that is a random walk of step `wander`
-// (0: a flat level), plus white noise of deviation 0.3.
+// (0: a flat level), plus white noise of deviation `noise`.
 std::vector<double> series(std::size_t n, const std::vector<std::pair<double, double>> &seasons,
-                           double wander, unsigned seed) {
+                           double wander, unsigned seed, double noise = 0.3) {
     std::mt19937_64 rng(seed);
     std::normal_distribution<double> normal;
     std::vector<double> y(n);
     double level = 0.0;
     for (std::size_t t = 0; t < n; ++t) {
         level += wander * normal(rng);
-        y[t] = level + 0.3 * normal(rng);
+        y[t] = level + noise * normal(rng);
         for (auto [period, amplitude] : seasons)
             y[t] += amplitude * std::sin(2 * kPi * double(t) / period);
     }
@@ -58,6 +59,40 @@ TEST(SeasonSelector, RandomWalksHaveNoSeason) {
             SCOPED_TRACE(std::to_string(n) + " steps, seed " + std::to_string(seed));
             EXPECT_TRUE(selector.multi_season_length(2, series(n, {}, 1.0, seed)).empty());
         }
+    }
+}
+
+TEST(SeasonSelector, BothOfTwoPlainSeasonsAreFound) {
+    // One season's share of the autocorrelation at the other's lag must not hide it: at lag 24
+    // a season of 7 weighs cos(2 pi 24/7) = -0.9.
+    const SeasonSelector selector(0.0, std::nullopt);
+    const struct {
+        const char *name;
+        std::vector<std::pair<double, double>> seasons;
+    } cases[] = {
+        {"coprime, the longer stronger", {{24, 10.0}, {7, 5.0}}},
+        {"coprime, equal", {{24, 10.0}, {7, 10.0}}},
+        {"coprime, the shorter stronger", {{7, 10.0}, {24, 5.0}}},
+        {"nested", {{24, 10.0}, {168, 5.0}}},
+        {"coprime, nearer", {{17, 10.0}, {10, 5.0}}},
+        {"far apart", {{7, 10.0}, {30, 5.0}}},
+        {"farther apart", {{7, 10.0}, {200, 10.0}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<long long> expected;
+        for (auto [period, amplitude] : c.seasons) expected.push_back(period);
+        std::sort(expected.begin(), expected.end());
+        for (unsigned seed = 0; seed < 10; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            auto found = selector.multi_season_length(3, series(2000, c.seasons, 0.0, seed, 1.0));
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected);
+        }
+    }
+    // the same random walks as above give none, at the length of these series too
+    for (unsigned seed = 0; seed < 10; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_TRUE(selector.multi_season_length(3, series(2000, {}, 1.0, seed)).empty());
     }
 }
 

@@ -240,6 +240,18 @@ TEST(ModelFiles, RefuseAnotherKindANewerVersionAndInconsistentCounts) {
     inconsistent.replace(inconsistent.find("\"binary_match_norm_frequency\":4"), 32,
                          "\"binary_match_norm_frequency\":9");
     EXPECT_THROW(read_frequent_itemset_model(inconsistent), EngineException);
+    std::string huge = fis;
+    huge.replace(huge.find("\"binary_match_norm_frequency\":4"), 32,
+                 "\"binary_match_norm_frequency\":-1e400");
+    try {
+        read_frequent_itemset_model(huge);
+        ADD_FAILURE() << "-1e400 must be refused";
+    } catch (const EngineException &e) {
+        EXPECT_NE(std::string(e.what()).find("member 'binary_match_norm_frequency': the number "
+                                             "-1e400 is beyond"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

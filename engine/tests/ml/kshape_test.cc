@@ -230,6 +230,16 @@ TEST(KShapeModelText, RoundTripsBitForBitAndRefusesDamagedTexts) {
         EXPECT_NE(std::string(e.what()).find("at byte 41"), std::string::npos) << e.what();
     }
     tse::testing::fuzz(text, [](const std::string &t) { from_text(t); });
+    std::string huge = text;
+    huge.replace(huge.find("\"centroids\":[["), 14, "\"centroids\":[[1e400,");
+    try {
+        from_text(huge);
+        ADD_FAILURE() << "1e400 must be refused";
+    } catch (const tse::EngineException &e) {
+        EXPECT_NE(std::string(e.what()).find("member 'centroids': the number 1e400 is beyond"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

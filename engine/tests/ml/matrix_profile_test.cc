@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -46,8 +47,10 @@ double window_distance(const std::vector<double> &x, std::size_t i, std::size_t 
     stats(i, mi, si, fi);
     stats(j, mj, sj, fj);
     if (!fi || !fj) return kInf;
-    const bool ci = si < 1e-8 * std::max(1.0, std::fabs(mi)),
-               cj = sj < 1e-8 * std::max(1.0, std::fabs(mj));
+    const auto constant = [&](std::size_t s) {
+        return std::all_of(x.begin() + s, x.begin() + s + m, [&](double v) { return v == x[s]; });
+    };
+    const bool ci = constant(i), cj = constant(j);
     if (ci && cj) return 0;
     if (ci || cj) return std::sqrt(double(m));
     double d = 0;
@@ -141,6 +144,32 @@ TEST(Stomp, ExactAlgorithmsGiveTheSameBitsForAnyThreadCount) {
         expect_same(one, tse::ml::stomp(c.values, c.m, 4));
         expect_same(one, tse::ml::stamp(c.values, c.m, 1.0, std::nullopt, 3));
         expect_same(one, tse::ml::scrimp_plus_plus(c.values, c.m, 0.25, -1));
+    }
+}
+
+TEST(MatrixProfiles, ALevelFarFromZeroChangesNothing) {
+    // Steps of 2^-16 keep every shifted value exact, so only the arithmetic can differ.
+    auto walk = random_walk(2000, 11);
+    for (double &v : walk) v = std::ldexp(std::round(std::ldexp(v, 16)), -16);
+    const std::size_t m = 50;
+    const auto plain = tse::ml::stomp(walk, m, 2);
+    const auto plain_motifs = tse::ml::motifs(walk, plain.distances, plain.index, 3, 2.0, -1, -1);
+    for (double level : {1e9, -3e9}) {
+        SCOPED_TRACE(level);
+        auto shifted = walk;
+        for (double &v : shifted) v += level;
+        for (const Profile &p :
+             {tse::ml::stomp(shifted, m, 2), tse::ml::stamp(shifted, m, 1.0, std::nullopt, 2),
+              tse::ml::scrimp_plus_plus(shifted, m, 0.25, -1)}) {
+            ASSERT_EQ(p.index, plain.index);
+            for (std::size_t i = 0; i < p.distances.size(); ++i)
+                ASSERT_NEAR(p.distances[i], plain.distances[i], 1e-6) << i;
+            EXPECT_EQ(tse::ml::fluss(p.index, 50), tse::ml::fluss(plain.index, 50));
+            EXPECT_EQ(tse::ml::discords(shifted.size(), p.distances, -1, 5),
+                      tse::ml::discords(walk.size(), plain.distances, -1, 5));
+            const auto found = tse::ml::motifs(shifted, p.distances, p.index, 3, 2.0, -1, -1);
+            EXPECT_EQ(found.members, plain_motifs.members);
+        }
     }
 }
 

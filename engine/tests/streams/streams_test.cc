@@ -400,4 +400,23 @@ TEST(TextFileSource, ReadsLinesAcrossBlocksAndNumbersThemInErrors) {
     }
 }
 
+TEST(TextFileSource, ALineThatIsNotUtf8IsReportedAndSkipped) {
+    const std::string path = ::testing::TempDir() + "stream_not_text.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        // a stray byte, a surrogate (not text either), then a text that is a bad answer
+        out << "a,1,1\nb,2,\xff\xfe\na,3,3\nb,4,\xed\xa0\x80\nb,6,6\nb,\xc3\xa9,7";
+    }
+    const auto [got, errors] =
+        read_with_errors(text_file_source(path, std::make_shared<CsvParser>()));
+    EXPECT_EQ(got.at("a").size(), 2u);
+    EXPECT_EQ(got.at("b").size(), 1u);
+    ASSERT_EQ(errors.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        const std::string where = "not UTF-8 text (" + path + " line " + std::to_string(2 + 2 * i);
+        EXPECT_NE(errors[i].find(where), std::string::npos) << errors[i];
+    }
+    EXPECT_NE(errors[2].find("bad number in 'b,\xc3\xa9,7'"), std::string::npos) << errors[2];
+}
+
 }  // namespace

@@ -15,5 +15,8 @@ namespace tse::collections {
 void append_value_json(std::string &out, const Value &value, const std::string &where);
 // The value a JSON element holds; a Format error prefixed with `where` otherwise.
 Value value_from_json(const Json &json, const std::string &where);
+// A record or series key: a 64-bit integer or a text; a Format error prefixed with `where`
+// otherwise.
+Record::Key key_from_json(const Json &json, const std::string &where);
 
 }  // namespace tse::collections

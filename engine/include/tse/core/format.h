@@ -18,4 +18,11 @@ double parse_double(std::string_view text);
 // A double as Python's repr prints it: "1.0", "0.1", "1e+16", "1.5e-05", "nan", "inf".
 std::string python_double_text(double value);
 
+// The length of the UTF-8 sequence that starts `text` (1 to 4 bytes), or 0 when it does not
+// start with a whole, well-formed one (overlong forms and surrogates included).
+std::size_t utf8_sequence_length(std::string_view text);
+
+// Whether the whole text is well-formed UTF-8.
+bool valid_utf8(std::string_view text);
+
 }  // namespace tse

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tse/core/value.h"
+
 namespace tse {
 
 using Json = nlohmann::json;
@@ -24,7 +26,14 @@ bool json_bool(const Json &object, std::string_view key, std::string_view what);
 std::string json_text(const Json &object, std::string_view key, std::string_view what);
 double json_double(const Json &object, std::string_view key, std::string_view what);
 
-// Parses a whole text as JSON; a malformed one throws a Format error naming `what`.
+// JSON texts nest at most this deep: enough for values nested to kMaxNesting in the engine's
+// files (a record takes three levels there), and shallow enough for the recursive functions
+// that copy, compare and print JSON.
+constexpr std::size_t kMaxJsonNesting = 4 * kMaxNesting;
+
+// Parses a whole text as JSON; a malformed one, one nested deeper than kMaxJsonNesting or one
+// with a number beyond the double range throws a Format error naming `what` (and the member
+// that holds the number).
 Json parse_json(std::string_view text, std::string_view what);
 
 // Checks {"format": tag, "version": v} with 1 <= v <= max_version; returns v.

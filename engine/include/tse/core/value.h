@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "tse/core/error.h"
+
 namespace tse {
 
 // A foreign value the engine carries without understanding it (the gateway's Python object).
@@ -98,6 +100,17 @@ class Value {
                  std::shared_ptr<OpaqueValue>>
         data_;
 };
+
+// Lists and records nest at most this deep: the functions that walk values recurse, so every
+// reader and writer of nested values refuses deeper ones rather than exhaust the stack.
+constexpr std::size_t kMaxNesting = 1000;
+
+// How deeply `value` nests lists and records (0 for any other value); a value deeper than
+// kMaxNesting answers kMaxNesting + 1 without being walked further.
+std::size_t nesting_of(const Value &value);
+
+// Fails with `kind` naming `what` and the limit when `depth` exceeds kMaxNesting.
+void check_nesting(std::size_t depth, ErrorKind kind, const std::string &what);
 
 struct ValueHash {
     std::size_t operator()(const Value &v) const { return v.hash(); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
@@ -21,6 +22,11 @@ std::size_t checked_window(double m, std::size_t n, const char *operation) {
 namespace mp {
 
 namespace {
+
+// A window whose deviation is within this many units of rounding of its values' magnitude is
+// constant: a deviation that small is the noise of the values and of their sums, whatever the
+// level (a relative bound, so that a series far from zero keeps its shape).
+constexpr double kRoundingNoise = 64 * std::numeric_limits<double>::epsilon();
 
 // Kahan-compensated sum.
 template <class F>
@@ -65,7 +71,7 @@ Windows::Windows(const std::vector<double> &values, std::size_t window)
         const double sigma = std::sqrt(ss / double(m));
         if (bad_before[i + m] != bad_before[i]) {
             kind[i] = WindowKind::Invalid;
-        } else if (sigma < 1e-8 * std::max(1.0, std::fabs(mu + level))) {
+        } else if (sigma <= kRoundingNoise * (std::fabs(mu) + std::fabs(mu + level))) {
             kind[i] = WindowKind::Constant;
         } else {
             kind[i] = WindowKind::Normal;

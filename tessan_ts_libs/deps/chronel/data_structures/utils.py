@@ -214,7 +214,10 @@ class JavaTimeSeriesReader:
         self._reader = reader
 
     def read(self):
-        return [_to_engine(observation) for observation in self._reader.read()]
+        observations = self._reader.read()
+        if observations is None:
+            return None  # the engine names the reader that gave nothing
+        return [_to_engine(observation) for observation in observations]
 
 
 class JavaMultiScrivelle:

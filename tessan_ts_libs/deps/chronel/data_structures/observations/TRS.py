@@ -2,8 +2,9 @@
 
 import datetime
 
-# How the start time travels to the engine; a naive time has no offset and is read as UTC.
-_START_FORMAT = "%Y-%m-%dT%H:%M:%S.%f%z"
+# How the start time travels to the engine; a naive time has no offset and is read as UTC. The
+# year is written apart: "%Y" drops the leading zeros of years before 1000.
+_START_FORMAT = "-%m-%dT%H:%M:%S.%f%z"
 _START_PATTERN = "yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]"
 _MILLISECOND = datetime.timedelta(milliseconds=1)
 
@@ -29,7 +30,7 @@ class TRS:
         self._start_time = start_time
         java = tsc._jvm.java.time
         engine = tsc._jvm.com.qelmar.dovrane.time_series.core.utils.TRS
-        start = java.ZonedDateTime.parse(start_time.strftime(_START_FORMAT),
+        start = java.ZonedDateTime.parse(f"{start_time.year:04d}" + start_time.strftime(_START_FORMAT),
                                          java.format.DateTimeFormatter.ofPattern(_START_PATTERN))
         self._j_trs = engine.of(java.Duration.ofMillis(granularity // _MILLISECOND), start)
 

@@ -4,7 +4,6 @@ message sources."""
 import sys
 
 import numpy as np
-import pandas as pd
 
 from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
 from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
@@ -35,37 +34,39 @@ def _positional_series(tsc, values, trs):
     return engine.fromNumbers(values, None if trs is None else trs._j_trs)
 
 
-def _integer_column(column):
-    """The column as int64 when its dtype is an integer one that fits; None otherwise."""
-    kind, size = column.dtype.kind, column.dtype.itemsize
-    if isinstance(column.dtype, np.dtype) and (kind == "i" or (kind == "u" and size <= 4)):
+_INT64_MAX = np.iinfo(np.int64).max
+
+
+def _exact_column(column):
+    """The column as a float64, int64 or bool array the engine reads bit for bit, for numeric and
+    bool columns, which a decimal text would round; None for the others, which go as JSON text
+    (an unsigned column beyond the 64-bit range too, to be refused there)."""
+    dtype = column.dtype
+    if str(dtype) in ("Float32", "Float64"):  # missing values are NaN to the engine
+        return column.to_numpy(dtype=np.float64, na_value=np.nan)
+    if not isinstance(dtype, np.dtype):
+        return None
+    if dtype.kind == "f" and dtype.itemsize <= 8:
+        return column.to_numpy(dtype=np.float64)
+    if dtype.kind == "b":
+        return column.to_numpy()
+    if dtype.kind == "i" or (dtype.kind == "u" and (dtype.itemsize < 8 or len(column) == 0
+                                                     or column.max() <= _INT64_MAX)):
         return column.to_numpy().astype(np.int64, copy=False)
     return None
 
 
-def _frame_columns(frame, ts_column, value_column):
-    """For a frame whose JSON records the engine could skip: the tick column as int64 (None for
-    row positions) and the one value column as float64 or int64. None for other frames, other
-    labels or other dtypes, which go as JSON text."""
-    if type(frame) is not pd.DataFrame or value_column is None or isinstance(value_column, list):
-        return None
-    labels = list(frame.columns)
-    plain = all(type(label) in (str, int) for label in labels)
-    if not plain or len({str(label) for label in labels}) != len(labels):
-        return None  # the JSON keys would not name each column once
-    wanted = [value_column] if ts_column is None else [value_column, ts_column]
-    if any(type(label) not in (str, int) or label not in labels for label in wanted):
-        return None
-    ticks = None
-    if ts_column is not None:
-        ticks = _integer_column(frame[ts_column])
-        if ticks is None:
-            return None
-    column = frame[value_column]
-    if column.dtype == np.float64:
-        return ticks, column.to_numpy()
-    values = _integer_column(column)
-    return None if values is None else (ticks, values)
+def _frame_arrays(df, labels):
+    """The columns at `labels` that go as arrays, by the text of their label, which the engine
+    matches; {} when two labels have one text, so that those columns go as JSON text."""
+    if len({str(label) for label in labels}) != len(set(labels)):
+        return {}
+    arrays = {}
+    for label in labels:
+        array = _exact_column(df[label])
+        if array is not None:
+            arrays[str(label)] = array
+    return arrays
 
 
 class Factory:
@@ -137,39 +138,35 @@ class Factory:
 
     def df(self, df, ts_column=None, value_column=None, granularity=None, start_time=None):
         """A series from a data frame: ticks from ``ts_column`` (else the row positions), values
-        from ``value_column`` (one label), or records of the listed columns (all by default)."""
+        from ``value_column`` (one label), or records of the listed columns (all by default).
+        Numeric and bool columns reach the engine as arrays, exactly; the others as JSON."""
         tsc = self._tsc
-        columns = _frame_columns(df, ts_column, value_column)
-        if columns is not None:
-            trs = _trs(tsc, granularity, start_time)
-            read = tsc._jvm.com.qelmar.dovrane.tidelane.core.utils.PythonConnector.readDataFrameColumns
-            j_ts = read(*columns, None if trs is None else trs._j_trs)
-            if j_ts is not None:
-                return TimeSeries(tsc, j_ts, trs)
-        json_str = df.to_json(orient="records", double_precision=15)
+        df.to_json  # not a frame: the attribute error comes first
         keys_dict = {}
         for key in df.keys():
             keys_dict[key] = str(df[key].dtype)
         trs = _trs(tsc, granularity, start_time)
         j_trs = None if trs is None else trs._j_trs
         utils_package = tsc._jvm.com.qelmar.dovrane.tidelane.core.utils
+        j_ts_pair = None
         if value_column is None or isinstance(value_column, list):
-            ts_pair = None
             if ts_column is not None:
-                ts_pair = (ts_column, keys_dict[ts_column])
-                del keys_dict[ts_column]
+                j_ts_pair = utils_package.Pair(ts_column, keys_dict.pop(ts_column))
             if isinstance(value_column, list):
                 keys_dict = {k: v for k, v in keys_dict.items()
                              if k in value_column and k != ts_column}
-            read = utils_package.PythonConnector.readDataFrameJsonString
-            j_ts_pair = None if ts_pair is None else utils_package.Pair(*ts_pair)
-            j_map = MapConverter().convert(keys_dict, tsc._gateway._gateway_client)
-            j_ts = read(json_str, j_ts_pair, j_map, j_trs)
+            value_labels = list(keys_dict)
+            j_values = MapConverter().convert(keys_dict, tsc._gateway._gateway_client)
         else:
-            read = utils_package.PythonConnector.readDataFrameJsonString
-            j_ts_pair = None
             if ts_column is not None:
                 j_ts_pair = utils_package.Pair(ts_column, keys_dict[ts_column])
-            j_value_pair = utils_package.Pair(value_column, keys_dict[value_column])
-            j_ts = read(json_str, j_ts_pair, j_value_pair, j_trs)
-        return TimeSeries(tsc, j_ts, trs)
+            value_labels = [value_column]
+            j_values = utils_package.Pair(value_column, keys_dict[value_column])
+        labels = value_labels if ts_column is None else [*value_labels, ts_column]
+        arrays = _frame_arrays(df, labels)
+        as_text = [label for label in labels if str(label) not in arrays]
+        json_str = None
+        if as_text or not arrays:  # with no column at all, the text still gives the rows
+            json_str = df[list(dict.fromkeys(as_text))].to_json(orient="records", double_precision=15)
+        read = utils_package.PythonConnector.readDataFrameColumns
+        return TimeSeries(tsc, read(json_str, j_ts_pair, j_values, j_trs, arrays), trs)

@@ -184,3 +184,21 @@ def test_engine_expressions_filter_and_anchor_a_keyed_stream(keyed_stream_of, dr
                    if any(v > 6 for _, v in obs)}
     anchored = drained_keyed(keyed_stream_of(TRIPLES, per_poll).segment_by_anchor(big, 1, 0))
     assert {k: [t for t, _ in w] for k, w in anchored.items()} == {"a": [6], "b": [0, 3, 4, 7], "c": [5]}
+
+
+def test_a_text_file_line_that_is_not_utf8_is_named_and_skipped(tmp_path):
+    path = tmp_path / "lines.txt"
+    path.write_bytes(b"a,1,1.5\nb,2,\xff\na,3,3.5\n")
+    lines = Factory(get_or_create()).text_file(str(path), lambda line: (line[0], _obs(int(line[2]), 1.0)))
+    got, errors = [], []
+    for _ in range(4):
+        try:
+            batch = lines.poll(1)
+        except StopIteration:
+            break
+        except EngineError as e:
+            errors.append(str(e))
+            continue
+        got.extend((key, o.time_tick) for key in batch.keys() for o in batch[key].collect())
+    assert got == [("a", 1), ("a", 3)]
+    assert errors == [f"Format: textFile: the line is not UTF-8 text ({path} line 2)"]

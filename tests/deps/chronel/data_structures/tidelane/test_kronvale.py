@@ -1,7 +1,6 @@
 """The series factory through the real engine: collections, readers, lists, data frames and
 the message sources' arguments (their reading: test_kronvale_kafka, test_kronvale_quevo)."""
 import datetime
-import json
 import sys
 
 import numpy as np
@@ -65,6 +64,13 @@ def test_a_reader_that_fails_or_gives_no_observations_fails_the_use(factory):
     with pytest.raises(EngineError, match="element 0"):
         factory.reader(NotObservations()).cache()
 
+    class Nothing:
+        def read(self):
+            return None
+
+    with pytest.raises(EngineError, match=r"TimeSeries.reader: read\(\) returned None"):
+        factory.reader(Nothing()).cache()
+
 
 @pytest.mark.parametrize("values", [[3.0, 1.0, 2.0], (3.0, 1.0, 2.0), (v for v in [3.0, 1.0, 2.0]),
                                     np.array([3.0, 1.0, 2.0])])
@@ -108,23 +114,16 @@ def frame():
     })
 
 
-def _sent(frame):
-    """The rows as pandas writes them for the engine, read back by Python's json."""
-    return json.loads(frame.to_json(orient="records", double_precision=15))
-
-
 def test_a_whole_frame_round_trips_against_pandas(factory, frame):
     series = factory.df(frame)
     rows = frame.to_dict(orient="records")
-    sent = _sent(frame)
     for (tick, record), (position, row) in zip(_pairs(series), enumerate(rows)):
         assert tick == position
         got = dict(record.items())
         assert got["i"] == row["i"] and got["flag"] == row["flag"] and got["s"] == row["s"]
         assert got["7"] == row[7]
         assert got["when"] == row["when"].value // 10**6
-        x = sent[position]["x"]
-        assert got["x"] == x if x is not None else np.isnan(got["x"])
+        assert got["x"] == row["x"] if not np.isnan(row["x"]) else np.isnan(got["x"])  # bit for bit
     assert series.trs is None
 
 
@@ -133,9 +132,7 @@ def test_single_columns_keep_full_precision_and_order_by_the_time_column(factory
     expected = frame.sort_values("when", kind="stable")
     ticks, values = series.to_numpy()
     np.testing.assert_array_equal(ticks, expected["when"].astype("int64") // 10**6)
-    sent = [row["x"] for row in _sent(expected)]
-    np.testing.assert_array_equal(values, [np.nan if x is None else x for x in sent])  # bit for bit
-    np.testing.assert_allclose(values, expected["x"].to_numpy(), rtol=1e-14)
+    np.testing.assert_array_equal(values, expected["x"].to_numpy())  # bit for bit
 
 
 def test_a_datetime_column_under_a_trs_gives_ticks_of_its_granularity(factory, frame):

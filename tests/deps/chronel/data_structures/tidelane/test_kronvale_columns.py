@@ -1,6 +1,9 @@
-"""Lists, arrays and numeric frames read in one pass give the very series of the element-by-
-element route and of the JSON records route."""
+"""Lists and arrays read in one pass give the very series of the element-by-element route; data
+frames reach the engine exactly, numeric and bool columns bit for bit."""
 import datetime
+import json
+import math
+import re
 import struct
 
 import numpy as np
@@ -93,58 +96,97 @@ def test_the_engine_refuses_other_buffers(values):
         ENGINE.fromNumbers(values, None)
 
 
-def _through_json(frame, ts_column, value_column):
-    dtypes = {label: str(frame[label].dtype) for label in frame.columns}
-    ticks = None if ts_column is None else PAIR(ts_column, dtypes[ts_column])
-    return CONNECTOR.readDataFrameJsonString(frame.to_json(orient="records", double_precision=15), ticks,
-                                             PAIR(value_column, dtypes[value_column]), None)
+DBL_MAX = np.finfo(np.float64).max
+INT64 = np.iinfo(np.int64)
 
 
-def _doubles(n=20_000, seed=3):
-    """Doubles of every magnitude the fixed and exponent forms of the JSON writer cover."""
-    rng = np.random.default_rng(seed)
-    scaled = rng.normal(size=n) * 10.0 ** rng.integers(-25, 25, n)
-    rounded = np.concatenate([np.round(rng.uniform(-5000, 5000, n // 17), k) for k in range(17)])
-    bits = rng.integers(0, 2**63, n, dtype=np.uint64).view(np.float64)
-    bits = bits[np.isfinite(bits) & (np.abs(bits) < 1e300) & (np.abs(bits) > 1e-300)]
-    near = np.array([1e16, 1e16 - 2, 1e-15, 9.999999999999999e-16, 0.9999999999999999, 2.9999999999999996,
-                     4503599627370497.0, 2.0**53 + 2, 9007.199254740993, 1e15 + 0.3, np.nan, np.inf, -0.0])
-    return np.concatenate([scaled, rounded, bits, near, -near])
+def _edge_doubles():
+    payload_nan = np.array([0x7FF8000000000123], dtype=np.uint64).view(np.float64)[0]
+    return np.array([0.1 + 0.2, 2.5e-15, 1.2345678901234567e-08, 5e-324, 2.2250738585072014e-308 / 3,
+                     -0.0, 0.0, np.inf, -np.inf, np.nan, payload_nan, DBL_MAX, -DBL_MAX, 2.0**53 + 2])
 
 
-@pytest.mark.parametrize("frame, ts_column, value_column", [
-    (pd.DataFrame({"t": np.arange(len(_doubles()))[::-1] // 3, "v": _doubles()}), "t", "v"),
-    (pd.DataFrame({"v": _doubles(), 7: 1}), None, "v"),
-    (pd.DataFrame({"t": np.array([3, 1, 3, 2], dtype=np.uint16), 7: np.array([5, -1, 2**40, 0])}), "t", 7),
-    (pd.DataFrame({"t": [2, 1], "v": np.array([1.5, 0.1 + 0.2])}), "t", "t"),
-])
-def test_a_numeric_frame_reads_as_its_json_records(factory, frame, ts_column, value_column):
-    columns = Kronvale._frame_columns(frame, ts_column, value_column)
-    assert columns is not None
-    direct = CONNECTOR.readDataFrameColumns(*columns, None)
-    assert direct is not None  # no value needed the text
-    assert _observed(direct) == _observed(_through_json(frame, ts_column, value_column))
-    assert _observed(factory.df(frame, ts_column, value_column)._j_ts) == _observed(direct)
+def _edge_frame():
+    doubles = _edge_doubles()
+    n = len(doubles)
+    return pd.DataFrame({
+        "t": np.arange(n)[::-1] * 3,
+        "x": doubles,
+        "i": np.resize(np.array([2**53 + 1, INT64.min, INT64.max, -1]), n),
+        "f": np.resize(np.array([0.1, 1e38, -0.0], dtype=np.float32), n),
+        "b": np.resize([True, False], n),
+        "s": np.resize(np.array(["a", None, "é"], dtype=object), n),
+        7: np.resize(np.array([3, 255], dtype=np.uint8), n),
+        "w": pd.array(([0.1 + 0.2, None, 1.5] * n)[:n], dtype="Float64"),
+    })
 
 
-def test_a_double_whose_text_overflows_goes_as_text_and_fails_as_before(factory):
-    frame = pd.DataFrame({"v": [1.0, np.finfo(np.float64).max]})
-    assert CONNECTOR.readDataFrameColumns(None, frame["v"].to_numpy(), None) is None
-    with pytest.raises(EngineError, match="overflow|number"):
-        factory.df(frame, value_column="v")
+def _cells(frame, label):
+    """The engine values a column stands for, each with its type and bits."""
+    column = frame[label]
+    if str(column.dtype) == "Float64":
+        column = column.astype(np.float64)
+    if column.dtype.kind in "iu":
+        return [(int, int(v)) for v in column]
+    if column.dtype.kind == "f":
+        return [_exact(float(v)) for v in column]
+    if column.dtype.kind == "b":
+        return [(bool, bool(v)) for v in column]
+    return [_exact(v) for v in column]
 
 
-@pytest.mark.parametrize("frame, ts_column, value_column", [
-    (pd.DataFrame({"t": [1.0, 2.0], "v": [1.0, 2.0]}), "t", "v"),            # float ticks
-    (pd.DataFrame({"v": [1.0, 2.0]}, dtype="Float64"), None, "v"),           # extension dtype
-    (pd.DataFrame({"v": np.array([1.0, 2.0], dtype=np.float32)}), None, "v"),
-    (pd.DataFrame({"v": np.array([1, 2], dtype=np.uint64)}), None, "v"),
-    (pd.DataFrame({"v": [1.0], "w": [2.0]}), None, ["v"]),                    # records
-    (pd.DataFrame({1: [1.0], "1": [2.0]}), None, 1),                          # one JSON key for two
-    (pd.DataFrame({("a", "b"): [1.0]}), None, ("a", "b")),
-])
-def test_other_frames_go_as_json_records(frame, ts_column, value_column):
-    assert Kronvale._frame_columns(frame, ts_column, value_column) is None
+@pytest.mark.parametrize("ts_column", [None, "t"])
+@pytest.mark.parametrize("value_column", ["x", "i", "f", "b", "s", 7, "w"])
+def test_a_single_column_reaches_the_engine_exactly(factory, ts_column, value_column):
+    frame = _edge_frame()
+    observed = _observed(factory.df(frame, ts_column, value_column)._j_ts)
+    ticks = frame["t"].tolist() if ts_column else list(range(len(frame)))
+    assert observed == sorted(zip(ticks, _cells(frame, value_column)), key=lambda o: o[0])
+
+
+@pytest.mark.parametrize("ts_column, value_column", [(None, None), ("t", None), ("t", ["x", "s", 7, "t", "nope"])])
+def test_records_reach_the_engine_exactly(factory, ts_column, value_column):
+    frame = _edge_frame()
+    labels = [label for label in frame.columns if label != ts_column
+              and (value_column is None or label in value_column)]
+    series = Kronvale.TimeSeries(TSC, factory.df(frame, ts_column, value_column)._j_ts)
+    records = {o.time_tick: dict(o.value.items()) for o in series.collect()}
+    ticks = frame["t"].tolist() if ts_column else list(range(len(frame)))
+    for label in labels:
+        got = [_exact(records[tick][str(label)]) for tick in ticks]
+        assert got == _cells(frame, label), label
+    assert all(list(record) == [str(label) for label in labels] for record in records.values())
+
+
+def test_float_ticks_and_wide_unsigned_values_are_checked_as_before(factory):
+    series = factory.df(pd.DataFrame({"t": [2.0, -1.0], "v": np.array([2**63 - 1, 5], dtype=np.uint64)}), "t", "v")
+    assert [(o.time_tick, o.value) for o in series.collect()] == [(-1, 5), (2, 2**63 - 1)]
+    with pytest.raises(EngineError, match="row 1, column 't'.*not integral"):
+        factory.df(pd.DataFrame({"t": [1.0, 1.5], "v": [1, 2]}), "t", "v")
+    with pytest.raises(EngineError, match="row 0, column 'v'.*exceeds the 64-bit range"):
+        factory.df(pd.DataFrame({"v": np.array([2**63], dtype=np.uint64)}), value_column="v")
+
+
+@pytest.mark.parametrize("precision", [15, 10, 0])
+def test_the_json_reader_accepts_every_finite_double_pandas_writes(precision):
+    frame = pd.DataFrame({"x": np.concatenate([_edge_doubles(), np.nextafter(DBL_MAX, 0) * np.array([1, -1])])})
+    text = frame.to_json(orient="records", double_precision=precision)
+
+    def written(number):  # what the text says, the largest double where it rounds past it
+        value = float(number)
+        return value if math.isfinite(value) else math.copysign(DBL_MAX, value)
+
+    expected = [written(row["x"]) if row["x"] is not None else math.nan
+                for row in json.loads(text, parse_float=lambda t: t, parse_int=lambda t: t)]
+    got = [o.value for o in Kronvale.TimeSeries(
+        TSC, CONNECTOR.readDataFrameJsonString(text, None, PAIR("x", "float64"), None)).collect()]
+    assert [_exact(v) for v in got] == [_exact(v) for v in expected]
+
+
+@pytest.mark.parametrize("number", ["1e400", "-1.9e308", "1.7976931348623159e+308"])
+def test_the_json_reader_refuses_numbers_beyond_the_doubles(number):
+    with pytest.raises(EngineError, match=f"row 1, column 'x': the number {re.escape(number)} is beyond"):
+        CONNECTOR.readDataFrameJsonString(f'[{{"x":1}},{{"x":{number}}}]', None, PAIR("x", "float64"), None)
 
 
 def test_a_frame_under_a_trs_keeps_its_ticks(factory):

@@ -221,3 +221,30 @@ def test_correlation_skips_the_pairs_with_a_gap(series, rng):
     x[[2, 9]], y[[9, 20]] = np.nan, np.nan
     expected = pd.Series(x).corr(pd.Series(y))  # over the complete pairs
     assert series(x).reduce(series(y), reducers.correlation()) == pytest.approx(expected, rel=1e-12)
+
+
+def _quantile_next_to_infinities(values, q):
+    """numpy's answer, except where its interpolation forms inf - inf between an infinite and a
+    finite neighbour: there the answer is the infinite neighbour."""
+    lower, higher = (np.nanquantile(values, q, method=m) for m in ("lower", "higher"))
+    if lower == higher:
+        return lower
+    if math.isinf(lower) != math.isinf(higher):
+        return lower if math.isinf(lower) else higher
+    return np.nanquantile(values, q)
+
+
+@pytest.mark.parametrize("values", [
+    [1.0, math.inf, 3.0],
+    [-math.inf, 1.0, 2.0, math.inf],
+    [math.inf, math.inf, 2.0, math.nan],
+    [-math.inf, -math.inf, 5.0, 0.5, 7.0],
+    [2.0, -math.inf],
+    [-math.inf, math.inf],
+])
+def test_quantiles_next_to_infinite_values(series, values):
+    s = series(values)
+    np.testing.assert_equal(s.reduce(reducers.median()), np.nanmedian(values))
+    for q in (0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0):
+        np.testing.assert_equal(s.reduce(reducers.percentile(q)),
+                                _quantile_next_to_infinities(values, q), err_msg=str(q))
