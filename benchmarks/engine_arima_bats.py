@@ -15,10 +15,10 @@ import warnings
 
 import numpy as np
 import statsmodels.api as sm
+from _harness import report, smape, timed
 from statsmodels.tsa.arima.model import ARIMA
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
-from _harness import report, smape, timed
 from tessan_ts_libs.deps.chronel import forecasters
 
 

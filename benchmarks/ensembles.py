@@ -13,10 +13,10 @@ figure is the best of REPEATS runs.
 import os
 
 import numpy as np
+from _harness import report, timed
 from sklearn.ensemble import BaggingRegressor
 from threadpoolctl import threadpool_limits
 
-from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 

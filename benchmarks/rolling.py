@@ -17,8 +17,8 @@ import os
 
 import numpy as np
 import pandas as pd
-
 from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import Rivolet

@@ -5,8 +5,8 @@ predicts every one of the other 4,000, one step ahead and 12 steps ahead.
 """
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 
 N, FITTED, HORIZON = 5000, 1000, 12

@@ -12,8 +12,8 @@ Run: scripts/python benchmarks/window_features.py
 """
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 
 WINDOWS, LOOKBACK, COLUMNS = 10_000, 24, 3

@@ -17,8 +17,7 @@ from sklearn.base import BaseEstimator
 from sklearn.exceptions import NotFittedError
 from sklearn.utils.validation import check_is_fitted
 
-from tessan_ts_libs.sklearn._windows import (
-    as_table, cut_windows, future_values, lag_major, lag_windows)
+from tessan_ts_libs.sklearn._windows import as_table, cut_windows, future_values, lag_major, lag_windows
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 

@@ -14,8 +14,15 @@ from sklearn.impute import SimpleImputer
 from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_enough_rows, check_every_column_known, check_int_at_least, effective_order,
-    fill_forward_then_backward, lag_matrix, prepared_table, table_from_lags)
+    check_enough_rows,
+    check_every_column_known,
+    check_int_at_least,
+    effective_order,
+    fill_forward_then_backward,
+    lag_matrix,
+    prepared_table,
+    table_from_lags,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 _TOO_FEW_ROWS = "TESSANTSLIBS0057E"

@@ -3,8 +3,8 @@
 import json
 import os
 
-from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
 import tessan_ts_libs.utils.messages as _package
+from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
 
 _FALLBACK_LOCALE = "en"
 

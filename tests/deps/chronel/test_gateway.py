@@ -11,8 +11,8 @@ from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
-from tests.deps.chronel.conftest import engine_probes
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
+from tests.deps.chronel.conftest import engine_probes
 
 ROOT = "com.qelmar.dovrane.time_series"
 

@@ -1,8 +1,8 @@
 """What the two stream classes share: the callable rule, the default join function and the
 interpolator argument."""
 
-from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 
 
 def is_callable(obj):

@@ -14,8 +14,15 @@ from numpy.lib.stride_tricks import sliding_window_view
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions, tabrino
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    AdvancedSummaryStatistics, FFTFeatures, HigherOrderStatistics, SummaryStatistics,
-    TimeSeriesFeatureUnion, TimeTensorTransformer, WaveletFeatures, customTimeSeriesFeatures)
+    AdvancedSummaryStatistics,
+    FFTFeatures,
+    HigherOrderStatistics,
+    SummaryStatistics,
+    TimeSeriesFeatureUnion,
+    TimeTensorTransformer,
+    WaveletFeatures,
+    customTimeSeriesFeatures,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 FAMILY = [WaveletFeatures, FFTFeatures, SummaryStatistics, AdvancedSummaryStatistics,

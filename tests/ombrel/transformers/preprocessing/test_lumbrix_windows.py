@@ -7,11 +7,15 @@ import scipy.sparse
 from sklearn.base import clone
 from sklearn.exceptions import NotFittedError
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.base import (
-    DataTransformer, TargetTransformer)
+from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer, TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    DifferenceFlatten, DifferenceNormalizedFlatten, Flatten, LocalizedFlatten, NormalizedFlatten,
-    TimeTensorTransformer)
+    DifferenceFlatten,
+    DifferenceNormalizedFlatten,
+    Flatten,
+    LocalizedFlatten,
+    NormalizedFlatten,
+    TimeTensorTransformer,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 

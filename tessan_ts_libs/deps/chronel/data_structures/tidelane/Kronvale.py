@@ -1,15 +1,15 @@
 """The series factory: engine time series from collections, readers, lists, data frames and
 message sources."""
 
+import datetime
 import sys
 
 import numpy as np
 
-from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
-from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
-import datetime
-from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
+from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
+from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
 
 
 def _trs(tsc, granularity, start_time):

@@ -3,10 +3,10 @@ import re
 import numpy as np
 import pytest
 from joblib import Parallel
-from threadpoolctl import threadpool_info
 from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.metrics import mean_absolute_error
+from threadpoolctl import threadpool_info
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _windowed_estimator

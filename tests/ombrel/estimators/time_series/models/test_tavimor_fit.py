@@ -8,6 +8,7 @@ import pytest
 from sklearn.base import clone
 from sklearn.linear_model import LinearRegression
 
+from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     GeneralizedDifferenceRegressor,
     GeneralizedMeanRegressor,
@@ -16,7 +17,6 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     Tavimor,
     TrendEstimator,
 )
-from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.utils.messages.messages import Messages
 
 
