@@ -203,6 +203,6 @@ def test_load_failures_log_and_raise_the_catalogue_text(tmp_path, make_path, mes
 
 def test_load_verbose_prints_before_looking_at_the_path(tmp_path, capsys):
     path = str(tmp_path / "missing.gz")
-    with pytest.raises(Exception):
+    with pytest.raises(Exception, match="does not exist or is not a regular file"):
         Score.load(path, verbose=True)
     assert capsys.readouterr().out == f"Loading Model(s) from location  {path}\n"

@@ -202,5 +202,5 @@ def test_prepare_ground_truth_longer_than_the_table_has_no_rows(horizon):
 def test_prepare_ground_truth_edges():
     np.testing.assert_array_equal(prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2),
                                   [1, 2, 3, 2, 3, 4])
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="need at least one array to concatenate"):
         prepare_ground_truth(TABLE, 1, 0)

@@ -8,7 +8,7 @@ from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 def is_callable(obj):
     """Whether ``obj`` has a ``__call__``; a look-up that fails in any way counts as no."""
     try:
-        getattr(obj, "__call__")
+        _ = obj.__call__
     except Exception:
         return False
     return True

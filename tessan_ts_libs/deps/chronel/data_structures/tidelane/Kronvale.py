@@ -141,7 +141,7 @@ class Factory:
         from ``value_column`` (one label), or records of the listed columns (all by default).
         Numeric and bool columns reach the engine as arrays, exactly; the others as JSON."""
         tsc = self._tsc
-        df.to_json  # not a frame: the attribute error comes first
+        _ = df.to_json  # not a frame: the attribute error comes first
         keys_dict = {}
         for key in df.keys():
             keys_dict[key] = str(df[key].dtype)

@@ -7,7 +7,7 @@ period features share one periodogram per light curve, and the 24 harmonic featu
 harmonic fit, through a small cache keyed by the arrays' contents.
 """
 
-# Bound in this order, here; the features use only some of them.
+# Bound here; the features use only some of them.
 import itertools  # noqa: F401
 import math  # noqa: F401
 import statistics  # noqa: F401
@@ -16,7 +16,7 @@ import warnings
 import numpy as np
 import pandas as pd  # noqa: F401
 import scipy  # noqa: F401
-import scipy.stats
+import scipy.stats  # noqa: F401
 from numpy import corrcoef, cov
 from numpy.linalg import LinAlgError  # noqa: F401
 from scipy.interpolate import interp1d

@@ -8,7 +8,7 @@ family modules; this module binds the dependencies and constants that features l
 at call time, and is the one place the features are imported from.
 """
 
-# Bound in this order, here, because features look several of these names up on this module.
+# Bound here, because features look several of these names up on this module.
 import itertools  # noqa: F401
 import math  # noqa: F401
 import warnings
@@ -18,7 +18,7 @@ import numpy as np  # noqa: F401
 import pandas as pd  # noqa: F401
 import scipy  # noqa: F401
 import scipy.special as sp  # noqa: F401
-import scipy.stats
+import scipy.stats  # noqa: F401
 from numpy.linalg import LinAlgError  # noqa: F401
 from scipy.fftpack import dct  # noqa: F401
 from scipy.signal import periodogram, welch  # noqa: F401

@@ -129,7 +129,7 @@ def test_the_keyed_queue_reader_keeps_items_it_failed_to_hand_on():
     assert reader.poll() == []
     q.put(("a", _obs(1, 1.0)))
     q.put(("b", _obs(2, 2.0), "extra"))
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="too many values to unpack"):
         reader.poll()
     reader._taken.pop()
     pairs = reader.poll()

@@ -174,7 +174,7 @@ def test_a_failed_recursive_run_leaves_forecasts_multi_step():
     forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3,
                              features=(0, 1), targets=(0, 1)).fit(data[:40])
     forecaster.set_params(n_jobs=1)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="X has a different number of columns"):
         forecaster.predict_multi_step_sliding_window(data[:20, :2])  # a column short
     assert forecaster.is_recursive_multi_step_sliding is False
     assert forecaster.predict(data[30:40]).shape == (3, 2)
