@@ -10,10 +10,8 @@ from typing import List
 
 import numpy as np
 from sklearn.ensemble import RandomForestRegressor
-from sklearn.impute import (
-    IterativeImputer,  # offered once planifil has enabled it
-    KNNImputer,
-)
+from sklearn.experimental import enable_iterative_imputer  # noqa: F401  (offers IterativeImputer)
+from sklearn.impute import IterativeImputer, KNNImputer
 
 from tessan_ts_libs.ombrel.imputers.fillomar import PredictiveImputer
 from tessan_ts_libs.ombrel.imputers.interpolators import (
