@@ -1,7 +1,5 @@
 import math
 import pickle
-import subprocess
-import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -12,6 +10,7 @@ from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
+from tests._isolated import run_python
 from tests.deps.chronel.conftest import engine_probes
 
 ROOT = "com.qelmar.dovrane.time_series"
@@ -219,8 +218,7 @@ print(model.last_time_updated)
 def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
     # The training thread takes the GIL to poll for signals while it holds the model; a
     # query that waited for the model while holding the GIL would hang both threads.
-    done = subprocess.run([sys.executable, "-c", _QUERIES_DURING_BULK_TRAINING],
-                          capture_output=True, text=True, timeout=120)
+    done = run_python(_QUERIES_DURING_BULK_TRAINING, 120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "499999"
 
