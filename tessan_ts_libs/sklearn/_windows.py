@@ -1,7 +1,8 @@
 """Lag windows and future values of small tables, shared by the small-data transformers.
 
 Rows are time steps (oldest first) and columns are series. Every function works on whole
-arrays: a window table is a strided view of the padded table, never a loop over rows.
+arrays: windows are strided views of the padded table, never a loop over rows, and the tables
+handed out are copied from them.
 """
 
 import numpy as np
@@ -42,16 +43,21 @@ def future_values(table, horizon):
 
 
 def lag_major(windows):
-    """A (rows, series, width) window array as rows of all series per lag, oldest lag first."""
+    """A (rows, series, width) window array as rows of all series per lag, oldest lag first.
+
+    Always a new, writeable array: the windows are often a read-only view of their table.
+    """
     n_rows, n_series, width = windows.shape
-    return windows.transpose(0, 2, 1).reshape(n_rows, width * n_series)
+    table = np.empty((n_rows, width * n_series), dtype=windows.dtype)
+    table.reshape(n_rows, width, n_series)[...] = windows.transpose(0, 2, 1)
+    return table
 
 
 def fill_with_column_means(table):
-    """``table`` with each NaN replaced by the mean of the values its column holds."""
+    """A new array: ``table`` with each NaN replaced by the mean of the values its column holds."""
     missing = np.isnan(table)
     if not missing.any():
-        return table
+        return table.copy()
     empty = missing.all(axis=0)
     if empty.any():
         raise ValueError(f"columns {np.flatnonzero(empty).tolist()} hold no value to fill their gaps with")

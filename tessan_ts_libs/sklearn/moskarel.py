@@ -19,7 +19,7 @@ from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.sklearn._windows import (
     as_table, cut_windows, future_values, lag_major, lag_windows)
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
 from tessan_ts_libs.utils.messages.messages import Messages
 
 logger = logging.getLogger()
@@ -197,6 +197,8 @@ class StandardRowMeanCenter(BaseEstimator):
         self.rng = default_rng(random_state)
 
     def fit(self, X, y=None):
+        if self.add_noise:
+            check_real_at_least(self.noise_var, "noise_var", 0.0)
         table = _two_dimensional(X, "X")
         self.X_mu = np.mean(table, axis=1).reshape(-1, 1)
         self.X_std = np.std(table, axis=1).reshape(-1, 1)

@@ -49,7 +49,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         Fitted as a clone.
     lookback_window : int, default=10
     prediction_horizon : int, default=1
-        Steps forecast, at least 1.
+        Steps forecast, at least 1; with ``row_mean_center`` 0 is accepted and forecasts one step.
     scaling_func, inverse_scaling_func, one_shot :
         Accepted and ignored.
     check_inverse : bool, default=False
@@ -150,7 +150,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self._check_args()
         self._validate_params()
         self._check_regressor()
-        check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
+        self._checked_horizon()
         if check_int(self.lookback_window, "lookback_window") < 1:
             raise ValueError(f"lookback_window={self.lookback_window} must be >= 1")
         _two_dimensional(X)
@@ -216,7 +216,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
     def predict_rowwise_2d(self, X):
         """One row per row of ``X``: the forecasts 1 .. H steps ahead, all targets per step."""
         check_is_fitted(self, "regressor_")
-        horizon = check_int_at_least(self.prediction_horizon, "prediction_horizon", 1)
+        horizon = self._checked_horizon()
         features = self._input_data_transformation(_two_dimensional(np.asarray(X)))
         if not self.row_mean_center:
             return self._predict_rolling(features)
@@ -251,6 +251,10 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             predictions.append(predicted)
             table = np.concatenate([table[:, predicted.shape[1]:], predicted], axis=1)
         return np.concatenate(predictions, axis=1)
+
+    def _checked_horizon(self):
+        # the row-centred forecast makes at least one step, so a horizon of 0 means one step there
+        return check_int_at_least(self.prediction_horizon, "prediction_horizon", 0 if self.row_mean_center else 1)
 
     def _through_svr_step(self):
         """Whether step 2 of the pipeline prepares the windows of an SVR variant at every step."""

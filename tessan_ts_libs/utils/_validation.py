@@ -19,3 +19,12 @@ def check_int_at_least(value, name, minimum):
     if value < minimum:
         raise ValueError(f"{name}={value} must be >= {minimum}")
     return value
+
+
+def check_real_at_least(value, name, minimum):
+    """``value`` as a float, refused unless it is a real number (not NaN) of at least ``minimum``."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a real number, got {value!r}")
+    if not value >= minimum:
+        raise ValueError(f"{name}={value!r} must be >= {minimum}")
+    return float(value)

@@ -142,8 +142,10 @@ def test_construction_accepts_no_time_column_and_empty_lists(kwargs):
                  "regressor must have at least 3 steps", id="windows-with-one-step"),
     pytest.param(lambda: TessanWindowTransformedTargetRegressor(regressor=_windowed(3), short_name="LinearSVR"),
                  RAMPS, ValueError, "regressor must have at least 4 steps", id="svr-with-three-steps"),
-    pytest.param(lambda: _centred(prediction_horizon=0), RAMPS, ValueError, "prediction_horizon=0 must be >= 1",
-                 id="no-horizon"),
+    pytest.param(lambda: TessanWindowTransformedTargetRegressor(regressor=_windowed(3), prediction_horizon=0),
+                 RAMPS, ValueError, "prediction_horizon=0 must be >= 1", id="no-horizon"),
+    pytest.param(lambda: _centred(prediction_horizon=-1), RAMPS, ValueError, "prediction_horizon=-1 must be >= 0",
+                 id="centred-negative-horizon"),
     pytest.param(lambda: _centred(lookback_window=0), RAMPS, ValueError, "lookback_window=0 must be >= 1",
                  id="no-window"),
     pytest.param(lambda: _centred(), RAMPS[:, 0], ValueError, "X must be a two-dimensional numpy array",
@@ -159,6 +161,12 @@ def test_fit_refuses_bad_settings_before_changing_anything(build, X, error, mess
     with pytest.raises(error, match=message):
         model.fit(X, None)
     assert {name: repr(value) for name, value in vars(model).items()} == before
+
+
+def test_row_centred_horizon_zero_forecasts_one_step():
+    model = _centred(lookback_window=5, prediction_horizon=0).fit(RAMPS[:30], None)
+    np.testing.assert_allclose(model.predict(), _continuation(29, 1), atol=1e-9)
+    np.testing.assert_allclose(model.predict(RAMPS[30:33]), _continuation(32, 1), atol=1e-9)
 
 
 def test_forecasts_handed_out_are_copies():
@@ -191,8 +199,8 @@ def test_rowwise_2d_forecasts_from_each_row_of_the_table_alone():
         message_id="TESSANTSLIBS0055E")), id="narrower-new-rows"),
     pytest.param(lambda m: m.predict(RAMPS[:2, :2], prediction_type="rowwise"), ValueError,
                  "input array dimensions", id="narrower-rowwise"),
-    pytest.param(lambda m: m.set_params(prediction_horizon=0).predict(RAMPS), ValueError,
-                 "prediction_horizon=0 must be >= 1", id="horizon-set-to-zero"),
+    pytest.param(lambda m: m.set_params(prediction_horizon=-1).predict(RAMPS), ValueError,
+                 "prediction_horizon=-1 must be >= 0", id="horizon-set-below-zero"),
 ])
 def test_predict_errors(call, error, message):
     with pytest.raises(error, match=message):

@@ -3,7 +3,7 @@ import re
 import numpy as np
 import pytest
 
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
 
 
 @pytest.mark.parametrize("value", [3, np.int64(3), np.uint8(3)], ids=["int", "int64", "uint8"])
@@ -23,3 +23,19 @@ def test_integers_of_any_kind_come_back_as_plain_ints(value):
 def test_refusals_name_the_argument_and_its_value(value, minimum, error, message):
     with pytest.raises(error, match=re.escape(message)):
         check_int_at_least(value, "k", minimum)
+
+
+@pytest.mark.parametrize("value, error, message", [
+    pytest.param(-0.5, ValueError, "x=-0.5 must be >= 0", id="below-minimum"),
+    pytest.param(np.nan, ValueError, "x=nan must be >= 0", id="nan"),
+    pytest.param(True, TypeError, "x must be a real number, got True", id="bool"),
+    pytest.param(None, TypeError, "x must be a real number, got None", id="none"),
+])
+def test_real_refusals_name_the_argument_and_its_value(value, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        check_real_at_least(value, "x", 0)
+
+
+@pytest.mark.parametrize("value", [0, 2, 0.25, np.float32(0.5), np.inf], ids=["zero", "int", "float", "f32", "inf"])
+def test_reals_of_any_kind_come_back_as_floats(value):
+    assert type(check_real_at_least(value, "x", 0)) is float

@@ -121,6 +121,10 @@ class DecompositionImputer(_WindowModelImputer):
     tol (float): relative change of the missing cells at which the passes stop.
     """
 
+    # Whether the lag matrix is centred on its training column means before the decomposition
+    # (and the means added back after): for decompositions whose reconstruction has no offset.
+    _centres_lags = False
+
     def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
                  base_imputer=None, scaler=None, decomposer=None, max_iter=10, tol=0.001):
         super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna)
@@ -148,7 +152,7 @@ class DecompositionImputer(_WindowModelImputer):
 
     def _filled_lags(self, table, order):
         lags, missing = self._starting_lags(table, order, fit=False)
-        lags = self._iterate(lags, missing, refit=False)
+        lags = self._iterate(lags, missing, refit=False) + self.lag_means_
         return lags if self.scaler_ is None else self.scaler_.inverse_transform(lags)
 
     def _starting_lags(self, table, order, fit):
@@ -156,7 +160,11 @@ class DecompositionImputer(_WindowModelImputer):
         lags = lag_matrix(self._base_filled(table), order)
         if self.scaler_ is not None:
             lags = self.scaler_.fit_transform(lags) if fit else self.scaler_.transform(lags)
-        return np.array(lags, dtype=np.float64), missing
+        lags = np.array(lags, dtype=np.float64)
+        if fit:
+            self.lag_means_ = lags.mean(axis=0) if self._centres_lags else 0.0
+        lags -= self.lag_means_
+        return lags, missing
 
     def _iterate(self, lags, missing, refit):
         """Replaces the missing cells by their reconstruction until they settle.

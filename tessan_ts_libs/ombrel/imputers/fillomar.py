@@ -8,12 +8,23 @@ from sklearn.impute._base import _BaseImputer
 from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_enough_rows, check_int_at_least, effective_order, prepared_table)
+    check_enough_rows, check_every_column_known, check_int_at_least, effective_order, lag_matrix, prepared_table)
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
 from tessan_ts_libs.utils.messages.messages import Messages
 
 _TOO_FEW_ROWS = "TESSANTSLIBS0057E"
 _VARIANCE_EPS = 1e-6
+
+
+def _check_rows_for_order(table, order):
+    """Refuses a table too short for its lag matrix to give every model column a known value."""
+    n_rows = table.shape[0]
+    if n_rows < order:
+        raise ValueError(f"X has {n_rows} rows, fewer than order={order}")
+    unknown = np.flatnonzero(np.isnan(lag_matrix(table, order)).all(axis=0))
+    if unknown.size:
+        raise ValueError(f"X has {n_rows} rows, too few for order={order}: lag column {int(unknown[0])} holds "
+                         "no known value to learn from")
 
 
 class PredictiveImputer(_BaseImputer):
@@ -66,6 +77,9 @@ class PredictiveImputer(_BaseImputer):
         table = prepared_table(X, self.missing_values)
         # A copy of the base imputer is fitted, so objects sharing the default never share its state.
         self.base_imputer_ = clone(self.base_imputer)
+        check_every_column_known(table)
+        if self._lag_road():
+            _check_rows_for_order(table, effective_order(self.order))
         mask, base = self._working_tables(table)
         if base is None:
             base = np.array(self.base_imputer_.fit_transform(table), dtype=np.float64)

@@ -2,6 +2,7 @@
 
 import inspect
 import math
+import numbers
 import random
 
 import numpy as np
@@ -63,10 +64,36 @@ class InterpolateImputer(TSImputer):
             X = X.mask(X == self.missing_values)  # a new object: the caller's stays as it was
         if not X.isnull().values.any():
             return X.values
+        self._check_known_values(X)
         X = X.interpolate(method=self.method, **self._interpolation_kwargs())
         if self.enable_fillna:
             X = X.ffill().bfill()
         return X.values
+
+    def _check_known_values(self, frame):
+        """Refuses a column with gaps that holds too few known values for the method to fit."""
+        needed, setting = self._known_values_needed()
+        if needed is None:
+            return
+        known = frame.notna().sum(axis=0).to_numpy()
+        short = np.flatnonzero(frame.isna().any(axis=0).to_numpy() & (known > 0) & (known < needed))
+        if short.size:
+            column = int(short[0])
+            raise ValueError(f"column {column} holds {known[column]} known values; {setting} needs at least "
+                             f"{needed} in every column with gaps")
+
+    def _known_values_needed(self):
+        """(known values a column with gaps needs, the setting that asks for them), or (None, None)."""
+        if self.method in _KNOWN_VALUES_NEEDED:
+            return _KNOWN_VALUES_NEEDED[self.method], f"method={self.method!r}"
+        order = self._interpolation_kwargs().get("order")
+        if self.method in ("spline", "polynomial") and isinstance(order, numbers.Integral) and order > 0:
+            return int(order) + 1, f"method={self.method!r} with order={order}"
+        return None, None
+
+
+# Fixed-degree methods: a spline of degree k goes through at least k + 1 points.
+_KNOWN_VALUES_NEEDED = {"quadratic": 3, "cubic": 4}
 
 
 def _takes_extra_keywords(cls):
@@ -173,8 +200,6 @@ class PreMLImputer(TSImputer):
             hidden = np.isnan(X_imputed) & ~np.isnan(X_original)
             filled = np.asarray(imputer.fit_transform(X_imputed), dtype=np.float64)
             guesses = filled.reshape(X_original.shape)[hidden]
-            if not guesses.size:
-                return 0.0
             if np.isnan(guesses).any():  # a hidden cell left empty: the candidate did not do the job
                 return math.inf
             return float(np.mean(np.abs(guesses - X_original[hidden])))
@@ -199,6 +224,11 @@ class PreMLImputer(TSImputer):
         if not hasattr(self, "default_options"):
             self.default_options = self._prepare_options()
         sample = np.array(X[-self._rows_to_sample(X.shape[0]):], dtype=np.float64)
+        if np.isnan(sample).all():
+            # a sample without a known cell hides nothing, so nothing could be scored: widen it
+            sample = np.array(X, dtype=np.float64)
+            if np.isnan(sample).all():
+                raise ValueError("X holds no known value: no candidate can be scored, nor fill it")
         masked = self._hide_a_tenth(sample)
         self.options_score = [self._score(option, sample, masked) for option in self.default_options]
         self.selected_options = _lowest_positions(self.options_score)

@@ -62,6 +62,10 @@ class KernelPCAImputer(_OwnDecomposerImputer):
     random_state (int): random state.
     """
 
+    # The learnt inverse map of kernel PCA has no offset: without centring, fills of a series
+    # far from zero land far from its level.
+    _centres_lags = True
+
     def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
                  base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=None,
                  kernel="linear", random_state=42):

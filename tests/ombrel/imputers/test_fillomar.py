@@ -8,6 +8,7 @@ from sklearn.linear_model import LinearRegression
 
 from tessan_ts_libs.ombrel.imputers.fillomar import PredictiveImputer
 from tessan_ts_libs.ombrel.imputers.interpolators import LinearImputer, PreMLImputer
+from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.utils.messages.messages import Messages
 
 _T = np.arange(120.0)
@@ -89,6 +90,21 @@ def test_short_tables_over_lags():
     short[1, 1] = np.nan
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id="TESSANTSLIBS0057E"))):
         imputer.transform(short)
+
+
+@pytest.mark.parametrize("make", [
+    pytest.param(lambda: PredictiveImputer(order=5, base_imputer=PreMLImputer(), base_model=_model()), id="class"),
+    pytest.param(lambda: catalogue.predictive(base_model=_model()), id="catalogue"),
+])
+@pytest.mark.parametrize("rows, message", [
+    pytest.param(3, "X has 3 rows, fewer than order=5", id="fewer-rows"),
+    pytest.param(5, "X has 5 rows, too few for order=5: lag column 4 holds no known value", id="one-window"),
+])
+def test_fit_names_the_order_a_short_table_cannot_serve(make, rows, message):
+    table = _TRUTH[:rows].copy()
+    table[1, 1] = np.nan
+    with pytest.raises(ValueError, match=re.escape(message)):
+        make().fit(table)
 
 
 def test_imputers_sharing_the_default_base_imputer_do_not_share_its_fit(holed):

@@ -1,3 +1,5 @@
+import re
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -86,6 +88,26 @@ def test_complete_tables_and_none_skip_interpolation():
     table = np.array([[1.0, 2.0], [3.0, 4.0]])
     np.testing.assert_array_equal(InterpolateImputer(method="no-such-method").transform(table), table)
     assert LinearImputer().transform(None) is None
+
+
+@pytest.mark.parametrize("imputer, message", [
+    pytest.param(SplineImputer(order=3), "column 1 holds 3 known values; method='spline' with order=3 needs at "
+                 "least 4", id="spline"),
+    pytest.param(CubicImputer(), "column 1 holds 3 known values; method='cubic' needs at least 4", id="cubic"),
+    pytest.param(QuadraticImputer(), "column 1 holds 2 known values; method='quadratic' needs at least 3",
+                 id="quadratic"),
+    pytest.param(PolynomialImputer(order=5), "column 1 holds 3 known values; method='polynomial' with order=5 "
+                 "needs at least 6", id="polynomial"),
+])
+def test_columns_too_short_for_the_method_are_named(imputer, message):
+    table = np.column_stack([np.arange(8.0), [1.0, np.nan, 4.0, np.nan, 9.0, np.nan, np.nan, np.nan]])
+    if "quadratic" in message:
+        table[4, 1] = np.nan
+    with pytest.raises(ValueError, match=re.escape(message)):
+        imputer.transform(table)
+    enough = np.column_stack([np.arange(8.0), 0.5 * np.arange(8.0) ** 2])
+    enough[[2, 5], 1] = np.nan
+    np.testing.assert_allclose(imputer.transform(enough)[[2, 5], 1], [2.0, 12.5], rtol=1e-6)
 
 
 def test_order_is_read_when_transforming(holed):

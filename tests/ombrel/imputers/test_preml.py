@@ -37,7 +37,7 @@ def test_complete_arrays_come_back_as_the_same_object_and_change_nothing():
     np.testing.assert_array_equal(imputer.transform(frame), [[1.0], [2.0]])
 
 
-@pytest.mark.parametrize("known, hidden", [(25, 3), (10, 1), (0, 0)])
+@pytest.mark.parametrize("known, hidden", [(25, 3), (10, 1)])
 def test_a_tenth_of_the_known_cells_rounded_up_is_hidden(known, hidden):
     table = np.full((30, 1), np.nan)
     table[:known, 0] = np.arange(known)
@@ -119,6 +119,25 @@ def test_a_sample_size_of_no_rows_is_refused_clearly(size):
     table[-1, 0] = np.nan
     with pytest.raises(ValueError, match="random_sample_size"):
         PreMLImputer(random_sample_size=size).transform(table)
+
+
+def test_a_sample_without_a_known_cell_widens_to_the_whole_table():
+    """Nothing could be hidden in it, so no candidate could be scored; none is called perfect."""
+    table = _ramp(20)
+    table[-4:, 0] = np.nan
+    recorder = Recorder(value=-100.0)
+    imputer = PreMLImputer(random_sample_size=4)
+    imputer.default_options = [recorder, LinearImputer()]
+    imputer.transform(table)
+    assert recorder.seen[0].shape == (20, 1)
+    assert imputer.options_score[0] > 100.0 and list(imputer.selected_options) == [1]
+
+
+def test_a_table_without_any_known_cell_is_refused_clearly():
+    imputer = PreMLImputer()
+    imputer.default_options = [Recorder()]
+    with pytest.raises(ValueError, match="X holds no known value"):
+        imputer.transform(np.full((30, 1), np.nan))
 
 
 def test_marker_cells_are_filled_and_the_callers_array_is_kept():

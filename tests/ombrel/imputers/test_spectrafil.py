@@ -62,6 +62,22 @@ def test_scaler_and_kernel_pca_fill_every_cell(holed):
     assert _hidden_error(filled, holed) < 0.02
 
 
+def test_kernel_pca_fills_series_far_from_zero_at_their_level():
+    """Its inverse map has no offset, so it must see centred data; PCA centres by itself and is the yardstick."""
+    t = np.arange(200.0)
+    truth = np.column_stack([100 + np.sin(t / 7) + 0.01 * t, 50 + np.cos(t / 11)])
+    holed = truth.copy()
+    holed[np.random.default_rng(3).random(holed.shape) < 0.05] = np.nan
+    missing = np.isnan(holed)
+
+    def gap_error(imputer):
+        return np.abs(imputer.fit_transform(holed)[missing] - truth[missing]).mean()
+
+    kernel, pca = gap_error(KernelPCAImputer(n_components=3, order=5)), gap_error(PCAImputer(n_components=3, order=5))
+    assert kernel < 2 * pca + 0.05
+    assert kernel < gap_error(PCAImputer(n_components=10, order=5)) + 0.5  # no worse than keeping the start values
+
+
 def test_the_decomposer_is_built_at_fit_from_the_current_parameters(holed):
     imputer = PCAImputer()
     assert imputer.decomposer.n_components is None

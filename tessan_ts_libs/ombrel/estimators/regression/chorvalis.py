@@ -4,8 +4,18 @@ from abc import ABC
 
 from sklearn.base import BaseEstimator, RegressorMixin
 
+from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import check_leader_count
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 from tessan_ts_libs.utils.messages.messages import Messages
+
+
+def check_ensemble_leaders(n_leaders_for_ensemble, n_estimators_for_pred_interval):
+    """Refuses, under the ensemble's own setting name, a leader count that no ensemble can be built of.
+
+    Single-model mode (both counts 1) builds no leaders, so its count is left as it is.
+    """
+    if not (n_leaders_for_ensemble == 1 and n_estimators_for_pred_interval == 1):
+        check_leader_count(n_leaders_for_ensemble, "n_leaders_for_ensemble")
 
 
 class OMBRELEnsemble(ABC):
@@ -62,6 +72,7 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
         if self._single_model():
             self.selvaro.fit(X, y)
             return self
+        check_ensemble_leaders(self.n_leaders_for_ensemble, self.n_estimators_for_pred_interval)
         fit_ensemble = self.selvaro.fit_voting_ensemble if self._voting() else self.selvaro.fit_stacked_ensemble
         fit_ensemble(X, y, self.n_leaders_for_ensemble, n_estimators=self.n_estimators_for_pred_interval,
                      aggr_type=self.aggr_type_for_pred_interval, bootstrap=self.bootstrap_for_pred_interval,

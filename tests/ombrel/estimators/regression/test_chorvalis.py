@@ -88,6 +88,18 @@ def test_row_counts_larger_than_x_fall_back_to_every_row(setting, handed):
     assert type(recorder.calls[0][2]["max_samples"]) is type(handed)
 
 
+@pytest.mark.parametrize("leaders, error, message", [
+    (7, ValueError, "n_leaders_for_ensemble=7 must be an integer from 1 to 6"),
+    (0, ValueError, "n_leaders_for_ensemble=0 must be an integer from 1 to 6"),
+    (2.0, TypeError, "n_leaders_for_ensemble must be an integer, got 2.0"),
+])
+def test_fit_names_a_leader_count_it_cannot_serve_before_any_work(leaders, error, message):
+    regressor, recorder = _recorded(n_leaders_for_ensemble=leaders)
+    with pytest.raises(error, match=re.escape(message)):
+        regressor.fit(X, Y)
+    assert recorder.calls == []
+
+
 def test_single_model_mode_has_no_interval():
     regressor = EnsembleRegressor(n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
                                   selvaro=AutoRegression(best_estimator_so_far=Ridge()))

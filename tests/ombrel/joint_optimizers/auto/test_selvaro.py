@@ -6,6 +6,7 @@ import pytest
 from sklearn.base import clone, is_regressor
 from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
+from sklearn.neighbors import KNeighborsRegressor
 from sklearn.pipeline import Pipeline
 
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
@@ -135,6 +136,17 @@ def test_leaders_are_fresh_unfitted_multi_output_regressors(count):
     for leader in leaders:
         assert not any(name.endswith("_") and not name.startswith("_") for name in vars(leader))
         assert leader.fit(X, Y).predict(X[:2]).shape == (2, 2)
+
+
+@pytest.mark.parametrize("rows", [1, 3, 5, 8])
+def test_the_neighbours_leader_asks_for_no_more_neighbours_than_it_was_fitted_on(rows):
+    """Checked against scikit-learn's own k-nearest neighbours with the count that the rows allow."""
+    neighbours = [leader for leader in AutoRegression().get_leaders(4) if isinstance(leader, KNeighborsRegressor)]
+    assert [leader.n_neighbors for leader in neighbours] == [5]
+    fitted = neighbours[0].fit(X[:rows], Y[:rows])
+    expected = KNeighborsRegressor(n_neighbors=min(5, rows), algorithm="kd_tree").fit(X[:rows], Y[:rows])
+    np.testing.assert_allclose(fitted.predict(X[10:20]), expected.predict(X[10:20]), rtol=1e-12)
+    assert fitted.n_neighbors == 5 and clone(fitted).n_neighbors == 5
 
 
 @pytest.mark.parametrize("count, error, message", [

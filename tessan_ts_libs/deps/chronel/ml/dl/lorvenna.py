@@ -59,7 +59,8 @@ class LSTMSequenceAttention:
         model.compile(optimizer=tf.keras.optimizers.Adam(), loss="sparse_categorical_crossentropy")
         self.model = model
         if batch_size is None:
-            batch_size = max(1, len(padded_seqs) // 100)
+            # fewer than a hundred sequences give 0, which the training call reads as its own default batch
+            batch_size = int(len(padded_seqs) / 100)
         if epochs is None:
             epochs = 100
         self.model.fit(padded_seqs, np.array(labels), batch_size=plain_int(batch_size),

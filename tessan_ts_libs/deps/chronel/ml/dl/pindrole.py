@@ -164,8 +164,9 @@ def _keys(mts):
 
 
 def _training_defaults(n_windows, batch_size, epochs):
+    # fewer than ten windows give 0, which the training call reads as its own default batch
     if batch_size is None:
-        batch_size = max(1, int(n_windows / 10))
+        batch_size = int(n_windows / 10)
     if epochs is None:
         epochs = 5
     return plain_int(batch_size), plain_int(epochs)

@@ -1,5 +1,6 @@
 """The auto-ensemble presets: a windowing transformer and an automatic ensemble regressor, built from settings."""
 
+from tessan_ts_libs.ombrel.estimators.regression.chorvalis import check_ensemble_leaders
 from tessan_ts_libs.ombrel.estimators.time_series.models._windowed_estimator import (
     OMBRELTimeSeriesEstimator, _error)
 from tessan_ts_libs.ombrel.estimators.utils.tidelane import get_optimized_n_jobs, prepare_regressor
@@ -8,6 +9,8 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import DifferenceF
 
 def _auto_ensemble_step(preset, no_outputs, total_execution_time, execution_time_per_pipeline):
     """The ("AutoEnsemble", EnsembleRegressor) step built from a preset's stored settings."""
+    # the presets build their steps here, so a leader count they cannot serve is refused here too
+    check_ensemble_leaders(preset.n_leaders_for_ensemble, preset.n_estimators_for_pred_interval)
     return prepare_regressor(
         dag_granularity=preset.dag_granularity, total_execution_time=total_execution_time,
         execution_time_per_pipeline=execution_time_per_pipeline, r_type="AutoEnsemble",

@@ -385,14 +385,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         if self._is_recursive() and steps > 1 and self.pred_win != 1:
             raise _error("TESSANTSLIBS0049E")
-        if self.store_lookback_history:
-            X = self._add_lookback_history_to_X(X)
-        elif X is None:
-            raise ValueError("a forecast needs the latest rows X, as no look-back history is stored")
-        n_rows = X.shape[0]
-        if n_rows - lookback < 0:
-            raise _error("TESSANTSLIBS0047E", format(lookback), format(n_rows))
-        X = X[n_rows - lookback:]
+        if self.multistep_prediction_strategy == "multioutput":
+            self._check_direct_horizon()
+        X = self._last_window(X)
         if self.pred_win > 0:
             n_future = self.pred_win if self._is_recursive() else steps
             X = np.concatenate([X, np.full((n_future, X.shape[1]), 0.0)])
@@ -402,6 +397,25 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         if self.pred_win == 1 and self._is_recursive():
             return self._recursive_predict_helper(X)
         return np.reshape(self.predict_multi_step_sliding_window(X), (-1, len(self.target_columns)))
+
+    def _last_window(self, X):
+        """The last ``lookback_win`` rows of X, behind the stored history when one is kept."""
+        lookback = self.lookback_win
+        if self.store_lookback_history:
+            X = self._add_lookback_history_to_X(X)
+        elif X is None:
+            raise ValueError("a forecast needs the latest rows X, as no look-back history is stored")
+        n_rows = X.shape[0]
+        if n_rows - lookback < 0:
+            raise _error("TESSANTSLIBS0047E", format(lookback), format(n_rows))
+        return X[n_rows - lookback:]
+
+    def _check_direct_horizon(self):
+        # the windows after the first pred_win padded rows would be read from the zero padding
+        steps, pred_win = self.multistep_prediction_win, self.pred_win
+        if pred_win > 0 and steps > pred_win:
+            raise ValueError(f"multistep_prediction_win={steps} exceeds pred_win={pred_win}: without the "
+                             "recursive strategy a forecast holds at most pred_win steps")
 
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
@@ -526,6 +540,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
         self._check_horizon()
+        self._check_direct_horizon()
         return self._interval(X, self.multistep_prediction_win if self.pred_win > 0 else 0)
 
     def _interval(self, X, n_future):
@@ -538,7 +553,8 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         try:
             bounds = np.transpose(self.estimator.predict_proba(Xt))
             lower, upper = self._to_data_scale(bounds[0]), self._to_data_scale(bounds[1])
-            return np.array([lower, upper]).transpose()
+            # a decreasing scheme (a reciprocal, a negative mean) swaps the bounds on the way back
+            return np.array([np.minimum(lower, upper), np.maximum(lower, upper)]).transpose()
         except Exception as error:
             raise _error("TESSANTSLIBS0052E") from error
 
@@ -546,6 +562,8 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         """Intervals of each future step, the window moved forward by the point forecasts."""
         self._check_horizon()
         self._check_recursive_columns()
+        # the same window a forecast starts from, so that both accept the same inputs
+        X = self._last_window(X)
         predictions = np.reshape(self.predict(X), (-1, len(self.target_columns)))
         answers = [self._interval(X, self.pred_win)]
         for step in range(1, self.multistep_prediction_win):

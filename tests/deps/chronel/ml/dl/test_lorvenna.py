@@ -90,7 +90,9 @@ class _Stop(Exception):
     pass
 
 
-def test_training_on_few_sequences_uses_batches_of_at_least_one(monkeypatch):
+@pytest.mark.parametrize("n_sequences, batch_size", [(99, 0), (100, 1), (250, 2)])
+def test_training_without_a_batch_size_takes_a_hundredth_of_the_sequences(monkeypatch, n_sequences, batch_size):
+    """Below a hundred sequences the 0 is handed on, for the training call's own default batch."""
     calls = []
 
     def fit(self, *args, **kwargs):
@@ -98,13 +100,13 @@ def test_training_on_few_sequences_uses_batches_of_at_least_one(monkeypatch):
         raise _Stop
 
     monkeypatch.setattr(tf.keras.Model, "fit", fit)
-    sequences, labels = _click_streams(99)
+    sequences, labels = _click_streams(n_sequences)
     classifier = LSTMSequenceAttention()
     with pytest.raises(_Stop):
         classifier.get_predictions_with_highest_attention_states(_config(), sequences, labels, 1)
     (args, kwargs), = calls
-    assert kwargs == {"batch_size": 1, "epochs": 100, "shuffle": True}
-    assert args[0].shape == (99, 7) and list(args[1]) == labels
+    assert kwargs == {"batch_size": batch_size, "epochs": 100, "shuffle": True}
+    assert len(args[0]) == n_sequences and list(args[1]) == labels
     assert classifier.model is not None  # stored before training
 
 

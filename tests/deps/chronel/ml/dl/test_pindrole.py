@@ -148,11 +148,12 @@ def test_multi_series_views_train_one_network_and_map_its_steps(engine, fits, vi
 
 
 def test_univariate_view_maps_each_key_with_the_first_keys_batch_size(engine, fits):
+    """Eight windows give the batch size 0, handed on for the training call's own default batch."""
     engine.values["b"] = engine.values["b"][:12]
     model = MTSAttention(_Series(["b", "a"]), T, 1, config=_config(attention_units=2))
     maps = model.get_univariate_attention()
     assert [m.shape for m in maps] == [(8, T, 1), (30, T, 1)]
-    assert [(f["x"], f["batch_size"], f["epochs"]) for f in fits] == [((8, T, 1), 1, 5), ((30, T, 1), 1, 5)]
+    assert [(f["x"], f["batch_size"], f["epochs"]) for f in fits] == [((8, T, 1), 0, 5), ((30, T, 1), 0, 5)]
 
 
 def test_attention_network_beats_the_mean_and_reloads_with_equal_maps(engine, tmp_path):

@@ -289,3 +289,27 @@ def test_presets_fit_and_forecast_a_small_problem_end_to_end(table):
         assert forecast.shape == (4, 2)
         # the continuation of the series, within the reach of a small ensemble
         assert np.max(np.abs(forecast - data[50:54])) < 1.5, cls.__name__
+
+
+@pytest.mark.parametrize("rows, settings", [
+    pytest.param(6 + 4, {}, id="four-windows"),
+    pytest.param(60, {"max_samples_for_pred_interval": 0.05}, id="members-of-three-rows"),
+])
+@pytest.mark.parametrize("ensemble_type", ["voting", "stacked"])
+def test_a_preset_with_the_neighbours_leader_predicts_whatever_its_members_saw(rows, settings, ensemble_type):
+    """The fourth leader asks for 5 neighbours; members that saw fewer rows must still predict."""
+    t = np.arange(70.0)
+    data = np.column_stack([10 + 0.2 * t + np.sin(t / 2), 5 + np.cos(t / 3)])
+    preset = FlattenAutoEnsembler([0, 1], [0, 1], 6, 1, n_leaders_for_ensemble=4, n_estimators_for_pred_interval=3,
+                                  ensemble_type=ensemble_type, **settings).fit(data[:rows])
+    assert np.isfinite(np.asarray(preset.predict(data[rows - 6:rows]), dtype=float)).all()
+    intervals = preset.predict_proba(data[rows - 8:rows])
+    assert intervals.shape == (2, 3, 2) and np.all(intervals[..., 0] <= intervals[..., 1])
+
+
+@pytest.mark.parametrize("leaders", [0, 7])
+def test_presets_refuse_a_leader_count_outside_the_catalogue_when_built(leaders):
+    for cls in PRESETS:
+        with pytest.raises(ValueError, match=re.escape(f"n_leaders_for_ensemble={leaders} must be an integer "
+                                                        "from 1 to 6")):
+            cls([0, 1], [0, 1], 4, 1, n_leaders_for_ensemble=leaders)

@@ -222,6 +222,24 @@ def test_recursive_requests_that_cannot_be_served(settings, call, error, match):
             forecaster.predict_multi_step_sliding_window(data[30:45])
 
 
+@pytest.mark.parametrize("call", ["forecast", "interval"])
+def test_direct_forecast_longer_than_its_windows_is_refused(call):
+    """Steps beyond pred_win would be read from windows of zero padding, so they are never answered."""
+    line = np.arange(60.0)[:, None] + 10.0
+    forecaster = _forecaster(estimator=_ensemble() if call == "interval" else None, features=(0,), targets=(0,),
+                             pred_win=2, multistep_prediction_strategy="multioutput",
+                             multistep_prediction_win=3).fit(line[:50])
+    with pytest.raises(ValueError, match=re.escape("multistep_prediction_win=3 exceeds pred_win=2")):
+        forecaster.predict(line[50:57]) if call == "forecast" else forecaster.predict_proba(line[50:57])
+    forecaster.set_params(multistep_prediction_win=2)
+    if call == "forecast":
+        np.testing.assert_allclose(_floats(forecaster.predict(line[50:57])), [[67.0], [68.0]], rtol=1e-9)
+    else:
+        intervals = forecaster.predict_proba(line[50:57])
+        assert intervals.shape == (2, 7 + 2 - LOOKBACK - 2 + 1, 2)  # the last window ends at row 56
+        np.testing.assert_allclose(intervals[:, -1].mean(axis=1), [67.0, 68.0], atol=0.5)
+
+
 def test_recursive_window_must_have_lookback_rows():
     forecaster = _forecaster(lookback_win=5, multistep_prediction_strategy="recursive", multistep_prediction_win=2)
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0048E", "5", "4")):
@@ -266,6 +284,18 @@ def test_recursive_intervals_follow_the_point_forecast():
     # each step's interval is that of the one-step forecast after the window moved by the points
     moved = np.vstack([window[2:], [[points[0], 0.0, 0.0], [points[1], 0.0, 0.0]]])
     np.testing.assert_allclose(intervals[2], forecaster._interval(moved, 1)[0])
+
+
+def test_recursive_interval_accepts_the_history_a_forecast_accepts():
+    """Both start from the last look-back window of a longer table."""
+    data = _levels()
+    forecaster = _forecaster(Flatten, _ensemble(), features=(0,), targets=(0,), multistep_prediction_win=3,
+                             multistep_prediction_strategy="recursive").fit(data[:40])
+    history = data[:40]
+    assert forecaster.predict(history).shape == (3, 1)
+    np.testing.assert_array_equal(forecaster.predict_proba(history), forecaster.predict_proba(history[-LOOKBACK:]))
+    with pytest.raises(Exception, match=_message("TESSANTSLIBS0047E", str(LOOKBACK), "3")):
+        forecaster.predict_proba(history[:3])
 
 
 def test_interval_errors():

@@ -4,15 +4,17 @@ import numpy as np
 import pytest
 from sklearn.linear_model import LinearRegression
 
+from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _schemes
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import OMBRELTimeSeriesEstimator
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import Flatten
 from tessan_ts_libs.utils.messages.messages import Messages
 
 
-def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookback_win=3, **settings):
+def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookback_win=3, estimator=None,
+                **settings):
     steps = [("Flatten", Flatten(list(feature_columns), list(target_columns), lookback_win=lookback_win)),
-             ("lr", LinearRegression())]
+             ("lr", estimator or LinearRegression())]
     return OMBRELTimeSeriesEstimator(steps, list(feature_columns), list(target_columns), lookback_win=lookback_win,
                                      data_transformation_scheme=scheme, **settings)
 
@@ -118,3 +120,17 @@ def test_auto_resolves_from_every_column(table, resolved):
 def test_unknown_scheme_is_refused(unit_table):
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id="TESSANTSLIBS0042E"))):
         _forecaster("cube").fit(unit_table)
+
+
+# sqrt and anscombe are not defined on negative values, so they are tried on a positive table only
+@pytest.mark.parametrize("scheme, sign", [(scheme, 1.0) for scheme in _schemes.SCHEMES] + [
+    (scheme, -1.0) for scheme in _schemes.SCHEMES if scheme not in ("sqrt", "anscombe")])
+def test_interval_bounds_stay_in_order_through_every_scheme(scheme, sign, unit_table):
+    """A decreasing inverse (a reciprocal, a division by a negative mean) must not swap the bounds."""
+    table = sign * unit_table[:, :1]
+    ensemble = EnsembleRegressor(n_leaders_for_ensemble=2, n_estimators_for_pred_interval=5)
+    forecaster = _forecaster(scheme, feature_columns=(0,), target_columns=(0,), estimator=ensemble)
+    intervals = forecaster.fit(table[:24]).predict_proba(table[20:])
+    assert intervals.shape == (1, 10 - 3 + 1, 2)
+    assert np.all(intervals[..., 0] <= intervals[..., 1])
+    assert np.any(intervals[..., 0] < intervals[..., 1])
