@@ -78,7 +78,7 @@ class PredictiveImputer(_BaseImputer):
         # A copy of the base imputer is fitted, so objects sharing the default never share its state.
         self.base_imputer_ = clone(self.base_imputer)
         check_every_column_known(table)
-        if self._lag_road():
+        if self._imputes_over_lags():
             _check_rows_for_order(table, effective_order(self.order))
         mask, base = self._working_tables(table)
         if base is None:
