@@ -20,7 +20,7 @@ from sklearn.utils.validation import check_is_fitted
 from tessan_ts_libs.sklearn._windows import (
     as_table, cut_windows, future_values, lag_major, lag_windows)
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 logger = logging.getLogger()
 
@@ -34,7 +34,7 @@ def _draw_seeds(rng, count):
 
 def _check_lookback(value):
     if value is None:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0008E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0008E")
     return check_int(value, "lookback_window")
 
 
@@ -161,9 +161,9 @@ class StandardRowMeanCenterMTS(BaseEstimator):
 
     def inverse_transform(self, y):
         if self.transformers is None or not self.transformers:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0009E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0009E")
         if y is None:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0010E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0010E")
         predictions = as_table(y, "y")
         if predictions.shape[1] == 0:
             return None

@@ -14,7 +14,7 @@ from sklearn.utils.validation import check_array, check_is_fitted
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer
 from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenterMTS, WindowTransformerMTS
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 _PREDICTION_TYPES = ("forecast", "rowwise", "rowwise_2d")
 
@@ -96,7 +96,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
 
     def _check_args(self):
         if self.time_column != -1:
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0058E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0058E")
         features, targets = _as_list(self.feature_columns), _as_list(self.target_columns)
         if (features or targets) and features != targets:
             raise ValueError("Target columns must equal feature columns")
@@ -138,7 +138,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             raise ValueError(f"regressor must be a pipeline with steps, got {self.regressor!r}")
         if self.row_mean_center:
             if len(steps) != 1:
-                raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0013E"))
+                raise catalogue_error(ValueError, "TESSANTSLIBS0013E")
             return
         needed = 4 if self._through_svr_step() else 3
         if len(steps) < needed:
@@ -188,7 +188,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         """Forecasts by ``prediction_type``: "forecast", "rowwise" or "rowwise_2d"."""
         kind = self.estimator_prediction_type if prediction_type is None else prediction_type
         if not isinstance(kind, str) or kind not in _PREDICTION_TYPES:
-            raise ValueError(Messages.get_message(_as_set(kind), message_id="TESSANTSLIBS0011E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0011E", _as_set(kind))
         return getattr(self, "predict_" + kind)(X=X)
 
     def predict_forecast(self, X=None):
@@ -199,14 +199,14 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             n_targets = len(self.target_columns)
             joined = np.concatenate([self.cached_last_window_train_set_, X], axis=0)
         except Exception as error:
-            raise Exception(Messages.get_message(str(error), message_id="TESSANTSLIBS0055E")) from error
+            raise catalogue_error(Exception, "TESSANTSLIBS0055E", error) from error
         last_row = self.predict_rowwise_2d(X=joined[-self.lookback_window:])[-1:]
         return last_row.reshape(-1, n_targets)
 
     def predict_rowwise(self, X):
         """Rows x steps x targets: the forecast made from the window that ends at each new row."""
         if X is None:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0012E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0012E")
         check_is_fitted(self, "regressor_")
         n_targets = len(self.target_columns)
         cached = self.cached_last_window_train_set_
@@ -221,7 +221,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         if not self.row_mean_center:
             return self._predict_rolling(features)
         if len(self.regressor_.steps) != 1:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0013E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0013E")
         windows, _ = WindowTransformerMTS(lookback_window=self.lookback_window).fit_transform(features)
         return self._predict_rolling_recursive(X=windows, model=self.regressor_.steps[-1][1],
                                                remaining_prediction_horizon=horizon)

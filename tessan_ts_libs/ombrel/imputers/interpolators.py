@@ -10,9 +10,10 @@ import pandas as pd
 from sklearn.utils.validation import check_array
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_int_at_least, is_nan_marker, lag_matrix, table_from_lags_skipping_nan, with_marker_as_nan)
+    is_nan_marker, lag_matrix, table_from_lags_skipping_nan, with_marker_as_nan)
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 _NOT_SELECTED = "TESSANTSLIBS0059E"
 _NO_OPTIONS = "TESSANTSLIBS0063E"
@@ -209,7 +210,7 @@ class PreMLImputer(TSImputer):
     def get_best_imputer(self):
         selected = getattr(self, "selected_options", None)
         if selected is None:
-            raise Exception(Messages.get_message(message_id=_NOT_SELECTED))
+            raise catalogue_error(Exception, _NOT_SELECTED)
         return self.default_options[selected[0]], self.options_score[selected[0]]
 
     def transform(self, X):
@@ -255,7 +256,7 @@ class PreMLImputer(TSImputer):
 
     def get_performance_score(self):
         if not hasattr(self, "default_options"):
-            raise Exception(Messages.get_message(message_id=_NO_OPTIONS))
+            raise catalogue_error(Exception, _NO_OPTIONS)
         return list(zip(self.default_options, self.options_score))
 
     def get_X(self, X, order, is_imputed=False):

@@ -14,7 +14,7 @@ from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
 
@@ -144,8 +144,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
             try:
                 answers.append(self.trained_models[idx].predict(X[:, i]))
             except Exception as e:
-                raise Exception(Messages.get_message(f"{type(e).__name__}: {e}",
-                                                     message_id="TESSANTSLIBS0055E")) from e
+                raise catalogue_error(Exception, "TESSANTSLIBS0055E", f"{type(e).__name__}: {e}") from e
         return _stack_columns(answers, len(self.trained_models))
 
     def _predict(self, X, idx, index):
@@ -170,9 +169,9 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
                     return self.predict_sliding_window(X)
                 if self.prediction_win > 1:
                     return self.predict_multi_step_sliding_window(X, self.prediction_win)
-                raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if prediction_type.lower() != Score.PREDICT_FORECAST:
-                raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
         X = _as_table(X)
         if self.n_jobs > 1:
             return self._parallel_predict(X)

@@ -2,9 +2,10 @@
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import check_ensemble_leaders
 from tessan_ts_libs.ombrel.estimators.time_series.models._windowed_estimator import (
-    OMBRELTimeSeriesEstimator, _error)
+    OMBRELTimeSeriesEstimator)
 from tessan_ts_libs.ombrel.estimators.utils.tidelane import get_optimized_n_jobs, prepare_regressor
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import DifferenceFlatten, Flatten, LocalizedFlatten
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 
 def _auto_ensemble_step(preset, no_outputs, total_execution_time, execution_time_per_pipeline):
@@ -94,7 +95,7 @@ class DifferenceFlattenAutoEnsembler(OMBRELTimeSeriesEstimator):
                         max_samples_for_pred_interval=max_samples_for_pred_interval, ensemble_type=ensemble_type,
                         store_lookback_history=store_lookback_history, n_jobs=n_jobs)
         if len(feature_columns) != len(target_columns) or set(feature_columns) != set(target_columns):
-            raise _error("TESSANTSLIBS0035E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0035E")
         steps = [("DifferenceFlatten", DifferenceFlatten(
                     feature_col_index=feature_columns, target_col_index=target_columns, lookback_win=lookback_win,
                     pred_win=pred_win)),
