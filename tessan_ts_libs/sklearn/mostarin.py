@@ -13,21 +13,14 @@ from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer
 from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenterMTS, WindowTransformerMTS
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _PREDICTION_TYPES = ("forecast", "rowwise", "rowwise_2d")
 
 
 def _as_list(columns):
     return None if columns is None else list(columns)
-
-
-def _two_dimensional(X, name="X"):
-    if not isinstance(X, np.ndarray) or X.ndim != 2:
-        raise ValueError(f"{name} must be a two-dimensional numpy array, got {type(X).__name__} "
-                         f"of shape {np.shape(X)}")
-    return X
 
 
 class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
@@ -153,7 +146,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self._checked_horizon()
         if check_int(self.lookback_window, "lookback_window") < 1:
             raise ValueError(f"lookback_window={self.lookback_window} must be >= 1")
-        _two_dimensional(X)
+        as_table(X, numpy_only=True)
         self._check_features_targets(X)
         targets = self._output_data_transformation(X)
         inputs = self._input_data_transformation(X)
@@ -217,7 +210,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         """One row per row of ``X``: the forecasts 1 .. H steps ahead, all targets per step."""
         check_is_fitted(self, "regressor_")
         horizon = self._checked_horizon()
-        features = self._input_data_transformation(_two_dimensional(np.asarray(X)))
+        features = self._input_data_transformation(as_table(np.asarray(X), numpy_only=True))
         if not self.row_mean_center:
             return self._predict_rolling(features)
         if len(self.regressor_.steps) != 1:

@@ -8,7 +8,7 @@ import numpy as np
 from sklearn.pipeline import Pipeline
 
 from tessan_ts_libs.ombrel.imputers.interpolators import PreMLImputer
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _TOO_MANY_MISSING = "TESSANTSLIBS0060E"
 _NO_CANDIDATES = "TESSANTSLIBS0061E"

@@ -14,7 +14,7 @@ import numpy as np
 import pandas as pd  # noqa: F401
 from sklearn.pipeline import Pipeline as sklearnPipeline
 
-from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error, catalogue_message  # noqa: F401
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 

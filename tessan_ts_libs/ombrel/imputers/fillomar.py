@@ -11,6 +11,7 @@ from tessan_ts_libs.ombrel.imputers._tables import (
     check_enough_rows, check_every_column_known, effective_order, lag_matrix, prepared_table)
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
 from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 _VARIANCE_EPS = 1e-6
 

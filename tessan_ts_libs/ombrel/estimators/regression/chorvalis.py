@@ -6,7 +6,7 @@ from sklearn.base import BaseEstimator, RegressorMixin
 
 from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import check_leader_count
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def check_ensemble_leaders(n_leaders_for_ensemble, n_estimators_for_pred_interval):

@@ -17,7 +17,7 @@ from tessan_ts_libs.ombrel.joint_optimizers.utils.graddow import (
     tiny_reg_dag,
     xgb_dag,
 )
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 MODEL_TYPES_SUPPORTED_FOR_DEEP_LEARNING = [KerasRegressor]
 MODEL_TYPES_SUPPORTED_AS_ESTIMATOR = [KerasRegressor, BaseEstimator]

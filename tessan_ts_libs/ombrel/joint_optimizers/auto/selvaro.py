@@ -7,7 +7,7 @@ from sklearn.pipeline import make_pipeline
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import leaders
 from tessan_ts_libs.ombrel.joint_optimizers.auto.fundamor import OMBRELAutoPipeline
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def _ensemble_or_raise(ensemble, message_id):

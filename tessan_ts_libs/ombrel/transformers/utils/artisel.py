@@ -3,7 +3,7 @@
 import numpy as np
 import pandas as pd
 
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def check_single_dimensional_array(x):

@@ -25,7 +25,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import catalogue_error
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 __all__ = [
     "FourierTermEstimator",

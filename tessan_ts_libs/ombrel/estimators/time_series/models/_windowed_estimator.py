@@ -7,8 +7,8 @@ import pandas as pd
 from joblib import Parallel, delayed
 from multiprocessing import cpu_count
 from sklearn.base import BaseEstimator
-from sklearn.exceptions import NotFittedError
 from sklearn.metrics import get_scorer
+from sklearn.utils.validation import check_is_fitted
 from threadpoolctl import threadpool_limits
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
@@ -17,20 +17,17 @@ from tessan_ts_libs.ombrel.estimators.utils.tidelane import check_model_type_is_
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, NormalizedFlatten)
-from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils._validation import as_table, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
 # One scorer object, shared by every forecaster that keeps the default.
 neg_mean_absolute_error_scorer = get_scorer("neg_mean_absolute_error")
 
+_NOT_FITTED = "This %(name)s instance is not fitted yet: call fit first"
+
 # Steps that lay out one row per (window, column); their predictions are regrouped per window.
 _ROW_PER_COLUMN = (NormalizedFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, DifferenceFlatten)
-
-
-def _as_table(X):
-    """Data frames and other array-likes as numpy arrays; None stays None."""
-    return None if X is None else np.asarray(X)
 
 
 def _worker_count(n_jobs):
@@ -187,9 +184,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         if not keep_estimator:
             self.estimator = self.steps[-1][1]
 
-    def _check_fitted(self):
-        if self.transformer_steps is None:
-            raise NotFittedError(f"This {type(self).__name__} instance is not fitted yet: call fit first")
+    def __sklearn_is_fitted__(self):
+        # The step split of fit fills transformer_steps; it is None from construction until then.
+        return self.transformer_steps is not None
 
     # ------------------------------------------------------------------ fitting
 
@@ -199,7 +196,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         # fail deep inside a transformer with a message that does not name it
         check_int_at_least(self.lookback_win, "lookback_win", 0)
         check_int_at_least(self.pred_win, "pred_win", 0)
-        X = _as_table(X)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.store_lookback_history:
             self._store_lookback_history_X(X)
         X = self._input_data_transformation(X, fitting=True)
@@ -300,8 +297,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             X, self.mean_clm = _schemes.forward(scheme, X, clm_index)
             self.mean_clm_index = clm_index
             return X
-        if not hasattr(self, "mean_clm"):
-            raise NotFittedError(f"the column means of {scheme!r} come from fit: call fit first")
+        check_is_fitted(self, "mean_clm", msg=f"the column means of {scheme!r} come from fit: call fit first")
         return _schemes.forward(scheme, X, self.mean_clm_index, self.mean_clm)[0]
 
     def _output_data_transformation(self, y):
@@ -335,8 +331,8 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def score(self, X, y=None, sample_weight=None):
         """The scoring callable on the windows of X, predictions and targets on the data's scale."""
-        self._check_fitted()
-        X = self._input_data_transformation(_as_table(X))
+        check_is_fitted(self, msg=_NOT_FITTED)
+        X = self._input_data_transformation(as_table(X, allow_none=True, any_shape=True))
         Xt, yt = self._data_transform(X, y=y)
         Xt = self._encode(Xt)
         yt = self._to_data_scale(yt)
@@ -373,10 +369,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if kind != Score.PREDICT_FORECAST:
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
-        return self._forecast(_as_table(X))
+        return self._forecast(as_table(X, allow_none=True, any_shape=True))
 
     def _forecast(self, X):
-        self._check_fitted()
+        check_is_fitted(self, msg=_NOT_FITTED)
         self._check_horizon()
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         if self._is_recursive() and steps > 1 and self.pred_win != 1:
@@ -416,7 +412,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
         row of X, None in the rows that no window predicts."""
-        self._check_fitted()
+        check_is_fitted(self, msg=_NOT_FITTED)
         n_rows = X.shape[0]
         X = self._input_data_transformation(X)
         Xt, _ = self._data_transform(X, y=None)
@@ -440,7 +436,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _sliding_table(X):
         if X is None:
             raise ValueError("a sliding-window prediction needs the rows X to slide over")
-        return _as_table(X)
+        return as_table(X, allow_none=True, any_shape=True)
 
     def predict_multi_step_sliding_window(self, X):
         """``multistep_prediction_win`` steps from every window of X; rows step by step, window after window.
@@ -531,8 +527,8 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         """
         if not isinstance(self.estimator, EnsembleRegressor):
             raise catalogue_error(Exception, "TESSANTSLIBS0053E")
-        self._check_fitted()
-        X = _as_table(X)
+        check_is_fitted(self, msg=_NOT_FITTED)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
         self._check_horizon()
