@@ -110,9 +110,7 @@ class StandardRowMeanCenterMTS(BaseEstimator):
         self.rng = default_rng(random_state)
 
     def _series_count(self, table):
-        lookback = _check_lookback(self.lookback_window)
-        if lookback < 1:
-            raise ValueError(f"lookback_window={lookback} must be >= 1")
+        lookback = check_int_at_least(_check_lookback(self.lookback_window), "lookback_window", 1)
         return table.shape[1] // lookback, lookback
 
     def __sklearn_is_fitted__(self):

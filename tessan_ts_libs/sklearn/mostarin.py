@@ -13,7 +13,7 @@ from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer
 from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenterMTS, WindowTransformerMTS
-from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least
+from tessan_ts_libs.utils._validation import as_table, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _PREDICTION_TYPES = ("forecast", "rowwise", "rowwise_2d")
@@ -144,8 +144,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self._validate_params()
         self._check_regressor()
         self._checked_horizon()
-        if check_int(self.lookback_window, "lookback_window") < 1:
-            raise ValueError(f"lookback_window={self.lookback_window} must be >= 1")
+        check_int_at_least(self.lookback_window, "lookback_window", 1)
         as_table(X, numpy_only=True)
         self._check_features_targets(X)
         targets = self._output_data_transformation(X)
