@@ -49,11 +49,20 @@ _ENSEMBLE_SETTINGS = ("dag_granularity", "execution_platform", "execution_time_p
 class _AutoEnsembler(OMBRELTimeSeriesEstimator):
     """What the presets share; each names its windowing transformer class in ``_window_class``.
 
-    A preset's ``__init__`` keeps its own signature, which ``get_params`` reads, and hands its
-    arguments to ``_set_up``.
+    ``get_params`` reads the signature of ``__init__``, so a preset with other arguments keeps its
+    own ``__init__`` and hands them to ``_set_up`` the same way.
     """
 
     _window_class = None
+
+    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
+                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
+                 execution_time_per_pipeline=1, dag_granularity="default",
+                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
+                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
+                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
+                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
+        self._set_up(locals())
 
     def _set_up(self, arguments):
         """Stores the settings, builds the two steps and initialises the windowed estimator.
@@ -115,15 +124,6 @@ class DifferenceFlattenAutoEnsembler(_AutoEnsembler):
 
     _window_class = DifferenceFlatten
 
-    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
-                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
-                 execution_time_per_pipeline=1, dag_granularity="default",
-                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
-                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
-                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
-                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
-        self._set_up(locals())
-
     def _check_columns(self, feature_columns, target_columns):
         if len(feature_columns) != len(target_columns) or set(feature_columns) != set(target_columns):
             raise catalogue_error(Exception, "TESSANTSLIBS0035E")
@@ -135,12 +135,3 @@ class LocalizedFlattenAutoEnsembler(_AutoEnsembler):
         step="LocalizedFlatten")
 
     _window_class = LocalizedFlatten
-
-    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
-                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
-                 execution_time_per_pipeline=1, dag_granularity="default",
-                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
-                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
-                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
-                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
-        self._set_up(locals())
