@@ -314,11 +314,8 @@ void bind_pellamor(py::module_ &m) {
             })
         .static_method("setThreads",
                        [](O threads) {
-                           const long long n = to_long(threads, "Pellamor.setThreads threads");
-                           if (n < 0 || n > 1024)
-                               fail(ErrorKind::IllegalArgument, "Pellamor.setThreads: threads=", n,
-                                    " must be in [0, 1024] (0: one per hardware thread)");
-                           curation_threads = static_cast<unsigned>(n);
+                           curation_threads =
+                               to_thread_count(threads, "Pellamor.setThreads threads");
                        })
         .static_method("getThreads", [] { return curation_threads; })
         .registered_as("ml.data_curation.Pellamor");

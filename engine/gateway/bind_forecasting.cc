@@ -79,6 +79,8 @@ void bind_algorithms(py::module_ &m) {
             return "Algorithm[" + a.kind() + " " + a.config().dump() + "]";
         });
 
+    // Each kind names the model that registers it in src/forecasting/: holt_winters.cc
+    // (holt-winters), bats_online.cc (bats), arima_model.cc (arima, arma), auto_model.cc (auto).
     struct Algorithms {};
     EngineClass<Algorithms> cls(m, "Algorithms", "Algorithms");
     cls.static_method("holtWinters", [](py::object keywords) {

@@ -26,36 +26,6 @@ namespace tse::gateway {
 
 using collections::Series;
 
-std::vector<double> doubles_of(py::handle list, const std::string &what) {
-    if (!py::isinstance<JavaList>(list))
-        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
-    const auto &items = list.cast<const JavaList &>().items();
-    std::vector<double> out;
-    out.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Value &v = items[i];
-        if (v.kind() == ValueKind::Null)
-            out.push_back(NAN);
-        else if (v.is_number())
-            out.push_back(v.as_double());
-        else
-            fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ",
-                 value_kind_name(v.kind()), ", not a number");
-    }
-    return out;
-}
-
-std::vector<long long> longs_of(py::handle list, const std::string &what) {
-    std::vector<long long> out;
-    for (double d : doubles_of(list, what)) {
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
-            fail(ErrorKind::IllegalArgument, what, ": element ", out.size(), "=", d,
-                 " is not an integer");
-        out.push_back(static_cast<long long>(d));
-    }
-    return out;
-}
-
 namespace {
 
 struct MatrixProfiles {};
@@ -88,11 +58,6 @@ std::shared_ptr<collections::Pair> as_pair(const ml::Profile &p) {
                                                Value(java_list_of(p.index)->shared()));
 }
 
-unsigned thread_count(py::handle threads) {
-    const long long t = to_long(threads, "MatrixProfiles.stamp threads");
-    return t <= 0 ? 0u : static_cast<unsigned>(std::min<long long>(t, 4096));
-}
-
 std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::handle seed,
                                          py::handle sampling, py::handle threads) {
     auto in = profile_input(series, m, "MatrixProfiles.stamp");
@@ -100,7 +65,7 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
     std::optional<std::uint64_t> chosen;
     if (!seed.is_none())
         chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
-    const unsigned t = threads.is_none() ? 0u : thread_count(threads);
+    const unsigned t = to_thread_count(threads, "MatrixProfiles.stamp threads");
     ml::Profile p;
     {
         LongCall call;

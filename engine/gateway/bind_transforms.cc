@@ -18,6 +18,7 @@
 #include "tse/reducers/general.h"
 #include "tse/reducers/math.h"
 #include "tse/transforms/anomalies.h"
+#include "tse/transforms/decompose.h"
 #include "tse/transforms/duplicates.h"
 #include "tse/transforms/expressions.h"
 #include "tse/transforms/math.h"

@@ -1,4 +1,6 @@
 // engine/gateway/bindings.h
+// Each bind_<area> is in bind_<area>.cc, except bind_values (values.cc) and bind_java_io
+// (java_io.cc).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -17,7 +19,6 @@ void bind_curation(pybind11::module_ &m);
 void bind_java_io(pybind11::module_ &m);
 void bind_matrix_profile(pybind11::module_ &m);
 void bind_kshape(pybind11::module_ &m);
-void bind_probes(pybind11::module_ &m);
 void bind_mining(pybind11::module_ &m);
 
 }  // namespace tse::gateway

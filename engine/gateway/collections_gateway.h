@@ -1,4 +1,5 @@
 // engine/gateway/collections_gateway.h
+// Implemented in bind_collections.cc, and bind_series.cc (interpolator_of).
 #pragma once
 
 #include <pybind11/pybind11.h>

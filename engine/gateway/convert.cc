@@ -67,6 +67,16 @@ long long to_long(py::handle value, const std::string &what) {
     fail(ErrorKind::IllegalArgument, what, " must be an integer, got ", type_name(value));
 }
 
+unsigned to_thread_count(py::handle value, const std::string &what) {
+    constexpr long long kMostThreads = 1024;
+    if (value.is_none()) return 0;
+    const long long n = to_long(value, what);
+    if (n < 0 || n > kMostThreads)
+        fail(ErrorKind::IllegalArgument, what, "=", n, " must be in [0, ", kMostThreads,
+             "] (0: one per hardware thread)");
+    return static_cast<unsigned>(n);
+}
+
 double to_double(py::handle value, const std::string &what) {
     if (is_number(value)) {
         double d = PyFloat_AsDouble(value.ptr());

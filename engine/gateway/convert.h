@@ -27,6 +27,9 @@ double to_double(pybind11::handle value, const std::string &what);
 std::string to_text(pybind11::handle value, const std::string &what);
 // An algorithm setting: None, bool, int, finite float or text.
 Json to_setting(pybind11::handle value, const std::string &what);
+// A thread count: None or 0 is one thread per hardware thread, 1 to 1024 that many threads;
+// anything else is refused naming `what`.
+unsigned to_thread_count(pybind11::handle value, const std::string &what);
 
 // The catch-all overload, registered after a method's real overloads: it raises
 // EngineError naming the method and the argument types it received.

@@ -25,7 +25,6 @@ PYBIND11_MODULE(_engine, m) {
     tse::gateway::bind_java_io(m);
     tse::gateway::bind_matrix_profile(m);
     tse::gateway::bind_kshape(m);
-    tse::gateway::bind_probes(m);
     tse::gateway::bind_mining(m);
     m.attr("CANONICAL_ROOT") = tse::gateway::Registry::kCanonicalRoot;
     m.attr("ALIAS_ROOT") = tse::gateway::Registry::kAliasRoot;

@@ -59,8 +59,9 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
     ----------
     cached_last_window_train_set_ : ndarray
         A copy of the last ``lookback_window`` rows of the training table, all columns.
-    forecasts_ : ndarray of shape (prediction_horizon, n_targets)
-        The forecast that follows the training table.
+    forecasts_ : ndarray of shape (steps, n_targets)
+        The forecast that follows the training table, one row per step (one step for a
+        row-centred horizon of 0).
     regressor_ : Pipeline
         The fitted clone of ``regressor``.
     """

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "fft_plan.h"
+#include "tse/core/error.h"
 #include "tse/core/huge_pages.h"
 
 namespace tse::numeric {
@@ -145,8 +145,8 @@ std::vector<Complex> inverse_dft(const std::vector<Complex> &x) {
 }
 
 std::vector<Complex> real_dft(const std::vector<double> &x, std::size_t length) {
-    if (length < x.size())
-        throw std::invalid_argument("real_dft: the length is shorter than the values");
+    TSE_CHECK(length >= x.size(), "real_dft: the length ", length, " is shorter than the ",
+              x.size(), " values");
     if (length == 0) return {};
     auto bins = large_vector<Complex>(length / 2 + 1);
     cached_plan<RealFftPlan>(length)->forward(x.data(), x.size(), bins.data());
@@ -154,8 +154,8 @@ std::vector<Complex> real_dft(const std::vector<double> &x, std::size_t length) 
 }
 
 std::vector<double> inverse_real_dft(const std::vector<Complex> &bins, std::size_t length) {
-    if (bins.size() < length / 2 + 1)
-        throw std::invalid_argument("inverse_real_dft: fewer bins than the length needs");
+    TSE_CHECK(bins.size() >= length / 2 + 1, "inverse_real_dft: ", bins.size(),
+              " bins are fewer than the length ", length, " needs");
     auto x = large_vector<double>(length);
     if (length > 0) cached_plan<RealFftPlan>(length)->inverse(bins.data(), x.data());
     return x;

@@ -1,9 +1,10 @@
 // engine/src/transforms/decompose.cc
+#include "tse/transforms/decompose.h"
+
 #include <cmath>
 #include <limits>
 
 #include "tse/core/error.h"
-#include "tse/transforms/math.h"
 
 namespace tse::transforms::math {
 

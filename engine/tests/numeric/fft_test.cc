@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tse/core/error.h"
+
 namespace {
 
 using Complex = std::complex<double>;
@@ -103,8 +105,8 @@ TEST(RealDft, MatchesTheComplexTransformPaddedAndInverts) {
             EXPECT_LT(worst, 1e-13) << "n=" << n << " L=" << length;
         }
     }
-    EXPECT_THROW(tse::numeric::real_dft({1.0, 2.0}, 1), std::invalid_argument);
-    EXPECT_THROW(tse::numeric::inverse_real_dft({1.0}, 4), std::invalid_argument);
+    EXPECT_THROW(tse::numeric::real_dft({1.0, 2.0}, 1), tse::EngineException);
+    EXPECT_THROW(tse::numeric::inverse_real_dft({1.0}, 4), tse::EngineException);
 }
 
 TEST(OrthonormalDct, MatchesTheDefinition) {

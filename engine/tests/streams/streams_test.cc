@@ -1,6 +1,7 @@
 // Streams: every stage gives the same output however its input is cut into pulls, partitions
 // keep each key's order, and the text-file source answers damaged files with engine errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -270,9 +271,14 @@ struct CsvParser final : Function {
     }
 };
 
-// `name`: tests that run at the same time write files of their own.
+// A file of this process's own under the test folder: test programs of other builds and other
+// tests may run at the same time.
+std::string own_temp_path(const std::string &name) {
+    return ::testing::TempDir() + "stream_" + std::to_string(::getpid()) + "_" + name;
+}
+
 std::size_t read_file_stream(const std::string &text, const std::string &name = "lines.txt") {
-    const std::string path = ::testing::TempDir() + "stream_" + name;
+    const std::string path = own_temp_path(name);
     {
         std::ofstream out(path, std::ios::binary);
         out << text;
@@ -343,7 +349,7 @@ TEST(TextFileSource, RepeatedKeysGiveWhatTheKeysThemselvesGive) {
         "a,1,1\na,3,3\na,2,2\na,4,4\n# note\na,5,5\nlist,6,6\na,6,6\nb,1,1\nb,0,0\r\nb,2,2\n"
         "a,5,5\na,7,7\nb,3,3";
     const auto read = [](const std::string &lines, bool repeating) {
-        const std::string path = ::testing::TempDir() + "stream_repeats.txt";
+        const std::string path = own_temp_path("repeats.txt");
         {
             std::ofstream out(path, std::ios::binary);
             out << lines;

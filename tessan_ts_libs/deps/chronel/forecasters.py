@@ -2,6 +2,8 @@
 selector. Every function fetches the process's engine context at call time and returns the
 context's answer unchanged."""
 
+# The context's forecasters factory is data_structures/_forecasting_factory.py.
+
 
 def load(path, /):
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create

@@ -5,8 +5,9 @@ import pytest
 
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tests.deps.chronel.conftest import engine_probes
 
-probes = _engine._probes
+probes = engine_probes()
 
 
 class _Map:

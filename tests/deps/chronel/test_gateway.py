@@ -2,6 +2,7 @@ import math
 import pickle
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
@@ -10,6 +11,7 @@ from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tests.deps.chronel.conftest import engine_probes
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
 
 ROOT = "com.qelmar.dovrane.time_series"
@@ -26,6 +28,20 @@ def test_context_is_one_per_process_and_is_not_pickled(ctx):
         pickle.dumps(ctx)
 
 
+def test_each_factory_is_made_once_per_context_and_the_alias_is_the_same_object():
+    fresh = context.TSContext()  # its factories are all still unmade
+    names = [name for name, value in vars(context.TSContext).items() if isinstance(value, context._Factory)]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        made = list(pool.map(lambda name: (name, getattr(fresh, name)), names * 8))
+    for name in names:
+        assert len({id(factory) for seen, factory in made if seen == name}) == 1, name
+        assert getattr(fresh, name) is getattr(fresh, name)
+    assert fresh.multi_tidelane is fresh.multi_time_series
+    assert fresh.math_transforms is not context.get_or_create().math_transforms
+    with pytest.raises(AttributeError, match="'TSContext' object has no attribute 'no_such_factory'"):
+        fresh.no_such_factory
+
+
 def test_registry_holds_both_spellings_of_every_engine_name():
     registry = _engine.registry()
     for name, bound in registry.items():
@@ -34,10 +50,10 @@ def test_registry_holds_both_spellings_of_every_engine_name():
 
 
 def test_registering_an_engine_name_twice_is_an_error():
-    assert _engine._probes.registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
+    assert engine_probes().registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
                                                     "com.qelmar.dovrane.tidelane.a.B": None}
     with pytest.raises(EngineError, match=f"IllegalState: the engine name {ROOT}.a.B is registered twice"):
-        _engine._probes.registry_of(["a.B", "c.D", "a.B"])
+        engine_probes().registry_of(["a.B", "c.D", "a.B"])
 
 
 def _java_methods():
@@ -212,6 +228,7 @@ def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
 @pytest.mark.parametrize("call", [
     lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2),
     lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
+    lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
     lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0),
 ])
 def test_the_engine_translates_only_its_own_exceptions(call):

@@ -1,4 +1,6 @@
 // engine/include/tse/collections/dataframe_json.h
+// Implemented in src/collections/: dataframe_json.cc, and json_written_doubles.cc
+// (json_written_doubles).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // engine/include/tse/collections/multiseries.h
+// Implemented in src/collections/: multiseries.cc, and object_file.cc (the object file).
 #pragma once
 
 #include <map>

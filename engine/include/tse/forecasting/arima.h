@@ -1,4 +1,6 @@
 // engine/include/tse/forecasting/arima.h
+// Implemented in src/forecasting/: arima.cc (estimation), arima_filter.cc (ArimaFilter); the
+// model registered as "arima" and "arma" is arima_model.cc.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,6 @@
 // engine/include/tse/forecasting/bats.h
+// Implemented in src/forecasting/: bats.cc (BatsModel, Box-Cox), bats_fit.cc (fit_bats); the
+// model registered as "bats" is bats_online.cc.
 #pragma once
 
 #include <optional>

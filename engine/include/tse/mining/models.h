@@ -1,4 +1,5 @@
 // engine/include/tse/mining/models.h
+// Implemented in src/mining/: models.cc (model texts), patterns.cc (Mined::text).
 #pragma once
 
 #include <memory>

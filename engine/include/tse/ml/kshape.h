@@ -1,4 +1,6 @@
 // engine/include/tse/ml/kshape.h
+// Implemented in src/ml/kshape/: kshape.cc (run, explore), model.cc and model_text.cc (Model
+// and its text), sbd.cc (z_normalised, sbd), shape.cc (cluster shapes).
 #pragma once
 
 #include <cstddef>

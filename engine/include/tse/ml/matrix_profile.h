@@ -1,4 +1,6 @@
 // engine/include/tse/ml/matrix_profile.h
+// Implemented in src/ml/mp/: stomp.cc, stamp.cc, scrimp.cc, and windows.cc (checked_window
+// and what the three share).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // engine/include/tse/reducers/general.h
+// Implemented in src/reducers/: general.cc, and stats.cc (adf, granger).
 #pragma once
 
 #include <memory>

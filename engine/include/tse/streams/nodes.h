@@ -1,4 +1,6 @@
 // engine/include/tse/streams/nodes.h
+// Implemented by one source per group below, in src/streams/: sources.cc, value_stages.cc,
+// fill_stages.cc, segment_stages.cc, join_stages.cc, tick_merge.cc and partition.cc.
 #pragma once
 
 #include <memory>

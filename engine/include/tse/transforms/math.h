@@ -23,7 +23,5 @@ std::shared_ptr<Transform> discrete_cosine();
 std::shared_ptr<Transform> fit_regression(double period);
 std::shared_ptr<Transform> min_max_scaler();
 std::shared_ptr<Transform> min_max_scaler(double lo, double hi);
-// Classical decomposition; each value becomes {trend, seasonal, residual}.
-std::shared_ptr<Transform> decompose(long long period, bool multiplicative);
 
 }  // namespace tse::transforms::math

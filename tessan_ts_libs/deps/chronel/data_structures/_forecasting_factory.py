@@ -1,6 +1,8 @@
 """The context's ``forecasters`` factory: engine forecasting models and season selectors."""
 
 
+# The engine classes it calls are bound in engine/gateway/bind_forecasting.cc: by
+# bind_algorithms, bind_models and bind_season_selector.
 class ForecasterFactory:
     """Builds ``Vosterin`` models and ``Hiemvald`` selectors through the engine."""
 

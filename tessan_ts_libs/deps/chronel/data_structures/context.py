@@ -3,30 +3,6 @@
 import importlib
 import threading
 
-_TRANSFORMS = "tessan_ts_libs.deps.chronel.data_structures.transforms"
-
-# The context's factories, by attribute: each is built from its module and class at its first
-# use, with the context as its one argument (or, where a third entry says "jvm", the context's
-# JVM view). The context therefore imports no factory, and a factory's wrappers may import this
-# module without forming a cycle.
-_FACTORIES = {
-    "forecasters": ("tessan_ts_libs.deps.chronel.data_structures._forecasting_factory",
-                    "ForecasterFactory"),
-    "observations": ("tessan_ts_libs.deps.chronel.data_structures.observations.Tollabrin",
-                     "Factory"),
-    "multi_time_series": ("tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries",
-                          "Factory"),
-    "math_transforms": (f"{_TRANSFORMS}.Calcitrove", "Factory", "jvm"),
-    "stat_transforms": (f"{_TRANSFORMS}.Numerelle", "Factory", "jvm"),
-    "stat_reducers": (f"{_TRANSFORMS}.Aggrelon", "Factory", "jvm"),
-    "general_reducers": (f"{_TRANSFORMS}.Condenvar", "Factory"),
-    "math_reducers": (f"{_TRANSFORMS}._math_reducers", "MathReducerFactory"),
-    "distance_reducers": (f"{_TRANSFORMS}._distance_reducers", "DistanceReducerFactory"),
-    "duplicate_transforms": (f"{_TRANSFORMS}._duplicate_transforms", "DuplicateTransformFactory"),
-}
-# Other spellings of a factory attribute; each names the same factory object.
-_FACTORY_ALIASES = {"multi_tidelane": "multi_time_series"}
-
 _lock = threading.Lock()
 _context = None
 
@@ -48,6 +24,31 @@ def _load_views():
     return _views
 
 
+class _Factory:
+    """A context attribute: the factory ``cls`` of the module ``module`` (below
+    ``data_structures``), built at the first read with the context as its one argument (with
+    its ``_jvm`` view when ``on_jvm``) and kept. The module is imported by its name at that
+    read, not here: the factories' wrappers import this module, so importing them here would
+    close an import cycle."""
+
+    def __init__(self, module, cls, on_jvm=False):
+        self._module, self._cls, self._on_jvm = f"{__package__}.{module}", cls, on_jvm
+
+    def __set_name__(self, owner, name):
+        self._name = name
+
+    def __get__(self, tsc, owner=None):
+        if tsc is None:
+            return self
+        with tsc._factories_lock:
+            # Kept in the instance, which a non-data descriptor's later reads find first.
+            factory = tsc.__dict__.get(self._name)
+            if factory is None:
+                cls = getattr(importlib.import_module(self._module), self._cls)
+                factory = tsc.__dict__[self._name] = cls(tsc._jvm if self._on_jvm else tsc)
+        return factory
+
+
 class TSContext:
     """Entry to the in-process engine. Never pickled: wrappers restore through
     ``get_or_create``."""
@@ -58,21 +59,20 @@ class TSContext:
 
         self._jvm = jvm_view(_engine)
         self._gateway = Gateway(_engine)
-        self._factories = {}
         self._factories_lock = threading.Lock()
 
-    def __getattr__(self, name):
-        canonical = _FACTORY_ALIASES.get(name, name)
-        if name.startswith("_") or canonical not in _FACTORIES:
-            raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
-        with self._factories_lock:
-            factory = self._factories.get(canonical)
-            if factory is None:
-                module, cls, *given = _FACTORIES[canonical]
-                argument = self._jvm if given == ["jvm"] else self
-                factory = getattr(importlib.import_module(module), cls)(argument)
-                self._factories[canonical] = factory
-        return factory
+    # The factories, each made at its first read and the same object afterwards.
+    forecasters = _Factory("_forecasting_factory", "ForecasterFactory")
+    observations = _Factory("observations.Tollabrin", "Factory")
+    multi_time_series = _Factory("multi_tidelane.MultiTimeSeries", "Factory")
+    multi_tidelane = property(lambda tsc: tsc.multi_time_series, doc="The ``multi_time_series`` factory.")
+    math_transforms = _Factory("transforms.Calcitrove", "Factory", on_jvm=True)
+    stat_transforms = _Factory("transforms.Numerelle", "Factory", on_jvm=True)
+    stat_reducers = _Factory("transforms.Aggrelon", "Factory", on_jvm=True)
+    general_reducers = _Factory("transforms.Condenvar", "Factory")
+    math_reducers = _Factory("transforms._math_reducers", "MathReducerFactory")
+    distance_reducers = _Factory("transforms._distance_reducers", "DistanceReducerFactory")
+    duplicate_transforms = _Factory("transforms._duplicate_transforms", "DuplicateTransformFactory")
 
     def anomaly_detector(self, confidence):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.AnomalyDetector import (

@@ -16,8 +16,9 @@ import numpy as np
 
 
 def _expression_class():
-    # The engine class transforms.utils.python.Expression; the adapters import this module,
-    # so it reaches the gateway directly rather than through the context.
+    # The engine class transforms.utils.python.Expression, bound by bind_expressions in
+    # engine/gateway/bind_transforms.cc; the adapters import this module, so it reaches the
+    # gateway directly rather than through the context.
     from tessan_ts_libs.deps.chronel import _engine
 
     return _engine.Expression

@@ -7,10 +7,13 @@ because the output is a single value.
 """
 
 
-def _factory(attribute):
-    # Fetched anew at every call, so the module loads without the context or the engine.
+def _context():
+    # Fetched anew at every call, so the module loads without the context or the engine. Its
+    # factories used here live in data_structures/transforms: math_reducers in _math_reducers.py,
+    # distance_reducers in _distance_reducers.py, general_reducers in Condenvar.py,
+    # stat_reducers in Aggrelon.py.
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-    return getattr(get_or_create(), attribute)
+    return get_or_create()
 
 
 def sum():
@@ -19,7 +22,7 @@ def sum():
     Returns:
         unary-reducer: gives the sum of all values of a time series or segment
     """
-    return _factory("math_reducers").sum()
+    return _context().math_reducers.sum()
 
 
 def average():
@@ -28,7 +31,7 @@ def average():
     Returns:
         unary-reducer: gives the average of all values of a time series or segment
     """
-    return _factory("math_reducers").average()
+    return _context().math_reducers.average()
 
 
 def correlation():
@@ -37,7 +40,7 @@ def correlation():
     Returns:
         binary-reducer: gives the correlation value between both time series or segments
     """
-    return _factory("math_reducers").correlation()
+    return _context().math_reducers.correlation()
 
 
 def cross_correlation():
@@ -47,7 +50,7 @@ def cross_correlation():
         binary-reducer: gives the cross-correlation values (an array) between both time series
         or segments
     """
-    return _factory("math_reducers").cross_correlation()
+    return _context().math_reducers.cross_correlation()
 
 
 def auto_correlation():
@@ -56,11 +59,11 @@ def auto_correlation():
     Returns:
         unary-reducer: gives the auto-correlation of a time series or segment at all lags
     """
-    return _factory("math_reducers").auto_correlation()
+    return _context().math_reducers.auto_correlation()
 
 
 def convolve():
-    return _factory("math_reducers").convolve()
+    return _context().math_reducers.convolve()
 
 
 def fft():
@@ -69,7 +72,7 @@ def fft():
     Returns:
         unary-reducer: gives the frequency content of a time series or segment
     """
-    return _factory("math_reducers").fft()
+    return _context().math_reducers.fft()
 
 
 def standard_deviation():
@@ -78,7 +81,7 @@ def standard_deviation():
     Returns:
         unary-reducer: gives the standard deviation of a time series or segment
     """
-    return _factory("math_reducers").standard_deviation()
+    return _context().math_reducers.standard_deviation()
 
 
 def skewness():
@@ -87,7 +90,7 @@ def skewness():
     Returns:
         unary-reducer: gives the skewness of a time series or segment
     """
-    return _factory("math_reducers").skewness()
+    return _context().math_reducers.skewness()
 
 
 def kurtosis():
@@ -97,7 +100,7 @@ def kurtosis():
     Returns:
         unary-reducer: gives the kurtosis of a time series or segment
     """
-    return _factory("math_reducers").kurtosis()
+    return _context().math_reducers.kurtosis()
 
 
 def min():
@@ -106,7 +109,7 @@ def min():
     Returns:
         unary-reducer: gives the minimum of a time series or segment
     """
-    return _factory("math_reducers").min()
+    return _context().math_reducers.min()
 
 
 def max():
@@ -115,7 +118,7 @@ def max():
     Returns:
         unary-reducer: gives the maximum of a time series or segment
     """
-    return _factory("math_reducers").max()
+    return _context().math_reducers.max()
 
 
 def percentile(quantile, /):
@@ -127,7 +130,7 @@ def percentile(quantile, /):
     Returns:
         unary-reducer: gives the percentile of a time series or segment at ``quantile``
     """
-    return _factory("math_reducers").percentile(quantile)
+    return _context().math_reducers.percentile(quantile)
 
 
 def describe():
@@ -136,7 +139,7 @@ def describe():
     Returns:
         unary-reducer: gives, applied on a time series, its basic components as a ``Stats``
     """
-    return _factory("math_reducers").describe()
+    return _context().math_reducers.describe()
 
 
 def adf(lag=None, p_value=-3.45):
@@ -151,7 +154,7 @@ def adf(lag=None, p_value=-3.45):
     Returns:
         unary-reducer: gives the test's result for a time series or segment
     """
-    return _factory("stat_reducers").adf(lag, p_value)
+    return _context().stat_reducers.adf(lag, p_value)
 
 
 def granger(lag, /):
@@ -163,7 +166,7 @@ def granger(lag, /):
     Returns:
         binary-reducer: gives the test's result for two time series or segments
     """
-    return _factory("stat_reducers").granger(lag)
+    return _context().stat_reducers.granger(lag)
 
 
 def dl(func=None):
@@ -177,7 +180,7 @@ def dl(func=None):
         binary-reducer: gives the Damerau-Levenshtein distance between two time series or
         segments
     """
-    return _factory("distance_reducers").dl(func)
+    return _context().distance_reducers.dl(func)
 
 
 def jaro_winkler():
@@ -186,7 +189,7 @@ def jaro_winkler():
     Returns:
         binary-reducer: gives the Jaro-Winkler distance between two time series or segments
     """
-    return _factory("distance_reducers").jaro_winkler()
+    return _context().distance_reducers.jaro_winkler()
 
 
 def sbd():
@@ -195,7 +198,7 @@ def sbd():
     Returns:
         binary-reducer: gives the shape-based distance between two time series or segments
     """
-    return _factory("distance_reducers").sbd()
+    return _context().distance_reducers.sbd()
 
 
 def dtw(func, /):
@@ -208,15 +211,15 @@ def dtw(func, /):
         binary-reducer: gives the dynamic-time-warping distance between two time series or
         segments
     """
-    return _factory("distance_reducers").dtw(func)
+    return _context().distance_reducers.dtw(func)
 
 
 def sakoe_chiba_dtw(func, constraint):
-    return _factory("distance_reducers").sakoe_chiba_dtw(func, constraint)
+    return _context().distance_reducers.sakoe_chiba_dtw(func, constraint)
 
 
 def itakura_parralelogram_dtw(func, constraint, center_offset_percentage):
-    return _factory("distance_reducers").itakura_parralelogram_dtw(
+    return _context().distance_reducers.itakura_parralelogram_dtw(
         func, constraint, center_offset_percentage)
 
 
@@ -230,7 +233,7 @@ def manhattan(func, /):
         binary-reducer: gives the point-wise Manhattan distance between two time series or
         segments
     """
-    return _factory("distance_reducers").manhattan(func)
+    return _context().distance_reducers.manhattan(func)
 
 
 def entropy():
@@ -239,23 +242,23 @@ def entropy():
     Returns:
         unary-reducer: gives, applied on a time series, its entropy
     """
-    return _factory("math_reducers").entropy()
+    return _context().math_reducers.entropy()
 
 
 def distance_variance():
-    return _factory("math_reducers").distance_variance()
+    return _context().math_reducers.distance_variance()
 
 
 def distance_covariance():
-    return _factory("math_reducers").distance_covariance()
+    return _context().math_reducers.distance_covariance()
 
 
 def distance_correlation():
-    return _factory("math_reducers").distance_correlation()
+    return _context().math_reducers.distance_correlation()
 
 
 def mutual_information():
-    return _factory("math_reducers").mutual_information()
+    return _context().math_reducers.mutual_information()
 
 
 def histogram(min, max, num_divisions, normalize=False):
@@ -270,7 +273,7 @@ def histogram(min, max, num_divisions, normalize=False):
     Returns:
         unary-reducer: gives the buckets of a time series or segment
     """
-    return _factory("math_reducers").histogram(min, max, num_divisions, normalize)
+    return _context().math_reducers.histogram(min, max, num_divisions, normalize)
 
 
 def count_by_value():
@@ -279,44 +282,44 @@ def count_by_value():
     Returns:
         unary-reducer: gives a dictionary of the count of each unique value in the time series
     """
-    return _factory("general_reducers").count_by_value()
+    return _context().general_reducers.count_by_value()
 
 
 def median():
-    return _factory("math_reducers").median()
+    return _context().math_reducers.median()
 
 
 def integral():
-    return _factory("math_reducers").integral()
+    return _context().math_reducers.integral()
 
 
 def cdf(min_value, max_value, num_divisions):
-    return _factory("math_reducers").cdf(min_value, max_value, num_divisions)
+    return _context().math_reducers.cdf(min_value, max_value, num_divisions)
 
 
 def abs_energy():
-    return _factory("math_reducers").abs_energy()
+    return _context().math_reducers.abs_energy()
 
 
 def abs_sum_of_changes():
-    return _factory("math_reducers").abs_sum_of_changes()
+    return _context().math_reducers.abs_sum_of_changes()
 
 
 def c3(lag, /):
-    return _factory("math_reducers").c3(lag)
+    return _context().math_reducers.c3(lag)
 
 
 def energy_ratio(sum_squares, /):
-    return _factory("math_reducers").energy_ratio(sum_squares)
+    return _context().math_reducers.energy_ratio(sum_squares)
 
 
 def regression(approximate_intercept=True):
-    return _factory("math_reducers").regression(approximate_intercept)
+    return _context().math_reducers.regression(approximate_intercept)
 
 
 def has_duplicate(duplicate_value=None):
-    return _factory("general_reducers").has_duplicate(duplicate_value)
+    return _context().general_reducers.has_duplicate(duplicate_value)
 
 
 def count():
-    return _factory("general_reducers").count()
+    return _context().general_reducers.count()

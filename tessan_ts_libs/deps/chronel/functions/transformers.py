@@ -1,10 +1,12 @@
 """main entry point for all transformers (given time-series, return new time-series)"""
 
 
-def _factory(attribute):
-    # Fetched anew at every call, so the module loads without the context or the engine.
+def _context():
+    # Fetched anew at every call, so the module loads without the context or the engine. Its
+    # factories used here live in data_structures/transforms: math_transforms in Calcitrove.py,
+    # stat_transforms in Numerelle.py, duplicate_transforms in _duplicate_transforms.py.
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-    return getattr(get_or_create(), attribute)
+    return get_or_create()
 
 
 def z_score(mean=None, sd=None):
@@ -18,7 +20,7 @@ def z_score(mean=None, sd=None):
     Returns:
         UnaryTransform: the z-normalisation
     """
-    return _factory("math_transforms").z_score(mean, sd)
+    return _context().math_transforms.z_score(mean, sd)
 
 
 def difference():
@@ -27,7 +29,7 @@ def difference():
     Returns:
         UnaryTransform: the differencing
     """
-    return _factory("math_transforms").difference()
+    return _context().math_transforms.difference()
 
 
 def detect_anomalies(forecasting_model, confidence, update_model=False, info=False):
@@ -43,8 +45,8 @@ def detect_anomalies(forecasting_model, confidence, update_model=False, info=Fal
     Returns:
         UnaryTransform: the anomaly filter
     """
-    return _factory("math_transforms").detect_anomalies(forecasting_model, confidence,
-                                                       update_model, info)
+    return _context().math_transforms.detect_anomalies(forecasting_model, confidence,
+                                                      update_model, info)
 
 
 def awgn(mean=None, sd=None):
@@ -57,7 +59,7 @@ def awgn(mean=None, sd=None):
     Returns:
         UnaryTransform: the noise transform
     """
-    return _factory("math_transforms").awgn(mean, sd)
+    return _context().math_transforms.awgn(mean, sd)
 
 
 def mwgn(sd=None):
@@ -69,7 +71,7 @@ def mwgn(sd=None):
     Returns:
         UnaryTransform: the noise transform
     """
-    return _factory("math_transforms").mwgn(sd)
+    return _context().math_transforms.mwgn(sd)
 
 
 def ljung_box(window, step, num_lags, period):
@@ -84,7 +86,7 @@ def ljung_box(window, step, num_lags, period):
     Returns:
         UnaryTransform: the windowed test
     """
-    return _factory("stat_transforms").ljung_box(window, step, num_lags, period)
+    return _context().stat_transforms.ljung_box(window, step, num_lags, period)
 
 
 def remove_consecutive_duplicate_values():
@@ -93,7 +95,7 @@ def remove_consecutive_duplicate_values():
     Returns:
         UnaryTransform: the trimming
     """
-    return _factory("duplicate_transforms").remove_consecutive_duplicate_values()
+    return _context().duplicate_transforms.remove_consecutive_duplicate_values()
 
 
 def combine_duplicate_time_ticks(combine_strategy, /):
@@ -106,7 +108,7 @@ def combine_duplicate_time_ticks(combine_strategy, /):
     Returns:
         UnaryTransform: the combination
     """
-    return _factory("duplicate_transforms").combine_duplicate_time_ticks(combine_strategy)
+    return _context().duplicate_transforms.combine_duplicate_time_ticks(combine_strategy)
 
 
 def paa(m, /):
@@ -119,7 +121,7 @@ def paa(m, /):
     Returns:
         UnaryTransform: the approximation
     """
-    return _factory("math_transforms").paa(m)
+    return _context().math_transforms.paa(m)
 
 
 def sax(min_value, max_value, num_bins):
@@ -134,7 +136,7 @@ def sax(min_value, max_value, num_bins):
     Returns:
         UnaryTransform: the approximation
     """
-    return _factory("math_transforms").sax(min_value, max_value, num_bins)
+    return _context().math_transforms.sax(min_value, max_value, num_bins)
 
 
 def ema(window, /):
@@ -146,7 +148,7 @@ def ema(window, /):
     Returns:
         UnaryTransform: the moving average
     """
-    return _factory("math_transforms").ema(window)
+    return _context().math_transforms.ema(window)
 
 
 def decompose(samples_per_season, multiplicative):
@@ -159,16 +161,16 @@ def decompose(samples_per_season, multiplicative):
     Returns:
         UnaryTransform: the decomposition
     """
-    return _factory("math_transforms").decompose(samples_per_season, multiplicative)
+    return _context().math_transforms.decompose(samples_per_season, multiplicative)
 
 
 def discrete_cosine():
-    return _factory("math_transforms").discrete_cosine()
+    return _context().math_transforms.discrete_cosine()
 
 
 def fit_regression(periodicity, /):
-    return _factory("math_transforms").fit_regression(periodicity)
+    return _context().math_transforms.fit_regression(periodicity)
 
 
 def min_max_scaler(min_value=None, max_value=None):
-    return _factory("math_transforms").min_max_scaler(min_value, max_value)
+    return _context().math_transforms.min_max_scaler(min_value, max_value)

@@ -46,6 +46,7 @@ class MultiTimeSeries:
         return Scribona(self._tsc, self._j_mts.writer())
 
 
+# The engine classes it calls are bound by bind_multiseries in engine/gateway/bind_multiseries.cc.
 class Factory:
     """Builds multi-series: from a dict of series, or from an object file."""
 

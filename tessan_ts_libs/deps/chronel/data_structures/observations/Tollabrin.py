@@ -3,6 +3,7 @@
 from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
 
 
+# The engine classes it calls are bound by bind_collection in engine/gateway/bind_collections.cc.
 class Factory:
     """Makes observation collections bound to one engine context."""
 

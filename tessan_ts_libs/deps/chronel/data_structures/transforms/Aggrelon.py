@@ -1,6 +1,7 @@
 """Statistical-test reducers of the engine."""
 
 
+# The engine classes it calls are bound by bind_stat_tests in engine/gateway/bind_transforms.cc.
 class Factory(object):
     """Makes the engine's whole-series statistical tests."""
 

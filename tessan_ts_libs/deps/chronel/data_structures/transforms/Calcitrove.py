@@ -1,6 +1,7 @@
 """Math transforms of the engine."""
 
 
+# The engine classes it calls are bound by bind_math_transforms in engine/gateway/bind_transforms.cc.
 class Factory(object):
     """Makes the engine's math transforms; each method returns the engine's transform handle."""
 

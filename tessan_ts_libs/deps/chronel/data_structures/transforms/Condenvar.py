@@ -1,6 +1,7 @@
 """General reducers of the engine: counts and duplicates."""
 
 
+# The engine classes it calls are bound by bind_general in engine/gateway/bind_transforms.cc.
 class Factory(object):
     """Makes the engine's count, count-by-value and duplicate reducers."""
 

@@ -1,6 +1,7 @@
 """Windowed statistical-test transforms of the engine."""
 
 
+# The engine classes it calls are bound by bind_stat_tests in engine/gateway/bind_transforms.cc.
 class Factory(object):
     """Makes the engine's windowed statistical tests: each window of ``window`` observations,
     advancing by ``step``, gives one record at its last tick."""

@@ -3,6 +3,7 @@
 from tessan_ts_libs.deps.chronel.data_structures import utils
 
 
+# The engine classes it calls are bound by bind_distance_reducers in engine/gateway/bind_transforms.cc.
 class DistanceReducerFactory:
     """Each method returns an engine binary reducer. A Python ``func`` of two values becomes a
     binary-map adapter; None takes the engine's own comparison (|a - b|, or equality)."""

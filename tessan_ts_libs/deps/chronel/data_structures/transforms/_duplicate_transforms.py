@@ -4,6 +4,7 @@ ticks."""
 from tessan_ts_libs.deps.chronel.data_structures import utils
 
 
+# The engine classes it calls are bound by bind_general in engine/gateway/bind_transforms.cc.
 class DuplicateTransformFactory:
 
     def __init__(self, tsc):

@@ -1,6 +1,7 @@
 """The context's ``math_reducers``: the engine's numeric reducers under Python names."""
 
 
+# The engine classes it calls are bound by bind_math_reducers in engine/gateway/bind_transforms.cc.
 class MathReducerFactory:
     """Each method returns an engine reducer handle (unary unless its text says binary)."""
 

@@ -296,6 +296,9 @@ def test_recursive_interval_accepts_the_history_a_forecast_accepts():
     np.testing.assert_array_equal(forecaster.predict_proba(history), forecaster.predict_proba(history[-LOOKBACK:]))
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0047E", str(LOOKBACK), "3")):
         forecaster.predict_proba(history[:3])
+    forecaster.set_params(store_lookback_history=True).fit(history)  # then no new rows are needed either
+    assert forecaster.predict().shape == (3, 1)
+    np.testing.assert_array_equal(forecaster.predict_proba(None), forecaster.predict_proba(history[-LOOKBACK:]))
 
 
 def test_interval_errors():

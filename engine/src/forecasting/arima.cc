@@ -1,7 +1,9 @@
-// engine/src/forecasting/arima_estimate.cc
+// engine/src/forecasting/arima.cc
 // Estimation of ARIMA orders: differencing test, Hannan-Rissanen start values, exact
 // Gaussian likelihood by the Kalman filter, BFGS on a stationary/invertible
 // reparametrisation, and the AICc order search.
+#include "tse/forecasting/arima.h"
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "arma_kalman.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
-#include "tse/forecasting/arima.h"
 #include "tse/numeric/linalg.h"
 #include "tse/numeric/ols.h"
 #include "tse/numeric/optimize.h"

@@ -1,7 +1,8 @@
-// engine/src/collections/interpolators.cc
+// engine/src/collections/interpolator.cc
+#include "tse/collections/interpolator.h"
+
 #include <cmath>
 
-#include "tse/collections/interpolator.h"
 #include "tse/core/error.h"
 
 namespace tse::collections::interpolators {

@@ -1,10 +1,11 @@
-// engine/src/ml/mp/search.cc
+// engine/src/ml/mp/profile_search.cc
 // FLUSS segmentation, motifs and discords over a finished profile.
+#include "tse/ml/profile_search.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "tse/core/error.h"
-#include "tse/ml/profile_search.h"
 #include "windows.h"
 
 namespace tse::ml {

@@ -1,4 +1,4 @@
-// engine/gateway/bind_probes.cc
+// engine/gateway/bind_gateway_probes.cc
 // Entries through which the Python tests drive the gateway's value conversions and role
 // adapters on engine threads; no client calls them.
 #include <pybind11/pybind11.h>
@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bindings.h"
 #include "callbacks.h"
 #include "convert.h"
 #include "long_call.h"
+#include "probes.h"
 #include "registry.h"
-#include "tse/core/error.h"
 #include "tse/core/workers.h"
 #include "values.h"
 
@@ -24,21 +23,13 @@ namespace tse::gateway {
 
 namespace {
 
-unsigned thread_count(py::handle threads) {
-    const long long n = to_long(threads, "threads");
-    if (n < 1 || n > 64) fail(ErrorKind::IllegalArgument, "threads=", n, " must be in [1, 64]");
-    return static_cast<unsigned>(n);
-}
-
 std::shared_ptr<JavaList> java_list_of(List items) {
     return std::make_shared<JavaList>(std::make_shared<const List>(std::move(items)));
 }
 
 }  // namespace
 
-void bind_probes(py::module_ &m) {
-    py::module_ probes = m.def_submodule(
-        "_probes", "Entries through which the tests drive the gateway; no client calls them.");
+void bind_gateway_probes(py::module_ &probes) {
     probes.def(
         "round_trip",
         [](py::object value) {
@@ -54,7 +45,7 @@ void bind_probes(py::module_ &m) {
         "apply",
         [](py::object adapter, const JavaList &items, py::object threads) {
             auto f = to_function(adapter, {"unary_map"}, "apply function");
-            const unsigned n = thread_count(threads);
+            const unsigned n = to_thread_count(threads, "apply threads");
             const std::shared_ptr<const List> input = items.shared();
             List out;
             {

@@ -1,6 +1,8 @@
-// engine/src/forecasting/bats_model.cc
+// engine/src/forecasting/bats.cc
 // The BATS recursions with fixed parameters: one-step filtering, forecasts, the impulse
 // response behind the variance factor, and the model text.
+#include "tse/forecasting/bats.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,7 +10,6 @@
 #include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
-#include "tse/forecasting/bats.h"
 
 namespace tse::forecasting {
 

@@ -1,11 +1,12 @@
-// engine/src/mining/model_io.cc
+// engine/src/mining/models.cc
+#include "tse/mining/models.h"
+
 #include <set>
 
 #include "tse/collections/value_json.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/core/value_text.h"
-#include "tse/mining/models.h"
 
 namespace tse::mining {
 

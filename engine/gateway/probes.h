@@ -1,0 +1,11 @@
+// engine/gateway/probes.h
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace tse::gateway {
+
+// One binder per test-only file bind_<x>_probes.cc; probes_module.cc calls each.
+void bind_gateway_probes(pybind11::module_ &m);
+
+}  // namespace tse::gateway
