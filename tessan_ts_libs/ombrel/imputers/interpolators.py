@@ -102,43 +102,40 @@ def _takes_extra_keywords(cls):
     return any(parameter.kind is parameter.VAR_KEYWORD for parameter in parameters)
 
 
+_ORDERED_DOC = """{summary}
+
+    Parameters:
+    time_column (int): time column.
+    missing_values (obj): missing value to be imputed.
+    enable_fillna (boolean): fill na after interpolation if any.
+    order (int): order.
+    """
+
+
 class _OrderedInterpolation(InterpolateImputer):
-    """Interpolation whose order is a parameter, read when the imputer transforms."""
+    """Interpolation with the method ``_method``, whose order is a parameter read when the imputer transforms."""
+
+    _method = None
+
+    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
+        self.order = order
+        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
+                         method=self._method, order=order)
 
     def _interpolation_kwargs(self):
         return {**self.kwargs, "order": self.order}
 
 
 class PolynomialImputer(_OrderedInterpolation):
-    """PolynomialImputer imputer.
+    __doc__ = _ORDERED_DOC.format(summary="PolynomialImputer imputer.")
 
-    Parameters:
-    time_column (int): time column.
-    missing_values (obj): missing value to be imputed.
-    enable_fillna (boolean): fill na after interpolation if any.
-    order (int): order.
-    """
-
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
-        self.order = order
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         method="polynomial", order=order)
+    _method = "polynomial"
 
 
 class SplineImputer(_OrderedInterpolation):
-    """SplineImputer imputer.
+    __doc__ = _ORDERED_DOC.format(summary="SplineImputer imputer.")
 
-    Parameters:
-    time_column (int): time column.
-    missing_values (obj): missing value to be imputed.
-    enable_fillna (boolean): fill na after interpolation if any.
-    order (int): order.
-    """
-
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
-        self.order = order
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         method="spline", order=order)
+    _method = "spline"
 
 
 def _fixed_method_imputer(name, method):
