@@ -7,7 +7,11 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
 - statistics: a discriminatory item-set model of 50,000 against 50,000 such sequences (the
   engine counts matches, coverages, lifts and durations of every item set on both sides),
   against the reference counting the same for the item sets the engine kept;
-- miners: frequent item sets and sequences of 300 sequences, against brute force.
+- miners: frequent item sets and sequences of 300 sequences, against brute force;
+- patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
+  and MS with an item set that never occurs, and an item set with a never-occurring item
+  under a maximum duration wider than the sequence, against a plain-Python single pass
+  (for these patterns one greedy pass from the start decides: nothing holds the absent set).
 
 The pure-Python reference is timed on the first REFERENCE_SHARE of the sequences and scaled
 up (it is too slow to run on them all); ratios are engine time / reference time, and the
@@ -31,6 +35,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests/deps/chronel
 import mining_reference as ref  # noqa: E402
 
 SEQUENCES = 100_000
+LONG = 200_000
 LENGTH = 20
 REFERENCE_SHARE = 0.05
 ALPHABET = "abcdefghij"
@@ -45,6 +50,42 @@ def row(name, engine, reference):
     VERDICTS.append((name, engine / reference))
 
 
+def first_greedy(pattern, values):
+    """The greedy embedding from the start, or None when an item set is never found."""
+    at, i = [], 0
+    for items in pattern:
+        while i < len(values) and not all(item in ref.items_of(values[i], True) for item in items):
+            i += 1
+        if i == len(values):
+            return None
+        at.append(i)
+        i += 1
+    return at
+
+
+def not_matching(tsc, catenwold_of):
+    rng = random.Random(1)
+    values = [rng.choice(ALPHABET) for _ in range(LONG)]
+    collection = Kronvale.Factory(tsc).list(values).collect()
+    pattern = [["a"], ["z"], ["b"]]
+    catenwold = catenwold_of(pattern)
+    expected, reference = timed(lambda: first_greedy(pattern, values), 3)
+    assert expected is None
+    for kind in ("PS", "PM", "MS"):
+        matcher = Quillane.Factory(tsc).subseq(0.0, kind)
+        found, engine = timed(lambda: matcher.matches(catenwold, collection), 3)
+        assert found is None, kind
+        row(f"not matching {LONG:,}: subseq(0.0, {kind})", engine, reference)
+    items = ["a", "z"]
+    j_matcher = tsc._jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher(
+        10 * LONG)
+    j_items = utils.cast_to_j_if_necessary(items, tsc)
+    found, engine = timed(lambda: j_matcher.matches(j_items, collection._j_observations), 3)
+    expected, reference = timed(lambda: first_greedy([[item] for item in items], values), 3)
+    assert found is None and expected is None
+    row(f"not matching {LONG:,}: item set, wide window", engine, reference)
+
+
 def main():
     tsc = get_or_create()
     rng = random.Random(0)
@@ -57,8 +98,12 @@ def main():
     print(f"{SEQUENCES:,} sequences of {LENGTH} items; reference on {sample:,}, scaled")
 
     containers = tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers
+
+    def catenwold_of(pattern):
+        return Catenwold(containers.ItemSetSequence(utils.cast_to_j_if_necessary(pattern, tsc)))
+
     pattern = [["a"], ["c"], ["e"]]
-    catenwold = Catenwold(containers.ItemSetSequence(utils.cast_to_j_if_necessary(pattern, tsc)))
+    catenwold = catenwold_of(pattern)
     matchers = Quillane.Factory(tsc)
     for name, kind, theta, matcher in [
             ("seq", "seq", 0.0, matchers.seq()),
@@ -107,6 +152,7 @@ def main():
     _, reference = timed(lambda: [p for p in ref.all_sequences(ALPHABET, 2)
                                   if ref.support_of_sequence(p, small) >= 150])
     row(f"frequent sequences ({len(model.sequences)})", engine, reference)
+    not_matching(tsc, catenwold_of)
     for name, ratio in VERDICTS:
         report(f"{name}: engine / reference", ratio, 1, at_most=True)
 

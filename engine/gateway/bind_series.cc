@@ -16,12 +16,12 @@
 #include "collections_gateway.h"
 #include "convert.h"
 #include "long_call.h"
-#include "tse/collections/connectors.h"
 #include "tse/collections/dataframe_json.h"
 #include "tse/collections/interpolator.h"
 #include "tse/collections/pair.h"
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
+#include "tse/connectors/connectors.h"
 #include "tse/core/error.h"
 #include "tse/transforms/transform.h"
 #include "values.h"
@@ -370,36 +370,49 @@ void bind_series_class(py::module_ &m) {
         .registered_as("core.utils.PythonConnector");
 
     struct Quevo {};
-    const auto quevo = [](py::object host, py::object queue, py::object cache) -> Ptr {
-        collections::quevo_series(to_text(host, "QuevoTimeSeries.quevo host"),
-                                  to_text(queue, "QuevoTimeSeries.quevo queue"),
-                                  to_long(cache, "QuevoTimeSeries.quevo cache size"));
+    const auto quevo = [](py::object host, py::object queue, py::object cache,
+                          std::shared_ptr<Function> to_tick) -> Ptr {
+        const std::string h = to_text(host, "QuevoTimeSeries.quevo host");
+        const std::string q = to_text(queue, "QuevoTimeSeries.quevo queue");
+        const long long c = to_long(cache, "QuevoTimeSeries.quevo cache size");
+        LongCall call;
+        return connectors::quevo_series(h, q, c, std::move(to_tick));
     };
     EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
-        .static_method("quevo", quevo,
-                       [quevo](py::object host, py::object queue, py::object cache, py::object f) {
-                           to_function(f, {"unary_map"},
-                                       "QuevoTimeSeries.quevo timestamp function");
-                           return quevo(host, queue, cache);
-                       })
+        .static_method(
+            "quevo",
+            [quevo](py::object host, py::object queue, py::object cache) {
+                return quevo(host, queue, cache, nullptr);
+            },
+            [quevo](py::object host, py::object queue, py::object cache, py::object f) {
+                return quevo(
+                    host, queue, cache,
+                    to_function(f, {"unary_map"}, "QuevoTimeSeries.quevo timestamp function"));
+            })
         .registered_as("quevo.timeseries.QuevoTimeSeries");
 
     struct Kafka {};
-    const auto kafka = [](py::object host, py::object port, py::object topic,
-                          py::object cache) -> Ptr {
-        collections::kafka_series(to_text(host, "KafkaTimeSeries.kafka host"),
-                                  to_long(port, "KafkaTimeSeries.kafka port"),
-                                  to_text(topic, "KafkaTimeSeries.kafka topic"),
-                                  to_long(cache, "KafkaTimeSeries.kafka cache size"));
+    const auto kafka = [](py::object host, py::object port, py::object topic, py::object cache,
+                          std::shared_ptr<Function> to_tick) -> Ptr {
+        const std::string h = to_text(host, "KafkaTimeSeries.kafka host");
+        const long long p = to_long(port, "KafkaTimeSeries.kafka port");
+        const std::string t = to_text(topic, "KafkaTimeSeries.kafka topic");
+        const long long c = to_long(cache, "KafkaTimeSeries.kafka cache size");
+        LongCall call;
+        return connectors::kafka_series(h, p, t, c, std::move(to_tick));
     };
     EngineClass<Kafka>(m, "KafkaTimeSeries", "KafkaTimeSeries")
-        .static_method("kafka", kafka,
-                       [kafka](py::object host, py::object port, py::object topic, py::object cache,
-                               py::object f) {
-                           to_function(f, {"unary_map"},
-                                       "KafkaTimeSeries.kafka timestamp function");
-                           return kafka(host, port, topic, cache);
-                       })
+        .static_method(
+            "kafka",
+            [kafka](py::object host, py::object port, py::object topic, py::object cache) {
+                return kafka(host, port, topic, cache, nullptr);
+            },
+            [kafka](py::object host, py::object port, py::object topic, py::object cache,
+                    py::object f) {
+                return kafka(
+                    host, port, topic, cache,
+                    to_function(f, {"unary_map"}, "KafkaTimeSeries.kafka timestamp function"));
+            })
         .registered_as("kafka.timeseries.KafkaTimeSeries");
 }
 

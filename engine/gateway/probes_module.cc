@@ -12,4 +12,5 @@ PYBIND11_MODULE(_engine_probes, m) {
     pybind11::module_::import("tessan_ts_libs.deps.chronel._engine");
     tse::gateway::register_error_translator();
     tse::gateway::bind_gateway_probes(m);
+    tse::gateway::bind_connector_probes(m);
 }

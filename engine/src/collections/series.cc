@@ -27,6 +27,16 @@ ObservationCollection::Ptr pick(const ObservationCollection &c,
 
 }  // namespace
 
+std::optional<long long> integral_tick(const Value &answer) {
+    if (answer.kind() == ValueKind::Long) return answer.as_long();
+    if (answer.kind() == ValueKind::Double) {
+        const double d = answer.as_double();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            return static_cast<long long>(d);
+    }
+    return std::nullopt;
+}
+
 Series::Ptr Series::of(ObservationCollection::Ptr observations, std::shared_ptr<const TRS> trs) {
     if (!observations) observations = ObservationCollection::empty();
     if (!trs) trs = observations->trs();
@@ -39,6 +49,13 @@ Series::Ptr Series::from_reader(std::shared_ptr<Reader> reader, std::shared_ptr<
     return Ptr(new Series(nullptr, std::move(reader), std::move(trs)));
 }
 
+Series::Ptr Series::live(std::shared_ptr<LiveSource> source) {
+    TSE_CHECK(source != nullptr, "a live series needs a source");
+    Ptr series(new Series(nullptr, nullptr, nullptr));
+    series->live_ = std::move(source);
+    return series;
+}
+
 Series::Ptr Series::from_list(const List &values, const std::shared_ptr<Function> &tick_of,
                               std::shared_ptr<const TRS> trs) {
     std::vector<long long> ticks;
@@ -49,16 +66,12 @@ Series::Ptr Series::from_list(const List &values, const std::shared_ptr<Function
         long long tick = static_cast<long long>(i);
         if (tick_of) {
             const Value t = (*tick_of)(List{values[i]});
-            if (t.kind() == ValueKind::Long) {
-                tick = t.as_long();
-            } else if (t.kind() == ValueKind::Double && std::isfinite(t.as_double()) &&
-                       t.as_double() == std::floor(t.as_double()) &&
-                       std::fabs(t.as_double()) < 9.2e18) {
-                tick = static_cast<long long>(t.as_double());
-            } else {
+            const std::optional<long long> answered = integral_tick(t);
+            if (!answered) {
                 fail(ErrorKind::IllegalArgument, "TimeSeries.list: the tick function gave ",
                      value_kind_name(t.kind()), " for element ", i, ", not an integer");
             }
+            tick = *answered;
         }
         ticks.push_back(tick);
         column.push_back(values[i]);
@@ -66,7 +79,25 @@ Series::Ptr Series::from_list(const List &values, const std::shared_ptr<Function
     return of(ObservationCollection::sorted(std::move(ticks), std::move(column), trs), trs);
 }
 
+ObservationCollection::Ptr Series::take_live() const {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        read_done_.wait(lock, [&] { return !reading_; });
+        reading_ = true;
+    }
+    struct Done {
+        const Series &s;
+        ~Done() {
+            std::lock_guard<std::mutex> lock(s.mutex_);
+            s.reading_ = false;
+            s.read_done_.notify_all();
+        }
+    } done{*this};
+    return live_->take();
+}
+
 ObservationCollection::Ptr Series::collect() const {
+    if (live_) return take_live();
     std::shared_ptr<Reader> reader;
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
@@ -62,6 +64,69 @@ std::optional<Positions> best_window(const std::vector<ItemSet> &p, const Observ
     return best;
 }
 
+// Where the observations hold one item set of a pattern, found by a forward scan that goes no
+// further than asked: each observation is read at most once per item set, so every greedy
+// embedding of a pattern costs a few look-ups instead of a scan.
+class Holders {
+  public:
+    Holders(const ItemSet &items, const Observations &obs, bool partial)
+        : items_(items), obs_(obs), partial_(partial) {}
+
+    std::size_t size() const { return items_.size(); }
+
+    // The first position at or after `from` holding every item, or the collection's size.
+    std::size_t first_holding(std::size_t from) {
+        auto known = std::lower_bound(full_.begin(), full_.end(), from);
+        if (known != full_.end()) return *known;
+        const std::size_t n = obs_.c.size();
+        while (scanned_ < n) {
+            const std::size_t i = scanned_++;
+            const Value v = obs_.c.value(i);
+            bool all;
+            if (partial_) {
+                cover_.push_back(covered_items(items_, v, obs_.how));
+                all = cover_.back() == items_.size();
+            } else {
+                all = mining::holds_all(items_, v, obs_.how);
+            }
+            if (all) {
+                full_.push_back(i);
+                if (i >= from) return i;
+            }
+        }
+        return n;
+    }
+
+    // The first position at or after `from` covering the most items, at least one, and how
+    // many it covers; or the collection's size and 0.
+    std::pair<std::size_t, std::size_t> best_cover(std::size_t from) {
+        const std::size_t n = obs_.c.size();
+        if (items_.empty()) return {n, 0};
+        const std::size_t full = first_holding(from);
+        if (full < n) return {full, items_.size()};
+        // Nothing after `from` holds them all, so the scan has reached the end.
+        if (best_from_.empty()) {
+            best_from_.assign(n + 1, n);
+            for (std::size_t i = n; i-- > 0;) {
+                const std::size_t later = best_from_[i + 1];
+                const std::size_t later_cover = later < n ? cover_[later] : 0;
+                best_from_[i] = cover_[i] > 0 && cover_[i] >= later_cover ? i : later;
+            }
+        }
+        const std::size_t best = best_from_[from];
+        return {best, best < n ? cover_[best] : 0};
+    }
+
+  private:
+    const ItemSet &items_;
+    const Observations &obs_;
+    bool partial_;
+    std::size_t scanned_ = 0;
+    std::vector<std::size_t> full_;       // positions holding every item, ascending
+    std::vector<std::size_t> cover_;      // items covered at each scanned position (partial)
+    std::vector<std::size_t> best_from_;  // the first best-covering position from each on
+};
+
 // Greedy embedding from `start`: each item set takes the first later observation that holds
 // it (PS, MS) or, for PM, the one that covers most of its items (the earliest among equals);
 // an item set that nothing holds is left unmatched.
@@ -70,21 +135,19 @@ struct Embedding {
     std::size_t matched_sets = 0, covered = 0;
 };
 
-Embedding embed(const std::vector<ItemSet> &p, const Observations &obs, std::size_t start,
+Embedding embed(std::vector<Holders> &sets, std::size_t n, std::size_t start,
                 MatcherThreshold kind) {
     Embedding e;
     std::size_t next = start;
-    for (const ItemSet &items : p) {
-        std::size_t best = obs.c.size(), best_cover = 0;
-        for (std::size_t i = next; i < obs.c.size(); ++i) {
-            const std::size_t cover = covered_items(items, obs.c.value(i), obs.how);
-            if (kind == MatcherThreshold::PM ? cover > best_cover : cover == items.size()) {
-                best = i;
-                best_cover = cover;
-                if (cover == items.size()) break;
-            }
+    for (Holders &holders : sets) {
+        std::size_t best, best_cover;
+        if (kind == MatcherThreshold::PM) {
+            std::tie(best, best_cover) = holders.best_cover(next);
+        } else {
+            best = holders.first_holding(next);
+            best_cover = holders.size();
         }
-        if (best == obs.c.size()) {
+        if (best == n) {
             if (kind == MatcherThreshold::MS) return {};  // every item set must match
             continue;
         }
@@ -96,16 +159,24 @@ Embedding embed(const std::vector<ItemSet> &p, const Observations &obs, std::siz
     return e;
 }
 
+// Every start up to the first position of the embedding from start s gives that same
+// embedding (nothing before it was taken), so one embedding per such class of starts is
+// tried, and the search ends when an embedding takes nothing.
 std::optional<Positions> gapped(const std::vector<ItemSet> &p, const Observations &obs,
                                 double threshold, MatcherThreshold kind) {
-    const std::size_t r = p.size();
+    const std::size_t r = p.size(), n = obs.c.size();
     std::size_t items = 0;
-    for (const ItemSet &s : p) items += s.size();
+    std::vector<Holders> sets;
+    sets.reserve(r);
+    for (const ItemSet &s : p) {
+        items += s.size();
+        sets.emplace_back(s, obs, kind == MatcherThreshold::PM);
+    }
     std::optional<Positions> best;
     std::size_t best_span = 0;
-    for (std::size_t s = 0; s < obs.c.size(); ++s) {
+    for (std::size_t s = 0; s < n;) {
         check_cancelled();
-        Embedding e = embed(p, obs, s, kind);
+        Embedding e = embed(sets, n, s, kind);
         switch (kind) {
             case MatcherThreshold::PS:
                 if (static_cast<double>(e.matched_sets) >= (1.0 - threshold) * r) return e.at;
@@ -118,12 +189,14 @@ std::optional<Positions> gapped(const std::vector<ItemSet> &p, const Observation
                 const std::size_t span = e.at.back() - e.at.front() + 1;
                 const bool accepted = static_cast<double>(span - r) <= threshold * span;
                 if (accepted && (!best || span < best_span)) {
-                    best = std::move(e.at);
+                    best = e.at;
                     best_span = span;
                 }
                 break;
             }
         }
+        if (e.at.empty()) break;
+        s = e.at.front() + 1;
     }
     return best;
 }
@@ -202,31 +275,42 @@ std::optional<std::vector<std::size_t>> ItemSetMatcher::match(
     const ItemSet &items, const ObservationCollection &observations) const {
     if (items.empty()) return Positions{};
     const std::size_t n = observations.size();
-    for (std::size_t s = 0; s < n; ++s) {
+    // next[k]: the first holder of item k at or after the current start; each item's scan
+    // only moves forward, so every observation is read at most once per item.
+    constexpr std::size_t unknown = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> next(items.size(), unknown);
+    auto holder_from = [&](std::size_t k, std::size_t s) {
+        if (next[k] != unknown && next[k] >= s) return next[k];
+        std::size_t i = s;
+        while (i < n && !holds_item(observations.value(i), items[k], ItemsOf::Lists)) ++i;
+        return next[k] = i;
+    };
+    for (std::size_t s = 0; s < n;) {
         check_cancelled();
-        if (covered_items(items, observations.value(s), ItemsOf::Lists) == 0) continue;
+        std::size_t first = n, last = 0;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const std::size_t at = holder_from(k, s);
+            if (at == n) return std::nullopt;  // no later window holds item k
+            first = std::min(first, at);
+            last = std::max(last, at);
+        }
         // A window starting before the first holder of any item matches no sooner than one
         // starting at it, so windows start at observations that hold an item.
+        if (first > s) {
+            s = first;
+            continue;
+        }
         const long long end = observations.tick(s) > LLONG_MAX - max_duration_
                                   ? LLONG_MAX
                                   : observations.tick(s) + max_duration_;
-        const std::size_t last = max_duration_ == 0 ? s + 1 : n;
-        std::vector<std::size_t> first(items.size(), n);
-        std::size_t found = 0;
-        for (std::size_t i = s; i < last && observations.tick(i) <= end && found < items.size();
-             ++i) {
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                if (first[k] == n && holds_item(observations.value(i), items[k], ItemsOf::Lists)) {
-                    first[k] = i;
-                    ++found;
-                }
-            }
+        const bool inside = max_duration_ == 0 ? last == s : observations.tick(last) <= end;
+        if (inside) {
+            Positions at(next);
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+            return at;
         }
-        if (found == items.size()) {
-            std::sort(first.begin(), first.end());
-            first.erase(std::unique(first.begin(), first.end()), first.end());
-            return first;
-        }
+        ++s;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "tse/collections/collection.h"
 #include "tse/collections/interpolator.h"
@@ -11,9 +12,22 @@
 
 namespace tse::collections {
 
+// A tick function's answer as a tick: a long, or a finite integral double within the long
+// range; nothing otherwise.
+std::optional<long long> integral_tick(const Value &answer);
+
+// A source whose contents grow while a series reads it: `take` gathers what the source holds
+// now and answers everything it keeps. One thread at a time calls it, with no lock held.
+class LiveSource {
+  public:
+    virtual ~LiveSource() = default;
+    virtual ObservationCollection::Ptr take() = 0;
+};
+
 // A materialised time series: a collection of observations in tick order and an optional time
 // reference system. A series made from a reader reads it once, at its first use (or `cache`),
-// and keeps what it read. Every operation returns a new series; a series never changes.
+// and keeps what it read; a live series asks its source again at each use. Every operation
+// returns a new series over what its source held then.
 //
 // Thread-safe. Operations that call back into user code (readers, functions, interpolators)
 // hold no lock while the callback runs.
@@ -28,12 +42,14 @@ class Series final : public Object {
     // Reads `reader` at first use; each element it gives must be an engine observation.
     static Ptr from_reader(std::shared_ptr<Reader> reader,
                            std::shared_ptr<const TRS> trs = nullptr);
+    // Asks `source` for its observations at each use.
+    static Ptr live(std::shared_ptr<LiveSource> source);
     // Ticks 0..n-1 in list order, or with `tick_of` the integral answer for each value (then
     // sorted stably by tick).
     static Ptr from_list(const List &values, const std::shared_ptr<Function> &tick_of = nullptr,
                          std::shared_ptr<const TRS> trs = nullptr);
 
-    // The observations (reads the reader first when needed).
+    // The observations (reads the reader, or takes from the live source, first).
     ObservationCollection::Ptr collect() const;
     std::size_t size() const { return collect()->size(); }
     std::shared_ptr<const TRS> trs() const { return trs_; }
@@ -53,6 +69,7 @@ class Series final : public Object {
         : observations_(std::move(observations)),
           reader_(std::move(reader)),
           trs_(std::move(trs)) {}
+    ObservationCollection::Ptr take_live() const;
     Ptr derived(std::vector<long long> ticks, ValueColumn values) const;
 
     mutable std::mutex mutex_;
@@ -60,6 +77,7 @@ class Series final : public Object {
     mutable ObservationCollection::Ptr observations_;
     mutable std::shared_ptr<Reader> reader_;
     mutable bool reading_ = false;
+    std::shared_ptr<LiveSource> live_;
     std::shared_ptr<const TRS> trs_;
 };
 

@@ -10,27 +10,29 @@ namespace tse::mining {
 
 using Sequences = std::vector<ObservationCollection::Ptr>;
 
+// Every miner works on `threads` threads (0: one per hardware thread where the input is large
+// enough to pay for them); its answer does not depend on their number.
+
 // Item sets found within `max_duration` ticks (the item-set matcher's rule) in at least
-// `min_support` (a share in (0, 1]) of the sequences, level by level (Apriori).
+// `min_support` (a share in (0, 1]) of the sequences, by intersecting the items' sets of
+// window starts (Eclat).
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, double min_support,
-                                                 long long max_duration);
+                                                 long long max_duration, unsigned threads = 0);
 // The item sets frequent on the left whose lift over the right is at least `min_lift`.
 DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &left,
                                                              const Sequences &right,
                                                              double min_support,
                                                              long long max_duration,
-                                                             double min_lift);
+                                                             double min_lift, unsigned threads = 0);
 
 // Sequences of item sets of at most `max_length` items contained (with gaps) in at least
 // `min_support` of the sequences, grown prefix by prefix over pseudo-projections (PrefixSpan).
 // Values are item sets by the list rule.
 FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, double min_support,
-                                                   long long max_length);
-DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &left,
-                                                               const Sequences &right,
-                                                               double min_support,
-                                                               long long max_length,
-                                                               double min_lift);
+                                                   long long max_length, unsigned threads = 0);
+DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(
+    const Sequences &left, const Sequences &right, double min_support, long long max_length,
+    double min_lift, unsigned threads = 0);
 
 // How a pattern fares over a set of sequences, by the rule the miners use: item sets through
 // an item-set matcher of `max_duration`, sequences as gapped subsequences.

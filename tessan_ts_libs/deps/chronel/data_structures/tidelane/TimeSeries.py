@@ -9,7 +9,8 @@ from tessan_ts_libs.deps.chronel.data_structures import utils
 class TimeSeries:
     """A materialised time series held by the engine: observations in tick order (equal ticks
     in insertion order) and an optional time reference system ``trs``. Operations return new
-    series; a series never changes."""
+    series; a series never changes, except one fed by a message source (``Kronvale.Factory``'s
+    ``kafka`` and ``quevo``), which takes what its source holds at each use."""
 
     def __init__(self, tsc, j_ts, trs=None):
         self._tsc = tsc

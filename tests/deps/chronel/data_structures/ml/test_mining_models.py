@@ -210,3 +210,27 @@ def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
     path = str(tmp_path / "m.json")
     model.save(path)
     assert os.path.getsize(path) > 0 and open(path).read().startswith('{"format":"tse.fss-model"')
+
+
+@pytest.mark.parametrize("factory", [ParvolinFactory.Factory, SSMFactory.Factory])
+def test_sequences_read_in_bulk_mine_as_the_same_series_built_one_by_one(ctx, multi_series,
+                                                                         factory):
+    sequences = [[["a", "b"], "c", ("a", "c")], ["a", "b", "c"], [], ["b", 3, ["a", 2.5]]]
+    bulk = factory(ctx).multi_series(sequences)
+    one_by_one = multi_series([[(t, list(v) if isinstance(v, tuple) else v)
+                                 for t, v in enumerate(s)] for s in sequences])
+    assert bulk.keys() == [0, 1, 2, 3]
+    mine = factory(ctx).frequent
+    bound = 2
+    assert _contents(mine(bulk, 0.25, bound)) == _contents(mine(one_by_one, 0.25, bound))
+
+
+@pytest.mark.parametrize("sequences,message", [
+    ("abc", "expected a list of sequences"),
+    ([["a"], "b"], "sequence 1 must be a list of values"),
+    ([["a"], None], "sequence 1 must be a list of values"),
+])
+def test_bulk_sequences_refuse_what_is_not_a_list_of_lists(ctx, sequences, message):
+    for factory in (ParvolinFactory.Factory, SSMFactory.Factory):
+        with pytest.raises(EngineError, match=message):
+            factory(ctx).multi_series(sequences)

@@ -1,5 +1,5 @@
 """The series factory through the real engine: collections, readers, lists, data frames and
-the message sources."""
+the message sources' arguments (their reading: test_kronvale_kafka, test_kronvale_quevo)."""
 import datetime
 import json
 import sys
@@ -82,16 +82,16 @@ def test_list_with_a_tick_function_and_a_trs(factory):
     assert len(factory.list([])) == 0
 
 
-def test_connectors_check_their_arguments_then_refuse(factory):
-    with pytest.raises(EngineError, match="message-queue connector not available") as e:
-        factory.kafka("topic")
-    assert e.value.kind == "Unsupported"
-    with pytest.raises(EngineError, match="not available"):
-        factory.quevo("host", "queue", 0, to_timestamp_op=lambda m: 1)
-    with pytest.raises(EngineError, match="port 70000"):
-        factory.kafka("topic", port=70000)
-    with pytest.raises(EngineError, match="cache size -1"):
-        factory.quevo("host", "queue", cache_size=-1)
+@pytest.mark.parametrize("call, says", [
+    (lambda f: f.kafka("topic", port=70000), "port 70000"),
+    (lambda f: f.kafka("", "127.0.0.1"), "topic is empty"),
+    (lambda f: f.quevo("host", "queue", cache_size=0), "cache size 0"),
+    (lambda f: f.quevo("host:x", "queue", to_timestamp_op=lambda m: 1), "port 'x'"),
+])
+def test_connectors_check_their_arguments_first(factory, call, says):
+    with pytest.raises(EngineError, match=says) as e:
+        call(factory)
+    assert e.value.kind == "IllegalArgument"
     assert Kronvale.Factory.kafka.__defaults__[1:] == (9092, sys.maxsize, None)
 
 

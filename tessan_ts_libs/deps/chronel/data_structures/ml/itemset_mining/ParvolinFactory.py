@@ -7,6 +7,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentItemS
     FrequentItemSetModel,
 )
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Parvolin import Parvolin
+from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
 
 
 class Factory:
@@ -23,6 +24,11 @@ class Factory:
         """A matcher that finds an item set within ``max_duration`` ticks (0: in one
         observation)."""
         return Parvolin(self._tsc, self._engine().functions.ItemSetMatcher(max_duration))
+
+    def multi_series(self, sequences):
+        """The multi-series of ``sequences`` (lists of values; a list value is an item set),
+        read in one engine call: key i holds the i-th sequence at ticks 0, 1, ..."""
+        return MultiTimeSeries(self._tsc, self._engine().ItemSetMining.multiSeries(sequences))
 
     def frequent(self, multi_series, min_support, max_duration=0):
         """The item sets found within ``max_duration`` ticks in at least ``min_support`` (a

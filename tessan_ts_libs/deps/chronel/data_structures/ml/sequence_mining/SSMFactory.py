@@ -6,6 +6,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import (
     Desqualin,
     Quillane,
 )
+from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
 
 
 class Factory:
@@ -18,6 +19,11 @@ class Factory:
 
     def _engine(self):
         return self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining
+
+    def multi_series(self, sequences):
+        """The multi-series of ``sequences`` (lists of values; a list value is an item set),
+        read in one engine call: key i holds the i-th sequence at ticks 0, 1, ..."""
+        return MultiTimeSeries(self._tsc, self._engine().multiSeries(sequences))
 
     def frequent(self, multi_series, min_support, max_length):
         """The sequences of item sets of at most ``max_length`` items contained, with gaps, in

@@ -1,0 +1,177 @@
+"""Observations per second into a series from a Kafka topic of 1,000,000 small messages (a
+cluster inside the process) and from an AMQP queue of 100,000 messages (a server started here
+on loopback ports, stopped at the end), against plain Python consumers of the same sources.
+
+- Kafka: the engine's `Kronvale.Factory.kafka` series against confluent-kafka's consumer
+  assigned to the partition from its beginning, reading to the end offset, each payload read
+  with `json.loads` and the pairs sorted by timestamp.
+- AMQP: the engine's `Kronvale.Factory.quevo` series against pika consuming the queue
+  (basic.consume, prefetch 1,000, acknowledging every 1,000 messages) until it has the messages
+  the queue held at the start, as the engine does; pika taking them one by one with basic.get is
+  shown too. The queue is filled again before every run.
+
+Both sides give the same (tick, value) pairs, checked. Rates are the best of several
+interleaved runs; ratio = engine rate / Python rate (target >= 1).
+"""
+
+import json
+import pathlib
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import confluent_kafka
+import pika
+
+from _harness import report
+from tessan_ts_libs.deps.chronel import _engine_probes
+from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
+
+TOPIC_SIZE, QUEUE_SIZE, RUNS = 1_000_000, 100_000, 3
+SERVER_SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "amqp-test-server"
+
+
+def payload(i):
+    return f"{(i * 7919) % 10007 / 8:.3f}"
+
+
+def engine_pairs(series):
+    ticks, values = series.to_numpy()
+    return list(zip(ticks.tolist(), values.tolist()))
+
+
+def best_rate(run, count):
+    start = time.perf_counter()
+    answer = run()
+    return answer, count / (time.perf_counter() - start)
+
+
+# Kafka
+
+def kafka_engine(host, port):
+    return engine_pairs(Kronvale.Factory(get_or_create()).kafka("bench", host, int(port)))
+
+
+def kafka_python(bootstrap):
+    consumer = confluent_kafka.Consumer({"bootstrap.servers": bootstrap, "group.id": "bench",
+                                         "enable.auto.commit": False, "log_level": 0})
+    _, end = consumer.get_watermark_offsets(confluent_kafka.TopicPartition("bench", 0), timeout=10)
+    consumer.assign([confluent_kafka.TopicPartition("bench", 0, confluent_kafka.OFFSET_BEGINNING)])
+    pairs, offset = [], -1
+    while offset + 1 < end:
+        for m in consumer.consume(num_messages=10_000, timeout=1.0):
+            if m.error():
+                raise RuntimeError(m.error())
+            pairs.append((m.timestamp()[1], json.loads(m.value())))
+            offset = m.offset()
+    consumer.close()
+    pairs.sort(key=lambda p: p[0])
+    return pairs
+
+
+def bench_kafka():
+    cluster = _engine_probes.KafkaMockCluster()
+    cluster.create_topic("bench", 1)
+    cluster.produce("bench", [payload(i) for i in range(TOPIC_SIZE)],
+                    [1_600_000_000_000 + (i * 31) % 100_000 for i in range(TOPIC_SIZE)])
+    host, port = cluster.bootstrap.rsplit(":", 1)
+    engine_rate = python_rate = 0.0
+    for _ in range(RUNS):
+        answer, rate = best_rate(lambda: kafka_engine(host, port), TOPIC_SIZE)
+        engine_rate = max(engine_rate, rate)
+        expected, rate = best_rate(lambda: kafka_python(cluster.bootstrap), TOPIC_SIZE)
+        python_rate = max(python_rate, rate)
+    if answer != expected:
+        sys.exit("kafka: the engine's series differs from the Python consumer's pairs")
+    print(f"kafka  {TOPIC_SIZE:>9,} messages   engine {engine_rate:>10,.0f} obs/s   "
+          f"confluent-kafka {python_rate:>10,.0f} obs/s")
+    return report("kafka engine/confluent-kafka", engine_rate / python_rate, 1.0)
+
+
+# AMQP
+
+def fill(channel):
+    for i in range(QUEUE_SIZE):
+        channel.basic_publish("", "bench", payload(i),
+                              pika.BasicProperties(timestamp=1_600_000_000_000 + (i * 31) % 100_000))
+    channel.queue_declare("bench", passive=True)
+
+
+def amqp_python_get(channel):
+    pairs, last = [], None
+    while True:
+        method, properties, body = channel.basic_get("bench")
+        if method is None:
+            break
+        pairs.append((properties.timestamp, json.loads(body)))
+        last = method.delivery_tag
+        if len(pairs) % 1000 == 0:
+            channel.basic_ack(last, multiple=True)
+    if len(pairs) % 1000 != 0:
+        channel.basic_ack(last, multiple=True)
+    pairs.sort(key=lambda p: p[0])
+    return pairs
+
+
+def amqp_python_consume(channel):
+    waiting = channel.queue_declare("bench", passive=True).method.message_count
+    channel.basic_qos(prefetch_count=1000)
+    pairs = []
+    for method, properties, body in channel.consume("bench"):
+        pairs.append((properties.timestamp, json.loads(body)))
+        if len(pairs) % 1000 == 0 or len(pairs) == waiting:
+            channel.basic_ack(method.delivery_tag, multiple=True)
+        if len(pairs) == waiting:
+            break
+    channel.cancel()
+    pairs.sort(key=lambda p: p[0])
+    return pairs
+
+
+def free_ports(n):
+    sockets = [socket.socket() for _ in range(n)]
+    for s in sockets:
+        s.bind(("127.0.0.1", 0))
+    ports = [s.getsockname()[1] for s in sockets]
+    for s in sockets:
+        s.close()
+    return ports
+
+
+def bench_amqp():
+    folder = tempfile.mkdtemp(prefix="tessan-amqp-bench-")
+    port, dist, epmd = free_ports(3)
+    subprocess.run([str(SERVER_SCRIPT), "start", folder, str(port), str(dist), str(epmd)], check=True)
+    try:
+        connection = pika.BlockingConnection(pika.ConnectionParameters("127.0.0.1", port))
+        channel = connection.channel()
+        channel.queue_declare("bench")
+        rates = {"engine": 0.0, "get": 0.0, "consume": 0.0}
+        answers = {}
+        runs = {
+            "engine": lambda: engine_pairs(
+                Kronvale.Factory(get_or_create()).quevo(f"127.0.0.1:{port}", "bench").cache()),
+            "get": lambda: amqp_python_get(channel),
+            "consume": lambda: amqp_python_consume(channel),
+        }
+        for _ in range(RUNS):
+            for name, run in runs.items():
+                fill(channel)
+                answers[name], rate = best_rate(run, QUEUE_SIZE)
+                rates[name] = max(rates[name], rate)
+        connection.close()
+    finally:
+        subprocess.run([str(SERVER_SCRIPT), "stop", folder], check=False)
+    if not answers["engine"] == answers["get"] == answers["consume"]:
+        sys.exit("amqp: the engine's series differs from the Python consumers' pairs")
+    print(f"amqp   {QUEUE_SIZE:>9,} messages   engine {rates['engine']:>10,.0f} obs/s   "
+          f"pika basic.get {rates['get']:>10,.0f} obs/s   pika basic.consume {rates['consume']:>10,.0f} obs/s")
+    return report("amqp engine/pika basic.consume", rates["engine"] / rates["consume"], 1.0)
+
+
+if __name__ == "__main__":
+    met = [bench_kafka(), bench_amqp()]
+    sys.exit(0 if all(met) else 1)

@@ -1,0 +1,170 @@
+// engine/src/connectors/observation_cache.cc
+#include "observation_cache.h"
+
+#include <limits>
+
+#include "tse/collections/series.h"
+#include "tse/core/error.h"
+#include "tse/core/json_io.h"
+
+namespace tse::connectors {
+
+namespace {
+
+Value from_json(const Json &j) {
+    switch (j.type()) {
+        case Json::value_t::boolean:
+            return Value(j.get<bool>());
+        case Json::value_t::number_integer:
+            return Value(j.get<long long>());
+        case Json::value_t::number_unsigned: {
+            const auto u = j.get<unsigned long long>();
+            if (u <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+                return Value(static_cast<long long>(u));
+            return Value(static_cast<double>(u));
+        }
+        case Json::value_t::number_float:
+            return Value(j.get<double>());
+        case Json::value_t::string:
+            return Value(j.get<std::string>());
+        case Json::value_t::array: {
+            List items;
+            items.reserve(j.size());
+            for (const Json &e : j) items.push_back(from_json(e));
+            return Value(std::move(items));
+        }
+        case Json::value_t::object: {
+            Record record;
+            for (auto it = j.begin(); it != j.end(); ++it) record.set(it.key(), from_json(*it));
+            return Value(std::move(record));
+        }
+        default:
+            return Value();
+    }
+}
+
+}  // namespace
+
+Value payload_value(const std::string &payload) {
+    const Json j = Json::parse(payload, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) return Value(payload);
+    return from_json(j);
+}
+
+bool is_utf8(const std::string &text) {
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned min;  // the smallest code point of that length (no overlong forms)
+        unsigned cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+ObservationCache::ObservationCache(long long capacity, std::shared_ptr<Function> to_tick,
+                                   std::string who)
+    : capacity_(static_cast<std::size_t>(capacity)),
+      to_tick_(std::move(to_tick)),
+      who_(std::move(who)) {}
+
+void ObservationCache::keep(long long tick, Value value) {
+    if (ticks_.size() == capacity_) {
+        ticks_.pop_front();
+        values_.pop_front();
+    }
+    ticks_.push_back(tick);
+    values_.push_back(std::move(value));
+    snapshot_.reset();
+}
+
+std::vector<const Message *> ObservationCache::add(const std::vector<Message> &batch,
+                                                   std::size_t &done) {
+    done = 0;
+    std::vector<const Message *> bad;
+    std::vector<const Message *> good;
+    std::vector<Value> values;
+    good.reserve(batch.size());
+    values.reserve(batch.size());
+    for (const Message &m : batch) {
+        if (!is_utf8(m.payload)) {
+            bad.push_back(&m);
+            continue;
+        }
+        good.push_back(&m);
+        values.push_back(payload_value(m.payload));
+    }
+    // Messages are dealt with in order; `done` counts the prefix of `batch` kept or dropped.
+    const auto deal_up_to = [&](std::size_t kept) {
+        const std::size_t next = kept < good.size() ? good[kept] - batch.data() : batch.size();
+        done = next;
+    };
+    if (!to_tick_) {
+        for (std::size_t i = 0; i < good.size(); ++i)
+            keep(good[i]->timestamp_ms, std::move(values[i]));
+        done = batch.size();
+        return bad;
+    }
+    std::vector<List> arguments;
+    arguments.reserve(values.size());
+    for (const Value &v : values) arguments.push_back(List{v});
+    std::vector<Value> answers;
+    answers.reserve(values.size());
+    std::size_t kept = 0;
+    const auto keep_answered = [&] {
+        for (; kept < answers.size(); ++kept) {
+            const std::optional<long long> tick = collections::integral_tick(answers[kept]);
+            if (!tick) {
+                deal_up_to(kept);
+                fail(ErrorKind::IllegalArgument, who_, ": the timestamp function gave ",
+                     value_kind_name(answers[kept].kind()), " for the message at ",
+                     good[kept]->position, ", not an integer");
+            }
+            keep(*tick, std::move(values[kept]));
+        }
+        deal_up_to(kept);
+    };
+    try {
+        to_tick_->call_each(arguments, answers);
+    } catch (...) {
+        keep_answered();
+        throw;
+    }
+    keep_answered();
+    return bad;
+}
+
+collections::ObservationCollection::Ptr ObservationCache::snapshot() {
+    if (!snapshot_) {
+        std::vector<long long> ticks(ticks_.begin(), ticks_.end());
+        collections::ValueColumn values;
+        values.reserve(values_.size());
+        for (const Value &v : values_) values.push_back(v);
+        snapshot_ = collections::ObservationCollection::sorted(std::move(ticks), std::move(values));
+    }
+    return snapshot_;
+}
+
+}  // namespace tse::connectors

@@ -1,0 +1,148 @@
+// engine/src/mining/encoded.cc
+#include "encoded.h"
+
+#include <utility>
+
+#include "tse/core/cancel.h"
+#include "tse/core/value_text.h"
+#include "tse/core/workers.h"
+
+namespace tse::mining {
+
+namespace {
+
+// Numbers values by first appearance: open addressing over a power-of-two table, as every
+// item of the input passes through here.
+class Numbering {
+  public:
+    Numbering() : slots_(64, -1) {}
+
+    int id_of(const Value &v) {
+        const std::size_t h = v.hash();
+        for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const int id = slots_[i];
+            if (id < 0) break;
+            if (hashes_[id] == h && seen_[id] == v) return id;
+        }
+        const int id = static_cast<int>(seen_.size());
+        seen_.push_back(v);
+        hashes_.push_back(h);
+        if (2 * seen_.size() > slots_.size()) {
+            slots_.assign(2 * slots_.size(), -1);
+            for (int k = 0; k <= id; ++k) place(k);
+        } else {
+            place(id);
+        }
+        return id;
+    }
+
+    std::vector<Value> &seen() { return seen_; }
+
+  private:
+    void place(int id) {
+        std::size_t i = hashes_[id] & (slots_.size() - 1);
+        while (slots_[i] >= 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = id;
+    }
+
+    std::vector<int> slots_;
+    std::vector<Value> seen_;
+    std::vector<std::size_t> hashes_;
+};
+
+// The sequences of one contiguous range read with numbers of its own, by first appearance.
+struct Part {
+    Numbering number;
+    std::vector<int> ids;
+    std::vector<std::size_t> row_ends, observations;  // per observation; per sequence
+    std::vector<long long> ticks;
+
+    void read(const Sequences &sequences, IndexRange range) {
+        for (std::size_t s = range.begin; s < range.end; ++s) {
+            check_cancelled();
+            // Each sequence is an object of its own: ask for the next ones' memory early.
+            if (s + 8 < range.end) __builtin_prefetch(sequences[s + 8].get());
+            if (s + 4 < range.end) __builtin_prefetch(&sequences[s + 4]->values());
+            const ObservationCollection &c = *sequences[s];
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const Value v = c.value(i);
+                if (v.kind() == ValueKind::List) {
+                    for (const Value &item : v.as_list()) ids.push_back(number.id_of(item));
+                } else {
+                    ids.push_back(number.id_of(v));
+                }
+                row_ends.push_back(ids.size());
+                ticks.push_back(c.tick(i));
+            }
+            observations.push_back(c.size());
+        }
+    }
+};
+
+}  // namespace
+
+EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads) {
+    // Ranges of sequences are read in parallel, then their numbers are joined in range order:
+    // a value takes the number of its first appearance in the whole input, as if read in one
+    // pass, whatever the number of ranges.
+    const Workers workers(threads);
+    // Left to choose, ranges are long enough to pay for their threads.
+    constexpr std::size_t kLeast = 16384;
+    const std::size_t wanted = threads == 0 ? sequences.size() / kLeast : sequences.size();
+    std::vector<Part> parts(
+        std::max<std::size_t>(1, std::min<std::size_t>(workers.threads(), wanted)));
+    const std::vector<IndexRange> ranges = split_evenly(sequences.size(), parts.size());
+    workers.for_each(parts.size(), [&](std::size_t k) { parts[k].read(sequences, ranges[k]); });
+    Numbering number;
+    first_.push_back(0);
+    row_.push_back(0);
+    for (Part &part : parts) {
+        std::vector<int> global;
+        for (const Value &v : part.number.seen()) global.push_back(number.id_of(v));
+        std::size_t from = 0;
+        for (std::size_t end : part.row_ends) {
+            for (std::size_t k = from; k < end; ++k) ids_.push_back(global[part.ids[k]]);
+            row_.push_back(ids_.size());
+            from = end;
+        }
+        ticks_.insert(ticks_.end(), part.ticks.begin(), part.ticks.end());
+        for (std::size_t n : part.observations) first_.push_back(first_.back() + n);
+        part = Part();
+    }
+    std::vector<Value> &seen = number.seen();
+    std::vector<std::pair<std::string, int>> order;
+    order.reserve(seen.size());
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        order.emplace_back(value_text(seen[k]), static_cast<int>(k));
+    std::stable_sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first) return a.first < b.first;
+        return seen[a.second].kind() < seen[b.second].kind();
+    });
+    std::vector<int> renumbered(seen.size());
+    for (const auto &[text, k] : order) {
+        renumbered[k] = static_cast<int>(items_.size());
+        items_.push_back(seen[k]);
+    }
+    // Each observation's ids sorted and distinct, packed in place.
+    std::size_t kept = 0;
+    for (std::size_t o = 0; o + 1 < row_.size(); ++o) {
+        const auto begin = ids_.begin() + static_cast<long>(row_[o]);
+        const auto end = ids_.begin() + static_cast<long>(row_[o + 1]);
+        for (auto it = begin; it != end; ++it) *it = renumbered[*it];
+        std::sort(begin, end);
+        const auto last = std::unique(begin, end);
+        row_[o] = kept;
+        for (auto it = begin; it != last; ++it) ids_[kept++] = *it;
+    }
+    row_.back() = kept;
+    ids_.resize(kept);
+}
+
+ItemSet EncodedSequences::values(const Ids &ids) const {
+    ItemSet out;
+    out.reserve(ids.size());
+    for (int id : ids) out.push_back(items_[id]);
+    return out;
+}
+
+}  // namespace tse::mining

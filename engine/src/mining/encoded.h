@@ -1,0 +1,79 @@
+// engine/src/mining/encoded.h
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tse/mining/miners.h"
+
+namespace tse::mining {
+
+using Ids = std::vector<int>;
+
+// The sequences read once, their items numbered in a fixed order (by text, then kind, then
+// first appearance) so results do not depend on hashing: for every observation, in one flat
+// run over all sequences, the sorted distinct ids of its items (list rule) and its tick.
+class EncodedSequences {
+  public:
+    // Reads ranges of sequences on `threads` threads (0: one per hardware thread); the numbers
+    // do not depend on their count.
+    EncodedSequences(const Sequences &sequences, unsigned threads);
+
+    std::size_t sequences() const { return first_.size() - 1; }
+    std::size_t items() const { return items_.size(); }
+    // Observations [first(s), first(s + 1)) belong to sequence s.
+    std::size_t first(std::size_t s) const { return first_[s]; }
+    const int *ids_begin(std::size_t o) const { return ids_.data() + row_[o]; }
+    const int *ids_end(std::size_t o) const { return ids_.data() + row_[o + 1]; }
+    long long tick(std::size_t o) const { return ticks_[o]; }
+    // The same rows for tight loops: observation o's ids are ids()[rows()[o] .. rows()[o + 1]).
+    const std::size_t *rows() const { return row_.data(); }
+    const int *ids() const { return ids_.data(); }
+    ItemSet values(const Ids &ids) const;
+
+  private:
+    std::vector<Value> items_;
+    std::vector<std::size_t> first_, row_;
+    std::vector<int> ids_;
+    std::vector<long long> ticks_;
+};
+
+// Whether `matched` of `n` sequences reach the share `min_support`.
+inline bool frequent(long long matched, std::size_t n, double min_support) {
+    return n > 0 && static_cast<double>(matched) / static_cast<double>(n) >= min_support;
+}
+
+// The span in ticks of a match from observation `first` to `last`.
+inline double duration(long long first_tick, long long last_tick) {
+    return static_cast<double>(last_tick) - static_cast<double>(first_tick);
+}
+
+// A found pattern: in how many sequences it matched, and its matches' durations.
+template <class Shape>
+struct Found {
+    Shape shape;
+    long long matched = 0;
+    DurationStatistics::Ptr durations;
+};
+
+// Support descending, then the pattern's text; stable, so equal keys keep their order.
+template <class Shape, class Text>
+void order_by_support(std::vector<Found<Shape>> &found, Text text) {
+    std::vector<std::string> texts;
+    texts.reserve(found.size());
+    for (const auto &f : found) texts.push_back(text(f.shape));
+    std::vector<std::size_t> order(found.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (found[a].matched != found[b].matched) return found[a].matched > found[b].matched;
+        return texts[a] < texts[b];
+    });
+    std::vector<Found<Shape>> sorted;
+    sorted.reserve(found.size());
+    for (std::size_t i : order) sorted.push_back(std::move(found[i]));
+    found = std::move(sorted);
+}
+
+}  // namespace tse::mining

@@ -1,0 +1,101 @@
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "amqp_server.h"
+#include "connector_support.h"
+#include "tse/connectors/connectors.h"
+
+using namespace tse;
+using namespace tse::connectors;
+using namespace tse::connectors::testing;
+
+// One server for every case that needs one: it takes seconds to start.
+TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
+    AmqpTestServer server;
+    ASSERT_TRUE(server.started()) << "the test AMQP server did not start (see its log above)";
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    AmqpPublisher publisher(server.port());
+    {
+        SCOPED_TRACE("payloads, own timestamps and growth between reads");
+        publisher.declare("q");
+        publisher.publish("q", {"1.5", "{\"a\":1}", "[1,2]", "hello", "caf\xc3\xa9"},
+                          {5000, 3000, 4000, 1000, 1000});
+        auto s = quevo_series(host, "q", 1000);
+        Record record;
+        record.set("a", Value(1));
+        EXPECT_EQ(pairs(*s->collect()), (Pairs{{1000, Value("hello")},
+                                               {1000, Value("caf\xc3\xa9")},
+                                               {3000, Value(std::move(record))},
+                                               {4000, Value(List{Value(1), Value(2)})},
+                                               {5000, Value(1.5)}}));
+        publisher.publish("q", {"7"}, {2000});
+        EXPECT_EQ(s->size(), 6u);
+        EXPECT_EQ(s->collect()->value(2), Value(7));
+    }
+    {
+        SCOPED_TRACE("a read that fails part-way loses nothing; a bounded cache keeps the last");
+        publisher.declare("r");
+        std::vector<std::string> payloads;
+        for (int i = 0; i < 10; ++i) payloads.push_back(std::to_string(9 - i));
+        publisher.publish("r", payloads);
+        auto f = std::make_shared<TickFunction>([](const Value &v) { return v.as_long() * 10; });
+        f->fail_at = 4;
+        auto s = quevo_series(host, "r", 1000, f);
+        EXPECT_THROW(s->collect(), std::runtime_error);
+        const auto c = s->collect();
+        ASSERT_EQ(c->size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(c->tick(i), static_cast<long long>(i) * 10);
+        publisher.publish("r", {"1", "2", "3"});
+        EXPECT_EQ(s->size(), 13u);
+        auto bounded = quevo_series(host, "r", 2);
+        publisher.publish("r", {"4", "5", "6"});
+        EXPECT_EQ(pairs(*bounded->collect()).size(), 2u);
+        EXPECT_EQ(bounded->collect()->value(1), Value(6));
+    }
+    {
+        SCOPED_TRACE("a payload that is not UTF-8 is named by its delivery tag");
+        publisher.declare("u");
+        publisher.publish("u", {"1", "\xff", "2"}, {1, 2, 3});
+        auto s = quevo_series(host, "u", 1000);
+        expect_failure([&] { s->collect(); }, ErrorKind::Format, {"delivery tag 2", "not UTF-8"});
+        EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {3, Value(2)}}));
+    }
+    {
+        SCOPED_TRACE("an unknown queue and a refused login");
+        expect_failure([&] { quevo_series(host, "nowhere", 10); }, ErrorKind::IO,
+                       {"unknown queue", "nowhere", host});
+        ::setenv("TESSAN_AMQP_PASSWORD", "not-the-password", 1);
+        try {
+            quevo_series(host, "q", 10);
+            ADD_FAILURE() << "a wrong password was accepted";
+        } catch (const EngineException &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::IO);
+            EXPECT_NE(std::string(e.what()).find("login"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("not-the-password"), std::string::npos);
+        }
+        ::unsetenv("TESSAN_AMQP_PASSWORD");
+    }
+}
+
+TEST(AmqpSource, AnAbsentServerAndBadArgumentsFailClearly) {
+    const std::string host = "127.0.0.1:" + std::to_string(free_port());
+    expect_failure([&] { quevo_series(host, "q", 10); }, ErrorKind::IO,
+                   {host, "queue 'q'", "cannot connect"});
+    struct Case {
+        std::string host, queue;
+        long long cache;
+        std::string says;
+    };
+    for (const Case &c : std::vector<Case>{{"", "q", 1, "host is empty"},
+                                           {"h", "", 1, "queue name is empty"},
+                                           {"h", "q", 0, "cache size 0"},
+                                           {"h:x", "q", 1, "port 'x'"},
+                                           {"h:0", "q", 1, "port 0"},
+                                           {":5672", "q", 1, "host is empty"}}) {
+        expect_failure([&] { quevo_series(c.host, c.queue, c.cache); }, ErrorKind::IllegalArgument,
+                       {c.says});
+    }
+}

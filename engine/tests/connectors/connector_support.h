@@ -1,0 +1,71 @@
+// engine/tests/connectors/connector_support.h
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tse/collections/series.h"
+#include "tse/core/callbacks.h"
+#include "tse/core/error.h"
+
+namespace tse::connectors::testing {
+
+// A tick function over a C++ callable; `fail_at` makes the call of that number (from 1) throw.
+class TickFunction final : public Function {
+  public:
+    explicit TickFunction(std::function<Value(const Value &)> f) : f_(std::move(f)) {}
+    Value operator()(const List &arguments) override {
+        if (++calls_ == fail_at) throw std::runtime_error("tick function stopped");
+        return f_(arguments.at(0));
+    }
+    int calls_ = 0;
+    int fail_at = -1;
+
+  private:
+    std::function<Value(const Value &)> f_;
+};
+
+using Pairs = std::vector<std::pair<long long, Value>>;
+
+inline Pairs pairs(const collections::ObservationCollection &c) {
+    Pairs out;
+    for (std::size_t i = 0; i < c.size(); ++i) out.emplace_back(c.tick(i), c.value(i));
+    return out;
+}
+
+// Runs `call`, which must fail with `kind` and a message containing each of `parts`.
+template <class Call>
+void expect_failure(Call call, ErrorKind kind, const std::vector<std::string> &parts) {
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const EngineException &e) {
+        EXPECT_EQ(e.kind(), kind) << e.what();
+        for (const std::string &p : parts)
+            EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what() << " / " << p;
+    }
+}
+
+// A free loopback port (bound, then released), for a server to start on or to find closed.
+inline int free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace tse::connectors::testing
