@@ -8,15 +8,7 @@ handed out are copied from them.
 import numpy as np
 from numpy.lib.stride_tricks import sliding_window_view
 
-
-def as_table(X, name="X"):
-    """``X`` as a two-dimensional array; a one-dimensional input is one column."""
-    table = np.asarray(X)
-    if table.ndim == 1:
-        table = table.reshape(-1, 1)
-    if table.ndim != 2:
-        raise ValueError(f"{name} must be one- or two-dimensional, got shape {table.shape}")
-    return table
+from tessan_ts_libs.utils._validation import as_table
 
 
 def lag_windows(table, lookback):

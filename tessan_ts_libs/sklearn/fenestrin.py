@@ -11,8 +11,8 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.exceptions import NotFittedError
 
-from tessan_ts_libs.sklearn._windows import as_table, future_values, lag_major, lag_windows
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
+from tessan_ts_libs.sklearn._windows import future_values, lag_major, lag_windows
+from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least
 
 logger = logging.getLogger()
 

@@ -14,12 +14,11 @@ import logging
 import numpy as np
 from numpy.random import default_rng
 from sklearn.base import BaseEstimator
-from sklearn.exceptions import NotFittedError
 from sklearn.utils.validation import check_is_fitted
 
-from tessan_ts_libs.sklearn._windows import as_table, cut_windows, future_values, lag_major, lag_windows
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.sklearn._windows import cut_windows, future_values, lag_major, lag_windows
+from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_real_at_least
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 logger = logging.getLogger()
 
@@ -33,19 +32,8 @@ def _draw_seeds(rng, count):
 
 def _check_lookback(value):
     if value is None:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0008E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0008E")
     return check_int(value, "lookback_window")
-
-
-def _as_float_table(X, name):
-    return as_table(X, name).astype(float, copy=False)
-
-
-def _two_dimensional(values, name):
-    table = np.asarray(values, dtype=float)
-    if table.ndim != 2:
-        raise ValueError(f"{name} must be two-dimensional, got shape {table.shape}")
-    return table
 
 
 class WindowTransformerMTS(BaseEstimator):
@@ -122,10 +110,12 @@ class StandardRowMeanCenterMTS(BaseEstimator):
         self.rng = default_rng(random_state)
 
     def _series_count(self, table):
-        lookback = _check_lookback(self.lookback_window)
-        if lookback < 1:
-            raise ValueError(f"lookback_window={lookback} must be >= 1")
+        lookback = check_int_at_least(_check_lookback(self.lookback_window), "lookback_window", 1)
         return table.shape[1] // lookback, lookback
+
+    def __sklearn_is_fitted__(self):
+        # One row-centring transformer per series block, drawn at fit; none before.
+        return bool(self.transformers)
 
     def fit(self, X: np.ndarray, y: np.ndarray = None):
         n_series, _ = self._series_count(as_table(X))
@@ -134,16 +124,15 @@ class StandardRowMeanCenterMTS(BaseEstimator):
         return self
 
     def transform(self, X, y=None):
-        table = _as_float_table(X, "X")
+        table = as_table(X, dtype=float)
         n_series, lookback = self._series_count(table)
         if n_series == 0:
             return None, None
-        if not self.transformers:
-            raise NotFittedError("This StandardRowMeanCenterMTS is not fitted: call fit before transform")
+        check_is_fitted(self, msg="This %(name)s is not fitted: call fit before transform")
         if n_series > len(self.transformers):
             raise ValueError(f"X holds {n_series} series blocks but the transformer was fitted for "
                              f"{len(self.transformers)}")
-        targets = None if y is None else _as_float_table(y, "y")
+        targets = None if y is None else as_table(y, "y", dtype=float)
         if targets is not None and targets.shape[1] < n_series:
             raise ValueError(f"y has {targets.shape[1]} columns but X holds {n_series} series blocks")
         pairs = [
@@ -160,9 +149,9 @@ class StandardRowMeanCenterMTS(BaseEstimator):
 
     def inverse_transform(self, y):
         if self.transformers is None or not self.transformers:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0009E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0009E")
         if y is None:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0010E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0010E")
         predictions = as_table(y, "y")
         if predictions.shape[1] == 0:
             return None
@@ -198,7 +187,7 @@ class StandardRowMeanCenter(BaseEstimator):
     def fit(self, X, y=None):
         if self.add_noise:
             check_real_at_least(self.noise_var, "noise_var", 0.0)
-        table = _two_dimensional(X, "X")
+        table = as_table(X, dtype=float, one_column=False)
         self.X_mu = np.mean(table, axis=1).reshape(-1, 1)
         self.X_std = np.std(table, axis=1).reshape(-1, 1)
         self.zero_std_idx = np.where(self.X_std == 0.0)[0]
@@ -228,7 +217,7 @@ class StandardRowMeanCenter(BaseEstimator):
         return values * self.X_std + self.X_mu
 
     def _check_rows(self, values, name):
-        table = _two_dimensional(values, name)
+        table = as_table(values, name, dtype=float, one_column=False)
         if len(table) != len(self.X_mu):
             raise ValueError(f"{name} has {len(table)} rows but the transformer was fitted on {len(self.X_mu)}")
         return table
@@ -311,6 +300,9 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
         self.random_state = random_state
         self.rng = default_rng(random_state)
 
+    def __sklearn_is_fitted__(self):
+        return self.row_transformers is not None
+
     def fit(self, X: np.ndarray, y: np.ndarray = None):
         seeds = _draw_seeds(self.rng, as_table(X).shape[1])
         self.row_transformers = [
@@ -320,8 +312,7 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
         return self
 
     def transform(self, X, y=None):
-        if self.row_transformers is None:
-            raise NotFittedError("row_transformers is None: call fit before transform")
+        check_is_fitted(self, msg="row_transformers is None: call fit before transform")
         table = as_table(X)
         n_series = table.shape[1]
         if n_series == 0:
@@ -347,8 +338,7 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
         return self.fit(X).transform(X, y)
 
     def inverse_transform(self, y):
-        if self.row_transformers is None:
-            raise NotFittedError("row_transformers is None: call fit before inverse_transform")
+        check_is_fitted(self, msg="row_transformers is None: call fit before inverse_transform")
         if y is None:
             print("ERROR: y is None")
             return None

@@ -13,21 +13,14 @@ from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer
 from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenterMTS, WindowTransformerMTS
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import as_table, check_int_at_least
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _PREDICTION_TYPES = ("forecast", "rowwise", "rowwise_2d")
 
 
 def _as_list(columns):
     return None if columns is None else list(columns)
-
-
-def _two_dimensional(X, name="X"):
-    if not isinstance(X, np.ndarray) or X.ndim != 2:
-        raise ValueError(f"{name} must be a two-dimensional numpy array, got {type(X).__name__} "
-                         f"of shape {np.shape(X)}")
-    return X
 
 
 class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
@@ -97,7 +90,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
 
     def _check_args(self):
         if self.time_column != -1:
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0058E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0058E")
         features, targets = _as_list(self.feature_columns), _as_list(self.target_columns)
         if (features or targets) and features != targets:
             raise ValueError("Target columns must equal feature columns")
@@ -139,7 +132,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             raise ValueError(f"regressor must be a pipeline with steps, got {self.regressor!r}")
         if self.row_mean_center:
             if len(steps) != 1:
-                raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0013E"))
+                raise catalogue_error(ValueError, "TESSANTSLIBS0013E")
             return
         needed = 4 if self._through_svr_step() else 3
         if len(steps) < needed:
@@ -152,9 +145,8 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self._validate_params()
         self._check_regressor()
         self._checked_horizon()
-        if check_int(self.lookback_window, "lookback_window") < 1:
-            raise ValueError(f"lookback_window={self.lookback_window} must be >= 1")
-        _two_dimensional(X)
+        check_int_at_least(self.lookback_window, "lookback_window", 1)
+        as_table(X, numpy_only=True)
         self._check_features_targets(X)
         targets = self._output_data_transformation(X)
         inputs = self._input_data_transformation(X)
@@ -189,7 +181,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         """Forecasts by ``prediction_type``: "forecast", "rowwise" or "rowwise_2d"."""
         kind = self.estimator_prediction_type if prediction_type is None else prediction_type
         if not isinstance(kind, str) or kind not in _PREDICTION_TYPES:
-            raise ValueError(Messages.get_message(_as_set(kind), message_id="TESSANTSLIBS0011E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0011E", _as_set(kind))
         return getattr(self, "predict_" + kind)(X=X)
 
     def predict_forecast(self, X=None):
@@ -200,14 +192,14 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             n_targets = len(self.target_columns)
             joined = np.concatenate([self.cached_last_window_train_set_, X], axis=0)
         except Exception as error:
-            raise Exception(Messages.get_message(str(error), message_id="TESSANTSLIBS0055E")) from error
+            raise catalogue_error(Exception, "TESSANTSLIBS0055E", error) from error
         last_row = self.predict_rowwise_2d(X=joined[-self.lookback_window:])[-1:]
         return last_row.reshape(-1, n_targets)
 
     def predict_rowwise(self, X):
         """Rows x steps x targets: the forecast made from the window that ends at each new row."""
         if X is None:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0012E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0012E")
         check_is_fitted(self, "regressor_")
         n_targets = len(self.target_columns)
         cached = self.cached_last_window_train_set_
@@ -218,11 +210,11 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         """One row per row of ``X``: the forecasts 1 .. H steps ahead, all targets per step."""
         check_is_fitted(self, "regressor_")
         horizon = self._checked_horizon()
-        features = self._input_data_transformation(_two_dimensional(np.asarray(X)))
+        features = self._input_data_transformation(as_table(np.asarray(X), numpy_only=True))
         if not self.row_mean_center:
             return self._predict_rolling(features)
         if len(self.regressor_.steps) != 1:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0013E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0013E")
         windows, _ = WindowTransformerMTS(lookback_window=self.lookback_window).fit_transform(features)
         return self._predict_rolling_recursive(X=windows, model=self.regressor_.steps[-1][1],
                                                remaining_prediction_horizon=horizon)

@@ -2,6 +2,8 @@
 
 import numbers
 
+import numpy as np
+
 
 def check_int(value, name):
     """``value`` as a plain int; a type error unless it is an integer (numpy's included).
@@ -28,3 +30,28 @@ def check_real_at_least(value, name, minimum):
     if not value >= minimum:
         raise ValueError(f"{name}={value!r} must be >= {minimum}")
     return float(value)
+
+
+def as_table(X, name="X", *, dtype=None, one_column=True, numpy_only=False, allow_none=False, any_shape=False):
+    """``X`` as a two-dimensional numpy array; a refusal names ``name`` and the shape it got.
+
+    one_column: a one-dimensional input becomes one column; when false it is refused.
+    numpy_only: only a numpy array is taken, for callers that keep the caller's own array.
+    allow_none: None comes back as None. any_shape: any array-like comes back as an array of its own shape.
+    dtype: the element type, converted without a copy when the array already holds it.
+    """
+    if X is None and allow_none:
+        return None
+    if numpy_only:
+        if not isinstance(X, np.ndarray) or X.ndim != 2:
+            raise ValueError(f"{name} must be a two-dimensional numpy array, got {type(X).__name__} "
+                             f"of shape {np.shape(X)}")
+        table = X
+    else:
+        table = np.asarray(X)
+        if one_column and table.ndim == 1 and not any_shape:
+            table = table.reshape(-1, 1)
+        if table.ndim != 2 and not any_shape:
+            allowed = "one- or two-dimensional" if one_column else "two-dimensional"
+            raise ValueError(f"{name} must be {allowed}, got shape {table.shape}")
+    return table if dtype is None else table.astype(dtype, copy=False)

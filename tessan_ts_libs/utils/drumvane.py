@@ -8,7 +8,7 @@ import numpy as np
 from sklearn.pipeline import Pipeline
 
 from tessan_ts_libs.ombrel.imputers.interpolators import PreMLImputer
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _TOO_MANY_MISSING = "TESSANTSLIBS0060E"
 _NO_CANDIDATES = "TESSANTSLIBS0061E"
@@ -40,7 +40,7 @@ def best_imputer_search_required(X, missing_val_identifier, imputation_threshold
         share = np.count_nonzero(x_mask[:, i]) / len(x_mask)
         if share > imputation_threshold:
             print(i, share)
-            raise Exception(Messages.get_message(str(i + 1), message_id=_TOO_MANY_MISSING))
+            raise catalogue_error(Exception, _TOO_MANY_MISSING, i + 1)
     return True
 
 
@@ -52,7 +52,7 @@ def search_best_imputer(X, imputers, imputation_threshold, missing_val_identifie
     is 0.0.
     """
     if len(imputers) < 1:
-        raise Exception(Messages.get_message(message_id=_NO_CANDIDATES))
+        raise catalogue_error(Exception, _NO_CANDIDATES)
     if not best_imputer_search_required(X, missing_val_identifier, imputation_threshold):
         return imputers[-1], 0.0, [(imputers[-1], 0.0)]
     if len(imputers) == 1:

@@ -16,7 +16,7 @@ import pandas as pd  # noqa: F401
 from sklearn.pipeline import Pipeline as sklearnPipeline
 
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error, catalogue_message  # noqa: F401
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
 logger = logging.getLogger(__name__)
@@ -51,7 +51,7 @@ def _write_atomically(obj, file_path):
 
 
 def _fail_loading(message_id, file_path):
-    text = Messages.get_message(file_path, message_id=message_id)
+    text = catalogue_message(message_id, file_path)
     logger.error(text)
     raise Exception(text)
 
@@ -208,7 +208,7 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
             y1D = prepare_ground_truth(y1D, stepsize=1, prediction_horizon=ph).reshape(-1, 1)
             mae1D, mse1D, r21D, smape1D, _ = _compute_on_one_series(y1D, y_pred1D, 1, verbose)
         else:
-            raise Exception(Messages.get_message(message_id="TESSANTS0072E"))
+            raise catalogue_error(Exception, "TESSANTS0072E")
         mae.append(mae1D)
         mse.append(mse1D)
         r2.append(r21D)

@@ -5,7 +5,7 @@ import numbers
 import numpy as np
 from scipy import sparse
 
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 
 def is_unset(value):
@@ -28,7 +28,7 @@ def ts_column_of(ts_icol_loc, width):
         raise TypeError(f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first "
                         "element is the timestamp column") from e
     if column < 0 or column >= width:
-        raise RuntimeError(Messages.get_message(str(column), message_id="TESSANTSLIBS0005E"))
+        raise catalogue_error(RuntimeError, "TESSANTSLIBS0005E", column)
     return column
 
 

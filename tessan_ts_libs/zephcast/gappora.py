@@ -9,7 +9,7 @@ import pandas as pd
 from sklearn.base import TransformerMixin
 from sklearn.utils.validation import check_array
 
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 logger = logging.getLogger(__name__)
 logger.setLevel("WARNING")
@@ -69,7 +69,7 @@ class ZephcastInterpolator(TransformerMixin):
         if "imputer_fill_type" in kwargs and interpolator_type == "fill":
             self.imputer_fill_type = kwargs["imputer_fill_type"]
             if self.imputer_fill_type not in _FILL_TYPES:
-                raise AssertionError(Messages.get_message(message_id=_BAD_FILL_TYPE))
+                raise catalogue_error(AssertionError, _BAD_FILL_TYPE)
             self.imputer_fill_value = kwargs["imputer_fill_value"]
         else:
             self.imputer_fill_type = "value"
@@ -156,7 +156,7 @@ class ZephcastInterpolator(TransformerMixin):
         if ts_col is None:
             self._timestamps = list(range(n_rows))
         elif ts_col < 0 or ts_col >= self.n_features_:
-            raise AssertionError(Messages.get_message(str(ts_col), message_id=_BAD_TIME_COLUMN))
+            raise catalogue_error(AssertionError, _BAD_TIME_COLUMN, ts_col)
         else:
             self._timestamps = X[:, ts_col].tolist()  # kept as given: ticks are not truncated
         value_columns = [index for index in range(self.n_features_) if index != ts_col]

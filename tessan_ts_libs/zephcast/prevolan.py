@@ -8,7 +8,7 @@ from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
 from tessan_ts_libs.zephcast._zephcast_input import dense, is_unset, target_columns, training_timestamps, ts_column_of
@@ -125,7 +125,7 @@ class ZephcastForecaster(BaseEstimator):
         """Returns model for respective algorithm."""
         plan = _engine_settings.plan_model(kw_args, self._totalsamples)
         if plan is None:
-            raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0004E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0004E")
         self.all_args.update(plan.write_back)
         if plan.hw_type is not None and "_" not in self.model_name:
             self.model_name = self.model_name + "_" + plan.hw_type
@@ -319,7 +319,7 @@ class ZephcastForecaster(BaseEstimator):
 
     def _check_fitted(self):
         try:
-            check_is_fitted(self, "is_fitted_", msg=Messages.get_message(message_id=_NOT_FITTED))
+            check_is_fitted(self, "is_fitted_", msg=catalogue_message(_NOT_FITTED))
         except Exception as e:
             logger.warning(self._description() + " Model not Fitted!!")
             if self.model and not all(m.is_initialized() for m in self.model):
@@ -360,8 +360,7 @@ class ZephcastForecaster(BaseEstimator):
         width = X.shape[1]
         if ts_col_loc == -1 and is_unset(self.ts_icol_loc):
             if width < self.n_features_:
-                raise RuntimeError(Messages.get_message(str(width), str(self.n_features_),
-                                                        message_id="TESSANTSLIBS0006E"))
+                raise catalogue_error(RuntimeError, "TESSANTSLIBS0006E", width, self.n_features_)
             start = self.get_last_updated(copies) + 1
             ticks = list(range(start, start + X.shape[0]))
             ts_col = -1
@@ -370,16 +369,15 @@ class ZephcastForecaster(BaseEstimator):
             if not np.isscalar(ts_col):
                 ts_col = ts_col[0]
             if ts_col < 0 or ts_col >= width:
-                raise RuntimeError(Messages.get_message(str(ts_col), message_id="TESSANTSLIBS0005E"))
+                raise catalogue_error(RuntimeError, "TESSANTSLIBS0005E", ts_col)
             if width - 1 < self.n_features_:
-                raise RuntimeError(Messages.get_message(str(width - 1), str(self.n_features_),
-                                                        message_id="TESSANTSLIBS0006E"))
+                raise catalogue_error(RuntimeError, "TESSANTSLIBS0006E", width - 1, self.n_features_)
             ticks = X[:, ts_col].tolist()
         values = np.asarray([X[:, j] for j in range(width) if j != ts_col], dtype=np.float64)
         if self.log_transformed:
             values = _log_transform(values)
             if np.isnan(values).any():
-                raise Warning(Messages.get_message(message_id="TESSANTSLIBS0007E"))
+                raise catalogue_error(Warning, "TESSANTSLIBS0007E")
         return ticks, values
 
     def _feed(self, models, ticks, values):

@@ -6,8 +6,13 @@ import numpy as np
 import pytest
 from scipy.stats import zscore
 from sklearn.exceptions import NotFittedError
+from sklearn.utils.validation import check_is_fitted
 
-from tessan_ts_libs.sklearn.moskarel import StandardRowMeanCenter, StandardRowMeanCenterMTS
+from tessan_ts_libs.sklearn.moskarel import (
+    StandardRowMeanCenter,
+    StandardRowMeanCenterMTS,
+    WindowStandardRowMeanCenterMTS,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 nan = np.nan
@@ -135,3 +140,14 @@ def test_a_refit_repeats_the_first_fit_noise_included():
 def test_block_centring_errors(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+@pytest.mark.parametrize("make, X", [
+    pytest.param(lambda: StandardRowMeanCenterMTS(3), np.arange(12.0).reshape(2, 6), id="series-blocks"),
+    pytest.param(lambda: WindowStandardRowMeanCenterMTS(3), np.arange(12.0).reshape(6, 2), id="windowed"),
+])
+def test_scikit_learn_sees_the_fitted_state(make, X):
+    centring = make()
+    with pytest.raises(NotFittedError):
+        check_is_fitted(centring)
+    check_is_fitted(centring.fit(X))

@@ -1,9 +1,10 @@
 import re
 
 import numpy as np
+import pandas as pd
 import pytest
 
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_real_at_least
+from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_real_at_least
 
 
 @pytest.mark.parametrize("value", [3, np.int64(3), np.uint8(3)], ids=["int", "int64", "uint8"])
@@ -39,3 +40,39 @@ def test_real_refusals_name_the_argument_and_its_value(value, error, message):
 @pytest.mark.parametrize("value", [0, 2, 0.25, np.float32(0.5), np.inf], ids=["zero", "int", "float", "f32", "inf"])
 def test_reals_of_any_kind_come_back_as_floats(value):
     assert type(check_real_at_least(value, "x", 0)) is float
+
+
+@pytest.mark.parametrize("X, options, shape, dtype", [
+    pytest.param([1, 2, 3], {}, (3, 1), np.int64, id="vector-as-column"),
+    pytest.param(pd.DataFrame({"a": [1, 2], "b": [3, 4]}), {}, (2, 2), np.int64, id="frame"),
+    pytest.param([[1, 2]], {"dtype": float}, (1, 2), np.float64, id="float"),
+    pytest.param(np.zeros((2, 2, 2)), {"any_shape": True}, (2, 2, 2), np.float64, id="any-shape"),
+    pytest.param([1, 2], {"any_shape": True}, (2,), np.int64, id="any-shape-keeps-vector"),
+])
+def test_as_table_converts_per_its_options(X, options, shape, dtype):
+    table = as_table(X, **options)
+    assert isinstance(table, np.ndarray) and table.shape == shape and table.dtype == dtype
+
+
+def test_as_table_keeps_a_numpy_table_of_the_asked_type():
+    table = np.ones((2, 3))
+    assert as_table(table, dtype=float) is table and as_table(table, numpy_only=True) is table
+
+
+def test_as_table_passes_none_only_when_allowed():
+    assert as_table(None, allow_none=True) is None
+    with pytest.raises(ValueError, match=re.escape("X must be one- or two-dimensional, got shape ()")):
+        as_table(None)
+
+
+@pytest.mark.parametrize("X, options, message", [
+    pytest.param(np.zeros((1, 1, 1)), {}, "Z must be one- or two-dimensional, got shape (1, 1, 1)", id="cube"),
+    pytest.param([1.0, 2.0], {"one_column": False}, "Z must be two-dimensional, got shape (2,)", id="vector-refused"),
+    pytest.param([[1.0]], {"numpy_only": True}, "Z must be a two-dimensional numpy array, got list of shape (1, 1)",
+                 id="list-refused"),
+    pytest.param(np.ones(2), {"numpy_only": True}, "Z must be a two-dimensional numpy array, got ndarray of shape (2,)",
+                 id="numpy-vector-refused"),
+])
+def test_as_table_refusals_name_the_argument_and_its_shape(X, options, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        as_table(X, "Z", **options)

@@ -5,11 +5,14 @@ the oldest row first, so that cell (t, r) of an N x c table sits in window w at 
 (t - w) * c + r for every window w that contains step t.
 """
 
-import numbers
-
 import numpy as np
 import pandas as pd
 from sklearn.utils.validation import check_array
+
+from tessan_ts_libs.utils._validation import check_int
+from tessan_ts_libs.utils.messages.messages import catalogue_error
+
+_TOO_FEW_ROWS = "TESSANTSLIBS0057E"
 
 
 def is_nan_marker(marker):
@@ -38,20 +41,9 @@ def prepared_table(X, marker):
     return with_marker_as_nan(table, marker)
 
 
-def check_int_at_least(value, name, minimum):
-    """``value`` as an int; a clear error for a non-integer or a value below ``minimum``."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-        raise TypeError(f"{name} must be an integer, got {value!r}")
-    if value < minimum:
-        raise ValueError(f"{name}={value} must be >= {minimum}")
-    return int(value)
-
-
 def effective_order(order):
     """The window length the model imputers use: an order below 1 (such as -1) means single rows."""
-    if isinstance(order, bool) or not isinstance(order, numbers.Integral):
-        raise TypeError(f"order must be an integer, got {order!r}")
-    return max(int(order), 1)
+    return max(check_int(order, "order"), 1)
 
 
 def lag_matrix(table, order):
@@ -95,10 +87,10 @@ def table_from_lags_skipping_nan(lags, n_cols):
         return np.where(counts > 0, sums / np.maximum(counts, 1), np.nan)
 
 
-def check_enough_rows(table, order, message):
+def check_enough_rows(table, order):
     """Refuses a table with missing cells that is shorter than one window."""
     if table.shape[0] < order and np.isnan(table).any():
-        raise Exception(message)
+        raise catalogue_error(Exception, _TOO_FEW_ROWS)
 
 
 def check_every_column_known(table):

@@ -16,16 +16,14 @@ from sklearn.utils.validation import check_array, check_is_fitted
 from tessan_ts_libs.ombrel.imputers._tables import (
     check_enough_rows,
     check_every_column_known,
-    check_int_at_least,
     effective_order,
     fill_forward_then_backward,
     lag_matrix,
     prepared_table,
     table_from_lags,
 )
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import check_int_at_least
 
-_TOO_FEW_ROWS = "TESSANTSLIBS0057E"
 _CONVERGENCE_EPS = 1e-12
 
 
@@ -92,7 +90,7 @@ class _WindowModelImputer(TSImputer):
             raise ValueError(f"X has {table.shape[1]} columns; the imputer was fitted on {self.n_features_in_}")
         if not np.isnan(table).any():
             return table
-        check_enough_rows(table, order, Messages.get_message(message_id=_TOO_FEW_ROWS))
+        check_enough_rows(table, order)
         filled = table_from_lags(self._filled_lags(table, order), *table.shape)
         known = ~np.isnan(table)
         filled[known] = table[known]

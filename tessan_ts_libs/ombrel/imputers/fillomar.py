@@ -10,15 +10,14 @@ from sklearn.utils.validation import check_is_fitted
 from tessan_ts_libs.ombrel.imputers._tables import (
     check_enough_rows,
     check_every_column_known,
-    check_int_at_least,
     effective_order,
     lag_matrix,
     prepared_table,
 )
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
-_TOO_FEW_ROWS = "TESSANTSLIBS0057E"
 _VARIANCE_EPS = 1e-6
 
 
@@ -129,7 +128,7 @@ class PredictiveImputer(_BaseImputer):
         if self._imputes_over_lags():
             order = effective_order(self.order)
             if table.shape[0] < order:
-                check_enough_rows(table, order, Messages.get_message(message_id=_TOO_FEW_ROWS))
+                check_enough_rows(table, order)
                 return table
             mask, working = self._working_tables(table)
         else:

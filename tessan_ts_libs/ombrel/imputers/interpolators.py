@@ -10,14 +10,14 @@ import pandas as pd
 from sklearn.utils.validation import check_array
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_int_at_least,
     is_nan_marker,
     lag_matrix,
     table_from_lags_skipping_nan,
     with_marker_as_nan,
 )
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _NOT_SELECTED = "TESSANTSLIBS0059E"
 _NO_OPTIONS = "TESSANTSLIBS0063E"
@@ -106,43 +106,40 @@ def _takes_extra_keywords(cls):
     return any(parameter.kind is parameter.VAR_KEYWORD for parameter in parameters)
 
 
+_ORDERED_DOC = """{summary}
+
+    Parameters:
+    time_column (int): time column.
+    missing_values (obj): missing value to be imputed.
+    enable_fillna (boolean): fill na after interpolation if any.
+    order (int): order.
+    """
+
+
 class _OrderedInterpolation(InterpolateImputer):
-    """Interpolation whose order is a parameter, read when the imputer transforms."""
+    """Interpolation with the method ``_method``, whose order is a parameter read when the imputer transforms."""
+
+    _method = None
+
+    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
+        self.order = order
+        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
+                         method=self._method, order=order)
 
     def _interpolation_kwargs(self):
         return {**self.kwargs, "order": self.order}
 
 
 class PolynomialImputer(_OrderedInterpolation):
-    """PolynomialImputer imputer.
+    __doc__ = _ORDERED_DOC.format(summary="PolynomialImputer imputer.")
 
-    Parameters:
-    time_column (int): time column.
-    missing_values (obj): missing value to be imputed.
-    enable_fillna (boolean): fill na after interpolation if any.
-    order (int): order.
-    """
-
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
-        self.order = order
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         method="polynomial", order=order)
+    _method = "polynomial"
 
 
 class SplineImputer(_OrderedInterpolation):
-    """SplineImputer imputer.
+    __doc__ = _ORDERED_DOC.format(summary="SplineImputer imputer.")
 
-    Parameters:
-    time_column (int): time column.
-    missing_values (obj): missing value to be imputed.
-    enable_fillna (boolean): fill na after interpolation if any.
-    order (int): order.
-    """
-
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
-        self.order = order
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         method="spline", order=order)
+    _method = "spline"
 
 
 def _fixed_method_imputer(name, method):
@@ -214,7 +211,7 @@ class PreMLImputer(TSImputer):
     def get_best_imputer(self):
         selected = getattr(self, "selected_options", None)
         if selected is None:
-            raise Exception(Messages.get_message(message_id=_NOT_SELECTED))
+            raise catalogue_error(Exception, _NOT_SELECTED)
         return self.default_options[selected[0]], self.options_score[selected[0]]
 
     def transform(self, X):
@@ -260,7 +257,7 @@ class PreMLImputer(TSImputer):
 
     def get_performance_score(self):
         if not hasattr(self, "default_options"):
-            raise Exception(Messages.get_message(message_id=_NO_OPTIONS))
+            raise catalogue_error(Exception, _NO_OPTIONS)
         return list(zip(self.default_options, self.options_score))
 
     def get_X(self, X, order, is_imputed=False):

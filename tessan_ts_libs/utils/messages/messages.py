@@ -66,3 +66,16 @@ class Messages:
         if args and text:
             return replace_args_in_message(text, *args)
         return text
+
+
+def catalogue_message(message_id, *values):
+    """The text of ``message_id`` with ``values`` filled in, each as its own text.
+
+    Filling in texts keeps a None or a bare Exception in the message instead of dropping it.
+    """
+    return Messages.get_message(*(format(value) for value in values), message_id=message_id)
+
+
+def catalogue_error(kind, message_id, *values):
+    """An exception of class ``kind`` carrying the text of ``message_id``, ready to raise."""
+    return kind(catalogue_message(message_id, *values))

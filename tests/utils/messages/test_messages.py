@@ -7,7 +7,13 @@ import pytest
 
 from tessan_ts_libs.utils.messages import messages as catalogue
 from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
-from tessan_ts_libs.utils.messages.messages import Messages, get_message_dict, replace_args_in_message
+from tessan_ts_libs.utils.messages.messages import (
+    Messages,
+    catalogue_error,
+    catalogue_message,
+    get_message_dict,
+    replace_args_in_message,
+)
 
 # Every identifier of the system and how many values its raisers pass.
 EXPECTED_VALUE_COUNTS = {
@@ -141,3 +147,15 @@ def test_later_duplicate_wins_and_extra_members_are_ignored(monkeypatch, tmp_pat
     (tmp_path / "messages_zz.json").write_text(content, encoding="utf-8")
     monkeypatch.setattr(catalogue._package, "__file__", str(tmp_path / "__init__.py"))
     assert get_message_dict("zz") == {"A": "second"}
+
+
+@pytest.mark.parametrize("kind, message_id, values, expected", [
+    pytest.param(ValueError, "TESSANTSLIBS0018E", (7, 5), "The test size 7 is greater than the number of samples 5.",
+                 id="values"),
+    pytest.param(Exception, "TESSANTSLIBS0046E", (None,), Messages.get_message("None", message_id="TESSANTSLIBS0046E"),
+                 id="none-kept"),
+    pytest.param(RuntimeError, "TESSANTSLIBS0014E", (), "No stacked ensemble has been fitted yet.", id="no-values"),
+])
+def test_catalogue_error_is_of_the_given_class_with_the_filled_in_text(kind, message_id, values, expected):
+    error = catalogue_error(kind, message_id, *values)
+    assert type(error) is kind and str(error) == expected == catalogue_message(message_id, *values)

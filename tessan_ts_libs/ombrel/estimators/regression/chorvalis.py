@@ -5,7 +5,7 @@ from sklearn.base import BaseEstimator, RegressorMixin
 
 from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import check_leader_count
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def check_ensemble_leaders(n_leaders_for_ensemble, n_estimators_for_pred_interval):
@@ -92,7 +92,7 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
         (outputs, rows, 2) for several outputs.
         """
         if self._single_model():
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0052E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0052E")
         if self._voting():
             return self.selvaro.predict_voting_ensemble_interval(X, prediction_percentile=self.prediction_percentile)
         return self.selvaro.predict_stacked_ensemble_interval(X, prediction_percentile=self.prediction_percentile)

@@ -7,7 +7,7 @@ from sklearn.base import BaseEstimator, RegressorMixin
 from sklearn.ensemble import BaggingRegressor
 from sklearn.utils.validation import check_is_fitted
 
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 warnings.filterwarnings("ignore", category=FutureWarning)
@@ -83,7 +83,7 @@ class PredictiveUncertaintyEstimator(BaseEstimator, RegressorMixin):
     def _get_result_summary(self, tmp_result):
         aggregate = _AGGREGATES.get(self.aggr_type) if isinstance(self.aggr_type, str) else None
         if aggregate is None:
-            raise Exception(Messages.get_message(self.aggr_type, message_id="TESSANTSLIBS0054E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0054E", self.aggr_type)
         return aggregate(tmp_result, axis=0)
 
     def predict(self, X):

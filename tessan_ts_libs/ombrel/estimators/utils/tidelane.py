@@ -17,7 +17,7 @@ from tessan_ts_libs.ombrel.joint_optimizers.utils.graddow import (
     tiny_reg_dag,
     xgb_dag,
 )
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 MODEL_TYPES_SUPPORTED_FOR_DEEP_LEARNING = [KerasRegressor]
 MODEL_TYPES_SUPPORTED_AS_ESTIMATOR = [KerasRegressor, BaseEstimator]
@@ -99,7 +99,7 @@ def prepare_regressor(dag_granularity, total_execution_time, execution_time_per_
                "execution_platform": execution_platform}
     regressors = {"AutoRegressor": AutoRegression, "AutoEnsemble": EnsembleRegressor}
     if r_type not in regressors:
-        raise Exception(Messages.get_message(r_type, message_id="TESSANTSLIBS0036E"))
+        raise catalogue_error(Exception, "TESSANTSLIBS0036E", r_type)
     if r_type == "AutoEnsemble":
         options.update(n_leaders_for_ensemble=n_leaders_for_ensemble,
                        n_estimators_for_pred_interval=n_estimators_for_pred_interval,
@@ -107,7 +107,7 @@ def prepare_regressor(dag_granularity, total_execution_time, execution_time_per_
                        ensemble_type=ensemble_type)
     known = isinstance(dag_granularity, str) and (dag_granularity == "default" or dag_granularity in _CANDIDATE_LISTS)
     if not known:
-        raise Exception(Messages.get_message(message_id="TESSANTSLIBS0037E"))
+        raise catalogue_error(Exception, "TESSANTSLIBS0037E")
     if dag_granularity == "default":
         return r_type, regressors[r_type](**options)
     stages = _CANDIDATE_LISTS[dag_granularity](n_jobs)

@@ -5,7 +5,7 @@ and delegates ``fit``, ``predict`` and ``predict_proba`` to the estimator it hol
 ``best_estimator_so_far``.
 """
 
-# Only logging, ABC, abstractmethod, BaseEstimator and Messages are used; the other
+# Only logging, ABC, abstractmethod, BaseEstimator and catalogue_error are used; the other
 # imports are part of what loading this module needs (latticor is loaded first).
 import logging
 import math  # noqa: F401
@@ -21,7 +21,7 @@ import numpy as np  # noqa: F401
 from sklearn.base import BaseEstimator
 
 from tessan_ts_libs.ombrel.joint_optimizers.pipeline.latticor import OMBRELParamGrid  # noqa: F401
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 LOGGER = logging.getLogger(__file__)
 
@@ -90,7 +90,7 @@ class OMBRELAutoPipeline(OMBRELAuto, BaseEstimator):
     @abstractmethod
     def fit(self, X, y):
         if self.best_estimator_so_far is None:
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0016E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0016E")
         self.best_estimator_so_far.fit(X, y)
         return self
 
@@ -110,7 +110,7 @@ class OMBRELAutoPipeline(OMBRELAuto, BaseEstimator):
             return estimator.predict_proba(X)
         if "decision_function" in names:
             return estimator.decision_function(X)
-        raise Exception(Messages.get_message(message_id="TESSANTSLIBS0017E"))
+        raise catalogue_error(Exception, "TESSANTSLIBS0017E")
 
     def get_params(self, deep=True):
         params = super().get_params(deep=deep)

@@ -7,12 +7,12 @@ from sklearn.pipeline import make_pipeline
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import leaders
 from tessan_ts_libs.ombrel.joint_optimizers.auto.fundamor import OMBRELAutoPipeline
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def _ensemble_or_raise(ensemble, message_id):
     if ensemble is None:
-        raise NotFittedError(Messages.get_message(message_id=message_id))
+        raise catalogue_error(NotFittedError, message_id)
     return ensemble
 
 

@@ -8,7 +8,7 @@ from sklearn.utils import indexable
 from sklearn.utils.validation import _num_samples
 
 from tessan_ts_libs.utils._validation import check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
 
 LOGGER = logging.getLogger(__name__)
 
@@ -38,9 +38,9 @@ class TimeSeriesTrainTestSplit(_BaseKFold):
         check_int_at_least(self.n_test_size, "n_test_size", 0)
         check_int_at_least(self.overlap_len, "overlap_len", 0)
         if self.n_test_size > n_samples:
-            raise ValueError(Messages.get_message(self.n_test_size, n_samples, message_id="TESSANTSLIBS0018E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0018E", self.n_test_size, n_samples)
         if n_samples - self.n_test_size < self.n_test_size:
-            LOGGER.warning(Messages.get_message(message_id="TESSANTSLIBS0001W"))
+            LOGGER.warning(catalogue_message("TESSANTSLIBS0001W"))
         indices = np.arange(n_samples)
         test_start = n_samples - self.n_test_size
         yield indices[:test_start], indices[max(test_start - self.overlap_len, 0):]

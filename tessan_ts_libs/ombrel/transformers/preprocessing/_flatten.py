@@ -4,8 +4,9 @@ import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
-from ._windowing import TimeTensorTransformer, _message, layout_targets
+from ._windowing import TimeTensorTransformer, layout_targets
 
 # A spread this small relative to the window mean is rounding noise of a constant window.
 _ZERO_SPREAD = 1e-12
@@ -19,7 +20,7 @@ def _check_same_columns(feature_col_index, target_col_index):
     if (len(feature_col_index) != len(target_col_index)
             or set(feature_col_index) != set(target_col_index)
             or _check_col_index()):
-        raise Exception(_message("TESSANTSLIBS0035E"))
+        raise catalogue_error(Exception, "TESSANTSLIBS0035E")
 
 
 def _check_horizon(transformer):

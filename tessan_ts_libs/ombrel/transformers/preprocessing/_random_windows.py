@@ -6,8 +6,10 @@ import numpy as np
 from sklearn.utils import check_random_state
 from sklearn.utils.validation import check_array
 
+from tessan_ts_libs.utils.messages.messages import catalogue_error
+
 from ._window_features import extract_features
-from ._windowing import TimeTensorTransformer, _message, cut_targets, cut_windows, layout_targets
+from ._windowing import TimeTensorTransformer, cut_targets, cut_windows, layout_targets
 
 
 def _window_count(n_intervals, n_rows):
@@ -19,7 +21,7 @@ def _window_count(n_intervals, n_rows):
     elif isinstance(n_intervals, (float, np.floating)) and 0 < n_intervals <= 1:
         raw = int(n_rows * n_intervals)
     else:
-        raise ValueError(_message("TESSANTSLIBS0034E", n_intervals))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0034E", n_intervals)
     return np.maximum(1, raw)
 
 
@@ -51,7 +53,7 @@ class RandomTimeTensorTransformer(TimeTensorTransformer):
         X = self._validated(X)
         n_rows = X.shape[0]
         if not self.lookback_win > 0:
-            raise Exception(_message("TESSANTSLIBS0033E", self.lookback_win))
+            raise catalogue_error(Exception, "TESSANTSLIBS0033E", self.lookback_win)
         count = _window_count(self.n_intervals, n_rows)
         generator = check_random_state(self.random_state)
         positions = generator.randint(self.lookback_win, n_rows - self.pred_win + 1, size=count)

@@ -7,11 +7,7 @@ from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
-from tessan_ts_libs.utils.messages.messages import Messages
-
-
-def _message(message_id, *values):
-    return Messages.get_message(*(format(value) for value in values), message_id=message_id)
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 
 def validate_table(X):
@@ -78,21 +74,20 @@ class TimeTensorTransformer(DataTransformer):
 
     def _check_meta_data(self, data_shape):
         if self.feature_col_index is None:
-            raise Exception(_message("TESSANTSLIBS0027E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0027E")
         if self.target_col_index is None:
-            raise Exception(_message("TESSANTSLIBS0028E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0028E")
         if self.lookback_win + self.pred_win > data_shape[0]:
-            raise Exception(_message(
-                "TESSANTSLIBS0029E", self.lookback_win, self.pred_win, data_shape[0]))
+            raise catalogue_error(Exception, "TESSANTSLIBS0029E", self.lookback_win, self.pred_win, data_shape[0])
         # a negative horizon would reach past the end of the table and cut short windows
         if self.pred_win < 0:
             raise ValueError(f"pred_win={self.pred_win} must be >= 0")
 
     def _check_window_params(self):
         if self.lookback_win <= self.lookback_win_min:
-            raise Exception(_message("TESSANTSLIBS0030E", self.lookback_win_min))
+            raise catalogue_error(Exception, "TESSANTSLIBS0030E", self.lookback_win_min)
         if self.pred_win <= self.pred_win_min:
-            raise Exception(_message("TESSANTSLIBS0031E", self.pred_win_min))
+            raise catalogue_error(Exception, "TESSANTSLIBS0031E", self.pred_win_min)
 
     def _apply_custom_transformer_func(self, func_list, values, col_prefix=""):
         """The registry features of one window column as a one-row frame.
@@ -149,7 +144,7 @@ class TimeTensorTransformer(DataTransformer):
         X = validate_table(X)
         check_is_fitted(self, "n_features_")
         if X.shape[1] != self.n_features_:
-            raise ValueError(_message("TESSANTSLIBS0032E"))
+            raise catalogue_error(ValueError, "TESSANTSLIBS0032E")
         return X
 
     def transform(self, X, y=None):
@@ -172,4 +167,4 @@ class TimeTensorTransformer(DataTransformer):
         if self.lookback_win <= -1:
             flat = X[:, self.feature_col_index].ravel()
             return flat, flat.copy()
-        raise Exception(_message("TESSANTSLIBS0033E", self.lookback_win))
+        raise catalogue_error(Exception, "TESSANTSLIBS0033E", self.lookback_win)

@@ -3,7 +3,7 @@
 import numpy as np
 import pandas as pd
 
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 
 def check_single_dimensional_array(x):
@@ -18,9 +18,9 @@ def check_single_dimensional_array(x):
     if isinstance(x, (pd.DataFrame, pd.Series)):
         x = x.to_numpy()
     if not isinstance(x, np.ndarray):
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0019E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0019E")
     if x.ndim > 1:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0020E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0020E")
     return x
 
 

@@ -6,7 +6,7 @@ from collections import namedtuple  # noqa: F401
 from multiprocessing import cpu_count
 
 import numpy as np
-import pandas as pd
+import pandas as pd  # noqa: F401
 from joblib import Parallel, delayed
 from sklearn.base import BaseEstimator, clone
 from sklearn.linear_model import LinearRegression, Ridge  # noqa: F401
@@ -14,7 +14,8 @@ from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import as_table
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 from tessan_ts_libs.utils.score import Score
 
 
@@ -36,16 +37,11 @@ def _stack_columns(answers, n_models):
     return np.reshape(table, (-1, n_models))
 
 
-def _as_table(X):
-    """Columns are picked by position, so a data frame is taken as its values."""
-    return X.to_numpy() if isinstance(X, pd.DataFrame) else X
-
-
 def _new_observations(X):
     """The table a sliding window walks through: rows of new observations, one column per variable."""
     if X is None:
         raise ValueError("X=None: a sliding-window prediction needs the new observations as a table")
-    table = np.asarray(_as_table(X))
+    table = as_table(X, any_shape=True)
     if table.ndim != 2:
         raise ValueError(f"X must be a table of new observations (rows, columns), got shape {table.shape}")
     return table
@@ -117,7 +113,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def fit(self, X, y=None):
         """Fits one fresh forecaster per target column on its column of ``X``; ``y`` is ignored."""
-        X = _as_table(X)
+        X = as_table(X, allow_none=True, any_shape=True)
         # Rebuilt from the current parameters, so set_params and a new target list take effect.
         self.base_model = self._template()
         previous = self.trained_models
@@ -144,8 +140,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
             try:
                 answers.append(self.trained_models[idx].predict(X[:, i]))
             except Exception as e:
-                raise Exception(Messages.get_message(f"{type(e).__name__}: {e}",
-                                                     message_id="TESSANTSLIBS0055E")) from e
+                raise catalogue_error(Exception, "TESSANTSLIBS0055E", f"{type(e).__name__}: {e}") from e
         return _stack_columns(answers, len(self.trained_models))
 
     def _predict(self, X, idx, index):
@@ -170,10 +165,10 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
                     return self.predict_sliding_window(X)
                 if self.prediction_win > 1:
                     return self.predict_multi_step_sliding_window(X, self.prediction_win)
-                raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if prediction_type.lower() != Score.PREDICT_FORECAST:
-                raise Exception(Messages.get_message(prediction_type, message_id="TESSANTSLIBS0046E"))
-        X = _as_table(X)
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.n_jobs > 1:
             return self._parallel_predict(X)
         return self._sequential_predict(X)
@@ -221,7 +216,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def predict_proba(self, X=None):
         """95 % prediction intervals, shape (steps, targets, 2): lower then upper bound."""
-        X = _as_table(X)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.n_jobs > 1:
             return self._parallel_predict_proba(X)
         return self._sequential_predict_proba(X)

@@ -25,7 +25,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 __all__ = [
     "FourierTermEstimator",
@@ -49,7 +49,7 @@ def _make_trend_model(trend):
         return PolyEstimator(degree=2)
     if trend == "Mean":
         return MeanEstimator()
-    raise Exception(Messages.get_message(message_id="TESSANTSLIBS0038E"))
+    raise catalogue_error(Exception, "TESSANTSLIBS0038E")
 
 
 def _make_residual_model(residual):
@@ -59,7 +59,7 @@ def _make_residual_model(residual):
         return GeneralizedDifferenceRegressor()
     if residual == "GeneralizedMean":
         return GeneralizedMeanRegressor()
-    raise Exception(Messages.get_message(message_id="TESSANTSLIBS0039E"))
+    raise catalogue_error(Exception, "TESSANTSLIBS0039E")
 
 
 def _as_series(X, name="X"):
@@ -262,9 +262,9 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
             raise ValueError(f"newX must be one row or a one-element list, got {newX!r}")
         columns = observation.shape[1] if observation.ndim == 2 else 1
         if observation.ndim > 2 or columns != self.data_shape[1]:
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0040E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0040E")
         if observation.size != 1:
-            raise Exception(Messages.get_message(message_id="TESSANTSLIBS0041E"))
+            raise catalogue_error(Exception, "TESSANTSLIBS0041E")
         value = float(observation.reshape(-1)[0])
         t = len(self.X)
         residual = value - float(np.asarray(self.trend_model.predict(np.array([[t]])))[0])

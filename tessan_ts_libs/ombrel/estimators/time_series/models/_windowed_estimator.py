@@ -7,8 +7,8 @@ import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 from sklearn.base import BaseEstimator
-from sklearn.exceptions import NotFittedError
 from sklearn.metrics import get_scorer
+from sklearn.utils.validation import check_is_fitted
 from threadpoolctl import threadpool_limits
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
@@ -21,24 +21,17 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     LocalizedFlatten,
     NormalizedFlatten,
 )
-from tessan_ts_libs.utils._validation import check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils._validation import as_table, check_int_at_least
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
 # One scorer object, shared by every forecaster that keeps the default.
 neg_mean_absolute_error_scorer = get_scorer("neg_mean_absolute_error")
 
+_NOT_FITTED = "This %(name)s instance is not fitted yet: call fit first"
+
 # Steps that lay out one row per (window, column); their predictions are regrouped per window.
 _ROW_PER_COLUMN = (NormalizedFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, DifferenceFlatten)
-
-
-def _error(message_id, *values):
-    return Exception(Messages.get_message(*values, message_id=message_id))
-
-
-def _as_table(X):
-    """Data frames and other array-likes as numpy arrays; None stays None."""
-    return None if X is None else np.asarray(X)
 
 
 def _worker_count(n_jobs):
@@ -180,10 +173,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         transformers = [step[1] for step in steps[:-1]]
         estimator = steps[-1][1]
         if not transformers:
-            raise _error("TESSANTSLIBS0043E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0043E")
         _check_unique_step_names(steps)
         if not check_object_is_estimator(estimator):
-            raise _error("TESSANTSLIBS0044E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0044E")
 
     def _init_transformer_and_estimator(self):
         self._validate_steps(self.steps)
@@ -195,9 +188,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         if not keep_estimator:
             self.estimator = self.steps[-1][1]
 
-    def _check_fitted(self):
-        if self.transformer_steps is None:
-            raise NotFittedError(f"This {type(self).__name__} instance is not fitted yet: call fit first")
+    def __sklearn_is_fitted__(self):
+        # The step split of fit fills transformer_steps; it is None from construction until then.
+        return self.transformer_steps is not None
 
     # ------------------------------------------------------------------ fitting
 
@@ -207,7 +200,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         # fail deep inside a transformer with a message that does not name it
         check_int_at_least(self.lookback_win, "lookback_win", 0)
         check_int_at_least(self.pred_win, "pred_win", 0)
-        X = _as_table(X)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.store_lookback_history:
             self._store_lookback_history_X(X)
         X = self._input_data_transformation(X, fitting=True)
@@ -266,7 +259,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def _store_lookback_history_X(self, X):
         if not self.store_lookback_history:
-            raise _error("TESSANTSLIBS0045E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0045E")
         if self.lookback_win > 0:
             # a copy: the caller may change its array after fitting
             self.lookback_data_X = X[max(X.shape[0] - self.lookback_win, 0):, :].copy()
@@ -275,7 +268,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def _add_lookback_history_to_X(self, X):
         if not self.store_lookback_history:
-            raise _error("TESSANTSLIBS0045E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0045E")
         if X is None:
             return self.lookback_data_X.copy() if self.lookback_win > 0 else None
         if self.lookback_win <= 0:
@@ -283,7 +276,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         try:
             return np.concatenate([self.lookback_data_X, X], axis=0)
         except Exception as error:
-            raise _error("TESSANTSLIBS0055E", str(error)) from error
+            raise catalogue_error(Exception, "TESSANTSLIBS0055E", error) from error
 
     # ------------------------------------------------------------------ data transformation schemes
 
@@ -300,7 +293,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             return X
         X = np.array(X, dtype=float)
         if scheme not in _schemes.SCHEMES:
-            raise _error("TESSANTSLIBS0042E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0042E")
         clm_index = list(dict.fromkeys(list(self.feature_columns) + list(self.target_columns)))
         if scheme not in _schemes.MEAN_SCHEMES:
             return _schemes.forward(scheme, X, clm_index)[0]
@@ -308,8 +301,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             X, self.mean_clm = _schemes.forward(scheme, X, clm_index)
             self.mean_clm_index = clm_index
             return X
-        if not hasattr(self, "mean_clm"):
-            raise NotFittedError(f"the column means of {scheme!r} come from fit: call fit first")
+        check_is_fitted(self, "mean_clm", msg=f"the column means of {scheme!r} come from fit: call fit first")
         return _schemes.forward(scheme, X, self.mean_clm_index, self.mean_clm)[0]
 
     def _output_data_transformation(self, y):
@@ -343,8 +335,8 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def score(self, X, y=None, sample_weight=None):
         """The scoring callable on the windows of X, predictions and targets on the data's scale."""
-        self._check_fitted()
-        X = self._input_data_transformation(_as_table(X))
+        check_is_fitted(self, msg=_NOT_FITTED)
+        X = self._input_data_transformation(as_table(X, allow_none=True, any_shape=True))
         Xt, yt = self._data_transform(X, y=y)
         Xt = self._encode(Xt)
         yt = self._to_data_scale(yt)
@@ -364,7 +356,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _check_recursive_columns(self):
         # the rows fed back hold only target values, so any other feature would be fed 0.0
         if not set(self.feature_columns) <= set(self.target_columns):
-            raise _error("TESSANTSLIBS0050E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0050E")
 
     def predict(self, X=None, prediction_type=None):
         """Forecast after X (and the stored history), or sliding-window predictions over X.
@@ -378,17 +370,17 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
                     return self.predict_sliding_window(X)
                 if self.pred_win > 1:
                     return self.predict_multi_step_sliding_window(X)
-                raise _error("TESSANTSLIBS0046E", prediction_type)
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if kind != Score.PREDICT_FORECAST:
-                raise _error("TESSANTSLIBS0046E", prediction_type)
-        return self._forecast(_as_table(X))
+                raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
+        return self._forecast(as_table(X, allow_none=True, any_shape=True))
 
     def _forecast(self, X):
-        self._check_fitted()
+        check_is_fitted(self, msg=_NOT_FITTED)
         self._check_horizon()
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         if self._is_recursive() and steps > 1 and self.pred_win != 1:
-            raise _error("TESSANTSLIBS0049E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0049E")
         if self.multistep_prediction_strategy == "multioutput":
             self._check_direct_horizon()
         X = self._last_window(X)
@@ -411,7 +403,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             raise ValueError("a forecast needs the latest rows X, as no look-back history is stored")
         n_rows = X.shape[0]
         if n_rows - lookback < 0:
-            raise _error("TESSANTSLIBS0047E", format(lookback), format(n_rows))
+            raise catalogue_error(Exception, "TESSANTSLIBS0047E", lookback, n_rows)
         return X[n_rows - lookback:]
 
     def _check_direct_horizon(self):
@@ -424,7 +416,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
         row of X, None in the rows that no window predicts."""
-        self._check_fitted()
+        check_is_fitted(self, msg=_NOT_FITTED)
         n_rows = X.shape[0]
         X = self._input_data_transformation(X)
         Xt, _ = self._data_transform(X, y=None)
@@ -448,7 +440,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _sliding_table(X):
         if X is None:
             raise ValueError("a sliding-window prediction needs the rows X to slide over")
-        return _as_table(X)
+        return as_table(X, allow_none=True, any_shape=True)
 
     def predict_multi_step_sliding_window(self, X):
         """``multistep_prediction_win`` steps from every window of X; rows step by step, window after window.
@@ -460,7 +452,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         X = self._sliding_table(X)
         if self.lookback_win > 0 and self._is_recursive():
             if self.pred_win != 1:
-                raise _error("TESSANTSLIBS0049E")
+                raise catalogue_error(Exception, "TESSANTSLIBS0049E")
             self._check_horizon()
             self.is_recursive_multi_step_sliding = True
             try:
@@ -471,7 +463,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             return np.reshape(result, (-1, len(self.target_columns)))
         if self.lookback_win > 0 and self.multistep_prediction_strategy == "multioutput":
             return self._use_multioutput_version_of_multi_step_sliding_window(X)
-        raise _error("TESSANTSLIBS0051E")
+        raise catalogue_error(Exception, "TESSANTSLIBS0051E")
 
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
@@ -493,13 +485,13 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def predit_recursive_multi_step(self, X):
         """Recursive forecast of ``multistep_prediction_win`` steps after one window of X."""
         if X.shape[0] != self.lookback_win:
-            raise _error("TESSANTSLIBS0048E", format(self.lookback_win), format(X.shape[0]))
+            raise catalogue_error(Exception, "TESSANTSLIBS0048E", self.lookback_win, X.shape[0])
         if self.pred_win != 1:
-            raise _error("TESSANTSLIBS0049E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0049E")
         if self.multistep_prediction_win == 1:
             return self.predict(X)
         if list(self.feature_columns) != list(self.target_columns):
-            raise _error("TESSANTSLIBS0050E")
+            raise catalogue_error(Exception, "TESSANTSLIBS0050E")
         self._check_horizon()
         window = np.array(X, dtype=float)
         collected = []
@@ -538,9 +530,9 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         joined along the first axis.
         """
         if not isinstance(self.estimator, EnsembleRegressor):
-            raise _error("TESSANTSLIBS0053E")
-        self._check_fitted()
-        X = _as_table(X)
+            raise catalogue_error(Exception, "TESSANTSLIBS0053E")
+        check_is_fitted(self, msg=_NOT_FITTED)
+        X = as_table(X, allow_none=True, any_shape=True)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
         self._check_horizon()
@@ -560,7 +552,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             # a decreasing scheme (a reciprocal, a negative mean) swaps the bounds on the way back
             return np.array([np.minimum(lower, upper), np.maximum(lower, upper)]).transpose()
         except Exception as error:
-            raise _error("TESSANTSLIBS0052E") from error
+            raise catalogue_error(Exception, "TESSANTSLIBS0052E") from error
 
     def _recursive_predict_proba_helper(self, X):
         """Intervals of each future step, the window moved forward by the point forecasts."""

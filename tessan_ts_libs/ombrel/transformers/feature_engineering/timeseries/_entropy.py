@@ -7,7 +7,7 @@ from scipy.signal import periodogram, welch
 
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.utils._validation import check_int_at_least
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 from ._shared import NAN, face, float_errors_ignored, prepare, quiet
 
@@ -35,11 +35,11 @@ def _time_delay_embed(x, order=3, delay=1):
     """Returns the delay vectors of ``x`` as rows: row j is x[j], x[j + delay], ..."""
     n = len(x)
     if order * delay > n:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0021E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0021E")
     if delay < 1:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0022E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0022E")
     if order < 2:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0023E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0023E")
     y = np.zeros((order, n - (order - 1) * delay))
     for i in range(order):
         y[i] = x[i * delay : i * delay + y.shape[1]]

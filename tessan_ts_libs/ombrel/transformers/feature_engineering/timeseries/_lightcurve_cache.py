@@ -7,7 +7,7 @@ import threading
 import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import check_single_dimensional_array
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 
 def checked_curve(x, y):
@@ -16,7 +16,7 @@ def checked_curve(x, y):
     x = check_single_dimensional_array(x).reshape(-1)
     y = check_single_dimensional_array(y).reshape(-1)
     if x.size != y.size:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0024E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0024E")
     return x, y
 
 

@@ -9,7 +9,7 @@ import numpy as np
 
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.utils._validation import check_int
-from tessan_ts_libs.utils.messages.messages import Messages
+from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 __all__ = ["__fasper__", "__spread__", "_fasper_reference"]
 
@@ -21,7 +21,7 @@ def __spread__(y, yy, n, x, m):
     """"""
     # Lagrange weights of the m cells around x, through a recurrence on their denominators.
     if m > float(_MAX_SPREAD):
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0025E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0025E")
     ix = int(x)
     if x == float(ix):
         yy[ix] = yy[ix] + y
@@ -66,7 +66,7 @@ def _fasper_reference(x, y, ofac, hifac, macc=4):
     macc cells, so it is only fit for short series."""
     n = len(x)
     if len(y) != n:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0024E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0024E")
     nout, ndim = _grid_sizes(n, ofac, hifac, macc)
     with np.errstate(all="ignore"):
         ave = np.mean(y)
@@ -112,12 +112,12 @@ def __fasper__(x, y, ofac, hifac, macc=4):
     """
     n = len(x)
     if len(y) != n:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0024E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0024E")
     if n == 0:
         raise ValueError("__fasper__: no samples")
     macc = check_int(macc, "macc")
     if macc > _MAX_SPREAD:
-        raise ValueError(Messages.get_message(message_id="TESSANTSLIBS0025E"))
+        raise catalogue_error(ValueError, "TESSANTSLIBS0025E")
     return _kernels.lomb_scargle_fast(
         np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64), ofac, hifac, int(macc)
     )

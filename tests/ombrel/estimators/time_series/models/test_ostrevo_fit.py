@@ -5,7 +5,9 @@ import numpy as np
 import pandas as pd
 import pytest
 from sklearn.base import clone
+from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
+from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _auto_ensemblers
@@ -317,3 +319,10 @@ def test_presets_refuse_a_leader_count_outside_the_catalogue_when_built(leaders)
         with pytest.raises(ValueError, match=re.escape(f"n_leaders_for_ensemble={leaders} must be an integer "
                                                         "from 1 to 6")):
             cls([0, 1], [0, 1], 4, 1, n_leaders_for_ensemble=leaders)
+
+
+def test_scikit_learn_sees_the_fitted_state(table):
+    forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3)
+    with pytest.raises(NotFittedError, match="This OMBRELTimeSeriesEstimator instance is not fitted yet"):
+        check_is_fitted(forecaster)
+    check_is_fitted(forecaster.fit(table))
