@@ -9,6 +9,13 @@ _START_PATTERN = "yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]"
 _MILLISECOND = datetime.timedelta(milliseconds=1)
 
 
+def engine_start_time(tsc, start_time):
+    """``start_time`` as the engine's zoned date-time."""
+    java = tsc._jvm.java.time
+    return java.ZonedDateTime.parse(f"{start_time.year:04d}" + start_time.strftime(_START_FORMAT),
+                                    java.format.DateTimeFormatter.ofPattern(_START_PATTERN))
+
+
 class TRS:
     """Ticks of ``granularity`` (a ``timedelta`` of whole milliseconds, at least one) counted
     from ``start_time`` (a ``datetime``; a naive one is read as UTC). ``j_trs``, when given,
@@ -30,9 +37,7 @@ class TRS:
         self._start_time = start_time
         java = tsc._jvm.java.time
         engine = tsc._jvm.com.qelmar.dovrane.time_series.core.utils.TRS
-        start = java.ZonedDateTime.parse(f"{start_time.year:04d}" + start_time.strftime(_START_FORMAT),
-                                         java.format.DateTimeFormatter.ofPattern(_START_PATTERN))
-        self._j_trs = engine.of(java.Duration.ofMillis(granularity // _MILLISECOND), start)
+        self._j_trs = engine.of(java.Duration.ofMillis(granularity // _MILLISECOND), engine_start_time(tsc, start_time))
 
     @property
     def granularity(self):

@@ -133,11 +133,16 @@ def test_the_queue_reader_keeps_items_it_failed_to_hand_on():
     assert reader.parse(message) is message
 
 
+_DAYS_FROM_999 = (datetime.datetime(1970, 1, 1) - datetime.datetime(999, 1, 1)).days
+
+
 @pytest.mark.parametrize("granularity, start, ticks_in, ticks_out", [
     (datetime.timedelta(seconds=1), datetime.datetime(1970, 1, 1, 0, 0, 10), [0, 1999, 2000, 25000], [-10, -9, -8, 15]),
     (datetime.timedelta(microseconds=1500), datetime.datetime(1970, 1, 1), [0, 7], [0, 7]),
     (datetime.timedelta(minutes=1), datetime.datetime(1970, 1, 1, 5, 30, tzinfo=datetime.timezone(
         datetime.timedelta(hours=5, minutes=30))), [60000, 119999], [1, 1]),
+    (datetime.timedelta(days=1), datetime.datetime(999, 1, 1), [0, 86_400_000],
+     [_DAYS_FROM_999, _DAYS_FROM_999 + 1]),
 ])
 def test_with_trs_maps_each_tick_through_both_time_references(granularity, start, ticks_in, ticks_out):
     q = queue.Queue()
