@@ -3,6 +3,7 @@ stages and joins, the per-tick view and partitions."""
 import datetime
 import os
 import queue
+import re
 import threading
 import time
 
@@ -123,17 +124,20 @@ def test_a_push_reader_emits_from_its_own_thread_until_it_ends():
         Factory(get_or_create()).reader(object())
 
 
-def test_the_keyed_queue_reader_keeps_items_it_failed_to_hand_on():
+@pytest.mark.parametrize("bad", [("b", 2.0, "extra"), ("b", "not an observation"), 7])
+def test_a_malformed_keyed_queue_item_is_reported_once_and_dropped(bad):
     q = queue.Queue()
-    reader = Dromvanix(q)
-    assert reader.poll() == []
-    q.put(("a", _obs(1, 1.0)))
-    q.put(("b", _obs(2, 2.0), "extra"))
-    with pytest.raises(ValueError):
-        reader.poll()
-    reader._taken.pop()
-    pairs = reader.poll()
-    assert [(p.left(), p.right().getTimeTick()) for p in pairs] == [("a", 1)]
+    stream = keyed_queue(q)
+    for item in (("a", _obs(1, 1.0)), bad, ("a", _obs(3, 3.0)), ("b", _obs(4, 4.0))):
+        q.put(item)
+    def ticks(batch):
+        return {k: [o.time_tick for o in batch[k].collect()] for k in batch.keys()}
+
+    assert ticks(stream.poll(1)) == {"a": [1]}
+    with pytest.raises(ValueError, match="Dromvanix.poll: dropped the queue item " + re.escape(repr(bad))):
+        stream.poll(1)
+    assert ticks(stream.poll(1)) == {"a": [3], "b": [4]}
+    assert Dromvanix(q).parse(bad) is bad
 
 
 def _partition_threads():
