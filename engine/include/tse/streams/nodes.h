@@ -19,7 +19,8 @@ namespace tse::streams {
 // observations, or for a keyed source (key, observation) pairs.
 Node::Ptr pull_source(std::shared_ptr<PullReader> reader, bool keyed);
 // A reader started at the first pull that pushes (key, observation) pairs from its own
-// threads into an engine queue until it ends it.
+// threads into an engine queue until it ends it. A start that fails fails that pull and ends
+// the source after what was emitted before it.
 Node::Ptr push_source(std::shared_ptr<PushReader> reader);
 // The lines of a UTF-8 text file (\n or \r\n endings), each given to `parser`, whose answer
 // is a list (key, observation) or null to skip the line. A missing file fails the first pull.

@@ -15,7 +15,7 @@ from tessan_ts_libs.deps.chronel.data_structures.io.Dromvanix import Dromvanix
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane import queue as keyed_queue
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
-from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tessan_ts_libs.deps.chronel.exceptions import EndOfStream, EngineError
 
 TRIPLES = [("a", 0, 1.0), ("b", 0, 10.0), ("a", 1, 2.0), ("a", 2, 3.0), ("b", 3, 40.0), ("a", 4, 5.0),
            ("b", 4, 50.0), ("c", 5, 7.0), ("a", 6, 7.0), ("b", 7, 80.0)]
@@ -122,6 +122,40 @@ def test_a_push_reader_emits_from_its_own_thread_until_it_ends():
     assert got == list(range(100))
     with pytest.raises(TypeError, match="start"):
         Factory(get_or_create()).reader(object())
+
+
+def _unless_blocked(call):
+    """``call()``'s answer, or its error; fails the test instead of hanging when it blocks."""
+    out = []
+
+    def run():
+        try:
+            out.append((call(), None))
+        except BaseException as error:  # handed to the test's thread
+            out.append((None, error))
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(20)
+    assert out, "blocked for 20 s"
+    answer, error = out[0]
+    if error is not None:
+        raise error
+    return answer
+
+
+def test_a_push_reader_whose_start_fails_ends_the_stream_after_the_error():
+    class Failing:
+        def start(self, emitter):
+            emitter.emit(("k", _obs(1, 1.0)))
+            raise RuntimeError("cannot connect")
+
+    stream = Factory(get_or_create()).reader(Failing())
+    with pytest.raises(RuntimeError, match="cannot connect"):
+        _unless_blocked(lambda: stream.poll(1))
+    assert [o.time_tick for o in _unless_blocked(lambda: stream.poll(1))["k"].collect()] == [1]
+    with pytest.raises(EndOfStream):
+        _unless_blocked(lambda: stream.poll(1))
 
 
 @pytest.mark.parametrize("bad", [("b", 2.0, "extra"), ("b", "not an observation"), 7])
