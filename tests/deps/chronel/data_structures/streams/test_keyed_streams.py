@@ -214,6 +214,53 @@ def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_o
     del every_processor
 
 
+def _keyed_backlog(n, keys):
+    q = queue.Queue()
+    for i in range(n):
+        q.put((f"k{i % keys}", _obs(i // keys, float(i))))
+    return q
+
+
+def test_partitions_run_the_per_key_stages_before_them_side_by_side():
+    # The first call on each partition's thread waits for the other partition's first call: a
+    # map that never ran on two threads at once would break the barrier.
+    barrier = threading.Barrier(2, timeout=20)
+    first_calls = set()
+
+    def meet(v):
+        if threading.get_ident() not in first_calls:
+            first_calls.add(threading.get_ident())
+            barrier.wait()
+        return v + 0.5
+
+    stream = keyed_queue(_keyed_backlog(64, 16)).map(meet).partition(2, 1)
+    got = {}
+    while sum(map(len, got.values())) < 64:
+        batch = stream.poll(1)
+        for key in batch.keys():
+            got.setdefault(key, []).extend((o.time_tick, o.value) for o in batch[key].collect())
+    assert got == {f"k{k}": [(t, 16.0 * t + k + 0.5) for t in range(4)] for k in range(16)}
+    assert len(first_calls) == 2
+
+
+def test_destroying_a_partitioned_stream_leaves_its_backlog_unprocessed():
+    calls = []
+    called = threading.Event()
+
+    def slow(v):
+        calls.append(v)
+        called.set()
+        time.sleep(0.005)
+        return v
+
+    stream = keyed_queue(_keyed_backlog(400, 4)).map(slow).partition(2, 1)
+    stream.peek()  # starts the partitions
+    assert called.wait(20)
+    before = len(calls)
+    del stream
+    assert len(calls) - before < 40
+
+
 def test_engine_expressions_filter_and_anchor_a_keyed_stream(keyed_stream_of, drained_keyed, per_poll):
     E = get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expression
     big = E.gt(E.value(), 6)
