@@ -44,7 +44,7 @@ void bind_probes(py::module_ &m) {
         [](py::object value) {
             Value v = to_value(value);
             {
-                py::gil_scoped_release release;  // engine code reads values without the GIL
+                GilReleased release;  // engine code reads values without the GIL
                 v = Value(List{v}).as_list().front();
             }
             return from_value(v);

@@ -66,6 +66,7 @@ class MapNode final : public ItemNode {
         emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
+        if (pending.empty()) return;
         std::vector<List> arguments;
         arguments.reserve(pending.size());
         for (const Item &item : pending)
@@ -142,6 +143,7 @@ class FilterNode final : public ItemNode {
         if ((*keep_)(item.value)) emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
+        if (pending.empty()) return;
         std::vector<Value> values;
         values.reserve(pending.size());
         for (const Item &item : pending) values.push_back(item.value);
