@@ -41,7 +41,7 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
     const double *data = windows.data();
     double *out = table.mutable_data();
     {
-        py::gil_scoped_release release;
+        tse::gateway::GilReleased release;
         tse_kernels::compute_window_features(data, n_windows, length, columns, plan,
                                              static_cast<unsigned>(n_threads), out,
                                              {tse_kernels::poll_python_signals});
