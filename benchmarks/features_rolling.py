@@ -24,6 +24,7 @@ import pandas as pd
 from tsfresh import extract_features
 
 from _harness import report, timed
+from tessan_ts_libs import _kernels
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import customTimeSeriesFeatures
 
 WINDOWS, LOOKBACK = 2_000, 64
@@ -87,6 +88,31 @@ MORE = {
     "absoluate_sum_of_change": ("absolute_sum_of_changes", None, "", None),
     "quantile_25": ("quantile", {"q": 0.25}, "q_0.25", None),
     "quantile_75": ("quantile", {"q": 0.75}, "q_0.75", None),
+    "fft_coefficient_abs": ("fft_coefficient", [{"attr": "abs", "coeff": k} for k in range(LAG + 1)],
+                            'attr_"abs"__coeff_{}', None),
+    "fft_aggregated_centroid": ("fft_aggregated", {"aggtype": "centroid"},
+                                'aggtype_"centroid"', None),
+    "fft_aggregated_variance": ("fft_aggregated", {"aggtype": "variance"},
+                                'aggtype_"variance"', None),
+    "fft_aggregated_skew": ("fft_aggregated", {"aggtype": "skew"}, 'aggtype_"skew"', None),
+    "fft_aggregated_kurtosis": ("fft_aggregated", {"aggtype": "kurtosis"},
+                                'aggtype_"kurtosis"', None),
+    "energy_ratio_by_chunks": ("energy_ratio_by_chunks", {"num_segments": 10, "segment_focus": 1},
+                               "num_segments_10__segment_focus_1", None),
+    "index_mass_quantile": ("index_mass_quantile", {"q": 0.5}, "q_0.5", None),
+    "percentage_of_reoccurring_datapoints_to_all_datapoints": (
+        "percentage_of_reoccurring_datapoints_to_all_datapoints", None, "", None),
+    "percentage_of_reoccurring_values_to_all_values": (
+        "percentage_of_reoccurring_values_to_all_values", None, "", None),
+    "sum_of_reoccurring_values": ("sum_of_reoccurring_values", None, "", None),
+    "sum_of_reoccurring_data_points": ("sum_of_reoccurring_data_points", None, "", None),
+    "ratio_unique_value_number_to_tidelane_length": (
+        "ratio_value_number_to_time_series_length", None, "", None),
+    "has_duplicate": ("has_duplicate", None, "", None),
+    "has_duplicate_max": ("has_duplicate_max", None, "", None),
+    "has_duplicate_min": ("has_duplicate_min", None, "", None),
+    "variance_larger_than_standard_deviation": ("variance_larger_than_standard_deviation", None,
+                                                "", None),
 }
 REGISTRY_WITH_PEER = {**COUNTERPARTS, **MORE}
 
@@ -97,8 +123,10 @@ def tsfresh_settings(names):
         calculator, parameters, _, _ = REGISTRY_WITH_PEER[name]
         if parameters is None:
             settings[calculator] = None
-        elif parameters not in settings.setdefault(calculator, []):
-            settings[calculator].append(parameters)
+            continue
+        for entry in parameters if isinstance(parameters, list) else [parameters]:
+            if entry not in settings.setdefault(calculator, []):
+                settings[calculator].append(entry)
     return settings
 
 
@@ -123,11 +151,14 @@ def theirs(frame, names, n_jobs):
 
 def compare_answers(table, peer, names):
     """Prints, per name, whether the values agree with tsfresh's on the first windows."""
-    for j, name in enumerate(names):
+    start = 0
+    for name, width in zip(names, _kernels.window_feature_widths(names, [], LOOKBACK)):
         calculator, _, suffix, note = REGISTRY_WITH_PEER[name]
-        column = f"value__{calculator}" + (f"__{suffix}" if suffix else "")
-        mine = table[:COMPARED_WINDOWS, j].astype(float)
-        peer_values = peer[column].to_numpy(float)[:COMPARED_WINDOWS]
+        columns = [f"value__{calculator}" + (f"__{suffix.format(k)}" if suffix else "")
+                   for k in range(width)]
+        mine = table[:COMPARED_WINDOWS, start:start + width].astype(float)
+        start += width
+        peer_values = peer[columns].to_numpy(float)[:COMPARED_WINDOWS]
         if name == "perm_entropy":
             peer_values = peer_values / np.log(2)
         agree = np.isclose(mine, peer_values, rtol=1e-6, atol=1e-9, equal_nan=True)

@@ -18,151 +18,16 @@
 
 #include "entropy.h"
 #include "window_dependence.h"
+#include "window_feature_names.h"
 #include "window_fits.h"
 #include "window_numeric.h"
+#include "window_recurrence.h"
+#include "window_spectral.h"
 
 namespace tse_kernels {
 
-enum class WindowFeature {
-    // registry features
-    Quantile25,
-    Quantile75,
-    QuantileRange,
-    RateOfChange,
-    SumOfChange,
-    AbsoluteSumOfChanges,
-    TrendSlope,
-    AbsEnergy,
-    MeanAbsChange,
-    MeanChange,
-    MeanSecondDerivativeCentral,
-    CountAboveMean,
-    CountBelowMean,
-    LastLocationOfMaximum,
-    LastLocationOfMinimum,
-    FirstLocationOfMaximum,
-    FirstLocationOfMinimum,
-    CorrCoefficient,
-    DeltaDiff,
-    PastValue,
-    Variance,
-    FftCoefficientReal,
-    WaveletHaar,
-    Identity,
-    NormalisedCountAboveMean,
-    NormalisedCountBelowMean,
-    RatioBeyondRSigma,
-    LargeStandardDeviation,
-    LongestStrikeBelowMean,
-    LongestStrikeAboveMean,
-    CountNan,
-    Cumsum,
-    Differencing,
-    ZScore,
-    AutoCorrelation,
-    AggAutoCorrelationVar,
-    AggAutoCorrelationMedian,
-    AggAutoCorrelationMean,
-    AggAutoCorrelationStd,
-    PartialAutoCorrelation,
-    C3,
-    TimeReversalAsymmetry,
-    CidCe,
-    SymmetryLooking,
-    ApproximateEntropy,
-    PermEntropy,
-    ArCoefficient,
-    AdfTeststat,
-    AdfPValue,
-    AdfUsedLag,
-    FriedrichCoefficients,
-    MaxLangevinFixedPoint,
-    // pandas aggregations
-    PdMean,
-    PdMax,
-    PdMin,
-    PdMedian,
-    PdSum,
-    PdStd,
-    PdVar,
-    PdSkew,
-    PdKurt,
-    PdCount,
-};
-
-using FeatureTable = std::vector<std::pair<std::string, WindowFeature>>;
-
 // The shortest window the batch accepts; the feature transformers never cut shorter ones.
 constexpr std::size_t kMinWindowLength = 4;
-
-inline const FeatureTable &registry_features() {
-    static const FeatureTable table = {
-        {"quantile_25", WindowFeature::Quantile25},
-        {"quantile_75", WindowFeature::Quantile75},
-        {"quantile_range", WindowFeature::QuantileRange},
-        {"rate_of_change", WindowFeature::RateOfChange},
-        {"sum_of_change", WindowFeature::SumOfChange},
-        {"absoluate_sum_of_change", WindowFeature::AbsoluteSumOfChanges},
-        {"trend_slop", WindowFeature::TrendSlope},
-        {"abs_energy", WindowFeature::AbsEnergy},
-        {"mean_abs_change", WindowFeature::MeanAbsChange},
-        {"mean_change", WindowFeature::MeanChange},
-        {"mean_second_derivate_central", WindowFeature::MeanSecondDerivativeCentral},
-        {"count_above_mean", WindowFeature::CountAboveMean},
-        {"count_below_mean", WindowFeature::CountBelowMean},
-        {"last_location_of_maximum", WindowFeature::LastLocationOfMaximum},
-        {"last_location_of_minimum", WindowFeature::LastLocationOfMinimum},
-        {"first_location_of_maximum", WindowFeature::FirstLocationOfMaximum},
-        {"first_location_of_minimum", WindowFeature::FirstLocationOfMinimum},
-        {"corr_coefficient", WindowFeature::CorrCoefficient},
-        {"delta_diff", WindowFeature::DeltaDiff},
-        {"past_value", WindowFeature::PastValue},
-        {"variance", WindowFeature::Variance},
-        {"fft_coefficient_real", WindowFeature::FftCoefficientReal},
-        {"wavelet_feature_haar", WindowFeature::WaveletHaar},
-        {"identity", WindowFeature::Identity},
-        {"normalised_count_above_mean", WindowFeature::NormalisedCountAboveMean},
-        {"normalised_count_below_mean", WindowFeature::NormalisedCountBelowMean},
-        {"ratio_beyond_r_sigma", WindowFeature::RatioBeyondRSigma},
-        {"large_standard_deviation", WindowFeature::LargeStandardDeviation},
-        {"longest_strike_below_mean", WindowFeature::LongestStrikeBelowMean},
-        {"longest_strike_above_mean", WindowFeature::LongestStrikeAboveMean},
-        {"count_nan", WindowFeature::CountNan},
-        {"cumsum", WindowFeature::Cumsum},
-        {"differencing", WindowFeature::Differencing},
-        {"z_score", WindowFeature::ZScore},
-        {"auto_correlation", WindowFeature::AutoCorrelation},
-        {"agg_auto_correlation_var", WindowFeature::AggAutoCorrelationVar},
-        {"agg_auto_correlation_median", WindowFeature::AggAutoCorrelationMedian},
-        {"agg_auto_correlation_mean", WindowFeature::AggAutoCorrelationMean},
-        {"agg_auto_correlation_std", WindowFeature::AggAutoCorrelationStd},
-        {"partial_auto_correlation", WindowFeature::PartialAutoCorrelation},
-        {"c3", WindowFeature::C3},
-        {"time_reversal_asymmetry_statistic", WindowFeature::TimeReversalAsymmetry},
-        {"cid_ce", WindowFeature::CidCe},
-        {"symmetry_looking", WindowFeature::SymmetryLooking},
-        {"approximate_entropy", WindowFeature::ApproximateEntropy},
-        {"perm_entropy", WindowFeature::PermEntropy},
-        {"ar_coefficient", WindowFeature::ArCoefficient},
-        {"augmented_dickey_fuller_teststat", WindowFeature::AdfTeststat},
-        {"augmented_dickey_fuller_p_value", WindowFeature::AdfPValue},
-        {"augmented_dickey_fuller_used_lag", WindowFeature::AdfUsedLag},
-        {"friedrich_coefficients", WindowFeature::FriedrichCoefficients},
-        {"max_langevin_fixed_point", WindowFeature::MaxLangevinFixedPoint},
-    };
-    return table;
-}
-
-inline const FeatureTable &pandas_aggregations() {
-    static const FeatureTable table = {
-        {"mean", WindowFeature::PdMean}, {"max", WindowFeature::PdMax},
-        {"min", WindowFeature::PdMin},   {"median", WindowFeature::PdMedian},
-        {"sum", WindowFeature::PdSum},   {"std", WindowFeature::PdStd},
-        {"var", WindowFeature::PdVar},   {"skew", WindowFeature::PdSkew},
-        {"kurt", WindowFeature::PdKurt}, {"count", WindowFeature::PdCount},
-    };
-    return table;
-}
 
 namespace detail {
 
@@ -198,6 +63,7 @@ inline std::vector<WindowFeature> plan_window_features(
 inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     switch (feature) {
         case WindowFeature::FftCoefficientReal:
+        case WindowFeature::FftCoefficientAbs:
             return length / 2 + 1;
         case WindowFeature::WaveletHaar:
             return 12 * (detail::wavelet_levels(length) + 1);
@@ -207,6 +73,9 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
             return length;
         case WindowFeature::Differencing:
             return length - 1;
+        case WindowFeature::MleGaussian:
+        case WindowFeature::MleUniform:
+            return 2;
         default:
             return 1;
     }
@@ -252,6 +121,24 @@ class ColumnFeatures {
         }
         mean_ = window_numeric::mean(x, n_);
         regression_ready_ = autocovariances_ready_ = dickey_fuller_ready_ = drift_ready_ = false;
+        moduli_ready_ = groups_ready_ = false;
+    }
+
+    const std::vector<double> &moduli(const double *x) {
+        if (!moduli_ready_) {
+            moduli_.resize(dft_.size());
+            dft_.moduli(x, moduli_.data());
+            moduli_ready_ = true;
+        }
+        return moduli_;
+    }
+
+    const std::vector<std::pair<double, std::size_t>> &groups() {
+        if (!groups_ready_) {
+            window_recurrence::distinct_counts(sorted_.data(), n_, groups_);
+            groups_ready_ = true;
+        }
+        return groups_;
     }
 
     const window_dependence::Autocovariances &autocovariances(const double *x) {
@@ -293,6 +180,7 @@ class ColumnFeatures {
 
     double *write(WindowFeature feature, const double *x, double *out);
     double write_dependence(WindowFeature feature, const double *x);
+    double write_distribution(WindowFeature feature, const double *x);
     double *write_wavelet(const double *x, double *out);
     double *write_band(const std::vector<double> &band, double *out);
     double pandas_moment_ratio(const double *x, bool kurtosis);
@@ -315,6 +203,9 @@ class ColumnFeatures {
     window_fits::DickeyFuller dickey_fuller_;
     window_fits::Drift drift_;
     bool deferred_now_ = false;
+    std::vector<double> moduli_;
+    std::vector<std::pair<double, std::size_t>> groups_;
+    bool moduli_ready_ = false, groups_ready_ = false;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
@@ -394,6 +285,16 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         case WindowFeature::FftCoefficientReal:
             dft_.real_parts(x, out);
             return out + dft_.size();
+        case WindowFeature::FftCoefficientAbs:
+            return std::copy(moduli(x).begin(), moduli(x).end(), out);
+        case WindowFeature::MleGaussian:
+            out[0] = mean_;
+            out[1] = std::sqrt(wn::variance(x, n_, n, scratch_));
+            return out + 2;
+        case WindowFeature::MleUniform:
+            out[0] = sorted_.front();
+            out[1] = sorted_.back() - sorted_.front();
+            return out + 2;
         case WindowFeature::WaveletHaar:
             return write_wavelet(x, out);
         case WindowFeature::Identity:
@@ -530,6 +431,79 @@ inline double ColumnFeatures::write_dependence(WindowFeature feature, const doub
         }
         case WindowFeature::MaxLangevinFixedPoint:
             return answer(window_fits::largest_fixed_point(drift(x)));
+        default:
+            return write_distribution(feature, x);
+    }
+}
+
+// Where the weight of the window lies, and how its values recur.
+inline double ColumnFeatures::write_distribution(WindowFeature feature, const double *x) {
+    namespace ws = window_spectral;
+    using Moment = ws::SpectralMoment;
+    using Recurrence = window_recurrence::Recurrence;
+    auto recurrence = [this](Recurrence kind) {
+        return window_recurrence::recurrence(groups(), n_, kind, scratch_);
+    };
+    const double n = static_cast<double>(n_);
+    // the share of the values within `spread` of `centre`, bounds included
+    auto share_within = [this, n](const double *v, double centre, double spread) {
+        const double low = centre - spread, high = centre + spread;
+        return static_cast<double>(
+                   std::count_if(v, v + n_, [=](double e) { return e >= low && e <= high; })) /
+               n;
+    };
+    switch (feature) {
+        case WindowFeature::FftAggregatedCentroid:
+            return ws::spectral_moment(moduli(x), Moment::Centroid);
+        case WindowFeature::FftAggregatedVariance:
+            return ws::spectral_moment(moduli(x), Moment::Variance);
+        case WindowFeature::FftAggregatedSkew:
+            return ws::spectral_moment(moduli(x), Moment::Skew);
+        case WindowFeature::FftAggregatedKurtosis:
+            return ws::spectral_moment(moduli(x), Moment::Kurtosis);
+        case WindowFeature::EnergyRatioByChunks:
+            return ws::energy_ratio(x, n_, scratch_);
+        case WindowFeature::IndexMassQuantile:
+            return ws::index_mass_median(x, n_, scratch_);
+        case WindowFeature::PercentageOfReoccurringDatapoints:
+            return recurrence(Recurrence::ShareOfRecurringDistinct);
+        case WindowFeature::PercentageOfReoccurringValues:
+            return recurrence(Recurrence::ShareOfRecurringValues);
+        case WindowFeature::SumOfReoccurringValues:
+            return recurrence(Recurrence::SumOfRecurringDistinct);
+        case WindowFeature::SumOfReoccurringDataPoints:
+            return recurrence(Recurrence::SumOfRecurringValues);
+        case WindowFeature::RatioUniqueValueNumber:
+            return recurrence(Recurrence::RatioOfDistinct);
+        case WindowFeature::HasDuplicate:
+            return recurrence(Recurrence::HasDuplicate);
+        case WindowFeature::HasDuplicateMax:
+            return recurrence(Recurrence::HasDuplicateMax);
+        case WindowFeature::HasDuplicateMin:
+            return recurrence(Recurrence::HasDuplicateMin);
+        case WindowFeature::VarianceLargerThanStandardDeviation: {
+            const double v = window_numeric::variance(x, n_, n, scratch_);
+            return v > std::sqrt(v);
+        }
+        case WindowFeature::ProportionValuesPositive:
+            return static_cast<double>(std::count_if(x, x + n_, [](double v) { return v > 0; })) /
+                   n;
+        case WindowFeature::ProportionValuesZero:
+            return static_cast<double>(std::count(x, x + n_, 0.0)) / n;
+        case WindowFeature::UniqueProp:
+            return recurrence(Recurrence::RatioOfDistinct);
+        case WindowFeature::ProportionWithinStdMean:
+            return share_within(x, mean_, std::sqrt(window_numeric::variance(x, n_, n, scratch_)));
+        case WindowFeature::ProportionWithinStdMedian: {
+            const double *sorted = sorted_.data();
+            const std::size_t half = n_ / 2;
+            const double median = n_ % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
+            const double range = window_numeric::sorted_quantile(sorted, n_, 0.75) -
+                                 window_numeric::sorted_quantile(sorted, n_, 0.25);
+            return share_within(x, median, 1.35 * range);
+        }
+        case WindowFeature::CoefficientVariation:
+            return std::sqrt(window_numeric::variance(x, n_, n, scratch_)) / mean_;
         default:
             throw std::logic_error("window_features: no writer for a planned feature");
     }

@@ -16,11 +16,14 @@ FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True)
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
 # below that scale only the order of the additions decides, and the two paths add differently.
-_NOISE_SCALED = ("fft_coefficient_real", "trend_slop")
+_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop")
 _NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
+# Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
+_NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
 # Fits and recursions whose solvers or summation orders differ: equal to 1e-9 relative.
 _FITTED = ("partial_auto_correlation", "ar_coefficient", "augmented_dickey_fuller",
-           "friedrich_coefficients", "max_langevin_fixed_point", "agg_auto_correlation")
+           "friedrich_coefficients", "max_langevin_fixed_point", "agg_auto_correlation",
+           "fft_aggregated")
 
 
 def _rng_table(kind, rows=70):
@@ -63,6 +66,8 @@ def _tolerances(columns, windows, reference):
             atol[:, j] = 1e-12 * scale[:, column]
         elif any(feature in name for feature in _NOISE_ABSOLUTE):
             atol[:, j] = 1e-12
+        elif any(feature in name for feature in _NOISE_IN_BINS):
+            atol[:, j] = 1e-12 * windows.shape[1] ** 2
     return atol
 
 
@@ -80,7 +85,10 @@ def test_batch_equals_per_window_path(kind, lookback, lists):
     assert batch.shape == reference.shape
     atol = _tolerances(columns, windows, reference)
     rtol = np.array([1e-9 if any(f in name for f in _FITTED) else 1e-12 for name in columns])
-    close = np.abs(batch - reference) <= atol + rtol * np.abs(reference)
+    # equal infinities (a spread over a zero mean) are close too
+    with np.errstate(invalid="ignore"):
+        close = (batch == reference) | (np.abs(batch - reference)
+                                        <= atol + rtol * np.abs(reference))
     mismatch = ~(close | (np.isnan(batch) & np.isnan(reference)))
     # values left to the per-call function are NaN in the kernel's table
     width = batch.shape[1] // 2
@@ -107,7 +115,7 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
 
 def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     X = _rng_table("normal")
-    func_list = ["auto_covariance", "trend_slop", "mle_gaussian", "anderson_darling",
+    func_list = ["auto_covariance", "trend_slop", "trimmed_mean", "anderson_darling",
                  "abs_energy", "fft_coefficient_real", "identity"]
     pd_func_list = ["sem", "mean", "sum", "prod"]
     t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
@@ -120,11 +128,11 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
 
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
     joined = t.transform(X)[0]
-    assert set(map(str, seen)) == {str((["auto_covariance", "mle_gaussian", "anderson_darling"],
+    assert set(map(str, seen)) == {str((["auto_covariance", "trimmed_mean", "anderson_darling"],
                                         ["sem", "prod"]))}
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference = t.transform(X)[0]
-    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 2 + 1 + 1 + 4 + 6 + 4))
+    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 1 + 1 + 1 + 4 + 6 + 4))
     np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
 
 
