@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gil.h"
 #include "probes.h"
 #include "tse/connectors/kafka_mock.h"
 
@@ -29,7 +30,7 @@ void bind_connector_probes(py::module_ &m) {
             "produce",
             [](KafkaMockCluster &c, const std::string &topic, std::vector<std::string> payloads,
                std::optional<std::vector<long long>> timestamps, int partition) {
-                py::gil_scoped_release release;
+                GilReleased release;
                 c.produce(topic, payloads, timestamps.value_or(std::vector<long long>{}),
                           partition);
             },

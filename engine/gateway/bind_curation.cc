@@ -161,7 +161,7 @@ py::object answer_text(const std::vector<curation::ItemBlock> &blocks, py::handl
     for (std::string_view piece : pieces) starts.push_back(starts.back() + piece.size());
     auto [text, at] = new_ascii(type, starts.back());
     {
-        py::gil_scoped_release release;
+        GilReleased release;
         Workers(curation_threads).for_each(pieces.size(), [&, at = at](std::size_t i) {
             std::memcpy(at + starts[i], pieces[i].data(), pieces[i].size());
         });

@@ -44,7 +44,7 @@ template <class Handled, class F>
 auto locked(Handled &h, F &&f) {
     std::unique_lock<std::mutex> lock(h.mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
-        py::gil_scoped_release release;
+        GilReleased release;
         lock.lock();
     }
     return f(h.model);

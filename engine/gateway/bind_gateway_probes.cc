@@ -35,7 +35,7 @@ void bind_gateway_probes(py::module_ &probes) {
         [](py::object value) {
             Value v = to_value(value);
             {
-                py::gil_scoped_release release;  // engine code reads values without the GIL
+                GilReleased release;  // engine code reads values without the GIL
                 v = Value(List{v}).as_list().front();
             }
             return from_value(v);

@@ -36,7 +36,7 @@ Stream::Ptr exposed(Stream::Ptr stream) {
     Stream *raw = stream.get();
     return Stream::Ptr(raw, [keep = std::move(stream)](Stream *) mutable {
         if (Py_IsInitialized() && PyGILState_Check()) {
-            py::gil_scoped_release release;
+            GilReleased release;
             keep.reset();
         } else {
             keep.reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "gil.h"
 #include "python_object.h"
 #include "python_observation.h"
 #include "tse/collections/collection.h"
@@ -169,10 +170,11 @@ class PythonFunction final : public Function {
         return std::move(out.front());
     }
     void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
+        if (arguments.empty()) return;
         for (const List &a : arguments)
             TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name,
                       " callback takes ", adapter_.role().arity, " arguments, not ", a.size());
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object f = adapter_.object();
         for (const List &a : arguments) {
             if (direct_ && all_plain(a)) {
@@ -191,7 +193,7 @@ class PythonFunction final : public Function {
                                           std::vector<double> &out) override {
         TSE_CHECK(adapter_.role().arity == 1, "a ", adapter_.role().name, " callback takes ",
                   adapter_.role().arity, " arguments, not 1");
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object adapter = adapter_.object();
         DoubleCalls call(direct_ ? direct_.call() : adapter.ptr());
         for (std::size_t i = 0; i < n; ++i) {
@@ -226,7 +228,7 @@ class PythonLineParser final : public LineParser {
         }
     }
     void parse_lines(const std::vector<std::string_view> &lines, ParsedLines &out) override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object adapter = adapter_.object();
         PyObject *f = direct_ ? direct_.call() : adapter.ptr();
         py::object type = observation_type_ ? observation_type_->object() : py::none();
@@ -336,7 +338,8 @@ class PythonPredicate final : public Predicate {
         return out.front() == 1;
     }
     void test_each(const std::vector<Value> &values, std::vector<char> &out) override {
-        py::gil_scoped_acquire gil;
+        if (values.empty()) return;
+        GilHeld gil;
         py::object f = adapter_.object();
         for (const Value &v : values) {
             py::object result =
@@ -345,7 +348,8 @@ class PythonPredicate final : public Predicate {
         }
     }
     void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override {
-        py::gil_scoped_acquire gil;
+        if (n == 0) return;
+        GilHeld gil;
         py::object adapter = adapter_.object();
         DoubleCalls call(direct_ ? direct_.call() : adapter.ptr());
         for (std::size_t i = 0; i < n; ++i) out.push_back(truth(call(values[i])) ? 1 : 0);
@@ -360,7 +364,7 @@ class PythonFlatFunction final : public FlatFunction {
   public:
     explicit PythonFlatFunction(Adapter adapter) : adapter_(std::move(adapter)) {}
     List operator()(const Value &value) override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object result = adapter_.object()(from_value(value));
         return result.is_none() ? List{} : values_of(result);
     }
@@ -373,7 +377,7 @@ class PythonReader final : public Reader {
   public:
     explicit PythonReader(Adapter adapter) : adapter_(std::move(adapter)) {}
     List read() override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object observations = adapter_.object().attr("read")();
         if (observations.is_none()) {
             fail(ErrorKind::IllegalArgument,
@@ -396,14 +400,14 @@ class PythonPullReader final : public PullReader {
           adapter_(std::move(adapter)),
           direct_(adapter_, "_reader") {}
     std::optional<List> poll() override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         if (direct_) return direct_poll();
         py::object batch = adapter_.object().attr("poll")();
         if (batch.is_none()) return std::nullopt;
         return values_of(batch);
     }
     Value parse(const Value &element) override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         return to_value(adapter_.object().attr("parse")(from_value(element)));
     }
     void parse_each(const List &elements, List &out) override {
@@ -411,7 +415,7 @@ class PythonPullReader final : public PullReader {
             out.insert(out.end(), elements.begin(), elements.end());
             return;
         }
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         py::object parse = adapter_.object().attr("parse");
         for (const Value &e : elements) out.push_back(to_value(parse(from_value(e))));
     }
@@ -443,7 +447,7 @@ class PythonPushReader final : public PushReader {
   public:
     explicit PythonPushReader(Adapter adapter) : adapter_(std::move(adapter)) {}
     void start(std::shared_ptr<Emitter> emitter) override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         adapter_.object().attr("start")(py::cast(std::move(emitter)));
     }
 
@@ -455,7 +459,7 @@ class PythonSink final : public Sink {
   public:
     explicit PythonSink(Adapter adapter) : adapter_(std::move(adapter)) {}
     void dump(const Value &batch) override {
-        py::gil_scoped_acquire gil;
+        GilHeld gil;
         adapter_.object().attr("dump")(from_value(batch));
     }
 

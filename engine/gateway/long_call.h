@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "gil.h"
 #include "tse/core/cancel.h"
 
 namespace tse::gateway {
@@ -11,7 +12,7 @@ namespace tse::gateway {
 class PythonSignals final : public CancellationHook {
   public:
     void poll() override {
-        pybind11::gil_scoped_acquire gil;
+        GilHeld gil;
         if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
     }
 };
@@ -24,7 +25,7 @@ class LongCall {
 
   private:
     PythonSignals signals_;
-    pybind11::gil_scoped_release release_;
+    GilReleased release_;
     CancellationScope scope_;
 };
 

@@ -4,6 +4,7 @@
 #include "bindings.h"
 #include "convert.h"
 #include "errors.h"
+#include "gil.h"
 #include "python_observation.h"
 #include "registry.h"
 #include "values.h"
@@ -12,6 +13,7 @@ namespace py = pybind11;
 
 PYBIND11_MODULE(_engine, m) {
     m.doc() = "Gateway to the time-series engine: its classes under Java-style dotted names.";
+    tse::gateway::guard_interpreter_exit();
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);
     tse::gateway::bind_forecasting(m);

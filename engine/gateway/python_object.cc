@@ -1,28 +1,22 @@
 // engine/gateway/python_object.cc
 #include "python_object.h"
 
+#include "gil.h"
+
 namespace py = pybind11;
 
 namespace tse::gateway {
 
-namespace {
-
-bool finalizing() {
-#if PY_VERSION_HEX >= 0x030D0000
-    return Py_IsFinalizing() != 0;
-#else
-    return _Py_IsFinalizing() != 0;
-#endif
-}
-
-}  // namespace
-
 PythonObject::PythonObject(py::handle object) : object_(object.inc_ref().ptr()) {}
 
 PythonObject::~PythonObject() {
-    if (!Py_IsInitialized() || finalizing()) return;
-    py::gil_scoped_acquire gil;
-    Py_DECREF(object_);
+    if (!Py_IsInitialized() || interpreter_finalizing()) return;
+    try {
+        GilHeld gil;
+        Py_DECREF(object_);
+    } catch (const InterpreterExiting &) {
+        // Left to the end of the process.
+    }
 }
 
 py::object PythonObject::object() const { return py::reinterpret_borrow<py::object>(object_); }
@@ -30,14 +24,14 @@ py::object PythonObject::object() const { return py::reinterpret_borrow<py::obje
 bool PythonObject::equals(const OpaqueValue &other) const {
     auto *theirs = dynamic_cast<const PythonObject *>(&other);
     if (theirs == nullptr) return false;
-    py::gil_scoped_acquire gil;
+    GilHeld gil;
     const int equal = PyObject_RichCompareBool(object_, theirs->object_, Py_EQ);
     if (equal < 0) PyErr_Clear();
     return equal == 1;
 }
 
 std::size_t PythonObject::hash() const {
-    py::gil_scoped_acquire gil;
+    GilHeld gil;
     const Py_hash_t h = PyObject_Hash(object_);
     if (h == -1 && PyErr_Occurred()) {
         PyErr_Clear();
@@ -47,7 +41,7 @@ std::size_t PythonObject::hash() const {
 }
 
 std::string PythonObject::repr() const {
-    py::gil_scoped_acquire gil;
+    GilHeld gil;
     PyObject *text = PyObject_Repr(object_);
     if (text == nullptr) {
         PyErr_Clear();

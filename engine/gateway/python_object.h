@@ -14,7 +14,7 @@ class PythonObject final : public OpaqueValue {
   public:
     // With the GIL held.
     explicit PythonObject(pybind11::handle object);
-    // Takes the GIL; skips the release while the interpreter finalises.
+    // Takes the GIL; skips the release once the interpreter exits.
     ~PythonObject() override;
     PythonObject(const PythonObject &) = delete;
     PythonObject &operator=(const PythonObject &) = delete;

@@ -19,7 +19,7 @@ void bind_entropy(py::module_ &m) {
                     std::to_string(x.ndim()));
             const double *data = x.data();
             const std::size_t n = static_cast<std::size_t>(x.shape(0));
-            py::gil_scoped_release release;
+            tse::gateway::GilReleased release;
             return tse_kernels::approximate_entropy(data, n, run_length, r,
                                                     tse_kernels::poll_python_signals);
         },

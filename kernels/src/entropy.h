@@ -1,7 +1,10 @@
 // kernels/src/entropy.h
-// Approximate entropy, header-only so that the GoogleTest binary needs no Python.
+// Approximate and permutation entropy, header-only so that the GoogleTest binary needs no
+// Python.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -81,6 +84,28 @@ inline double approximate_entropy(const double *x, std::size_t n, long m, double
         if (i < long_runs) long_counts[i] += long_row;
     }
     return std::fabs(detail::phi(long_counts) - detail::phi(short_counts));
+}
+
+// Permutation entropy in bits of the ordinal patterns of three consecutive values: each
+// pattern is the stable order of its values (equal values in position order), the shares are
+// summed in ascending order of the pattern code sum(rank position i * 3^i). Needs n >= 3.
+inline double permutation_entropy(const double *x, std::size_t n) {
+    std::array<std::size_t, 27> counts{};
+    for (std::size_t j = 0; j + 2 < n; ++j) {
+        std::array<std::size_t, 3> order = {0, 1, 2};
+        const double *v = x + j;
+        std::stable_sort(order.begin(), order.end(),
+                         [v](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+        ++counts[order[0] + 3 * order[1] + 9 * order[2]];
+    }
+    const double total = static_cast<double>(n - 2);
+    double sum = 0.0;
+    for (std::size_t count : counts) {
+        if (count == 0) continue;
+        const double p = static_cast<double>(count) / total;
+        sum += p * std::log2(p);
+    }
+    return -sum;
 }
 
 }  // namespace tse_kernels

@@ -29,7 +29,7 @@ py::tuple lomb_scargle_fast(Series t, Series y, double ofac, double hifac, int m
     double *fp = freq.mutable_data(), *pp = power.mutable_data();
     tse_kernels::LombScarglePeak peak{};
     {
-        py::gil_scoped_release release;
+        tse::gateway::GilReleased release;
         peak = tse_kernels::lomb_scargle_fast(tp, yp, n, ofac, hifac, macc, fp, pp,
                                               tse_kernels::poll_python_signals);
     }

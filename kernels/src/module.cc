@@ -1,6 +1,8 @@
 // kernels/src/module.cc
 #include <pybind11/pybind11.h>
 
+#include "gil.h"
+
 namespace py = pybind11;
 
 void bind_entropy(py::module_ &m);
@@ -10,6 +12,7 @@ void bind_window_features(py::module_ &m);
 // Each kernel family adds a bind_<family>(m) call here.
 PYBIND11_MODULE(_kernels, m) {
     m.doc() = "C++ kernels of the toolkit's hot loops; each has a Python reference implementation.";
+    tse::gateway::guard_interpreter_exit();
     bind_entropy(m);
     bind_lomb_scargle(m);
     bind_window_features(m);

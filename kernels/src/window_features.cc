@@ -7,7 +7,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
+
 #include "python_signals.h"
+#include "window_batch.h"
 
 namespace py = pybind11;
 
@@ -22,8 +25,8 @@ py::tuple feature_names() {
     return py::make_tuple(py::frozenset(functions), py::frozenset(aggregations));
 }
 
-py::array_t<double> window_features(Windows windows, const std::vector<std::string> &func_names,
-                                    const std::vector<std::string> &pd_names, int n_threads) {
+py::tuple window_features(Windows windows, const std::vector<std::string> &func_names,
+                          const std::vector<std::string> &pd_names, int n_threads) {
     if (windows.ndim() != 3)
         throw std::invalid_argument(
             "window_features: windows must have three dimensions (windows, rows, columns), "
@@ -40,13 +43,21 @@ py::array_t<double> window_features(Windows windows, const std::vector<std::stri
     py::array_t<double> table({n_windows, width});
     const double *data = windows.data();
     double *out = table.mutable_data();
+    std::vector<tse_kernels::DeferredCell> deferred;
     {
-        py::gil_scoped_release release;
-        tse_kernels::compute_window_features(data, n_windows, length, columns, plan,
-                                             static_cast<unsigned>(n_threads), out,
-                                             {tse_kernels::poll_python_signals});
+        tse::gateway::GilReleased release;
+        deferred = tse_kernels::compute_window_features(data, n_windows, length, columns, plan,
+                                                        static_cast<unsigned>(n_threads), out,
+                                                        {tse_kernels::poll_python_signals});
     }
-    return table;
+    py::array_t<std::int64_t> cells({deferred.size(), std::size_t{3}});
+    auto cell = cells.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        cell(i, 0) = static_cast<std::int64_t>(deferred[i].window);
+        cell(i, 1) = static_cast<std::int64_t>(deferred[i].column);
+        cell(i, 2) = static_cast<std::int64_t>(deferred[i].feature);
+    }
+    return py::make_tuple(table, cells);
 }
 
 std::vector<std::size_t> feature_widths(const std::vector<std::string> &func_names,
@@ -70,7 +81,9 @@ void bind_window_features(py::module_ &m) {
           "windows of length rows.");
     m.def("window_features", &window_features, py::arg("windows"), py::arg("func_names"),
           py::arg("pd_names"), py::arg("n_threads") = 1,
-          "Feature table of float64 windows (windows, rows >= 4, columns): one row per window; "
-          "per column the registry features of func_names (array results element by element), "
-          "then the pandas aggregations of pd_names, computed on n_threads threads.");
+          "(table, deferred): the feature table of float64 windows (windows, rows >= 4, columns), "
+          "one row per window; per column the registry features of func_names (array results "
+          "element by element), then the pandas aggregations of pd_names, computed on n_threads "
+          "threads. deferred holds rows (window, column, position in func_names) of the values "
+          "left NaN for the per-call function: fits whose answer rounding would decide.");
 }

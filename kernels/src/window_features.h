@@ -7,127 +7,27 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "entropy.h"
+#include "window_dependence.h"
+#include "window_feature_names.h"
+#include "window_fits.h"
 #include "window_numeric.h"
+#include "window_recurrence.h"
+#include "window_spectral.h"
 
 namespace tse_kernels {
 
-enum class WindowFeature {
-    // registry features
-    Quantile25,
-    Quantile75,
-    QuantileRange,
-    RateOfChange,
-    SumOfChange,
-    AbsoluteSumOfChanges,
-    TrendSlope,
-    AbsEnergy,
-    MeanAbsChange,
-    MeanChange,
-    MeanSecondDerivativeCentral,
-    CountAboveMean,
-    CountBelowMean,
-    LastLocationOfMaximum,
-    LastLocationOfMinimum,
-    FirstLocationOfMaximum,
-    FirstLocationOfMinimum,
-    CorrCoefficient,
-    DeltaDiff,
-    PastValue,
-    Variance,
-    FftCoefficientReal,
-    WaveletHaar,
-    Identity,
-    NormalisedCountAboveMean,
-    NormalisedCountBelowMean,
-    RatioBeyondRSigma,
-    LargeStandardDeviation,
-    LongestStrikeBelowMean,
-    LongestStrikeAboveMean,
-    CountNan,
-    Cumsum,
-    Differencing,
-    ZScore,
-    // pandas aggregations
-    PdMean,
-    PdMax,
-    PdMin,
-    PdMedian,
-    PdSum,
-    PdStd,
-    PdVar,
-    PdSkew,
-    PdKurt,
-    PdCount,
-};
-
-using FeatureTable = std::vector<std::pair<std::string, WindowFeature>>;
-
 // The shortest window the batch accepts; the feature transformers never cut shorter ones.
 constexpr std::size_t kMinWindowLength = 4;
-
-inline const FeatureTable &registry_features() {
-    static const FeatureTable table = {
-        {"quantile_25", WindowFeature::Quantile25},
-        {"quantile_75", WindowFeature::Quantile75},
-        {"quantile_range", WindowFeature::QuantileRange},
-        {"rate_of_change", WindowFeature::RateOfChange},
-        {"sum_of_change", WindowFeature::SumOfChange},
-        {"absoluate_sum_of_change", WindowFeature::AbsoluteSumOfChanges},
-        {"trend_slop", WindowFeature::TrendSlope},
-        {"abs_energy", WindowFeature::AbsEnergy},
-        {"mean_abs_change", WindowFeature::MeanAbsChange},
-        {"mean_change", WindowFeature::MeanChange},
-        {"mean_second_derivate_central", WindowFeature::MeanSecondDerivativeCentral},
-        {"count_above_mean", WindowFeature::CountAboveMean},
-        {"count_below_mean", WindowFeature::CountBelowMean},
-        {"last_location_of_maximum", WindowFeature::LastLocationOfMaximum},
-        {"last_location_of_minimum", WindowFeature::LastLocationOfMinimum},
-        {"first_location_of_maximum", WindowFeature::FirstLocationOfMaximum},
-        {"first_location_of_minimum", WindowFeature::FirstLocationOfMinimum},
-        {"corr_coefficient", WindowFeature::CorrCoefficient},
-        {"delta_diff", WindowFeature::DeltaDiff},
-        {"past_value", WindowFeature::PastValue},
-        {"variance", WindowFeature::Variance},
-        {"fft_coefficient_real", WindowFeature::FftCoefficientReal},
-        {"wavelet_feature_haar", WindowFeature::WaveletHaar},
-        {"identity", WindowFeature::Identity},
-        {"normalised_count_above_mean", WindowFeature::NormalisedCountAboveMean},
-        {"normalised_count_below_mean", WindowFeature::NormalisedCountBelowMean},
-        {"ratio_beyond_r_sigma", WindowFeature::RatioBeyondRSigma},
-        {"large_standard_deviation", WindowFeature::LargeStandardDeviation},
-        {"longest_strike_below_mean", WindowFeature::LongestStrikeBelowMean},
-        {"longest_strike_above_mean", WindowFeature::LongestStrikeAboveMean},
-        {"count_nan", WindowFeature::CountNan},
-        {"cumsum", WindowFeature::Cumsum},
-        {"differencing", WindowFeature::Differencing},
-        {"z_score", WindowFeature::ZScore},
-    };
-    return table;
-}
-
-inline const FeatureTable &pandas_aggregations() {
-    static const FeatureTable table = {
-        {"mean", WindowFeature::PdMean}, {"max", WindowFeature::PdMax},
-        {"min", WindowFeature::PdMin},   {"median", WindowFeature::PdMedian},
-        {"sum", WindowFeature::PdSum},   {"std", WindowFeature::PdStd},
-        {"var", WindowFeature::PdVar},   {"skew", WindowFeature::PdSkew},
-        {"kurt", WindowFeature::PdKurt}, {"count", WindowFeature::PdCount},
-    };
-    return table;
-}
 
 namespace detail {
 
@@ -163,6 +63,7 @@ inline std::vector<WindowFeature> plan_window_features(
 inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
     switch (feature) {
         case WindowFeature::FftCoefficientReal:
+        case WindowFeature::FftCoefficientAbs:
             return length / 2 + 1;
         case WindowFeature::WaveletHaar:
             return 12 * (detail::wavelet_levels(length) + 1);
@@ -172,6 +73,9 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
             return length;
         case WindowFeature::Differencing:
             return length - 1;
+        case WindowFeature::MleGaussian:
+        case WindowFeature::MleUniform:
+            return 2;
         default:
             return 1;
     }
@@ -192,9 +96,16 @@ class ColumnFeatures {
 
     // Writes the values of `plan` for the column `x` (n_ contiguous values) at `out`; returns
     // the position after the last value written.
-    double *compute(const std::vector<WindowFeature> &plan, const double *x, double *out) {
+    // The positions in `plan` of the features left to the per-call function (NaN in `out`)
+    // are appended to `deferred`.
+    double *compute(const std::vector<WindowFeature> &plan, const double *x, double *out,
+                    std::vector<std::size_t> &deferred) {
         prepare(x);
-        for (WindowFeature feature : plan) out = write(feature, x, out);
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            deferred_now_ = false;
+            out = write(plan[i], x, out);
+            if (deferred_now_) deferred.push_back(i);
+        }
         return out;
     }
 
@@ -209,7 +120,54 @@ class ColumnFeatures {
             abs_diff_[i] = std::fabs(diff_[i]);
         }
         mean_ = window_numeric::mean(x, n_);
-        regression_ready_ = false;
+        regression_ready_ = autocovariances_ready_ = dickey_fuller_ready_ = drift_ready_ = false;
+        moduli_ready_ = groups_ready_ = false;
+    }
+
+    const std::vector<double> &moduli(const double *x) {
+        if (!moduli_ready_) {
+            moduli_.resize(dft_.size());
+            dft_.moduli(x, moduli_.data());
+            moduli_ready_ = true;
+        }
+        return moduli_;
+    }
+
+    const std::vector<std::pair<double, std::size_t>> &groups() {
+        if (!groups_ready_) {
+            window_recurrence::distinct_counts(sorted_.data(), n_, groups_);
+            groups_ready_ = true;
+        }
+        return groups_;
+    }
+
+    const window_dependence::Autocovariances &autocovariances(const double *x) {
+        if (!autocovariances_ready_) {
+            window_dependence::adjusted_autocovariances(x, n_, centred_, acov_);
+            autocovariances_ready_ = true;
+        }
+        return acov_;
+    }
+
+    const window_fits::DickeyFuller &dickey_fuller(const double *x) {
+        if (!dickey_fuller_ready_) {
+            dickey_fuller_ = window_fits::dickey_fuller(x, n_, sorted_.data());
+            dickey_fuller_ready_ = true;
+        }
+        return dickey_fuller_;
+    }
+
+    const window_fits::Drift &drift(const double *x) {
+        if (!drift_ready_) {
+            drift_ = window_fits::drift_fit(x, n_, scratch_);
+            drift_ready_ = true;
+        }
+        return drift_;
+    }
+
+    double answer(const window_fits::Answer &answer) {
+        deferred_now_ = deferred_now_ || answer.deferred;
+        return answer.value;
     }
 
     const std::pair<double, double> &line(const double *x) {
@@ -221,6 +179,8 @@ class ColumnFeatures {
     }
 
     double *write(WindowFeature feature, const double *x, double *out);
+    double write_dependence(WindowFeature feature, const double *x);
+    double write_distribution(WindowFeature feature, const double *x);
     double *write_wavelet(const double *x, double *out);
     double *write_band(const std::vector<double> &band, double *out);
     double pandas_moment_ratio(const double *x, bool kurtosis);
@@ -237,6 +197,15 @@ class ColumnFeatures {
     double mean_ = 0.0;
     bool regression_ready_ = false;
     std::pair<double, double> regression_;
+    std::vector<double> centred_;
+    window_dependence::Autocovariances acov_;
+    bool autocovariances_ready_ = false, dickey_fuller_ready_ = false, drift_ready_ = false;
+    window_fits::DickeyFuller dickey_fuller_;
+    window_fits::Drift drift_;
+    bool deferred_now_ = false;
+    std::vector<double> moduli_;
+    std::vector<std::pair<double, std::size_t>> groups_;
+    bool moduli_ready_ = false, groups_ready_ = false;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
@@ -316,6 +285,16 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         case WindowFeature::FftCoefficientReal:
             dft_.real_parts(x, out);
             return out + dft_.size();
+        case WindowFeature::FftCoefficientAbs:
+            return std::copy(moduli(x).begin(), moduli(x).end(), out);
+        case WindowFeature::MleGaussian:
+            out[0] = mean_;
+            out[1] = std::sqrt(wn::variance(x, n_, n, scratch_));
+            return out + 2;
+        case WindowFeature::MleUniform:
+            out[0] = sorted_.front();
+            out[1] = sorted_.back() - sorted_.front();
+            return out + 2;
         case WindowFeature::WaveletHaar:
             return write_wavelet(x, out);
         case WindowFeature::Identity:
@@ -391,8 +370,143 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         case WindowFeature::PdCount:
             *out = n;
             break;
+        default:
+            *out = write_dependence(feature, x);
+            break;
     }
     return out + 1;
+}
+
+// The features of the window against its own past, and the fitted ones.
+inline double ColumnFeatures::write_dependence(WindowFeature feature, const double *x) {
+    namespace wd = window_dependence;
+    using Aggregate = wd::Aggregate;
+    switch (feature) {
+        case WindowFeature::AutoCorrelation:
+            return wd::autocorrelation(x, n_, scratch_);
+        case WindowFeature::AggAutoCorrelationVar:
+            return wd::aggregated_autocorrelation(x, n_, Aggregate::Variance, autocovariances(x),
+                                                  scratch_);
+        case WindowFeature::AggAutoCorrelationMedian:
+            return wd::aggregated_autocorrelation(x, n_, Aggregate::Median, autocovariances(x),
+                                                  scratch_);
+        case WindowFeature::AggAutoCorrelationMean:
+            return wd::aggregated_autocorrelation(x, n_, Aggregate::Mean, autocovariances(x),
+                                                  scratch_);
+        case WindowFeature::AggAutoCorrelationStd:
+            return wd::aggregated_autocorrelation(x, n_, Aggregate::Deviation, autocovariances(x),
+                                                  scratch_);
+        case WindowFeature::PartialAutoCorrelation:
+            return wd::partial_autocorrelation(autocovariances(x), n_, deferred_now_);
+        case WindowFeature::C3:
+            return wd::lagged_triple(x, n_, false, scratch_);
+        case WindowFeature::TimeReversalAsymmetry:
+            return wd::lagged_triple(x, n_, true, scratch_);
+        case WindowFeature::CidCe:
+            return wd::complexity_estimate(diff_);
+        case WindowFeature::SymmetryLooking: {
+            const std::size_t half = n_ / 2;
+            const double median =
+                n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
+            return std::fabs(mean_ - median) < 0.5 * (sorted_.back() - sorted_.front());
+        }
+        case WindowFeature::ApproximateEntropy:
+            return approximate_entropy(x, n_, 1, 0.2);
+        case WindowFeature::PermEntropy:
+            return permutation_entropy(x, n_);
+        case WindowFeature::ArCoefficient:
+            return answer(window_fits::ar_coefficient(x, n_));
+        case WindowFeature::AdfTeststat:
+            return answer(dickey_fuller(x).stat);
+        case WindowFeature::AdfPValue:
+            return answer(dickey_fuller(x).p_value);
+        case WindowFeature::AdfUsedLag:
+            return answer(dickey_fuller(x).used_lag);
+        case WindowFeature::FriedrichCoefficients: {
+            const auto &fit = drift(x);
+            if (fit.deferred ||
+                (fit.fitted && !window_fits::certain(fit.coefficients[1], fit.errors[1])))
+                return answer({window_fits::kNan, true});
+            return fit.coefficients[1];
+        }
+        case WindowFeature::MaxLangevinFixedPoint:
+            return answer(window_fits::largest_fixed_point(drift(x)));
+        default:
+            return write_distribution(feature, x);
+    }
+}
+
+// Where the weight of the window lies, and how its values recur.
+inline double ColumnFeatures::write_distribution(WindowFeature feature, const double *x) {
+    namespace ws = window_spectral;
+    using Moment = ws::SpectralMoment;
+    using Recurrence = window_recurrence::Recurrence;
+    auto recurrence = [this](Recurrence kind) {
+        return window_recurrence::recurrence(groups(), n_, kind, scratch_);
+    };
+    const double n = static_cast<double>(n_);
+    // the share of the values within `spread` of `centre`, bounds included
+    auto share_within = [this, n](const double *v, double centre, double spread) {
+        const double low = centre - spread, high = centre + spread;
+        return static_cast<double>(
+                   std::count_if(v, v + n_, [=](double e) { return e >= low && e <= high; })) /
+               n;
+    };
+    switch (feature) {
+        case WindowFeature::FftAggregatedCentroid:
+            return ws::spectral_moment(moduli(x), Moment::Centroid);
+        case WindowFeature::FftAggregatedVariance:
+            return ws::spectral_moment(moduli(x), Moment::Variance);
+        case WindowFeature::FftAggregatedSkew:
+            return ws::spectral_moment(moduli(x), Moment::Skew);
+        case WindowFeature::FftAggregatedKurtosis:
+            return ws::spectral_moment(moduli(x), Moment::Kurtosis);
+        case WindowFeature::EnergyRatioByChunks:
+            return ws::energy_ratio(x, n_, scratch_);
+        case WindowFeature::IndexMassQuantile:
+            return ws::index_mass_median(x, n_, scratch_);
+        case WindowFeature::PercentageOfReoccurringDatapoints:
+            return recurrence(Recurrence::ShareOfRecurringDistinct);
+        case WindowFeature::PercentageOfReoccurringValues:
+            return recurrence(Recurrence::ShareOfRecurringValues);
+        case WindowFeature::SumOfReoccurringValues:
+            return recurrence(Recurrence::SumOfRecurringDistinct);
+        case WindowFeature::SumOfReoccurringDataPoints:
+            return recurrence(Recurrence::SumOfRecurringValues);
+        case WindowFeature::RatioUniqueValueNumber:
+            return recurrence(Recurrence::RatioOfDistinct);
+        case WindowFeature::HasDuplicate:
+            return recurrence(Recurrence::HasDuplicate);
+        case WindowFeature::HasDuplicateMax:
+            return recurrence(Recurrence::HasDuplicateMax);
+        case WindowFeature::HasDuplicateMin:
+            return recurrence(Recurrence::HasDuplicateMin);
+        case WindowFeature::VarianceLargerThanStandardDeviation: {
+            const double v = window_numeric::variance(x, n_, n, scratch_);
+            return v > std::sqrt(v);
+        }
+        case WindowFeature::ProportionValuesPositive:
+            return static_cast<double>(std::count_if(x, x + n_, [](double v) { return v > 0; })) /
+                   n;
+        case WindowFeature::ProportionValuesZero:
+            return static_cast<double>(std::count(x, x + n_, 0.0)) / n;
+        case WindowFeature::UniqueProp:
+            return recurrence(Recurrence::RatioOfDistinct);
+        case WindowFeature::ProportionWithinStdMean:
+            return share_within(x, mean_, std::sqrt(window_numeric::variance(x, n_, n, scratch_)));
+        case WindowFeature::ProportionWithinStdMedian: {
+            const double *sorted = sorted_.data();
+            const std::size_t half = n_ / 2;
+            const double median = n_ % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
+            const double range = window_numeric::sorted_quantile(sorted, n_, 0.75) -
+                                 window_numeric::sorted_quantile(sorted, n_, 0.25);
+            return share_within(x, median, 1.35 * range);
+        }
+        case WindowFeature::CoefficientVariation:
+            return std::sqrt(window_numeric::variance(x, n_, n, scratch_)) / mean_;
+        default:
+            throw std::logic_error("window_features: no writer for a planned feature");
+    }
 }
 
 // 1 - (position of the first extreme of the reversed series) / n
@@ -493,87 +607,6 @@ inline double *ColumnFeatures::write_band(const std::vector<double> &band, doubl
     for (std::size_t i = 0; i < n; ++i) second_[i] = std::sqrt(v[i] * v[i]);
     out[11] = wn::nan_mean(second_.data(), n, scratch_);
     return out + 12;
-}
-
-// Asked by the batch whether to stop: `poll` throws to abort it (the binding checks the
-// interpreter's signals). It runs on the calling thread only, at the start and then between
-// blocks of windows once `every` has passed since the last time.
-struct Interruption {
-    std::function<void()> poll;
-    std::chrono::milliseconds every{100};
-};
-
-// The feature table of `windows` (n_windows x length x columns, C order): one row per window,
-// columns one after another, `plan` per column. `out` holds n_windows * row_width values.
-// The calling thread works too and polls `interruption`; when the poll throws, the other
-// threads stop after their current block and the exception reaches the caller.
-inline void compute_window_features(const double *windows, std::size_t n_windows,
-                                    std::size_t length, std::size_t columns,
-                                    const std::vector<WindowFeature> &plan, unsigned n_threads,
-                                    double *out, const Interruption &interruption = {}) {
-    if (length < kMinWindowLength)
-        throw std::invalid_argument("window_features: windows need at least " +
-                                    std::to_string(kMinWindowLength) + " rows, got " +
-                                    std::to_string(length));
-    // sorting and the frequency count need an order on the values: NaN has none
-    const std::size_t n_values = n_windows * length * columns;
-    for (std::size_t i = 0; i < n_values; ++i)
-        if (!std::isfinite(windows[i]))
-            throw std::invalid_argument("window_features: windows must be finite, got " +
-                                        std::to_string(windows[i]) + " at flat position " +
-                                        std::to_string(i));
-    using Clock = std::chrono::steady_clock;
-    if (interruption.poll) interruption.poll();
-    Clock::time_point last_poll = Clock::now();
-
-    const std::size_t width = row_width(plan, length, columns);
-    // about 2^16 values per block, so that a poll is never far away
-    const std::size_t block = std::max<std::size_t>(1, (std::size_t{1} << 16) / (length * columns));
-    std::atomic<std::size_t> next_block{0};
-    std::atomic<bool> stop{false};
-    // Computes the next free block; false when none is left or the batch is stopped.
-    auto run_block = [&](ColumnFeatures &features, std::vector<double> &column) {
-        if (stop.load(std::memory_order_relaxed)) return false;
-        const std::size_t begin = next_block.fetch_add(1) * block;
-        if (begin >= n_windows) return false;
-        for (std::size_t w = begin; w < std::min(n_windows, begin + block); ++w) {
-            const double *window = windows + w * length * columns;
-            double *row = out + w * width;
-            for (std::size_t c = 0; c < columns; ++c) {
-                for (std::size_t s = 0; s < length; ++s) column[s] = window[s * columns + c];
-                row = features.compute(plan, column.data(), row);
-            }
-        }
-        return true;
-    };
-    auto work = [&] {
-        ColumnFeatures features(length);
-        std::vector<double> column(length);
-        while (run_block(features, column)) {
-        }
-    };
-    const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-    auto finish = [&] {
-        for (auto &worker : workers) worker.join();
-    };
-    try {
-        ColumnFeatures features(length);
-        std::vector<double> column(length);
-        while (run_block(features, column)) {
-            if (interruption.poll && Clock::now() - last_poll >= interruption.every) {
-                interruption.poll();
-                last_poll = Clock::now();
-            }
-        }
-    } catch (...) {
-        stop = true;
-        finish();
-        throw;
-    }
-    finish();
 }
 
 }  // namespace tse_kernels

@@ -185,32 +185,42 @@ inline std::pair<double, double> regression(const double *y, std::size_t n) {
     return {ssxym / ssxm, r};
 }
 
-// Real parts of the one-sided discrete Fourier transform, summed in extended precision so
-// that the only rounding left is the final one.
+// The one-sided discrete Fourier transform, its real parts and its moduli, summed in extended
+// precision so that the only rounding left is the final one.
 class RealDft {
   public:
-    explicit RealDft(std::size_t n) : n_(n), cosines_(n) {
+    explicit RealDft(std::size_t n) : n_(n), cosines_(n), sines_(n) {
         const long double two_pi = 6.283185307179586476925286766559L;
-        for (std::size_t m = 0; m < n; ++m)
+        for (std::size_t m = 0; m < n; ++m) {
             cosines_[m] = std::cos(two_pi * static_cast<long double>(m) / n);
+            sines_[m] = std::sin(two_pi * static_cast<long double>(m) / n);
+        }
     }
     std::size_t size() const { return n_ / 2 + 1; }
     void real_parts(const double *x, double *out) const {
-        for (std::size_t k = 0; k < size(); ++k) {
-            long double acc = 0.0L;
-            std::size_t angle = 0;
-            for (std::size_t j = 0; j < n_; ++j) {
-                acc += cosines_[angle] * x[j];
-                angle += k;
-                if (angle >= n_) angle -= n_;
-            }
-            out[k] = static_cast<double>(acc);
-        }
+        for (std::size_t k = 0; k < size(); ++k) out[k] = static_cast<double>(sum(x, k, cosines_));
+    }
+    // |X_k|, the hypotenuse of the rounded real and imaginary parts
+    void moduli(const double *x, double *out) const {
+        for (std::size_t k = 0; k < size(); ++k)
+            out[k] = std::hypot(static_cast<double>(sum(x, k, cosines_)),
+                                static_cast<double>(sum(x, k, sines_)));
     }
 
   private:
+    long double sum(const double *x, std::size_t k, const std::vector<long double> &table) const {
+        long double acc = 0.0L;
+        std::size_t angle = 0;
+        for (std::size_t j = 0; j < n_; ++j) {
+            acc += table[angle] * x[j];
+            angle += k;
+            if (angle >= n_) angle -= n_;
+        }
+        return acc;
+    }
+
     std::size_t n_;
-    std::vector<long double> cosines_;
+    std::vector<long double> cosines_, sines_;
 };
 
 }  // namespace window_numeric

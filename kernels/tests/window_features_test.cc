@@ -1,6 +1,4 @@
 // kernels/tests/window_features_test.cc
-#include "window_features.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "window_batch.h"
 
 using tse_kernels::compute_window_features;
 using tse_kernels::plan_window_features;

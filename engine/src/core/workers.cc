@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tse/core/cancel.h"
+#include "tse/core/thread_exit.h"
 
 namespace tse {
 
@@ -55,6 +56,8 @@ struct Run {
                 task(i);
             } catch (const Abandoned &) {
                 return;
+            } catch (const ThreadExit &) {
+                throw;
             } catch (...) {
                 if (interruption) return;  // the caller's hook threw inside its own task
                 errors[i] = std::current_exception();
@@ -86,6 +89,8 @@ class CallerHook final : public CancellationHook {
         if (outer_ == nullptr) return;
         try {
             outer_->check();
+        } catch (const ThreadExit &) {
+            throw;
         } catch (...) {
             run_.interruption = std::current_exception();
             run_.stop = true;
@@ -144,6 +149,10 @@ void Workers::for_each(std::size_t count, const std::function<void(std::size_t)>
         check_cancelled();
     } catch (const Abandoned &) {
         // A task failed or the hook threw: both are rethrown below.
+    } catch (const ThreadExit &) {
+        run.stop = true;
+        join_helpers();
+        throw;
     } catch (...) {
         if (!run.interruption) run.interruption = std::current_exception();
     }

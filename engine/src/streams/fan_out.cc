@@ -8,6 +8,9 @@ class FanOut::Tap final : public Node {
     Tap(std::shared_ptr<FanOut> fan, std::shared_ptr<Buffer> buffer)
         : fan_(std::move(fan)), buffer_(std::move(buffer)) {}
 
+    Node::Ptr shared_stage() const override { return fan_->input_; }
+    Node::Ptr new_reader() const override { return fan_->tap(); }
+
   protected:
     void produce() override {
         fan_->pull();

@@ -25,6 +25,12 @@ class FillnaNode final : public ItemNode {
           interpolator_(std::move(interpolator)),
           marker_(std::move(marker)) {}
 
+    Split split() const override {
+        return {input(), [i = interpolator_, marker = marker_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<FillnaNode>(std::move(in), i, marker);
+                }};
+    }
+
   protected:
     void accept(Item item) override {
         State &s = states_.at(item.key);
@@ -81,6 +87,12 @@ class ResampleNode final : public ItemNode {
     ResampleNode(Node::Ptr input, long long period,
                  std::shared_ptr<const Interpolator> interpolator)
         : ItemNode(std::move(input)), period_(period), interpolator_(std::move(interpolator)) {}
+
+    Split split() const override {
+        return {input(), [period = period_, i = interpolator_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<ResampleNode>(std::move(in), period, i);
+                }};
+    }
 
   protected:
     void accept(Item item) override {

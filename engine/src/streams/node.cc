@@ -2,7 +2,6 @@
 #include "tse/streams/node.h"
 
 #include <cmath>
-#include <exception>
 
 namespace tse::streams {
 
@@ -18,21 +17,22 @@ Batch Node::pull() {
         owner_ = me;
         ++depth_;
     }
-    std::exception_ptr error;
-    try {
-        produce();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    Batch out;
+    // Released however `produce` ends, a thread's own end included (nothing is caught).
+    auto release = [this] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--depth_ == 0) owner_ = std::thread::id();
+        }
+        released_.notify_all();
+    };
+    struct OnExit {
+        decltype(release) &f;
+        ~OnExit() { f(); }
+    } on_exit{release};
+    produce();
     // Only the owning thread touches `ready_`; what failed to go out stays for the next pull.
-    if (!error) std::swap(out, ready_);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--depth_ == 0) owner_ = std::thread::id();
-    }
-    released_.notify_all();
-    if (error) std::rethrow_exception(error);
+    Batch out;
+    std::swap(out, ready_);
     return out;
 }
 

@@ -1,6 +1,12 @@
 // engine/src/streams/partition.cc
+// A keyed stream run as partitions. A dispatcher thread pulls what lies before the per-key
+// stages that lead to the partitioned stream, and routes each key to one partition; each
+// partition runs its own copy of those stages on its own thread, so that their callbacks run
+// side by side. Destroying the stream stops the threads between two small chunks of work.
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -9,11 +15,14 @@
 #include <thread>
 
 #include "tse/core/error.h"
+#include "tse/core/thread_exit.h"
 #include "tse/streams/nodes.h"
 
 namespace tse::streams {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // What the dispatcher, the partitions and the consumer share.
 struct Shared {
@@ -21,16 +30,84 @@ struct Shared {
     std::condition_variable wake;
     std::vector<std::deque<Item>> inboxes;
     Items merged;
-    std::exception_ptr error;
-    bool stop = false;
+    std::deque<std::exception_ptr> errors;
+    std::atomic<bool> stop{false};
     bool dispatched_all = false;
     std::size_t partitions_done = 0;
+
+    void report(std::exception_ptr error) {
+        std::lock_guard<std::mutex> lock(mutex);
+        errors.push_back(std::move(error));
+    }
+};
+
+// The stages a partition runs anew over its share, nearest the partitioned stream first,
+// and the node the dispatcher reads.
+struct Plan {
+    Node::Ptr dispatched;
+    std::vector<std::function<Node::Ptr(Node::Ptr)>> stages;
+};
+
+Plan plan_for(const Node::Ptr &input) {
+    Plan plan{input, {}};
+    std::vector<std::function<Node::Ptr(Node::Ptr)>> stages;
+    Node::Ptr at = input;
+    for (;;) {
+        const Node::Ptr shared = at->shared_stage();
+        Node::Split split = (shared ? shared : at)->split();
+        if (!split.anew) break;
+        stages.push_back(std::move(split.anew));
+        at = std::move(split.input);
+        plan = {at, stages};
+    }
+    // A stage others read too is read by the dispatcher through a reader of its own.
+    if (!plan.stages.empty()) {
+        if (Node::Ptr reader = plan.dispatched->new_reader()) plan.dispatched = std::move(reader);
+    }
+    return plan;
+}
+
+// A partition's share of the dispatched observations, handed on `chunk` at a time so that
+// the partition looks at its stop flag between chunks.
+class Inbox final : public Node {
+  public:
+    Inbox(std::shared_ptr<Shared> shared, std::size_t partition)
+        : shared_(std::move(shared)), partition_(partition) {}
+
+    // Sizes the chunks so that one takes a few milliseconds of the stages' work: `took` is
+    // how long the pull that took the last chunk lasted.
+    void timed(Clock::duration took) {
+        if (took > std::chrono::milliseconds(8)) {
+            chunk_ = std::max<std::size_t>(chunk_ / 2, 1);
+        } else if (handed_ == chunk_ && took < std::chrono::milliseconds(2)) {
+            chunk_ = std::min<std::size_t>(chunk_ * 2, 4096);
+        }
+    }
+
+  protected:
+    void produce() override {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        std::deque<Item> &inbox = shared_->inboxes[partition_];
+        const std::size_t n = std::min(chunk_, inbox.size());
+        handed_ = n;
+        for (std::size_t i = 0; i < n; ++i) {
+            ready_.push_back(std::move(inbox.front()));
+            inbox.pop_front();
+        }
+        if (inbox.empty() && shared_->dispatched_all) finish();
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+    std::size_t partition_;
+    std::size_t chunk_ = 1;
+    std::size_t handed_ = 0;
 };
 
 class PartitionNode final : public Node {
   public:
     PartitionNode(Node::Ptr input, std::size_t partitions, long long interval_ms)
-        : input_(std::move(input)), partitions_(partitions), interval_(interval_ms) {
+        : plan_(plan_for(input)), partitions_(partitions), interval_(interval_ms) {
         shared_->inboxes.resize(partitions);
     }
 
@@ -52,21 +129,28 @@ class PartitionNode final : public Node {
             count_arrivals(static_cast<long long>(shared_->merged.size()));
             for (Item &item : shared_->merged) ready_.push_back(std::move(item));
             shared_->merged.clear();
-            error = shared_->error;
-            shared_->error = nullptr;
-            if (shared_->partitions_done == partitions_) finish();
+            if (!shared_->errors.empty()) {
+                error = std::move(shared_->errors.front());
+                shared_->errors.pop_front();
+            }
+            if (!error && shared_->partitions_done == partitions_) finish();
         }
         if (error) std::rethrow_exception(error);
     }
 
   private:
     void start() {
-        threads_.emplace_back([input = input_, shared = shared_, interval = interval_] {
+        threads_.emplace_back([input = plan_.dispatched, shared = shared_, interval = interval_] {
             dispatch(*input, *shared, interval);
         });
         for (std::size_t p = 0; p < partitions_; ++p) {
-            threads_.emplace_back(
-                [shared = shared_, p, interval = interval_] { drain(*shared, p, interval); });
+            auto inbox = std::make_shared<Inbox>(shared_, p);
+            Node::Ptr top = inbox;
+            for (auto stage = plan_.stages.rbegin(); stage != plan_.stages.rend(); ++stage)
+                top = (*stage)(std::move(top));
+            threads_.emplace_back([inbox, top, shared = shared_, p, interval = interval_] {
+                run(*inbox, *top, *shared, p, interval);
+            });
         }
         // Named so that they can be told apart from the process's other threads.
         for (std::thread &t : threads_) pthread_setname_np(t.native_handle(), "tse-partition");
@@ -79,9 +163,10 @@ class PartitionNode final : public Node {
             Items got;
             try {
                 got = input.pull().items();
+            } catch (const ThreadExit &) {
+                throw;
             } catch (...) {
-                std::lock_guard<std::mutex> lock(shared.mutex);
-                if (!shared.error) shared.error = std::current_exception();
+                shared.report(std::current_exception());
             }
             const bool over = input.ended();
             std::unique_lock<std::mutex> lock(shared.mutex);
@@ -92,28 +177,46 @@ class PartitionNode final : public Node {
             if (over) shared.dispatched_all = true;
             if (!got.empty() || over) shared.wake.notify_all();
             if (over || shared.stop) return;
-            if (got.empty()) shared.wake.wait_for(lock, interval, [&] { return shared.stop; });
+            if (got.empty())
+                shared.wake.wait_for(lock, interval, [&] { return shared.stop.load(); });
             if (shared.stop) return;
         }
     }
 
-    // Hands the partition's observations on every `interval`.
-    static void drain(Shared &shared, std::size_t p, std::chrono::milliseconds interval) {
-        std::unique_lock<std::mutex> lock(shared.mutex);
+    // Runs the partition's stages over its share until they end or the stream is destroyed.
+    static void run(Inbox &inbox, Node &top, Shared &shared, std::size_t p,
+                    std::chrono::milliseconds interval) {
         for (;;) {
-            auto &inbox = shared.inboxes[p];
-            for (Item &item : inbox) shared.merged.push_back(std::move(item));
-            inbox.clear();
-            if (shared.dispatched_all || shared.stop) {
-                ++shared.partitions_done;
-                return;
+            {
+                std::unique_lock<std::mutex> lock(shared.mutex);
+                shared.wake.wait_for(lock, interval, [&] {
+                    return shared.stop || shared.dispatched_all || !shared.inboxes[p].empty();
+                });
             }
-            shared.wake.wait_for(lock, interval,
-                                 [&] { return shared.stop || shared.dispatched_all; });
+            while (!shared.stop) {
+                const auto began = Clock::now();
+                Items got;
+                try {
+                    got = top.pull().items();
+                } catch (const ThreadExit &) {
+                    throw;
+                } catch (...) {
+                    shared.report(std::current_exception());
+                }
+                inbox.timed(Clock::now() - began);
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                for (Item &item : got) shared.merged.push_back(std::move(item));
+                if (top.ended()) {
+                    ++shared.partitions_done;
+                    return;
+                }
+                if (shared.inboxes[p].empty() && !shared.dispatched_all) break;
+            }
+            if (shared.stop) return;
         }
     }
 
-    Node::Ptr input_;
+    Plan plan_;
     std::size_t partitions_;
     std::chrono::milliseconds interval_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

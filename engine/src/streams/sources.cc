@@ -201,7 +201,13 @@ class PushSource final : public Source {
         if (ended()) return;
         if (!started_) {
             started_ = true;
-            reader_->start(queue_);
+            try {
+                reader_->start(queue_);
+            } catch (...) {
+                // The source ends after this error, once what was emitted before it is out.
+                queue_->end();
+                throw;
+            }
         }
         auto [items, over] = queue_->drain();
         count_arrivals(static_cast<long long>(items.size()));

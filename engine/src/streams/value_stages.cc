@@ -17,6 +17,12 @@ class MapNode final : public ItemNode {
     MapNode(Node::Ptr input, std::shared_ptr<Function> f, bool with_key)
         : ItemNode(std::move(input)), f_(std::move(f)), with_key_(with_key) {}
 
+    Split split() const override {
+        return {input(), [f = f_, with_key = with_key_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<MapNode>(std::move(in), f, with_key);
+                }};
+    }
+
   protected:
     // A block of doubles goes to the function in one call, and its answers, while they are
     // doubles, straight into the block.
@@ -60,6 +66,7 @@ class MapNode final : public ItemNode {
         emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
+        if (pending.empty()) return;
         std::vector<List> arguments;
         arguments.reserve(pending.size());
         for (const Item &item : pending)
@@ -104,6 +111,12 @@ class FilterNode final : public ItemNode {
     FilterNode(Node::Ptr input, std::shared_ptr<Predicate> keep)
         : ItemNode(std::move(input)), keep_(std::move(keep)) {}
 
+    Split split() const override {
+        return {input(), [keep = keep_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<FilterNode>(std::move(in), keep);
+                }};
+    }
+
   protected:
     // A block of doubles goes to the predicate in one call and is thinned in place.
     void accept_batch(Batch got) override {
@@ -130,6 +143,7 @@ class FilterNode final : public ItemNode {
         if ((*keep_)(item.value)) emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
+        if (pending.empty()) return;
         std::vector<Value> values;
         values.reserve(pending.size());
         for (const Item &item : pending) values.push_back(item.value);
@@ -159,6 +173,12 @@ class FlatMapNode final : public ItemNode {
   public:
     FlatMapNode(Node::Ptr input, std::shared_ptr<FlatFunction> f)
         : ItemNode(std::move(input)), f_(std::move(f)) {}
+
+    Split split() const override {
+        return {input(), [f = f_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<FlatMapNode>(std::move(in), f);
+                }};
+    }
 
   protected:
     void accept(Item item) override {
@@ -215,6 +235,12 @@ class RetimeNode final : public ItemNode {
   public:
     RetimeNode(Node::Ptr input, std::shared_ptr<const TRS> from, std::shared_ptr<const TRS> to)
         : ItemNode(std::move(input)), from_(std::move(from)), to_(std::move(to)) {}
+
+    Split split() const override {
+        return {input(), [from = from_, to = to_](Node::Ptr in) -> Node::Ptr {
+                    return std::make_shared<RetimeNode>(std::move(in), from, to);
+                }};
+    }
 
   protected:
     void accept(Item item) override {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../fuzz.h"
+#include "stream_inputs.h"
 #include "tse/collections/multiseries.h"
-#include "tse/collections/pair.h"
 #include "tse/core/error.h"
 #include "tse/streams/nodes.h"
 #include "tse/streams/stream.h"
@@ -23,50 +23,13 @@
 using namespace tse;
 using namespace tse::streams;
 using collections::Observation;
-using collections::Pair;
+using tse::testing::Above;
+using tse::testing::keyed;
+using tse::testing::Lambda;
+using tse::testing::observation;
+using tse::testing::VectorReader;
 
 namespace {
-
-Value observation(long long t, Value v) {
-    return Value(std::static_pointer_cast<Object>(std::make_shared<Observation>(t, std::move(v))));
-}
-
-Value keyed(const std::string &key, long long t, Value v) {
-    return Value(std::static_pointer_cast<Object>(
-        std::make_shared<Pair>(Value(key), observation(t, std::move(v)))));
-}
-
-// Hands `per_poll` elements per poll, then ends.
-class VectorReader final : public PullReader {
-  public:
-    VectorReader(List elements, std::size_t per_poll)
-        : elements_(std::move(elements)), per_poll_(per_poll) {}
-    std::optional<List> poll() override {
-        if (next_ >= elements_.size()) return std::nullopt;
-        const std::size_t end = std::min(elements_.size(), next_ + per_poll_);
-        List out(elements_.begin() + next_, elements_.begin() + end);
-        next_ = end;
-        return out;
-    }
-    Value parse(const Value &element) override { return element; }
-
-  private:
-    List elements_;
-    std::size_t per_poll_;
-    std::size_t next_ = 0;
-};
-
-struct Lambda final : Function {
-    explicit Lambda(std::function<Value(const List &)> f) : f(std::move(f)) {}
-    Value operator()(const List &a) override { return f(a); }
-    std::function<Value(const List &)> f;
-};
-
-struct Above final : Predicate {
-    explicit Above(double x) : x(x) {}
-    bool operator()(const Value &v) override { return !v.is_null() && v.as_double() > x; }
-    double x;
-};
 
 // key -> "(t,v)" texts of everything the stage gives until the end.
 std::map<std::string, std::vector<std::string>> drained(const Node::Ptr &node) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,19 @@ class Node {
 
     Batch pull();
     bool ended() const;
+
+    // How a partitioned keyed stream gives each partition its own copy of a stage whose work
+    // is per key alone: `anew` makes the stage over another input, with fresh state. A stage
+    // of any other kind (a source, a join, a sink, ...) answers an empty Split.
+    struct Split {
+        Ptr input;
+        std::function<Ptr(Ptr)> anew;
+    };
+    virtual Split split() const { return {}; }
+    // For a reader of a stage that others read too: that stage, and a new reader of it from
+    // now; null for any other node.
+    virtual Ptr shared_stage() const { return nullptr; }
+    virtual Ptr new_reader() const { return nullptr; }
 
   protected:
     // Resolves what it can: appends to `ready_`, sets `ended_` once done for good.

@@ -21,7 +21,8 @@ namespace tse::streams {
 // observations, or for a keyed source (key, observation) pairs.
 Node::Ptr pull_source(std::shared_ptr<PullReader> reader, bool keyed);
 // A reader started at the first pull that pushes (key, observation) pairs from its own
-// threads into an engine queue until it ends it.
+// threads into an engine queue until it ends it. A start that fails fails that pull and ends
+// the source after what was emitted before it.
 Node::Ptr push_source(std::shared_ptr<PushReader> reader);
 // The lines of a UTF-8 text file (\n or \r\n endings), each given to `parser`, whose answer
 // is a list (key, observation) or null to skip the line. A missing file fails the first pull.
@@ -78,9 +79,12 @@ Node::Ptr interval_join_node(Node::Ptr left, Node::Ptr right, std::shared_ptr<Pr
 // once every key seen so far is past the tick (a silent key holds it back).
 Node::Ptr tick_merge_node(Node::Ptr input);
 
-// Pulls `input` on a dispatcher thread and routes each key to one of `partitions` threads
-// (by key hash), which hand their observations on every `interval_ms`; per key the order is
-// kept. The threads stop when the input ends or the node is destroyed.
+// Runs `input` as `partitions` threads, each over its share of the keys (by key hash): the
+// per-key stages that lead to `input` (maps, filters, flatMaps, re-timing, fillna, resample)
+// run anew in every partition, fed by a dispatcher thread that pulls what lies before them,
+// and the partitions look for new observations every `interval_ms`. Per key the order is
+// kept. The threads stop when the input ends, and promptly when the node is destroyed: what
+// nobody will take is not processed.
 Node::Ptr partition_node(Node::Ptr input, long long partitions, long long interval_ms);
 
 }  // namespace tse::streams

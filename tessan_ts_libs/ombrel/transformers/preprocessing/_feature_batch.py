@@ -4,10 +4,14 @@ The kernel reproduces the per-window path (registry functions called on a window
 pandas aggregations) for the names it knows. A list may also hold names it does not know:
 those are computed window by window and their values put in place between the kernel's.
 Windows the kernel cannot take (too short, or of another element type) leave the whole work
-to the per-window path.
+to the per-window path. The kernel also leaves single values to the per-call function: fits
+so ill-conditioned that rounding decides their digits, which only the same solver reproduces.
 """
 
 import numpy as np
+import pandas as pd
+
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
 
 try:
     from tessan_ts_libs import _kernels
@@ -56,7 +60,9 @@ def _block_widths(columns, prefix, names):
 class BatchPlan:
     """Which names of the two lists the kernel computes, and how to join the two tables."""
 
-    def __init__(self, values, func_list, pd_func_list, known_functions, known_aggregations):
+    def __init__(self, windows, values, func_list, pd_func_list, known_functions,
+                 known_aggregations):
+        self.windows = windows
         self.values = values
         # only None stands for no list: any other value is iterated, as the per-window path does
         self.names = [(name, False) for name in ([] if func_list is None else func_list)]
@@ -76,7 +82,7 @@ class BatchPlan:
 
     def kernel_table(self, n_jobs):
         functions, aggregations = self._names(True, False), self._names(True, True)
-        return _kernels.window_features(self.values, functions, aggregations, max(1, int(n_jobs)))
+        return kernel_features(self.windows, self.values, functions, aggregations, n_jobs)
 
     def join(self, kernel_table, rest_table, rest_columns):
         """Interleaves the two tables in list order, column block by column block."""
@@ -102,6 +108,21 @@ class BatchPlan:
         return np.hstack(pieces)
 
 
+def kernel_features(windows, values, functions, aggregations, n_jobs):
+    """The kernel's table of ``values`` (float64 ``windows``), with the values it leaves to the
+    per-call function computed by that function on the column of ``windows``."""
+    table, deferred = _kernels.window_features(values, functions, aggregations,
+                                               max(1, int(n_jobs)))
+    if len(deferred):
+        widths = _kernels.window_feature_widths(functions, aggregations, values.shape[1])
+        offsets = np.concatenate([[0], np.cumsum(widths)])
+        for window, column, feature in deferred:
+            # every deferred feature is a single value
+            value = mapper(functions[feature])(pd.Series(windows[window, :, column]))
+            table[window, column * offsets[-1] + offsets[feature]] = value
+    return table
+
+
 def batch_plan(windows, func_list, pd_func_list):
     """The plan for ``windows`` (windows, lookback, columns), or None if the kernel cannot help."""
     if _kernels is None or (pd_func_list is not None and len(pd_func_list) == 0):
@@ -109,6 +130,6 @@ def batch_plan(windows, func_list, pd_func_list):
     values = _kernel_input(windows)
     if values is None:
         return None
-    plan = BatchPlan(np.ascontiguousarray(values), func_list, pd_func_list,
+    plan = BatchPlan(windows, np.ascontiguousarray(values), func_list, pd_func_list,
                      *_kernels.window_feature_names())
     return plan if any(plan.covered) else None

@@ -21,8 +21,14 @@ FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True)
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
 # below that scale only the order of the additions decides, and the two paths add differently.
-_NOISE_SCALED = ("fft_coefficient_real", "trend_slop")
-_NOISE_ABSOLUTE = ("corr_coefficient",)
+_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop")
+_NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
+# Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
+_NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
+# Fits and recursions whose solvers or summation orders differ: equal to 1e-9 relative.
+_FITTED = ("partial_auto_correlation", "ar_coefficient", "augmented_dickey_fuller",
+           "friedrich_coefficients", "max_langevin_fixed_point", "agg_auto_correlation",
+           "fft_aggregated")
 
 
 def _rng_table(kind, rows=70):
@@ -40,6 +46,7 @@ def _rng_table(kind, rows=70):
         "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
         "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
         "steps": lambda: np.repeat(rng.normal(size=(rows // 7, 2)), 7, axis=0),
+        "walk": lambda: rng.normal(size=(rows, 2)).cumsum(axis=0),
     }[kind]()
 
 
@@ -64,23 +71,37 @@ def _tolerances(columns, windows, reference):
             atol[:, j] = 1e-12 * scale[:, column]
         elif any(feature in name for feature in _NOISE_ABSOLUTE):
             atol[:, j] = 1e-12
+        elif any(feature in name for feature in _NOISE_IN_BINS):
+            atol[:, j] = 1e-12 * windows.shape[1] ** 2
     return atol
 
 
-@pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33])
+@pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33, 64])
 @pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "uint8", "epoch",
-                                  "tiny", "offset", "steps"])
+                                  "tiny", "offset", "steps", "walk"])
 @pytest.mark.parametrize("lists", ["functions", "aggregations"])
 def test_batch_equals_per_window_path(kind, lookback, lists):
     func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
                                else (None, PANDAS_NAMES))
     windows = _windows(_rng_table(kind), lookback)
-    batch = kernels.window_features(windows.astype(float), func_list or [], pd_func_list or [], 3)
+    batch, deferred = kernels.window_features(windows.astype(float), func_list or [],
+                                              pd_func_list or [], 3)
     reference, columns = _per_window(windows, func_list, pd_func_list)
     assert batch.shape == reference.shape
     atol = _tolerances(columns, windows, reference)
-    close = np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference)
+    rtol = np.array([1e-9 if any(f in name for f in _FITTED) else 1e-12 for name in columns])
+    # equal infinities (a spread over a zero mean) are close too
+    with np.errstate(invalid="ignore"):
+        close = (batch == reference) | (np.abs(batch - reference)
+                                        <= atol + rtol * np.abs(reference))
     mismatch = ~(close | (np.isnan(batch) & np.isnan(reference)))
+    # values left to the per-call function are NaN in the kernel's table
+    width = batch.shape[1] // 2
+    names = [c[c.index("_") + 1:] for c in columns[:width]]
+    for window, column, feature in deferred:
+        j = column * width + names.index(func_list[feature])
+        assert np.isnan(batch[window, j])
+        mismatch[window, j] = False
     assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
 
 
@@ -99,7 +120,7 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
 
 def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     X = _rng_table("normal")
-    func_list = ["auto_covariance", "trend_slop", "mle_gaussian", "approximate_entropy",
+    func_list = ["auto_covariance", "trend_slop", "trimmed_mean", "anderson_darling",
                  "abs_energy", "fft_coefficient_real", "identity"]
     pd_func_list = ["sem", "mean", "sum", "prod"]
     t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
@@ -112,22 +133,22 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
 
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
     joined = t.transform(X)[0]
-    assert set(map(str, seen)) == {str((["auto_covariance", "mle_gaussian", "approximate_entropy"],
+    assert set(map(str, seen)) == {str((["auto_covariance", "trimmed_mean", "anderson_darling"],
                                         ["sem", "prod"]))}
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference = t.transform(X)[0]
-    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 2 + 1 + 1 + 4 + 6 + 4))
+    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 1 + 1 + 1 + 4 + 6 + 4))
     np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
 
 
 @pytest.mark.parametrize("func_list, pd_func_list, dtype, rest", [
-    (["trend_slop", "approximate_entropy"], None, float, (["approximate_entropy"], None)),
+    (["trend_slop", "anderson_darling"], None, float, (["anderson_darling"], None)),
     (None, ["mean", "sem"], float, (None, ["sem"])),
     (["identity"], ["kurt"], int, (None, None)),
     # float64 holds every value of these, so both paths take them as float64
     (["trend_slop"], ["mean"], np.float32, (None, None)),
     (["trend_slop"], ["mean"], bool, (None, None)),
-    (["approximate_entropy"], ["sem"], float, None),  # nothing for the kernel
+    (["anderson_darling"], ["sem"], float, None),  # nothing for the kernel
 ])
 def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
     windows = _feature_batch.exact_float64(_windows(_rng_table("normal"), 6).astype(dtype))
@@ -150,6 +171,22 @@ def test_float32_and_bool_tables_take_the_kernel_on_their_float64_values(monkeyp
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", refuse)
     t = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X)
     np.testing.assert_array_equal(t.transform(X)[0], expected)
+
+
+@pytest.mark.parametrize("kind", ["offset", "steps", "walk"])
+def test_values_left_to_the_per_call_function_are_filled_in_place(monkeypatch, kind):
+    func_list = ["augmented_dickey_fuller_teststat", "trend_slop", "ar_coefficient",
+                 "max_langevin_fixed_point", "partial_auto_correlation", "fft_coefficient_real",
+                 "augmented_dickey_fuller_used_lag", "friedrich_coefficients"]
+    X = _rng_table(kind, rows=300)
+    t = customTimeSeriesFeatures([1, 0], [0], func_list, ["mean"], 33, n_jobs=2).fit(X)
+    windows = _windows(X[:, [1, 0]], 33).astype(float)
+    _, deferred = kernels.window_features(windows, func_list, ["mean"], 1)
+    assert len(deferred)  # the fill path runs
+    batch = t.transform(X)[0]
+    monkeypatch.setattr(_feature_batch, "_kernels", None)
+    reference = t.transform(X)[0]
+    np.testing.assert_allclose(batch, reference, rtol=1e-9, atol=1e-12 * 33 * np.abs(X).max())
 
 
 def test_large_integers_and_short_windows_stay_on_the_per_window_path():

@@ -1,4 +1,4 @@
-from tessan_ts_libs.deps.chronel.data_structures.io._draining import take
+from tessan_ts_libs.deps.chronel.data_structures.io._draining import hand_on, take
 from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import PullRivoletReader
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import engine_forms
 
@@ -11,15 +11,12 @@ class Brindora(PullRivoletReader):
     def __init__(self, py_queue):
         super().__init__()
         self._py_queue = py_queue
-        # Items taken off the queue but not yet handed on: a failed poll keeps them.
+        # Items taken off the queue but not yet handed on: a poll that fails keeps them.
         self._taken = []
 
     def poll(self):
-        taken = self._taken
-        take(self._py_queue, taken)
-        result = engine_forms(taken)
-        taken.clear()
-        return result
+        take(self._py_queue, self._taken)
+        return hand_on(self._taken, engine_forms, "Brindora.poll")
 
     def parse(self, message):
         return message

@@ -24,3 +24,32 @@ def take(py_queue, taken):
     get = py_queue.get
     for _ in range(n):
         taken.append(get(block=False))
+
+
+def hand_on(taken, convert, what):
+    """``convert(taken)``, after which ``taken`` is empty. When an item cannot be converted,
+    the items before it are handed on alone; once it comes first, it is dropped and reported
+    by a ``ValueError`` naming it, and the items after it wait in ``taken`` for the next poll."""
+    try:
+        result = convert(taken)
+    except Exception as error:
+        bad = _first_bad(taken, convert)
+        if bad is None:
+            raise
+        if bad:
+            result = convert(taken[:bad])
+            del taken[:bad]
+            return result
+        item = taken.pop(0)
+        raise ValueError(f"{what}: dropped the queue item {item!r}: {error}") from error
+    taken.clear()
+    return result
+
+
+def _first_bad(items, convert):
+    for i, item in enumerate(items):
+        try:
+            convert([item])
+        except Exception:
+            return i
+    return None

@@ -3,6 +3,7 @@ stages and joins, the per-tick view and partitions."""
 import datetime
 import os
 import queue
+import re
 import threading
 import time
 
@@ -14,7 +15,7 @@ from tessan_ts_libs.deps.chronel.data_structures.io.Dromvanix import Dromvanix
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane import queue as keyed_queue
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
-from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tessan_ts_libs.deps.chronel.exceptions import EndOfStream, EngineError
 
 TRIPLES = [("a", 0, 1.0), ("b", 0, 10.0), ("a", 1, 2.0), ("a", 2, 3.0), ("b", 3, 40.0), ("a", 4, 5.0),
            ("b", 4, 50.0), ("c", 5, 7.0), ("a", 6, 7.0), ("b", 7, 80.0)]
@@ -123,17 +124,54 @@ def test_a_push_reader_emits_from_its_own_thread_until_it_ends():
         Factory(get_or_create()).reader(object())
 
 
-def test_the_keyed_queue_reader_keeps_items_it_failed_to_hand_on():
+def _unless_blocked(call):
+    """``call()``'s answer, or its error; fails the test instead of hanging when it blocks."""
+    out = []
+
+    def run():
+        try:
+            out.append((call(), None))
+        except BaseException as error:  # handed to the test's thread
+            out.append((None, error))
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(20)
+    assert out, "blocked for 20 s"
+    answer, error = out[0]
+    if error is not None:
+        raise error
+    return answer
+
+
+def test_a_push_reader_whose_start_fails_ends_the_stream_after_the_error():
+    class Failing:
+        def start(self, emitter):
+            emitter.emit(("k", _obs(1, 1.0)))
+            raise RuntimeError("cannot connect")
+
+    stream = Factory(get_or_create()).reader(Failing())
+    with pytest.raises(RuntimeError, match="cannot connect"):
+        _unless_blocked(lambda: stream.poll(1))
+    assert [o.time_tick for o in _unless_blocked(lambda: stream.poll(1))["k"].collect()] == [1]
+    with pytest.raises(EndOfStream):
+        _unless_blocked(lambda: stream.poll(1))
+
+
+@pytest.mark.parametrize("bad", [("b", 2.0, "extra"), ("b", "not an observation"), 7])
+def test_a_malformed_keyed_queue_item_is_reported_once_and_dropped(bad):
     q = queue.Queue()
-    reader = Dromvanix(q)
-    assert reader.poll() == []
-    q.put(("a", _obs(1, 1.0)))
-    q.put(("b", _obs(2, 2.0), "extra"))
-    with pytest.raises(ValueError, match="too many values to unpack"):
-        reader.poll()
-    reader._taken.pop()
-    pairs = reader.poll()
-    assert [(p.left(), p.right().getTimeTick()) for p in pairs] == [("a", 1)]
+    stream = keyed_queue(q)
+    for item in (("a", _obs(1, 1.0)), bad, ("a", _obs(3, 3.0)), ("b", _obs(4, 4.0))):
+        q.put(item)
+    def ticks(batch):
+        return {k: [o.time_tick for o in batch[k].collect()] for k in batch.keys()}
+
+    assert ticks(stream.poll(1)) == {"a": [1]}
+    with pytest.raises(ValueError, match="Dromvanix.poll: dropped the queue item " + re.escape(repr(bad))):
+        stream.poll(1)
+    assert ticks(stream.poll(1)) == {"a": [3], "b": [4]}
+    assert Dromvanix(q).parse(bad) is bad
 
 
 def _partition_threads():
@@ -174,6 +212,53 @@ def test_partitions_keep_the_order_per_key_and_their_threads_stop(keyed_stream_o
     assert every_processor.peek() is None
     assert _settled_partition_threads(1 + os.cpu_count()) == 1 + os.cpu_count()
     del every_processor
+
+
+def _keyed_backlog(n, keys):
+    q = queue.Queue()
+    for i in range(n):
+        q.put((f"k{i % keys}", _obs(i // keys, float(i))))
+    return q
+
+
+def test_partitions_run_the_per_key_stages_before_them_side_by_side():
+    # The first call on each partition's thread waits for the other partition's first call: a
+    # map that never ran on two threads at once would break the barrier.
+    barrier = threading.Barrier(2, timeout=20)
+    first_calls = set()
+
+    def meet(v):
+        if threading.get_ident() not in first_calls:
+            first_calls.add(threading.get_ident())
+            barrier.wait()
+        return v + 0.5
+
+    stream = keyed_queue(_keyed_backlog(64, 16)).map(meet).partition(2, 1)
+    got = {}
+    while sum(map(len, got.values())) < 64:
+        batch = stream.poll(1)
+        for key in batch.keys():
+            got.setdefault(key, []).extend((o.time_tick, o.value) for o in batch[key].collect())
+    assert got == {f"k{k}": [(t, 16.0 * t + k + 0.5) for t in range(4)] for k in range(16)}
+    assert len(first_calls) == 2
+
+
+def test_destroying_a_partitioned_stream_leaves_its_backlog_unprocessed():
+    calls = []
+    called = threading.Event()
+
+    def slow(v):
+        calls.append(v)
+        called.set()
+        time.sleep(0.005)
+        return v
+
+    stream = keyed_queue(_keyed_backlog(400, 4)).map(slow).partition(2, 1)
+    stream.peek()  # starts the partitions
+    assert called.wait(20)
+    before = len(calls)
+    del stream
+    assert len(calls) - before < 40
 
 
 def test_engine_expressions_filter_and_anchor_a_keyed_stream(keyed_stream_of, drained_keyed, per_poll):

@@ -116,21 +116,19 @@ def test_an_out_of_order_observation_is_dropped_and_reported_and_the_stream_goes
     assert _pairs(stream.poll(1)) == [(1, 1.0), (5, 5.0), (6, 6.0)]
 
 
-def test_the_queue_reader_keeps_items_it_failed_to_hand_on():
+def test_a_malformed_queue_item_is_reported_once_and_dropped_and_the_others_are_delivered():
     q = queue.Queue()
-    reader = Brindora(q)
-    assert reader.poll() == []
-    q.put(_obs(1, 1.0))
-    q.put("not an observation")
-    with pytest.raises(AttributeError):
-        reader.poll()
+    stream = stream_on_queue(q)
+    for item in (_obs(1, 1.0), "not an observation", _obs(2, 2.0), _obs(3, 3.0)):
+        q.put(item)
+    assert _pairs(stream.poll(1)) == [(1, 1.0)]
+    with pytest.raises(ValueError, match="'not an observation'"):
+        stream.poll(1)
+    q.put(_obs(4, 4.0))
+    assert _pairs(stream.poll(1)) == [(2, 2.0), (3, 3.0), (4, 4.0)]
     assert q.qsize() == 0
-    with pytest.raises(AttributeError):
-        reader.poll()  # still there for the next poll, in order
-    reader._taken.pop()
-    assert [o.getTimeTick() for o in reader.poll()] == [1]
     message = object()
-    assert reader.parse(message) is message
+    assert Brindora(q).parse(message) is message
 
 
 _DAYS_FROM_999 = (datetime.datetime(1970, 1, 1) - datetime.datetime(999, 1, 1)).days
