@@ -48,7 +48,6 @@ for batch in stream:
 for p in producers:
     p.join()
 drained = stream.peek() is None and q.qsize() == 0
-del stream  # its partition threads stop with it, before the interpreter shuts down
 print(json.dumps({"count": count, "values_match": values_match,
                   "in_order": all(ticks == list(range(per_producer)) for ticks in seen.values()),
                   "drained": drained}))
