@@ -3,8 +3,10 @@
 // their files, and the miners.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,10 @@ Value sequence_value(py::handle value) {
 }
 
 // The multi-series of a Python list of sequences (each a list of values), read in one call:
-// key i holds the i-th sequence at ticks 0, 1, ...
-MultiSeries::Ptr multi_series_of(py::handle sequences, const char *what) {
+// key i holds the i-th sequence at ticks 0, 1, ... An `encoder` is given every observation
+// while it is at hand.
+MultiSeries::Ptr multi_series_of(py::handle sequences, const char *what,
+                                 SequencesEncoder *encoder = nullptr) {
     if (!PyList_Check(sequences.ptr()) && !PyTuple_Check(sequences.ptr()))
         fail(ErrorKind::IllegalArgument, what, ": expected a list of sequences, got ",
              type_name(sequences));
@@ -81,12 +85,54 @@ MultiSeries::Ptr multi_series_of(py::handle sequences, const char *what) {
         for (py::handle value : sequence) {
             ticks.push_back(static_cast<long long>(values.size()));
             values.push_back(sequence_value(value));
+            if (encoder) encoder->add(values.back(), ticks.back());
         }
+        if (encoder) encoder->end_sequence();
         series.emplace_hint(series.end(), key++,
                             collections::Series::of(ObservationCollection::sorted(
                                 std::move(ticks), collections::ValueColumn(std::move(values)))));
     }
     return MultiSeries::from_map(std::move(series));
+}
+
+// Multi-series read in bulk for the item-set miner, each with its sequences already in the
+// miner's form: a multi-series never changes, so mining it any number of times reads it once.
+class BulkItemSets {
+  public:
+    void keep(const MultiSeries::Ptr &series, std::shared_ptr<const EncodedSequences> encoded) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        drop_expired();
+        entries_.push_back({series, std::move(encoded)});
+    }
+
+    // The form kept for `series`, or null when it was not read in bulk.
+    std::shared_ptr<const EncodedSequences> find(const MultiSeries &series) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        drop_expired();  // a dropped multi-series frees its form here at the latest
+        for (const Entry &e : entries_)
+            if (e.series.lock().get() == &series) return e.encoded;
+        return nullptr;
+    }
+
+  private:
+    struct Entry {
+        std::weak_ptr<const MultiSeries> series;
+        std::shared_ptr<const EncodedSequences> encoded;
+    };
+
+    void drop_expired() {
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry &e) { return e.series.expired(); }),
+                       entries_.end());
+    }
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+BulkItemSets &bulk_itemsets() {
+    static BulkItemSets kept;
+    return kept;
 }
 
 Sequences sequences_of(const MultiSeries &series) {
@@ -350,6 +396,8 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
                 const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
                 LongCall call;
+                if (const auto encoded = bulk_itemsets().find(series))
+                    return mine_frequent_itemsets(*encoded, s, d);
                 return mine_frequent_itemsets(sequences_of(series), s, d);
             })
         .static_method("discriminatory",
@@ -366,7 +414,12 @@ void bind_miners(py::module_ &m) {
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
-                           return multi_series_of(sequences, "ItemSetMining.multiSeries");
+                           SequencesEncoder encoder;
+                           auto series =
+                               multi_series_of(sequences, "ItemSetMining.multiSeries", &encoder);
+                           LongCall call;
+                           bulk_itemsets().keep(series, encoder.finish());
+                           return series;
                        })
         .registered_as("ml.itemset_mining.ItemSetMining");
 

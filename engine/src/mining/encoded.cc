@@ -1,6 +1,7 @@
 // engine/src/mining/encoded.cc
 #include "encoded.h"
 
+#include <memory>
 #include <utility>
 
 #include "tse/core/cancel.h"
@@ -12,12 +13,28 @@ namespace tse::mining {
 namespace {
 
 // Numbers values by first appearance: open addressing over a power-of-two table, as every
-// item of the input passes through here.
+// item of the input passes through here. Small non-negative longs, the usual item codes, also
+// keep their numbers in a plain array in front of the table, skipping hashing and comparing.
 class Numbering {
   public:
     Numbering() : slots_(64, -1) {}
 
     int id_of(const Value &v) {
+        if (v.kind() != ValueKind::Long) return hashed_id_of(v);
+        const long long x = v.as_long();
+        if (x < 0 || x >= kSmall) return hashed_id_of(v);
+        const auto at = static_cast<std::size_t>(x);
+        if (at >= small_.size()) small_.resize(std::max(2 * small_.size(), at + 1), -1);
+        if (small_[at] < 0) small_[at] = hashed_id_of(v);  // the table's number: 3 and 3.0 agree
+        return small_[at];
+    }
+
+    std::vector<Value> &seen() { return seen_; }
+
+  private:
+    static constexpr long long kSmall = 1 << 16;
+
+    int hashed_id_of(const Value &v) {
         const std::size_t h = v.hash();
         for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const int id = slots_[i];
@@ -36,50 +53,57 @@ class Numbering {
         return id;
     }
 
-    std::vector<Value> &seen() { return seen_; }
-
-  private:
     void place(int id) {
         std::size_t i = hashes_[id] & (slots_.size() - 1);
         while (slots_[i] >= 0) i = (i + 1) & (slots_.size() - 1);
         slots_[i] = id;
     }
 
-    std::vector<int> slots_;
+    std::vector<int> slots_, small_;
     std::vector<Value> seen_;
     std::vector<std::size_t> hashes_;
 };
 
-// The sequences of one contiguous range read with numbers of its own, by first appearance.
-struct Part {
+}  // namespace
+
+// Sequences read with numbers of their own, by first appearance.
+struct EncodedPart {
     Numbering number;
     std::vector<int> ids;
     std::vector<std::size_t> row_ends, observations;  // per observation; per sequence
     std::vector<long long> ticks;
+    std::size_t open = 0;  // observations of the sequence being read
+
+    // The next observation of the sequence being read: a list is an item set, anything else
+    // one item.
+    void add(const Value &v, long long tick) {
+        if (v.kind() == ValueKind::List) {
+            for (const Value &item : v.as_list()) ids.push_back(number.id_of(item));
+        } else {
+            ids.push_back(number.id_of(v));
+        }
+        row_ends.push_back(ids.size());
+        ticks.push_back(tick);
+        ++open;
+    }
+
+    void end_sequence() {
+        observations.push_back(open);
+        open = 0;
+    }
 
     void read(const Sequences &sequences, IndexRange range) {
         for (std::size_t s = range.begin; s < range.end; ++s) {
-            check_cancelled();
+            if ((s & 63) == 0) check_cancelled();
             // Each sequence is an object of its own: ask for the next ones' memory early.
             if (s + 8 < range.end) __builtin_prefetch(sequences[s + 8].get());
             if (s + 4 < range.end) __builtin_prefetch(&sequences[s + 4]->values());
             const ObservationCollection &c = *sequences[s];
-            for (std::size_t i = 0; i < c.size(); ++i) {
-                const Value v = c.value(i);
-                if (v.kind() == ValueKind::List) {
-                    for (const Value &item : v.as_list()) ids.push_back(number.id_of(item));
-                } else {
-                    ids.push_back(number.id_of(v));
-                }
-                row_ends.push_back(ids.size());
-                ticks.push_back(c.tick(i));
-            }
-            observations.push_back(c.size());
+            for (std::size_t i = 0; i < c.size(); ++i) add(c.value(i), c.tick(i));
+            end_sequence();
         }
     }
 };
-
-}  // namespace
 
 EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads) {
     // Ranges of sequences are read in parallel, then their numbers are joined in range order:
@@ -89,14 +113,20 @@ EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads)
     // Left to choose, ranges are long enough to pay for their threads.
     constexpr std::size_t kLeast = 16384;
     const std::size_t wanted = threads == 0 ? sequences.size() / kLeast : sequences.size();
-    std::vector<Part> parts(
+    std::vector<EncodedPart> parts(
         std::max<std::size_t>(1, std::min<std::size_t>(workers.threads(), wanted)));
     const std::vector<IndexRange> ranges = split_evenly(sequences.size(), parts.size());
     workers.for_each(parts.size(), [&](std::size_t k) { parts[k].read(sequences, ranges[k]); });
+    join(parts);
+}
+
+EncodedSequences::EncodedSequences(std::vector<EncodedPart> &parts) { join(parts); }
+
+void EncodedSequences::join(std::vector<EncodedPart> &parts) {
     Numbering number;
     first_.push_back(0);
     row_.push_back(0);
-    for (Part &part : parts) {
+    for (EncodedPart &part : parts) {
         std::vector<int> global;
         for (const Value &v : part.number.seen()) global.push_back(number.id_of(v));
         std::size_t from = 0;
@@ -107,7 +137,7 @@ EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads)
         }
         ticks_.insert(ticks_.end(), part.ticks.begin(), part.ticks.end());
         for (std::size_t n : part.observations) first_.push_back(first_.back() + n);
-        part = Part();
+        part = EncodedPart();
     }
     std::vector<Value> &seen = number.seen();
     std::vector<std::pair<std::string, int>> order;
@@ -136,6 +166,21 @@ EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads)
     }
     row_.back() = kept;
     ids_.resize(kept);
+}
+
+SequencesEncoder::SequencesEncoder() : part_(std::make_unique<EncodedPart>()) {}
+
+SequencesEncoder::~SequencesEncoder() = default;
+
+void SequencesEncoder::add(const Value &value, long long tick) { part_->add(value, tick); }
+
+void SequencesEncoder::end_sequence() { part_->end_sequence(); }
+
+std::shared_ptr<const EncodedSequences> SequencesEncoder::finish() {
+    std::vector<EncodedPart> parts;
+    parts.push_back(std::move(*part_));
+    *part_ = EncodedPart();
+    return std::make_shared<const EncodedSequences>(parts);
 }
 
 ItemSet EncodedSequences::values(const Ids &ids) const {

@@ -20,6 +20,8 @@ class EncodedSequences {
     // Reads ranges of sequences on `threads` threads (0: one per hardware thread); the numbers
     // do not depend on their count.
     EncodedSequences(const Sequences &sequences, unsigned threads);
+    // The sequences read one observation at a time by a `SequencesEncoder`.
+    explicit EncodedSequences(std::vector<EncodedPart> &parts);
 
     std::size_t sequences() const { return first_.size() - 1; }
     std::size_t items() const { return items_.size(); }
@@ -34,6 +36,8 @@ class EncodedSequences {
     ItemSet values(const Ids &ids) const;
 
   private:
+    void join(std::vector<EncodedPart> &parts);
+
     std::vector<Value> items_;
     std::vector<std::size_t> first_, row_;
     std::vector<int> ids_;

@@ -96,9 +96,16 @@ FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, dou
                                                  long long max_duration, unsigned threads) {
     check_settings(min_support, max_duration, "maxDuration", 0);
     check_sequences(sequences);
+    return mine_frequent_itemsets(EncodedSequences(sequences, threads), min_support, max_duration,
+                                  threads);
+}
+
+FrequentItemSetModel::Ptr mine_frequent_itemsets(const EncodedSequences &sequences,
+                                                 double min_support, long long max_duration,
+                                                 unsigned threads) {
+    check_settings(min_support, max_duration, "maxDuration", 0);
     auto patterns = frequent_patterns<FrequentItemSet>(
-        grow_itemsets(EncodedSequences(sequences, threads), min_support, max_duration, threads),
-        sequences.size());
+        grow_itemsets(sequences, min_support, max_duration, threads), sequences.sequences());
     MiningSettings settings{min_support, max_duration, 0, 0};
     return std::make_shared<FrequentItemSetModel>(settings, std::move(patterns));
 }

@@ -292,6 +292,16 @@ const std::vector<MinerCase> kMinerCases = {
     {0.1, 0, 1.0}, {0.3, 2, 1.5}, {0.5, 5, 0.0}, {0.2, 1, 2.0}, {1.0, 3, 1.0},
 };
 
+// The sequences given to a one-pass encoder observation by observation.
+std::shared_ptr<const EncodedSequences> encoded_by_observation(const Sequences &sequences) {
+    SequencesEncoder encoder;
+    for (const auto &c : sequences) {
+        for (std::size_t i = 0; i < c->size(); ++i) encoder.add(c->value(i), c->tick(i));
+        encoder.end_sequence();
+    }
+    return encoder.finish();
+}
+
 TEST(MinersAgainstReference, ItemSetsAreEveryFrequentSet) {
     const std::vector<ItemSet> candidates = all_itemsets();
     std::vector<std::string> texts;
@@ -303,8 +313,14 @@ TEST(MinersAgainstReference, ItemSetsAreEveryFrequentSet) {
         auto match = [&](std::size_t i, const ObservationCollection &c) {
             return reference_itemset(candidates[i], c, k.bound);
         };
+        const auto expected = reference_lines(texts, match, left, {}, k.min_support, std::nullopt);
         EXPECT_EQ(mined_lines(*mine_frequent_itemsets(left, k.min_support, k.bound), text),
-                  reference_lines(texts, match, left, {}, k.min_support, std::nullopt))
+                  expected)
+            << k.min_support << " " << k.bound;
+        EXPECT_EQ(mined_lines(*mine_frequent_itemsets(*encoded_by_observation(left), k.min_support,
+                                                      k.bound),
+                              text),
+                  expected)
             << k.min_support << " " << k.bound;
         EXPECT_EQ(mined_lines(*mine_discriminatory_itemsets(left, right, k.min_support, k.bound,
                                                             k.min_lift),
@@ -359,6 +375,50 @@ TEST(MinersAgainstReference, TransactionsOfOneObservationEach) {
     EXPECT_EQ(mined_lines(*mine_frequent_itemsets(transactions, 0.05, 0),
                           [](const ItemSet &s) { return value_text(Value(s)); }),
               reference_lines(texts, match, transactions, {}, 0.05, std::nullopt));
+}
+
+// A set as its items' sorted texts with its support.
+std::string support_line(const List &items, long long count) {
+    std::vector<std::string> texts;
+    for (const Value &v : items) texts.push_back(value_text(v));
+    std::sort(texts.begin(), texts.end());
+    std::string line;
+    for (const auto &t : texts) line += t + ",";
+    return line + " " + std::to_string(count);
+}
+
+std::vector<std::string> support_lines(const FrequentItemSetModel &model) {
+    std::vector<std::string> out;
+    for (const auto &p : model.patterns())
+        out.push_back(support_line(p->shape(), p->statistics()->binary_match_norm_frequency()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Miners, NumberItemsThatAreLongsAsTheirEqualValues) {
+    // Small longs take a shortcut to their numbers: 3 and 3.0 must still be one item, and
+    // negative or large longs and texts mine as usual.
+    const Value three(3LL), text_three(std::string("3")), minus(-1LL), large(70000LL), five(5LL);
+    const std::vector<List> transactions = {
+        {three, large, minus},
+        {Value(3.0), minus, text_three},
+        {Value(70000.0), three, five},
+        {Value(5.0), text_three, Value(-1.0)},
+    };
+    Sequences sequences;
+    for (const List &items : transactions)
+        sequences.push_back(
+            ObservationCollection::sorted({0}, ValueColumn(std::vector<Value>{Value(items)})));
+    const std::vector<std::pair<List, long long>> sets = {
+        {{minus}, 3}, {{three}, 3},        {{large}, 2},        {{text_three}, 2},
+        {{five}, 2},  {{three, large}, 2}, {{minus, three}, 2}, {{minus, text_three}, 2},
+    };
+    std::vector<std::string> expected;
+    for (const auto &[items, count] : sets) expected.push_back(support_line(items, count));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(support_lines(*mine_frequent_itemsets(sequences, 0.5, 0)), expected);
+    EXPECT_EQ(support_lines(*mine_frequent_itemsets(*encoded_by_observation(sequences), 0.5, 0)),
+              expected);
 }
 
 TEST(CommonBits, CountTheBitsSetInBoth) {

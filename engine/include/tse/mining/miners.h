@@ -1,6 +1,7 @@
 // engine/include/tse/mining/miners.h
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tse/collections/collection.h"
@@ -9,6 +10,8 @@
 namespace tse::mining {
 
 using Sequences = std::vector<ObservationCollection::Ptr>;
+class EncodedSequences;
+struct EncodedPart;
 
 // Every miner works on `threads` threads (0: one per hardware thread where the input is large
 // enough to pay for them); its answer does not depend on their number.
@@ -18,6 +21,25 @@ using Sequences = std::vector<ObservationCollection::Ptr>;
 // window starts (Eclat).
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, double min_support,
                                                  long long max_duration, unsigned threads = 0);
+// Sequences read once, observation by observation as they are made, into the item-set miner's
+// own form, so that mining them with any settings skips reading them again.
+class SequencesEncoder {
+  public:
+    SequencesEncoder();
+    ~SequencesEncoder();
+    // The next observation of the sequence being read: a list is an item set, anything else
+    // one item.
+    void add(const Value &value, long long tick);
+    void end_sequence();
+    // Every sequence ended so far; the encoder starts over empty.
+    std::shared_ptr<const EncodedSequences> finish();
+
+  private:
+    std::unique_ptr<EncodedPart> part_;
+};
+FrequentItemSetModel::Ptr mine_frequent_itemsets(const EncodedSequences &sequences,
+                                                 double min_support, long long max_duration,
+                                                 unsigned threads = 0);
 // The item sets frequent on the left whose lift over the right is at least `min_lift`.
 DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &left,
                                                              const Sequences &right,

@@ -221,8 +221,8 @@ def test_sequences_read_in_bulk_mine_as_the_same_series_built_one_by_one(ctx, mu
                                  for t, v in enumerate(s)] for s in sequences])
     assert bulk.keys() == [0, 1, 2, 3]
     mine = factory(ctx).frequent
-    bound = 2
-    assert _contents(mine(bulk, 0.25, bound)) == _contents(mine(one_by_one, 0.25, bound))
+    for bound in (2, 1, 2):  # the bulk input mined again, with other settings
+        assert _contents(mine(bulk, 0.25, bound)) == _contents(mine(one_by_one, 0.25, bound))
 
 
 @pytest.mark.parametrize("sequences,message", [
