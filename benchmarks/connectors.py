@@ -24,8 +24,8 @@ import time
 
 import confluent_kafka
 import pika
-
 from _harness import report
+
 from tessan_ts_libs.deps.chronel import _engine_probes
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale

@@ -22,8 +22,8 @@ import json
 import os
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation import Pellamor, _answer
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale

@@ -8,8 +8,8 @@ once before timing, as it is in a long-running service.
 import os
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 
 N_TARGETS = 8

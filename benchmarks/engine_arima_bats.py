@@ -12,13 +12,14 @@ whole hold-out.
 """
 
 import warnings
+from functools import partial
 
 import numpy as np
 import statsmodels.api as sm
+from _harness import report, smape, timed
 from statsmodels.tsa.arima.model import ARIMA
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
-from _harness import report, smape, timed
 from tessan_ts_libs.deps.chronel import forecasters
 
 
@@ -66,19 +67,19 @@ def main():
         n = len(train)
         p, d, q = order
 
-        def fixed():
+        def fixed(n=n, p=p, d=d, q=q):
             return forecasters.arima(min_training_data=n, p_min=p, p_max=p, d=d, q_min=q, q_max=q)
 
-        (engine_fixed, _), engine_seconds = timed(lambda: engine_forecast(fixed, train, hold), 20)
-        reference_fixed, reference_seconds = timed(lambda: statsmodels_arima(train, order, hold), 3)
+        (engine_fixed, _), engine_seconds = timed(partial(engine_forecast, fixed, train, hold), 20)
+        reference_fixed, reference_seconds = timed(partial(statsmodels_arima, train, order, hold), 3)
         fixed_rows.append((name, order, engine_seconds, reference_seconds, smape(engine_fixed, test),
                            smape(reference_fixed, test)))
 
         engine_models = {
-            "ARIMA search": lambda: forecasters.arima(min_training_data=n),
-            "ARMA search": lambda: forecasters.arma(n),
-            "BATS": lambda: forecasters.bats(n),
-            "auto": lambda: forecasters.auto(n),
+            "ARIMA search": lambda n=n: forecasters.arima(min_training_data=n),
+            "ARMA search": lambda n=n: forecasters.arma(n),
+            "BATS": lambda n=n: forecasters.bats(n),
+            "auto": lambda n=n: forecasters.auto(n),
         }
         scores, chosen = {}, ""
         for label, make in engine_models.items():

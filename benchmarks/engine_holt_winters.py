@@ -9,9 +9,9 @@ import warnings
 
 import numpy as np
 import statsmodels.api as sm
+from _harness import per_call, report, smape, timed
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
-from _harness import per_call, report, smape, timed
 from tessan_ts_libs.deps.chronel import forecasters
 
 HOLD_OUT = 24

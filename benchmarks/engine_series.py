@@ -17,8 +17,8 @@ import tempfile
 
 import numpy as np
 import pandas as pd
-
 from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 

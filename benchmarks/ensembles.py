@@ -13,10 +13,10 @@ figure is the best of REPEATS runs.
 import os
 
 import numpy as np
+from _harness import report, timed
 from sklearn.ensemble import BaggingRegressor
 from threadpoolctl import threadpool_limits
 
-from _harness import report, timed
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 
@@ -66,7 +66,7 @@ def main():
     results = {}
     for n_jobs in (1, -1):
         ((fit, predict), interval), ((peer_fit, peer_predict), _) = best_in_turn(
-            [lambda: ours(n_jobs, X, y, X_new), lambda: peer(n_jobs, X, y, X_new)])
+            [lambda n_jobs=n_jobs: ours(n_jobs, X, y, X_new), lambda n_jobs=n_jobs: peer(n_jobs, X, y, X_new)])
         results[n_jobs] = (fit, predict, interval)
         print(f"  n_jobs={n_jobs:>2}: fit {fit:6.2f} s (bagging {peer_fit:6.2f} s, ratio x{fit / peer_fit:4.2f})   "
               f"interval {predict:5.2f} s (bagging predict {peer_predict:5.2f} s, "

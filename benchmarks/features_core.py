@@ -8,9 +8,9 @@ import numpy as np
 import scipy.fftpack
 import scipy.special
 import scipy.stats
+from _harness import per_call, report
 
 import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions as F
-from _harness import per_call, report
 
 SERIES = 1000
 LENGTH = 1000

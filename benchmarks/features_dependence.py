@@ -13,8 +13,8 @@ for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ.setdefault(_variable, "1")
 
 import numpy as np  # noqa: E402
-
 from _harness import per_call, report, timed  # noqa: E402
+
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (  # noqa: E402
     _autocorrelation,
     _autoregressive,

@@ -21,9 +21,9 @@ import warnings
 
 import numpy as np
 import pandas as pd
+from _harness import report, timed
 from tsfresh import extract_features
 
-from _harness import report, timed
 from tessan_ts_libs import _kernels
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import customTimeSeriesFeatures
 
@@ -171,8 +171,8 @@ def run(label, X, frame, names, rounds):
     best = {}
     for _ in range(rounds):
         for side, workers in (("ours", 1), ("tsfresh", 0), ("ours", 4), ("tsfresh", 4)):
-            call = ((lambda: ours(X, names, workers)) if side == "ours"
-                    else (lambda: theirs(frame, names, workers)))
+            call = ((lambda workers=workers: ours(X, names, workers)) if side == "ours"
+                    else (lambda workers=workers: theirs(frame, names, workers)))
             result, seconds = timed(call)
             key = (side, workers)
             if seconds < best.get(key, (None, np.inf))[1]:

@@ -10,12 +10,18 @@ import math
 
 import numpy as np
 import pandas as pd
+from _harness import per_call, report
 from scipy import stats
 from statsmodels.tsa.stattools import acf
 
-from _harness import per_call, report
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
-    _flux, _levels, _outliers, _proportions, _shape, _spread)
+    _flux,
+    _levels,
+    _outliers,
+    _proportions,
+    _shape,
+    _spread,
+)
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 N_SERIES, LENGTH = 1000, 1000

@@ -16,9 +16,9 @@ import resource
 import time
 
 import numpy as np
+from _harness import timed as best_of
 from numpy.lib.stride_tricks import sliding_window_view
 
-from _harness import timed as best_of
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import Factory as MultiFactory
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale

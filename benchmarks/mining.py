@@ -73,7 +73,7 @@ def not_matching(tsc, catenwold_of):
     assert expected is None
     for kind in ("PS", "PM", "MS"):
         matcher = Quillane.Factory(tsc).subseq(0.0, kind)
-        found, engine = timed(lambda: matcher.matches(catenwold, collection), 3)
+        found, engine = timed(lambda matcher=matcher: matcher.matches(catenwold, collection), 3)
         assert found is None, kind
         row(f"not matching {LONG:,}: subseq(0.0, {kind})", engine, reference)
     items = ["a", "z"]
@@ -111,9 +111,9 @@ def main():
             ("subseq(0.0, PS)", "PS", 0.0, matchers.subseq(0.0, "PS")),
             ("subseq(0.3, PM)", "PM", 0.3, matchers.subseq(0.3, "PM")),
             ("subseq(0.5, MS)", "MS", 0.5, matchers.subseq(0.5, "MS"))]:
-        found, engine = timed(lambda: sum(matcher.matches(catenwold, c) is not None
+        found, engine = timed(lambda matcher=matcher: sum(matcher.matches(catenwold, c) is not None
                                           for c in collections))
-        expected, reference = timed(lambda: sum(
+        expected, reference = timed(lambda kind=kind, theta=theta: sum(
             ref.match(kind, theta, pattern, obs, False) is not None
             for obs in observations[:sample]))
         expected_share = expected / sample

@@ -10,8 +10,8 @@ import tracemalloc
 import warnings
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.utils.score import compute_prediction_accuracy, prepare_ground_truth
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 

@@ -14,11 +14,12 @@ Each figure is the best of five runs per side, taken in turns.
 """
 
 import os
+from functools import partial
 
 import numpy as np
 import pandas as pd
-
 from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import Rivolet
@@ -68,8 +69,9 @@ def main():
     verdicts = []
     for name, step, reducer, statistic, target in CASES:
         engine_s, got, peer_s, expected = in_turns(
-            lambda: engine_rolling(tsc, series, step, reducer),
-            lambda: getattr(frames[step].rolling(WINDOW, step=step), statistic)().to_numpy())
+            partial(engine_rolling, tsc, series, step, reducer),
+            lambda step=step, statistic=statistic:
+                getattr(frames[step].rolling(WINDOW, step=step), statistic)().to_numpy())
         expected = expected[WINDOW - 1:] if step == 1 else expected[1:]
         assert len(got) == len(expected), (len(got), len(expected))
         # pandas' online rolling variance drifts by about 1e-8; sampled windows reduced by

@@ -19,6 +19,7 @@ import sys
 import tempfile
 
 from _harness import report, timed
+
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create

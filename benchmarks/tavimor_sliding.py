@@ -5,8 +5,8 @@ predicts every one of the other 4,000, one step ahead and 12 steps ahead.
 """
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 
 N, FITTED, HORIZON = 5000, 1000, 12
@@ -38,7 +38,7 @@ def main():
     worst_ratio = np.inf
     for name, vectorised, horizon in cases:
         fast, fast_time = timed(vectorised)
-        slow, slow_time = timed(lambda: _per_position(model, new, horizon))
+        slow, slow_time = timed(lambda horizon=horizon: _per_position(model, new, horizon))
         difference = np.max(np.abs(fast.reshape(slow.shape) - slow))
         ratio = slow_time / fast_time
         worst_ratio = min(worst_ratio, ratio)

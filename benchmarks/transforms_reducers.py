@@ -16,10 +16,9 @@ import numpy as np
 import pandas as pd
 import scipy.fft
 import scipy.stats
+from _harness import report, timed
 from statsmodels.stats.diagnostic import acorr_ljungbox
 from statsmodels.tsa.stattools import acf, adfuller, grangercausalitytests
-
-from _harness import report, timed
 
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale

@@ -12,8 +12,8 @@ Run: scripts/python benchmarks/window_features.py
 """
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 
 WINDOWS, LOOKBACK, COLUMNS = 10_000, 24, 3
@@ -65,7 +65,7 @@ def main():
     columns = list(range(COLUMNS))
     for cls in (lumbrix.Flatten, lumbrix.NormalizedFlatten, lumbrix.DifferenceFlatten):
         t = cls(columns, columns, LOOKBACK, 1).fit(flat)
-        (rows, _), elapsed = timed(lambda: t.transform(flat), 2)
+        (rows, _), elapsed = timed(lambda t=t: t.transform(flat), 2)
         print(f"{cls.__name__:<24} {elapsed * 1e3:8.0f} ms  output {rows.shape}")
     element_types(rng)
 
@@ -76,9 +76,9 @@ def element_types(rng):
     values = rng.normal(size=(TYPED_ROWS, 1))
     for name, table in (("float32", values.astype(np.float32)), ("bool", values > 0)):
         t = lumbrix.AdvancedSummaryStatistics([0], [0], LOOKBACK, 1, n_jobs=1).fit(table)
-        result, typed = timed(lambda: t.transform(table)[0], 2)
+        result, typed = timed(lambda t=t, table=table: t.transform(table)[0], 2)
         wide = table.astype(np.float64)
-        expected, plain = timed(lambda: t.transform(wide)[0], 2)
+        expected, plain = timed(lambda t=t, wide=wide: t.transform(wide)[0], 2)
         print(f"{name:<8} {typed:7.2f} s  float64 {plain:7.2f} s  equal {np.array_equal(result, expected)}")
         report(f"AdvancedSummaryStatistics on {name} (time / float64 time)", typed / plain, TYPED_TARGET,
                at_most=True)

@@ -9,8 +9,8 @@ forecasts next to Daravin's and a seasonal naive forecast's on the same hold-out
 import os
 
 import numpy as np
-
 from _harness import report, timed
+
 from tessan_ts_libs.ombrel.estimators.time_series.models.Daravin import Daravin
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import FlattenAutoEnsembler
 from tessan_ts_libs.utils.score import compute_prediction_accuracy

@@ -9,10 +9,10 @@ of about 500 points: well under a millisecond).
 
 import warnings
 
+from _harness import report, timed
 from statsmodels.datasets import co2, sunspots
 from statsmodels.tsa.holtwinters import ExponentialSmoothing
 
-from _harness import report, timed
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 

@@ -3,9 +3,9 @@
 import importlib
 import pathlib
 import re
+from importlib.metadata import version
 
 import pytest
-from importlib.metadata import version
 
 REQUIREMENTS = pathlib.Path(__file__).resolve().parents[1] / "requirements.txt"
 IMPORT_NAMES = {"scikit-learn": "sklearn", "PyWavelets": "pywt"}

@@ -46,11 +46,11 @@ from tessan_ts_libs.ombrel.joint_optimizers.auto.selvaro import AutoRegression
 from tessan_ts_libs.ombrel.joint_optimizers.utils.nullivar import NoOp
 from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
 from tessan_ts_libs.sklearn import moskarel
-from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.sklearn.envelora import TessanWindowedWrappedRegressor
 from tessan_ts_libs.sklearn.fenestrin import SmallDataWindowTargetTransformer, SmallDataWindowTransformer
 from tessan_ts_libs.sklearn.mostarin import TessanWindowTransformedTargetRegressor
+from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 

@@ -1,11 +1,11 @@
 """The interpreter exits with the script's own status while engine and kernel work is still
 under way: threads blocked in a stream or running a kernel, and partitioned streams whose
 threads are still busy, never abort the process at shutdown."""
-import subprocess
-import sys
 import textwrap
 
 import pytest
+
+from tests._isolated import run_python
 
 _PRELUDE = """
 import queue, signal, sys, threading
@@ -121,7 +121,6 @@ _SCRIPTS = {
 @pytest.mark.parametrize("under_way", sorted(_SCRIPTS))
 def test_the_interpreter_exits_with_the_scripts_status(under_way):
     body = textwrap.dedent(_SCRIPTS[under_way])
-    done = subprocess.run([sys.executable, "-c", _PRELUDE + body], capture_output=True, text=True,
-                          timeout=120)
+    done = run_python(_PRELUDE + body, 120)
     status = 3 if "sys.exit(3)" in body else 0
     assert (done.returncode, done.stderr[-2000:]) == (status, "")

@@ -1,12 +1,11 @@
 """The README's first examples run as written, and print what their comments say."""
 import ast
-import os
 import pathlib
 import re
-import subprocess
-import sys
 
 import pytest
+
+from tests._isolated import run_python
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BLOCKS = re.findall(r"```python\n(.*?)```", (ROOT / "README.md").read_text(), flags=re.S)
@@ -31,9 +30,7 @@ def test_the_readme_has_its_two_first_examples():
 
 @pytest.mark.parametrize("block", BLOCKS, ids=["toolkit-forecast", "engine-series-and-stream"])
 def test_a_readme_example_runs_as_written(block):
-    env = dict(os.environ, PYTHONPATH=str(ROOT), TF_CPP_MIN_LOG_LEVEL="3")
-    run = subprocess.run([sys.executable, "-c", block], cwd=ROOT, env=env, capture_output=True, text=True,
-                         timeout=600)
+    run = run_python(block, 600, cwd=ROOT, env={"TF_CPP_MIN_LOG_LEVEL": "3"})
     assert run.returncode == 0, run.stderr
     promised = _promised_lines(block)
     if None in promised:  # comments in words: the example must at least print

@@ -5,21 +5,34 @@ key, it names the two settings every imputer has ``ts_icol_loc`` and ``missing_v
 and it fixes the catalogue's defaults.
 """
 
-from tessan_ts_libs.ombrel.imputers.fillomar import PredictiveImputer
-from tessan_ts_libs.ombrel.imputers.interpolators import PreMLImputer
-from tessan_ts_libs.zephcast.gappora import ZephcastInterpolator
-from tessan_ts_libs.ombrel.imputers.spectrafil import (  # noqa: F401  (NMFImputer is part of the catalogue's names)
-    IncrementalPCAImputer, KernelPCAImputer, NMFImputer, PCAImputer, TruncatedSVDImputer)
-from tessan_ts_libs.ombrel.imputers.planifil import FlattenIterativeImputer, FlattenKNNImputer
-from tessan_ts_libs.ombrel.imputers.interpolators import (
-    AkimaImputer, BaryCentricImputer, CubicImputer, LinearImputer, PolynomialImputer, QuadraticImputer,
-    SplineImputer)
-from sklearn.ensemble import RandomForestRegressor
-from sklearn.impute import KNNImputer
-from sklearn.impute import IterativeImputer  # offered once planifil has enabled it
-import numpy as np
-from typing import List
 import copy
+from typing import List
+
+import numpy as np
+from sklearn.ensemble import RandomForestRegressor
+from sklearn.experimental import enable_iterative_imputer  # noqa: F401  (offers IterativeImputer)
+from sklearn.impute import IterativeImputer, KNNImputer
+
+from tessan_ts_libs.ombrel.imputers.fillomar import PredictiveImputer
+from tessan_ts_libs.ombrel.imputers.interpolators import (
+    AkimaImputer,
+    BaryCentricImputer,
+    CubicImputer,
+    LinearImputer,
+    PolynomialImputer,
+    PreMLImputer,
+    QuadraticImputer,
+    SplineImputer,
+)
+from tessan_ts_libs.ombrel.imputers.planifil import FlattenIterativeImputer, FlattenKNNImputer
+from tessan_ts_libs.ombrel.imputers.spectrafil import (  # noqa: F401  (NMFImputer is part of the catalogue's names)
+    IncrementalPCAImputer,
+    KernelPCAImputer,
+    NMFImputer,
+    PCAImputer,
+    TruncatedSVDImputer,
+)
+from tessan_ts_libs.zephcast.gappora import ZephcastInterpolator
 
 IMPUTER_DISPLAY_NAMES = {
     "previous": "Previous", "fill": "Fill", "next": "Next", "flatten_iterative": "FlattenIterative",

@@ -10,12 +10,13 @@ import stat
 import uuid
 
 import numpy as np
+
 # Unused here, but loading the module is meant to need pandas.
 import pandas as pd  # noqa: F401
 from sklearn.pipeline import Pipeline as sklearnPipeline
 
-from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error, catalogue_message  # noqa: F401
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
+from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error, catalogue_message  # noqa: F401
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
 logger = logging.getLogger(__name__)

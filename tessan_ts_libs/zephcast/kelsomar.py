@@ -3,11 +3,12 @@
 import logging
 import math
 
-from sklearn.model_selection import TimeSeriesSplit, train_test_split
-from sklearn.metrics import mean_squared_error, mean_absolute_error, r2_score
+import numpy as np
+
 # Unused here, but loading the module is meant to need pandas.
 import pandas as pd  # noqa: F401
-import numpy as np
+from sklearn.metrics import mean_absolute_error, mean_squared_error, r2_score
+from sklearn.model_selection import TimeSeriesSplit, train_test_split
 
 logger = logging.getLogger(__name__)
 logger.setLevel("WARNING")

@@ -7,13 +7,12 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
-from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
-from tessan_ts_libs.zephcast._zephcast_input import (
-    dense, is_unset, target_columns, training_timestamps, ts_column_of)
+from tessan_ts_libs.zephcast._zephcast_input import dense, is_unset, target_columns, training_timestamps, ts_column_of
+from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 
 logger = logging.getLogger(__name__)
 logger.setLevel("WARNING")

@@ -9,7 +9,10 @@ from sklearn.exceptions import NotFittedError
 from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.sklearn.moskarel import (
-    StandardRowMeanCenter, StandardRowMeanCenterMTS, WindowStandardRowMeanCenterMTS)
+    StandardRowMeanCenter,
+    StandardRowMeanCenterMTS,
+    WindowStandardRowMeanCenterMTS,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 nan = np.nan

@@ -9,7 +9,11 @@ from scipy.stats import zscore
 from sklearn.exceptions import NotFittedError
 
 from tessan_ts_libs.sklearn.moskarel import (
-    StandardRowMeanCenterMTS, WindowStandardRowMeanCenterMTS, WindowStandardRowMeanCenterUTS, WindowTransformerMTS)
+    StandardRowMeanCenterMTS,
+    WindowStandardRowMeanCenterMTS,
+    WindowStandardRowMeanCenterUTS,
+    WindowTransformerMTS,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 nan = np.nan

@@ -3,8 +3,6 @@ import logging
 import os
 import pickle
 import re
-import subprocess
-import sys
 import tempfile
 import textwrap
 
@@ -18,6 +16,7 @@ from sklearn.preprocessing import StandardScaler
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
+from tests._isolated import run_python
 
 LOGGER = "tessan_ts_libs.utils.score"
 
@@ -102,8 +101,7 @@ def test_load_round_trip_through_a_new_process(tmp_path, fitted_pipeline):
         np.save({str(tmp_path / 'pred.npy')!r}, restored.predict(np.load({str(tmp_path / 'X.npy')!r})))
         print(type(restored).__module__, type(restored).__name__)
     """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=120)
+    done = run_python(script, 120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["tessan_ts_libs.sklearn.conduvex", "TessanTSPipeline"]
     np.testing.assert_array_equal(np.load(tmp_path / "pred.npy"), pipe.predict(X))
@@ -203,6 +201,6 @@ def test_load_failures_log_and_raise_the_catalogue_text(tmp_path, make_path, mes
 
 def test_load_verbose_prints_before_looking_at_the_path(tmp_path, capsys):
     path = str(tmp_path / "missing.gz")
-    with pytest.raises(Exception):
+    with pytest.raises(Exception, match="does not exist or is not a regular file"):
         Score.load(path, verbose=True)
     assert capsys.readouterr().out == f"Loading Model(s) from location  {path}\n"

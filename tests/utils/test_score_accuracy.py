@@ -1,7 +1,4 @@
-import os
 import re
-import subprocess
-import sys
 import warnings
 
 import numpy as np
@@ -10,6 +7,7 @@ from sklearn.metrics import mean_absolute_error, mean_squared_error, r2_score
 
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import compute_prediction_accuracy, prepare_ground_truth
+from tests._isolated import run_python
 
 ONE_TRUTH = np.arange(1.0, 7.0).reshape(-1, 1)
 ONE_STACK = np.array([1.1, 2.1, 3.1, 2.2, 3.2, 4.2, 3.3, 4.3, 5.3, 4.4, 5.4, 6.4]).reshape(-1, 1)
@@ -136,8 +134,7 @@ def test_length_check_holds_under_optimised_python():
               "    compute_prediction_accuracy(np.zeros((6, 1)), np.zeros((10, 1)), 3)\n"
               "except AssertionError as err:\n"
               "    print('raised', str(err).strip())\n")
-    done = subprocess.run([sys.executable, "-O", "-c", script], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=120)
+    done = run_python(script, 120, flags=("-O",))
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith("raised == y_pred length 10")
 
@@ -202,5 +199,5 @@ def test_prepare_ground_truth_longer_than_the_table_has_no_rows(horizon):
 def test_prepare_ground_truth_edges():
     np.testing.assert_array_equal(prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2),
                                   [1, 2, 3, 2, 3, 4])
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="need at least one array to concatenate"):
         prepare_ground_truth(TABLE, 1, 0)

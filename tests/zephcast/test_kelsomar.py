@@ -1,7 +1,5 @@
 import logging
 import math
-import os
-import subprocess
 import sys
 import textwrap
 import types
@@ -12,6 +10,7 @@ import pytest
 from sklearn.metrics import mean_absolute_percentage_error as sk_mape
 
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
+from tests._isolated import run_python
 
 LOGGER = "tessan_ts_libs.zephcast.kelsomar"
 
@@ -26,8 +25,7 @@ def test_loading_needs_pandas():
         except ImportError:
             print("refused")
     """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=120)
+    done = run_python(script, 120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["refused"]
 

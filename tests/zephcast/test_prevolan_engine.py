@@ -1,8 +1,5 @@
 """ZephcastForecaster against the real engine: forecasts, windows, copies and stored pipelines."""
 
-import os
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -14,6 +11,7 @@ from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast.kelsomar import ZephcastUtils
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
+from tests._isolated import run_python
 
 ALGORITHMS = ["hw", "arima", "arma", "bats", "autoforecaster"]
 # Holt-Winters is told the season; its default season of a quarter of the history is 27 here.
@@ -148,8 +146,7 @@ def test_saved_pipelines_forecast_the_same_in_a_new_process(noisy, tmp_path):
         np.save({str(tmp_path / 'out.npy')!r}, np.array(out))
         print(Score.get_lookback_win(pipe), pipe.name(), pipe[-1].name())
     """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=300)
+    done = run_python(script, 300)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "1 TessanTSPipeline ZephcastForecaster"
     np.testing.assert_array_equal(np.load(tmp_path / "out.npy"), np.array(expected))

@@ -227,7 +227,7 @@ def test_failed_training_warns_with_the_settings(fake_engine, monkeypatch, caplo
 
 def test_bad_table_is_refused_before_old_models_are_touched(fake_engine):
     f = ZephcastForecaster(log_transform=False).fit(_series(10), None, _reset_model=True)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Expected 2D array, got 1D array"):
         f.fit([1.0, 2.0, 3.0], None, _reset_model=True)
     assert f.model[0].resets == 0 and not hasattr(f, "is_fitted_")
 

@@ -170,7 +170,7 @@ def test_non_finite_forecasts_are_returned_as_they_are(fake_engine, monkeypatch,
 def test_nan_in_new_rows_is_refused_before_anything_is_fed(make_fitted, capsys):
     f = make_fitted(rows=10, ts_icol_loc=[0], debug=True)
     capsys.readouterr()
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Input contains NaN"):
         f.predict([[np.nan, 1.0]])
     assert capsys.readouterr().out == "" and len(f.model_update_predict[0].ticks) == 10
 

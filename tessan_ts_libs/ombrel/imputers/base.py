@@ -14,8 +14,14 @@ from sklearn.impute import SimpleImputer
 from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_enough_rows, check_every_column_known, effective_order, fill_forward_then_backward, lag_matrix,
-    prepared_table, table_from_lags)
+    check_enough_rows,
+    check_every_column_known,
+    effective_order,
+    fill_forward_then_backward,
+    lag_matrix,
+    prepared_table,
+    table_from_lags,
+)
 from tessan_ts_libs.utils._validation import check_int_at_least
 
 _CONVERGENCE_EPS = 1e-12

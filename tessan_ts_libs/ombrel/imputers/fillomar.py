@@ -8,7 +8,12 @@ from sklearn.impute._base import _BaseImputer
 from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    check_enough_rows, check_every_column_known, effective_order, lag_matrix, prepared_table)
+    check_enough_rows,
+    check_every_column_known,
+    effective_order,
+    lag_matrix,
+    prepared_table,
+)
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
 from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401

@@ -10,7 +10,11 @@ import pandas as pd
 from sklearn.utils.validation import check_array
 
 from tessan_ts_libs.ombrel.imputers._tables import (
-    is_nan_marker, lag_matrix, table_from_lags_skipping_nan, with_marker_as_nan)
+    is_nan_marker,
+    lag_matrix,
+    table_from_lags_skipping_nan,
+    with_marker_as_nan,
+)
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
 from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401

@@ -3,8 +3,8 @@
 import json
 import os
 
-from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
 import tessan_ts_libs.utils.messages as _package
+from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
 
 _FALLBACK_LOCALE = "en"
 
@@ -35,12 +35,12 @@ def get_message_dict(locale):
     except Exception:
         try:
             return _build_dict(_read_message_file(_file_name(_FALLBACK_LOCALE)))
-        except Exception:
+        except Exception as error:
             raise Exception(
                 "An error occurred while trying to load the message json file for the {} "
                 "locale. Please ensure that the json file exists and is placed in the "
                 "appropriate folder".format(locale)
-            )
+            ) from error
     return _build_dict(entries)
 
 

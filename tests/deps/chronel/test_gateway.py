@@ -1,7 +1,5 @@
 import math
 import pickle
-import subprocess
-import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -11,8 +9,9 @@ from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.data_structures._jvm_view import GatewayClient
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
-from tests.deps.chronel.conftest import engine_probes
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap, ListConverter, MapConverter
+from tests._isolated import run_python
+from tests.deps.chronel.conftest import engine_probes
 
 ROOT = "com.qelmar.dovrane.time_series"
 
@@ -39,7 +38,7 @@ def test_each_factory_is_made_once_per_context_and_the_alias_is_the_same_object(
     assert fresh.multi_tidelane is fresh.multi_time_series
     assert fresh.math_transforms is not context.get_or_create().math_transforms
     with pytest.raises(AttributeError, match="'TSContext' object has no attribute 'no_such_factory'"):
-        fresh.no_such_factory
+        _ = fresh.no_such_factory
 
 
 def test_registry_holds_both_spellings_of_every_engine_name():
@@ -79,7 +78,7 @@ def test_jvm_view_resolves_alias_spellings_to_one_node(ctx):
             is _engine.Vosterin)
     assert jvm.double == jvm.double and repr(jvm.double) == "JavaPrimitive('double')"
     with pytest.raises(AttributeError, match=f"no engine package or class '{ROOT}.nowhere'"):
-        jvm.com.qelmar.dovrane.tidelane.nowhere
+        _ = jvm.com.qelmar.dovrane.tidelane.nowhere
 
 
 def test_new_array_makes_zeroed_double_arrays(ctx):
@@ -219,21 +218,22 @@ print(model.last_time_updated)
 def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
     # The training thread takes the GIL to poll for signals while it holds the model; a
     # query that waited for the model while holding the GIL would hang both threads.
-    done = subprocess.run([sys.executable, "-c", _QUERIES_DURING_BULK_TRAINING],
-                          capture_output=True, text=True, timeout=120)
+    done = run_python(_QUERIES_DURING_BULK_TRAINING, 120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "499999"
 
 
-@pytest.mark.parametrize("call", [
-    lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2),
-    lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
-    lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
-    lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0),
+@pytest.mark.parametrize("call, message", [
+    (lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2), "approximate_entropy: m=0 must be >= 1"),
+    (lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
+     "lomb_scargle: ofac and hifac must be positive and finite"),
+    (lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
+     "lomb_scargle_fast: t and y must have the same length"),
+    (lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0), "window_features: n_threads must be >= 1"),
 ])
-def test_the_engine_translates_only_its_own_exceptions(call):
+def test_the_engine_translates_only_its_own_exceptions(call, message):
     from tessan_ts_libs import _kernels
 
     assert _engine  # loaded: its translator is in place
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=message):
         call(_kernels)

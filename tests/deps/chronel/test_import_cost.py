@@ -1,7 +1,6 @@
 """TensorFlow costs seconds to import: only the deep-learning models may load it."""
 
-import subprocess
-import sys
+from tests._isolated import run_python
 
 SCRIPT = """
 import pkgutil, sys
@@ -21,7 +20,7 @@ print(len([name for name in sys.modules if name.startswith(chronel.__name__ + ".
 
 
 def test_the_engine_client_loads_without_tensorflow():
-    run = subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True, timeout=300)
+    run = run_python(SCRIPT, 300)
     assert run.returncode == 0, run.stderr
     loaded, count = run.stdout.split("\n")[:2]
     assert loaded == "[]"

@@ -1,8 +1,8 @@
 import importlib
-import subprocess
-import sys
 
 import pytest
+
+from tests._isolated import run_python
 
 BASE = "tessan_ts_libs.deps.chronel.data_structures"
 
@@ -27,4 +27,5 @@ def test_importing_the_package_starts_no_engine_work():
             "assert c.forecasters.__name__ == 'tessan_ts_libs.deps.chronel.forecasters'; "
             f"assert '{BASE}.context' not in sys.modules; "
             "assert 'tessan_ts_libs.deps.chronel._engine' not in sys.modules")
-    subprocess.run([sys.executable, "-c", code], check=True)
+    done = run_python(code, 120)
+    assert done.returncode == 0, done.stderr

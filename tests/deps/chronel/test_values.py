@@ -7,8 +7,8 @@ import pytest
 from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures import context
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
-from tests.deps.chronel.conftest import engine_probes
 from tessan_ts_libs.deps.chronel.java_collections import JavaList, JavaMap
+from tests.deps.chronel.conftest import engine_probes
 
 round_trip = engine_probes().round_trip
 

@@ -7,8 +7,15 @@ from scipy.interpolate import Akima1DInterpolator, interp1d
 from sklearn.base import clone
 
 from tessan_ts_libs.ombrel.imputers.interpolators import (
-    AkimaImputer, BaryCentricImputer, CubicImputer, InterpolateImputer, LinearImputer, PolynomialImputer,
-    QuadraticImputer, SplineImputer)
+    AkimaImputer,
+    BaryCentricImputer,
+    CubicImputer,
+    InterpolateImputer,
+    LinearImputer,
+    PolynomialImputer,
+    QuadraticImputer,
+    SplineImputer,
+)
 
 _T = np.arange(40, dtype=float)
 _SMOOTH = np.column_stack([np.sin(_T / 6.0), 0.05 * _T ** 2 - _T])

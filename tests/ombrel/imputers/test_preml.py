@@ -7,7 +7,12 @@ import pandas as pd
 import pytest
 
 from tessan_ts_libs.ombrel.imputers.interpolators import (
-    CubicImputer, LinearImputer, PolynomialImputer, PreMLImputer, SplineImputer)
+    CubicImputer,
+    LinearImputer,
+    PolynomialImputer,
+    PreMLImputer,
+    SplineImputer,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 

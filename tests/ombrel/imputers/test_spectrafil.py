@@ -7,7 +7,12 @@ from sklearn.preprocessing import StandardScaler
 
 from tessan_ts_libs.ombrel.imputers.base import DecompositionImputer
 from tessan_ts_libs.ombrel.imputers.spectrafil import (
-    IncrementalPCAImputer, KernelPCAImputer, NMFImputer, PCAImputer, TruncatedSVDImputer)
+    IncrementalPCAImputer,
+    KernelPCAImputer,
+    NMFImputer,
+    PCAImputer,
+    TruncatedSVDImputer,
+)
 
 _T = np.arange(200.0)
 _WAVE = np.sin(_T / 7)

@@ -8,7 +8,12 @@ import pytest
 from tessan_ts_libs.utils.messages import messages as catalogue
 from tessan_ts_libs.utils.messages.linguarel import GlobalizationUtil
 from tessan_ts_libs.utils.messages.messages import (
-    Messages, catalogue_error, catalogue_message, get_message_dict, replace_args_in_message)
+    Messages,
+    catalogue_error,
+    catalogue_message,
+    get_message_dict,
+    replace_args_in_message,
+)
 
 # Every identifier of the system and how many values its raisers pass.
 EXPECTED_VALUE_COUNTS = {

@@ -1,14 +1,14 @@
 """What the two stream classes share: the callable rule, the default join function and the
 interpolator argument."""
 
-from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 
 
 def is_callable(obj):
     """Whether ``obj`` has a ``__call__``; a look-up that fails in any way counts as no."""
     try:
-        getattr(obj, "__call__")
+        _ = obj.__call__
     except Exception:
         return False
     return True

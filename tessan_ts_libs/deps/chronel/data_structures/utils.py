@@ -101,7 +101,7 @@ def _carry_expression(adapter, func, constants):
     ``constants``, any value, as its constant expression) instead of calling the adapter; a
     call of the adapter from Python evaluates it too."""
     try:
-        getattr(func, "__call__")
+        _ = func.__call__
         return
     except Exception:
         pass

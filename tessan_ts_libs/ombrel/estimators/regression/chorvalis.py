@@ -1,6 +1,5 @@
 """The ensemble regressor: one object for predictions and prediction intervals."""
 
-from abc import ABC
 
 from sklearn.base import BaseEstimator, RegressorMixin
 
@@ -18,8 +17,8 @@ def check_ensemble_leaders(n_leaders_for_ensemble, n_estimators_for_pred_interva
         check_leader_count(n_leaders_for_ensemble, "n_leaders_for_ensemble")
 
 
-class OMBRELEnsemble(ABC):
-    pass
+class OMBRELEnsemble:
+    """Marks the toolkit's ensemble regressors."""
 
 
 class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):

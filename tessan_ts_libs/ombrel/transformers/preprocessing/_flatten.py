@@ -4,7 +4,6 @@ import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.utils._validation import check_int_at_least
-
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 from ._windowing import TimeTensorTransformer, layout_targets

@@ -9,8 +9,7 @@ from sklearn.utils.validation import check_array
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 from ._window_features import extract_features
-from ._windowing import (
-    TimeTensorTransformer, cut_targets, cut_windows, layout_targets)
+from ._windowing import TimeTensorTransformer, cut_targets, cut_windows, layout_targets
 
 
 def _window_count(n_intervals, n_rows):
@@ -100,8 +99,7 @@ class RandomTimeSeriesFeatures(RandomTimeTensorTransformer):
     def _init_features_bundle(self):
         if self.func_list or self.pd_func_list:
             return
-        from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import (
-            get_random_featureset)
+        from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import get_random_featureset
 
         pd_func_list, func_list = get_random_featureset(self.n_random_features)
         if self.baseline_feature:

@@ -7,15 +7,16 @@ or into rows of named features computed through the feature registry.
 
 # The names the transformers use, imported in this order when the module loads (the work itself
 # lives in the private modules below).
-from tessan_ts_libs.ombrel.transformers.feature_engineering.base import (  # noqa: F401
-    DataTransformer, TargetTransformer)
-from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper  # noqa
-from sklearn.utils.validation import check_array, check_is_fitted  # noqa: F401
+from multiprocessing import cpu_count  # noqa: F401
+
 import numpy as np  # noqa: F401
 import pandas as pd  # noqa: F401
-from multiprocessing import cpu_count  # noqa: F401
 from joblib import Parallel, delayed  # noqa: F401
 from sklearn.utils import check_random_state  # noqa: F401
+from sklearn.utils.validation import check_array, check_is_fitted  # noqa: F401
+
+from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer, TargetTransformer  # noqa: F401
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper  # noqa
 from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 PD_FUNC_LIST_SS = ["mean", "max", "min", "median", "sum", "std", "var"]
@@ -32,13 +33,24 @@ PD_FUNC_LIST_HOF = ["sum", "skew", "kurt"]
 FUNC_LIST_UNION = FUNC_LIST_ASS + FUNC_LIST_WT + FUNC_LIST_FFT + FUNC_LIST_HOF
 PD_FUNC_LIST_UNION = PD_FUNC_LIST_SS + PD_FUNC_LIST_HOF
 
-from ._windowing import TimeTensorTransformer  # noqa: E402
 from ._flatten import (  # noqa: E402
-    DifferenceFlatten, DifferenceNormalizedFlatten, Flatten, LocalizedFlatten, NormalizedFlatten)
-from ._window_features import (  # noqa: E402
-    AdvancedSummaryStatistics, FFTFeatures, HigherOrderStatistics, SummaryStatistics,
-    TimeSeriesFeatureUnion, WaveletFeatures, customTimeSeriesFeatures)
+    DifferenceFlatten,
+    DifferenceNormalizedFlatten,
+    Flatten,
+    LocalizedFlatten,
+    NormalizedFlatten,
+)
 from ._random_windows import RandomTimeSeriesFeatures, RandomTimeTensorTransformer  # noqa: E402
+from ._window_features import (  # noqa: E402
+    AdvancedSummaryStatistics,
+    FFTFeatures,
+    HigherOrderStatistics,
+    SummaryStatistics,
+    TimeSeriesFeatureUnion,
+    WaveletFeatures,
+    customTimeSeriesFeatures,
+)
+from ._windowing import TimeTensorTransformer  # noqa: E402
 
 __all__ = [
     "TimeTensorTransformer", "Flatten", "WaveletFeatures", "FFTFeatures", "SummaryStatistics",

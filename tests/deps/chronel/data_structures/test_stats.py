@@ -49,7 +49,7 @@ def test_small_and_mixed_series(factory):
     assert (empty.min_inter_arrival_time, empty.max_inter_arrival_time) == (-1, -1)
     assert np.isnan(empty.mean_inter_arrival_time)
     with pytest.raises(AttributeError):
-        empty.first  # the engine has no first observation to give
+        _ = empty.first  # the engine has no first observation to give
     one = factory.list(["a"]).describe()
     assert (one.top, one.frequency, one.min_inter_arrival_time) == ("a", 1, -1)
     mixed = factory.list([1, 1.0, "1", True]).describe()

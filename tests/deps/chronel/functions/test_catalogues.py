@@ -127,6 +127,6 @@ def test_the_catalogues_load_without_the_context_module(monkeypatch):
 def test_the_real_context_answers_every_catalogue_function():
     # every forwarded name exists on the real factories, in the positional form used
     ctx = context.get_or_create()
-    for _, attribute, method, args in FORWARDS:
+    for _, attribute, method, _args in FORWARDS:
         assert callable(getattr(getattr(ctx, attribute), method))
     assert reducers.count() is not reducers.count()

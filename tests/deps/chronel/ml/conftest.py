@@ -43,7 +43,7 @@ def curate(data, labels, anchor, left, right, label_range=None, feature_range=No
             continue
         first, last = d_ticks[0], d_ticks[-1]
 
-        def fits(t):
+        def fits(t, first=first, last=last):
             return t - left >= first and t + right <= last
 
         if prediction and anchor is None:

@@ -96,7 +96,7 @@ def test_the_other_ensemble_survives_a_fit():
 
 def test_a_failed_ensemble_fit_leaves_the_new_unfitted_ensemble_in_place():
     auto = AutoRegression()
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="inconsistent numbers of samples"):
         auto.fit_voting_ensemble(X, Y[:10], **SMALL)
     assert isinstance(auto.voting_ensemble_estimator, PredictiveUncertaintyEstimator)
     with pytest.raises(NotFittedError) as raised:

@@ -40,7 +40,7 @@ def test_pipeline_reads_through_its_graph():
     assert OMBRELPipeline.SOURCE_NODE_LABEL == pipeline.SOURCE_NODE_LABEL == "Start"
     assert pipeline.get_params() == {}
     with pytest.raises(AttributeError, match="_ombrelgraph"):
-        pipeline.paths
+        _ = pipeline.paths
     graph = OMBRELGraph()
     graph.paths = [["Start"]]
     graph._stages = []

@@ -6,8 +6,13 @@ import pytest
 
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    AdvancedSummaryStatistics, RandomTimeSeriesFeatures, SummaryStatistics, TimeSeriesFeatureUnion,
-    TimeTensorTransformer, customTimeSeriesFeatures)
+    AdvancedSummaryStatistics,
+    RandomTimeSeriesFeatures,
+    SummaryStatistics,
+    TimeSeriesFeatureUnion,
+    TimeTensorTransformer,
+    customTimeSeriesFeatures,
+)
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
 # reverse alphabetical: the wavelet bands come before the quantiles that share its buffers

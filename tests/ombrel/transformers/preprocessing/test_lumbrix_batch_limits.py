@@ -5,10 +5,10 @@ without bound or ignored the interrupt.
 """
 
 import pathlib
-import subprocess
-import sys
 
 import pytest
+
+from tests._isolated import run_python
 
 pytest.importorskip("tessan_ts_libs._kernels")
 
@@ -37,8 +37,7 @@ print("equal")
 
 def test_wavelet_bands_of_values_near_the_double_range_equal_the_per_window_path():
     # the Haar sums overflow to inf, then NaN in the deeper bands
-    done = subprocess.run([sys.executable, "-c", _WAVELET_NEAR_THE_DOUBLE_RANGE], cwd=_ROOT,
-                          capture_output=True, text=True, timeout=300)
+    done = run_python(_WAVELET_NEAR_THE_DOUBLE_RANGE, 300, cwd=_ROOT)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.split() == ["equal"]
 
@@ -89,7 +88,6 @@ print(handled_in)
 
 @pytest.mark.parametrize("n_threads", [1, 2])
 def test_an_interrupt_during_a_batch_stops_it(n_threads):
-    done = subprocess.run([sys.executable, "-c", _INTERRUPT_DURING_A_BATCH, str(n_threads)],
-                          cwd=_ROOT, capture_output=True, text=True, timeout=600)
+    done = run_python(_INTERRUPT_DURING_A_BATCH, 600, args=(n_threads,), cwd=_ROOT)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.split() == ["['<module>']"]

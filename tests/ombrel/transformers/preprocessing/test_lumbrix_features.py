@@ -3,8 +3,6 @@ import json
 import multiprocessing
 import pathlib
 import re
-import subprocess
-import sys
 
 import numpy as np
 import pandas as pd
@@ -14,9 +12,17 @@ from numpy.lib.stride_tricks import sliding_window_view
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions, tabrino
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    AdvancedSummaryStatistics, FFTFeatures, HigherOrderStatistics, SummaryStatistics,
-    TimeSeriesFeatureUnion, TimeTensorTransformer, WaveletFeatures, customTimeSeriesFeatures)
+    AdvancedSummaryStatistics,
+    FFTFeatures,
+    HigherOrderStatistics,
+    SummaryStatistics,
+    TimeSeriesFeatureUnion,
+    TimeTensorTransformer,
+    WaveletFeatures,
+    customTimeSeriesFeatures,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
+from tests._isolated import run_python
 
 FAMILY = [WaveletFeatures, FFTFeatures, SummaryStatistics, AdvancedSummaryStatistics,
           HigherOrderStatistics, TimeSeriesFeatureUnion]
@@ -214,8 +220,8 @@ print(json.dumps([len(asked), sorted({t.n_jobs for t in made})]))
 @pytest.mark.parametrize("processors, n_jobs", [(8, 7), (1, 1)])
 def test_worker_count_default_is_asked_once_per_constructor_at_load(processors, n_jobs):
     root = pathlib.Path(lumbrix.__file__).parents[4]
-    done = subprocess.run([sys.executable, "-c", _LOAD_ON_A_MACHINE, str(processors)],
-                          capture_output=True, text=True, check=True, cwd=root)
+    done = run_python(_LOAD_ON_A_MACHINE, 120, args=(processors,), cwd=root)
+    assert done.returncode == 0, done.stderr
     assert json.loads(done.stdout) == [8, [n_jobs]]
 
 

@@ -6,7 +6,10 @@ from sklearn.base import clone
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import tabrino
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    RandomTimeSeriesFeatures, RandomTimeTensorTransformer, TimeTensorTransformer)
+    RandomTimeSeriesFeatures,
+    RandomTimeTensorTransformer,
+    TimeTensorTransformer,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 

@@ -7,11 +7,15 @@ import scipy.sparse
 from sklearn.base import clone
 from sklearn.exceptions import NotFittedError
 
-from tessan_ts_libs.ombrel.transformers.feature_engineering.base import (
-    DataTransformer, TargetTransformer)
+from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer, TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    DifferenceFlatten, DifferenceNormalizedFlatten, Flatten, LocalizedFlatten, NormalizedFlatten,
-    TimeTensorTransformer)
+    DifferenceFlatten,
+    DifferenceNormalizedFlatten,
+    Flatten,
+    LocalizedFlatten,
+    NormalizedFlatten,
+    TimeTensorTransformer,
+)
 from tessan_ts_libs.utils.messages.messages import Messages
 
 
@@ -104,7 +108,7 @@ def test_row_check_comes_before_the_fitted_check_and_columns_are_checked(table):
     t = TimeTensorTransformer([0], [0], 3).fit(table)
     with pytest.raises(ValueError, match=_message("TESSANTSLIBS0032E")):
         t.transform(np.hstack([table, table[:, :1]]))
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Input contains NaN"):
         t.transform(np.where(table > 30, np.nan, table))
 
 

@@ -1,3 +1,5 @@
+import re
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -47,7 +49,7 @@ def test_check_converts_a_series_to_its_array():
 ], ids=["list", "tuple", "none", "float", "numpy-scalar", "one-column-frame", "empty-frame",
         "column", "three-dims"])
 def test_check_refuses(x, message):
-    with pytest.raises(ValueError) as raised:
+    with pytest.raises(ValueError, match=re.escape(message)) as raised:
         check_single_dimensional_array(x)
     assert raised.value.args == (message,)
 

@@ -1,5 +1,5 @@
-from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import PullRivoletReader
 from tessan_ts_libs.deps.chronel.data_structures.io._draining import hand_on, take
+from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import PullRivoletReader
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import engine_forms
 
 

@@ -1,9 +1,9 @@
 import datetime
 
-from tessan_ts_libs.deps.chronel.data_structures.io import PullFluvennaReader
-from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fluvenna import Fluvenna
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures.io import PullFluvennaReader
 from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
+from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fluvenna import Fluvenna
 
 
 class Factory:

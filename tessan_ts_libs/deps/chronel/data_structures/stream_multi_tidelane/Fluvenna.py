@@ -1,11 +1,15 @@
 import datetime
 
-from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Sarrowin import Sarrowin
-from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import (
-    adapt_interpolator, default_join, is_callable, to_filter,
+    adapt_interpolator,
+    default_join,
+    is_callable,
+    to_filter,
 )
+from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
+from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Sarrowin import Sarrowin
+
 
 class Fluvenna:
     """Data structure for multiple time series in motion, each denoted by a unique key. Think

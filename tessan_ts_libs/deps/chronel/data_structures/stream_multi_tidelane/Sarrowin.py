@@ -1,5 +1,5 @@
-from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 
 
 class Sarrowin:

@@ -1,9 +1,9 @@
 import datetime
 
-from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.ObservationStream import ObservationStream
-from tessan_ts_libs.deps.chronel.data_structures.tidelane.TimeSeries import TimeSeries
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import adapt_interpolator, default_join, to_filter
+from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.ObservationStream import ObservationStream
+from tessan_ts_libs.deps.chronel.data_structures.tidelane.TimeSeries import TimeSeries
 
 
 class Rivolet:

@@ -1,15 +1,15 @@
 """The series factory: engine time series from collections, readers, lists, data frames and
 message sources."""
 
+import datetime
 import sys
 
 import numpy as np
 
-from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
-from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
-import datetime
-from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
+from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries
+from tessan_ts_libs.deps.chronel.java_collections import ListConverter, MapConverter
 
 
 def _trs(tsc, granularity, start_time):
@@ -141,7 +141,7 @@ class Factory:
         from ``value_column`` (one label), or records of the listed columns (all by default).
         Numeric and bool columns reach the engine as arrays, exactly; the others as JSON."""
         tsc = self._tsc
-        df.to_json  # not a frame: the attribute error comes first
+        _ = df.to_json  # not a frame: the attribute error comes first
         keys_dict = {}
         for key in df.keys():
             keys_dict[key] = str(df[key].dtype)

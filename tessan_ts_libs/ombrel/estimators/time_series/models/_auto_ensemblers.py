@@ -1,8 +1,7 @@
 """The auto-ensemble presets: a windowing transformer and an automatic ensemble regressor, built from settings."""
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import check_ensemble_leaders
-from tessan_ts_libs.ombrel.estimators.time_series.models._windowed_estimator import (
-    OMBRELTimeSeriesEstimator)
+from tessan_ts_libs.ombrel.estimators.time_series.models._windowed_estimator import OMBRELTimeSeriesEstimator
 from tessan_ts_libs.ombrel.estimators.utils.tidelane import get_optimized_n_jobs, prepare_regressor
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import DifferenceFlatten, Flatten, LocalizedFlatten
 from tessan_ts_libs.utils.messages.messages import catalogue_error

@@ -1,11 +1,11 @@
 """The windowed pipeline forecaster: transformer steps that turn (X, y) into a new pair, then an estimator."""
 
 import copy
+from multiprocessing import cpu_count
 
 import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
-from multiprocessing import cpu_count
 from sklearn.base import BaseEstimator
 from sklearn.metrics import get_scorer
 from sklearn.utils.validation import check_is_fitted
@@ -16,7 +16,11 @@ from tessan_ts_libs.ombrel.estimators.time_series.models import _schemes
 from tessan_ts_libs.ombrel.estimators.utils.tidelane import check_model_type_is_dl, check_object_is_estimator
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, NormalizedFlatten)
+    DifferenceFlatten,
+    DifferenceNormalizedFlatten,
+    LocalizedFlatten,
+    NormalizedFlatten,
+)
 from tessan_ts_libs.utils._validation import as_table, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score

@@ -6,8 +6,8 @@ period inside their brackets with a leave-one-out seasonal-mean error.
 """
 
 import numpy as np
-from scipy import stats
 import scipy.signal
+from scipy import stats
 from scipy.interpolate import LSQUnivariateSpline
 
 from tessan_ts_libs.utils._validation import check_int

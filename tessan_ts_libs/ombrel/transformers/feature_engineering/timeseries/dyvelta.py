@@ -7,24 +7,27 @@ period features share one periodogram per light curve, and the 24 harmonic featu
 harmonic fit, through a small cache keyed by the arrays' contents.
 """
 
-# Bound in this order, here; the features use only some of them.
+# Bound here; the features use only some of them.
+import itertools  # noqa: F401
 import math  # noqa: F401
+import statistics  # noqa: F401
+import warnings
+
 import numpy as np
 import pandas as pd  # noqa: F401
-import warnings
-import itertools  # noqa: F401
-import scipy.stats
 import scipy  # noqa: F401
-import statistics  # noqa: F401
-from scipy.stats import linregress
-from statsmodels.tsa import stattools  # noqa: F401
-from scipy.stats import anderson  # noqa: F401
-from scipy.optimize import curve_fit  # noqa: F401
+import scipy.stats  # noqa: F401
+from numpy import corrcoef, cov
+from numpy.linalg import LinAlgError  # noqa: F401
 from scipy.interpolate import interp1d
+from scipy.optimize import curve_fit  # noqa: F401
+from scipy.stats import (
+    anderson,  # noqa: F401
+    linregress,
+)
+from statsmodels.tsa import stattools  # noqa: F401
 from statsmodels.tsa.ar_model import AR  # noqa: F401
 from statsmodels.tsa.stattools import acf, adfuller, pacf  # noqa: F401
-from numpy.linalg import LinAlgError  # noqa: F401
-from numpy import cov, corrcoef
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import (  # noqa: F401
     check_single_dimensional_array,

@@ -8,34 +8,42 @@ family modules; this module binds the dependencies and constants that features l
 at call time, and is the one place the features are imported from.
 """
 
-# Bound in this order, here, because features look several of these names up on this module.
+# Bound here, because features look several of these names up on this module.
+import itertools  # noqa: F401
 import math  # noqa: F401
+import warnings
+from math import factorial  # noqa: F401
+
 import numpy as np  # noqa: F401
 import pandas as pd  # noqa: F401
-import scipy.special as sp  # noqa: F401
-import warnings
-import itertools  # noqa: F401
-import scipy.stats
 import scipy  # noqa: F401
-from scipy.stats import linregress  # noqa: F401
-from statsmodels.tsa import stattools  # noqa: F401
-from scipy.stats import anderson, moment, trim_mean, norm, uniform, mode  # noqa: F401
+import scipy.special as sp  # noqa: F401
+import scipy.stats  # noqa: F401
+from numpy.linalg import LinAlgError  # noqa: F401
+from scipy.fftpack import dct  # noqa: F401
+from scipy.signal import periodogram, welch  # noqa: F401
+from scipy.stats import (  # noqa: F401
+    anderson,
+    linregress,  # noqa: F401
+    mode,
+    moment,
+    norm,
+    trim_mean,
+    uniform,
+    zscore,  # noqa: F401
+)
 from scipy.stats.mstats import gmean  # noqa: F401
-from scipy.stats import zscore  # noqa: F401
+from statsmodels.tools.sm_exceptions import MissingDataError  # noqa: F401
+from statsmodels.tsa import stattools  # noqa: F401
 from statsmodels.tsa.ar_model import AR  # noqa: F401
 from statsmodels.tsa.stattools import acf, adfuller, pacf  # noqa: F401
-from numpy.linalg import LinAlgError  # noqa: F401
-from statsmodels.tools.sm_exceptions import MissingDataError  # noqa: F401
-from math import factorial  # noqa: F401
-from scipy.signal import periodogram, welch  # noqa: F401
-from scipy.fftpack import dct  # noqa: F401
 
-from tessan_ts_libs.ombrel.transformers.utils.brisquor import get_Haar_Wavelet  # noqa: F401
 from tessan_ts_libs.ombrel.transformers.utils.artisel import (  # noqa: F401
     check_single_dimensional_array,
     remove_nan_single_dimensional_array,
     remove_zero_single_dimensional_array,
 )
+from tessan_ts_libs.ombrel.transformers.utils.brisquor import get_Haar_Wavelet  # noqa: F401
 from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 # Process-wide by design: a feature run over thousands of windows must not flood the caller
@@ -45,29 +53,75 @@ warnings.filterwarnings("ignore")
 LEPS = 1e-20
 THRESHOLD_TO_USE_FFT = 1250
 
-from ._distribution import (  # noqa: E402
-    mean, sum_values, minimum, maximum, median, std, variance, count, skew, kurtosis,
-    quantile, quantile_25, quantile_75, quantile_range, geometric_mean, sum_log_values,
+from ._autocorrelation import (  # noqa: E402
+    agg_auto_correlation_mean,
+    agg_auto_correlation_median,
+    agg_auto_correlation_std,
+    agg_auto_correlation_var,
+    auto_correlation,
+    auto_covariance,
+    partial_auto_correlation,
+)
+from ._autoregressive import (  # noqa: E402
+    ar_coefficient,
+    augmented_dickey_fuller_p_value,
+    augmented_dickey_fuller_teststat,
+    augmented_dickey_fuller_used_lag,
 )
 from ._change import (  # noqa: E402
-    rate_of_change, sum_of_change, absoluate_sum_of_changes, trend_slop, abs_energy,
-    mean_abs_change, mean_change, mean_second_derivative_central, corr_coefficient,
-    delta_diff, past_value, mode_abs_change,
+    abs_energy,
+    absoluate_sum_of_changes,
+    corr_coefficient,
+    delta_diff,
+    mean_abs_change,
+    mean_change,
+    mean_second_derivative_central,
+    mode_abs_change,
+    past_value,
+    rate_of_change,
+    sum_of_change,
+    trend_slop,
 )
 from ._counts import (  # noqa: E402
-    count_above_mean, count_below_mean, last_location_of_maximum, last_location_of_minimum,
-    first_location_of_maximum, first_location_of_minimum, ratio_beyond_r_sigma,
-    large_standard_deviation, longest_strike_below_mean, longest_strike_above_mean,
-    count_nan, normalised_count_below_mean, normalised_count_above_mean,
+    count_above_mean,
+    count_below_mean,
+    count_nan,
+    first_location_of_maximum,
+    first_location_of_minimum,
+    large_standard_deviation,
+    last_location_of_maximum,
+    last_location_of_minimum,
+    longest_strike_above_mean,
+    longest_strike_below_mean,
+    normalised_count_above_mean,
+    normalised_count_below_mean,
+    ratio_beyond_r_sigma,
 )
-from ._recurrence import (  # noqa: E402
-    percentage_of_reoccurring_datapoints_to_all_datapoints,
-    percentage_of_reoccurring_values_to_all_values, sum_of_reoccurring_values,
-    sum_of_reoccurring_data_points, ratio_unique_value_number_to_tidelane_length,
+from ._distribution import (  # noqa: E402
+    count,
+    geometric_mean,
+    kurtosis,
+    maximum,
+    mean,
+    median,
+    minimum,
+    quantile,
+    quantile_25,
+    quantile_75,
+    quantile_range,
+    skew,
+    std,
+    sum_log_values,
+    sum_values,
+    variance,
 )
-from ._transforms import (  # noqa: E402
-    cumsum, quantize, box_cox, differencing, relative_differencing, logit, ans_combe, fisher,
-    z_score, fft_coefficient_real, fft_coefficient_abs, discrete_cosine, identity, brisquor,
+from ._entropy import (  # noqa: E402
+    _time_delay_embed,
+    approximate_entropy,
+    fft_spectral_entropy,
+    perm_entropy,
+    svd_entropy,
+    welch_spectral_entropy,
 )
 from ._flux import (  # noqa: E402
     flux_percentile_ratio_mid20,
@@ -78,6 +132,19 @@ from ._flux import (  # noqa: E402
     median_buffer_range_percentage,
     percent_amplitude,
     percent_difference_flux_percentile,
+)
+from ._fractal import katz_fd, petrosian_fd  # noqa: E402
+from ._lag import (  # noqa: E402
+    _roll,
+    c3,
+    cid_ce,
+    symmetry_looking,
+    time_reversal_asymmetry_statistic,
+)
+from ._langevin import (  # noqa: E402
+    _estimate_friedrich_coefficients,
+    friedrich_coefficients,
+    max_langevin_fixed_point,
 )
 from ._levels import (  # noqa: E402
     flat_spots,
@@ -111,6 +178,13 @@ from ._proportions import (  # noqa: E402
     unique_prop,
     variance_larger_than_standard_deviation,
 )
+from ._recurrence import (  # noqa: E402
+    percentage_of_reoccurring_datapoints_to_all_datapoints,
+    percentage_of_reoccurring_values_to_all_values,
+    ratio_unique_value_number_to_tidelane_length,
+    sum_of_reoccurring_data_points,
+    sum_of_reoccurring_values,
+)
 from ._shape import (  # noqa: E402
     anderson_darling,
     bowley_skewness,
@@ -121,6 +195,15 @@ from ._shape import (  # noqa: E402
     moments,
     pearson_skewness,
 )
+from ._spectral import (  # noqa: E402
+    _fft_aggregated,
+    energy_ratio_by_chunks,
+    fft_aggregated_centroid,
+    fft_aggregated_kurtosis,
+    fft_aggregated_skew,
+    fft_aggregated_variance,
+    index_mass_quantile,
+)
 from ._spread import (  # noqa: E402
     amplitude,
     autocor_length,
@@ -130,44 +213,21 @@ from ._spread import (  # noqa: E402
     rate_of_cumulative_sum,
     small_kurtosis,
 )
-from ._autocorrelation import (  # noqa: E402
-    agg_auto_correlation_mean,
-    agg_auto_correlation_median,
-    agg_auto_correlation_std,
-    agg_auto_correlation_var,
-    auto_correlation,
-    auto_covariance,
-    partial_auto_correlation,
-)
-from ._autoregressive import (  # noqa: E402
-    ar_coefficient,
-    augmented_dickey_fuller_p_value,
-    augmented_dickey_fuller_teststat,
-    augmented_dickey_fuller_used_lag,
-)
-from ._entropy import (  # noqa: E402
-    _time_delay_embed,
-    approximate_entropy,
-    fft_spectral_entropy,
-    perm_entropy,
-    svd_entropy,
-    welch_spectral_entropy,
-)
-from ._fractal import katz_fd, petrosian_fd  # noqa: E402
-from ._lag import (  # noqa: E402
-    _roll, c3, cid_ce, symmetry_looking, time_reversal_asymmetry_statistic,
-)
-from ._langevin import (  # noqa: E402
-    _estimate_friedrich_coefficients, friedrich_coefficients, max_langevin_fixed_point,
-)
-from ._spectral import (  # noqa: E402
-    _fft_aggregated,
-    energy_ratio_by_chunks,
-    fft_aggregated_centroid,
-    fft_aggregated_kurtosis,
-    fft_aggregated_skew,
-    fft_aggregated_variance,
-    index_mass_quantile,
+from ._transforms import (  # noqa: E402
+    ans_combe,
+    box_cox,
+    brisquor,
+    cumsum,
+    differencing,
+    discrete_cosine,
+    fft_coefficient_abs,
+    fft_coefficient_real,
+    fisher,
+    identity,
+    logit,
+    quantize,
+    relative_differencing,
+    z_score,
 )
 
 __all__ = [

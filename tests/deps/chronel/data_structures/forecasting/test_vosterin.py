@@ -3,8 +3,6 @@ import math
 import os
 import pickle
 import re
-import subprocess
-import sys
 import warnings
 from unittest import mock
 
@@ -14,6 +12,7 @@ import pytest
 from tessan_ts_libs.deps.chronel import forecasters
 from tessan_ts_libs.deps.chronel.data_structures.forecasting.Vosterin import Vosterin
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tests._isolated import run_python
 
 TYPE_ERROR = "you must provide either 2 lists or an int and float"
 
@@ -179,8 +178,7 @@ sys.stdout.buffer.write(pickle.dumps((answers, model.forecast_at(41))))
 
 def test_a_pickled_model_restores_in_a_fresh_process():
     model = _trained(40)
-    done = subprocess.run([sys.executable, "-c", _RESTORE_IN_A_FRESH_PROCESS],
-                          input=pickle.dumps(model), capture_output=True, timeout=60)
+    done = run_python(_RESTORE_IN_A_FRESH_PROCESS, 60, input=pickle.dumps(model), text=False)
     assert done.returncode == 0, done.stderr.decode()
     answers, after_update = pickle.loads(done.stdout)
     assert answers == [model.forecast_at(t) for t in (40, 41.5, 47)] + [model.error_at(45)] + \

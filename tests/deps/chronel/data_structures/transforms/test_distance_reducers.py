@@ -71,7 +71,7 @@ def test_dtw_and_its_bands_match_the_reference(series, pair):
     sa, sb = series(a), series(b)
     assert sa.reduce(sb, reducers.dtw(None)) == pytest.approx(dtw_reference(a, b))
     for r in (0.0, 2.0, 5.5):
-        band = dtw_reference(a, b, admissible=lambda i, j: abs(i - j * n / m) <= r)
+        band = dtw_reference(a, b, admissible=lambda i, j, r=r: abs(i - j * n / m) <= r)
         assert sa.reduce(sb, reducers.sakoe_chiba_dtw(None, r)) == pytest.approx(band)
     for s, c in [(1.0, 0.0), (2.0, 0.0), (1.5, 10.0), (3.0, 25.0)]:
         def itakura(i, j, s=s, c=c / 100):

@@ -4,7 +4,12 @@ import math
 import pytest
 
 from tessan_ts_libs.deps.chronel.data_structures.transforms import (
-    Aggrelon, Calcitrove, Condenvar, Duorvex, Numerelle, Partolen,
+    Aggrelon,
+    Calcitrove,
+    Condenvar,
+    Duorvex,
+    Numerelle,
+    Partolen,
 )
 from tessan_ts_libs.deps.chronel.exceptions import TSErrorWithMessage
 

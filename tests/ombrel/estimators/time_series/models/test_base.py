@@ -1,8 +1,8 @@
 import pytest
 from sklearn.base import BaseEstimator
 
-from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
+from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 
 
 class _FitOnly(OMBRELTimeSeriesForecaster):

@@ -146,5 +146,5 @@ def test_residual_regressors_own_their_default_model(cls):
 
 
 def test_difference_regressor_needs_two_columns():
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Found array with 0 feature"):
         GeneralizedDifferenceRegressor().fit(np.ones((5, 1)), np.ones(5))

@@ -1,8 +1,5 @@
 import importlib
-import os
 import re
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -15,6 +12,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 from tessan_ts_libs.sklearn.conduvex import TessanTSPipeline
 from tessan_ts_libs.utils.messages.messages import Messages
 from tessan_ts_libs.utils.score import Score
+from tests._isolated import run_python
 
 daravin_module = importlib.import_module("tessan_ts_libs.ombrel.estimators.time_series.models.Daravin")
 
@@ -300,8 +298,7 @@ def test_saved_pipeline_forecasts_the_same_in_a_new_process(table, tmp_path):
                 np.concatenate([pipe.predict(), pipe.predict(new, prediction_type="sliding_window")]))
         print(Score.get_lookback_win(pipe))
     """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=300)
+    done = run_python(script, 300)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "4"
     expected = np.concatenate([pipe.predict(), pipe.predict(new, prediction_type="sliding_window")])

@@ -12,7 +12,11 @@ from sklearn.utils.validation import check_is_fitted
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _auto_ensemblers
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import (
-    DifferenceFlattenAutoEnsembler, FlattenAutoEnsembler, LocalizedFlattenAutoEnsembler, OMBRELTimeSeriesEstimator)
+    DifferenceFlattenAutoEnsembler,
+    FlattenAutoEnsembler,
+    LocalizedFlattenAutoEnsembler,
+    OMBRELTimeSeriesEstimator,
+)
 from tessan_ts_libs.ombrel.joint_optimizers.cv.scindel import TimeSeriesTrainTestSplit
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import Flatten
 from tessan_ts_libs.utils.messages.messages import Messages

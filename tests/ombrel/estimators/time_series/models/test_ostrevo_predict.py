@@ -3,10 +3,10 @@ import re
 import numpy as np
 import pytest
 from joblib import Parallel
-from threadpoolctl import threadpool_info
 from sklearn.exceptions import NotFittedError
 from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.metrics import mean_absolute_error
+from threadpoolctl import threadpool_info
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.time_series.models import _windowed_estimator
@@ -174,7 +174,7 @@ def test_a_failed_recursive_run_leaves_forecasts_multi_step():
     forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3,
                              features=(0, 1), targets=(0, 1)).fit(data[:40])
     forecaster.set_params(n_jobs=1)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="X has a different number of columns"):
         forecaster.predict_multi_step_sliding_window(data[:20, :2])  # a column short
     assert forecaster.is_recursive_multi_step_sliding is False
     assert forecaster.predict(data[30:40]).shape == (3, 2)

@@ -8,6 +8,7 @@ import pytest
 from sklearn.base import clone
 from sklearn.linear_model import LinearRegression
 
+from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     GeneralizedDifferenceRegressor,
     GeneralizedMeanRegressor,
@@ -16,7 +17,6 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import (
     Tavimor,
     TrendEstimator,
 )
-from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.utils.messages.messages import Messages
 
 
@@ -161,7 +161,7 @@ def test_lookback_of_one_or_less_uses_one_residual(lookback):
 
 
 def test_difference_residual_needs_two_lags():
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Found array with 0 feature"):
         Tavimor(residual="Difference", lookback_win=1).fit(_seasonal(n=60))
 
 
@@ -193,18 +193,19 @@ def test_look_back_longer_than_the_history_is_refused_before_allocating(lookback
     assert peak < 1_000_000
 
 
-@pytest.mark.parametrize("refit", [
-    pytest.param(lambda model, series: model.set_params(lookback_win=10 ** 5).fit(series), id="look-back"),
+@pytest.mark.parametrize("refit, message", [
+    pytest.param(lambda model, series: model.set_params(lookback_win=10 ** 5).fit(series),
+                 "needs at least 100003 values", id="look-back"),
     pytest.param(lambda model, series: model.fit(np.where(np.arange(len(series)) % 2, np.nan, series)),
-                 id="gaps"),
+                 "contains NaN", id="gaps"),
 ])
-def test_failed_refit_leaves_the_fitted_state_intact(refit):
+def test_failed_refit_leaves_the_fitted_state_intact(refit, message):
     series = _seasonal(n=120)
     model = Tavimor("Linear", "Difference", 4).fit(series[:100])
     state = {name: copy.deepcopy(getattr(model, name)) for name in
              ("X", "X_col", "predict_lookup", "i_lookback_win", "maxT", "data_shape")}
     forecast = model.predict()
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=message):
         refit(model, series)
     for name, value in state.items():
         if isinstance(value, pd.DataFrame):

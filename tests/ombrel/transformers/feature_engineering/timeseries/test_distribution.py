@@ -73,7 +73,7 @@ def test_quantile_of_a_sequence_of_levels():
 
 
 def test_quantile_level_out_of_range_raises():
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="Quantiles must be in the range"):
         F.quantile(A([1.0, 2.0]), 2.0)
 
 

@@ -4,6 +4,7 @@ strict warning filters, and the documentation layout. The stated exceptions are 
 
 import inspect
 import math
+import re
 import warnings
 
 import numpy as np
@@ -57,9 +58,10 @@ def _is_empty_answer(name, result):
     ids=["list", "numpy_scalar", "column", "frame"],
 )
 def test_refused_input_raises_the_catalogue_text(name, x, message_id):
-    with pytest.raises(ValueError) as raised:
+    text = Messages.get_message(message_id=message_id)
+    with pytest.raises(ValueError, match=re.escape(text)) as raised:
         getattr(F, name)(x)
-    assert raised.value.args == (Messages.get_message(message_id=message_id),)
+    assert raised.value.args == (text,)
 
 
 @pytest.mark.parametrize("name", PUBLIC)

@@ -1,8 +1,6 @@
 import inspect
 import math
 import pathlib
-import subprocess
-import sys
 import types
 
 import numpy as np
@@ -16,6 +14,7 @@ import tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functio
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared
 from tessan_ts_libs.ombrel.transformers.utils import artisel, brisquor
 from tessan_ts_libs.utils.messages.messages import Messages
+from tests._isolated import run_python
 
 NAMES = """
 mean sum_values minimum maximum median std variance count skew kurtosis quantile quantile_25
@@ -142,10 +141,9 @@ def test_import_silences_every_warning_of_the_process():
         "np.mean(np.array([]))\n"
     )
     root = pathlib.Path(F.__file__).parents[5]
-    before = subprocess.run([sys.executable, "-c", code.replace("import tessan", "pass  #")],
-                            capture_output=True, text=True, check=True, cwd=root)
-    after = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                           check=True, cwd=root)
+    before = run_python(code.replace("import tessan", "pass  #"), 120, cwd=root)
+    after = run_python(code, 120, cwd=root)
+    assert (before.returncode, after.returncode) == (0, 0), before.stderr + after.stderr
     assert "from the caller" in before.stderr and "Mean of empty slice" in before.stderr
     assert after.stderr == ""
 

@@ -4,13 +4,18 @@ prediction windows."""
 import numpy  # noqa: F401  (the items' arrays)
 
 from tessan_ts_libs.deps.chronel.data_structures import utils  # noqa: F401  (anchor adapters)
-from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries  # noqa: F401
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._answer import (
-    array_of, binary_label, items_of,
+    array_of,
+    binary_label,
+    items_of,
 )
 from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._arguments import (
-    as_multi_series, engine_anchor, ends, prediction_head,
+    as_multi_series,
+    ends,
+    engine_anchor,
+    prediction_head,
 )
+from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries  # noqa: F401
 
 
 def _engine(tsc):

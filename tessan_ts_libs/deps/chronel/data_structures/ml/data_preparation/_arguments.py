@@ -16,7 +16,7 @@ def as_multi_series(tsc, series):
 
 def has_call(anchor):
     try:
-        getattr(anchor, "__call__")
+        _ = anchor.__call__
     except Exception:
         return False
     return True

@@ -1,8 +1,8 @@
 """A model of frequent item sets."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.MinedModel import MinedModel
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentItemSet import FrequentItemSet
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Parvolin import Parvolin
+from tessan_ts_libs.deps.chronel.data_structures.ml.MinedModel import MinedModel
 
 
 class FrequentItemSetModel(MinedModel):

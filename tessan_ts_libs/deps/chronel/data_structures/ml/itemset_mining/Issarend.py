@@ -1,9 +1,9 @@
 """The entry to item-set mining: model loaders and the item-set matcher factory."""
 
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import (
+    Dessamon,
     Fessorin,
     ParvolinFactory,
-    Dessamon,
 )
 
 

@@ -1,7 +1,7 @@
 """One frequent sub-sequence mined by the engine."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 
 
 class Crebbolin:

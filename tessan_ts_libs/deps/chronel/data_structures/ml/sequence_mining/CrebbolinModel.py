@@ -1,7 +1,7 @@
 """A model of frequent sub-sequences."""
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.MinedModel import MinedModel
 from tessan_ts_libs.deps.chronel.data_structures.ml._model_files import ModelFileFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.MinedModel import MinedModel
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Crebbolin import Crebbolin
 
 

@@ -2,7 +2,6 @@
 pieces, and drained to plain (tick, value) lists."""
 import pytest
 
-from tessan_ts_libs.deps.chronel.exceptions import EndOfStream
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.io.PullFluvennaReader import PullFluvennaReader
@@ -10,6 +9,7 @@ from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import Pul
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
 from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import Rivolet
+from tessan_ts_libs.deps.chronel.exceptions import EndOfStream
 
 
 class Drip(PullRivoletReader):

@@ -7,9 +7,8 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
-
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
 
 NAN = float("nan")
 RANDOM = [np.random.default_rng(seed).normal(size=n) for seed, n in [(10, 9), (11, 50), (12, 333)]]

@@ -7,9 +7,8 @@ import pytest
 from scipy import stats
 from scipy.stats import iqr
 
-from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
-
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
 
 NAN = float("nan")
 INF = float("inf")

@@ -5,9 +5,8 @@ import math
 import numpy as np
 import pytest
 
-from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
-
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
 
 NAN = float("nan")
 

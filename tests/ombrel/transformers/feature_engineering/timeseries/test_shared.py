@@ -11,6 +11,7 @@ from scipy import stats
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import _shared
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
+
 def test_features_restore_the_callers_floating_point_error_settings():
     with np.errstate(divide="raise", invalid="raise"):
         assert F.mean_variance(np.array([-1.0, 1.0])) == np.inf

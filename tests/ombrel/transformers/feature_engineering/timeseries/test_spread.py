@@ -6,9 +6,8 @@ import numpy as np
 import pytest
 from statsmodels.tsa.stattools import acf
 
-from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
-
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
+from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a, check
 
 NAN = float("nan")
 INF = float("inf")
