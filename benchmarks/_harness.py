@@ -24,6 +24,7 @@ def timed(run, repeats=1):
 
 def per_call(function, inputs, repeats=1):
     """Seconds per call of ``function`` over every input, the best of ``repeats`` passes."""
+
     def every():
         for x in inputs:
             function(x)
@@ -41,6 +42,5 @@ def report(name, ratio, target, at_most=False):
     """Prints the verdict line of one figure and answers whether its target is met."""
     met = ratio <= target if at_most else ratio >= target
     shown = f"{ratio:.3g}" if ratio < 100 else f"{ratio:.0f}"
-    print(f"{name} ratio {shown} target {'<=' if at_most else '>='} {target:g} "
-          f"{'met' if met else 'NOT met'}")
+    print(f"{name} ratio {shown} target {'<=' if at_most else '>='} {target:g} " f"{'met' if met else 'NOT met'}")
     return met

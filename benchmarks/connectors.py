@@ -51,13 +51,15 @@ def best_rate(run, count):
 
 # Kafka
 
+
 def kafka_engine(host, port):
     return engine_pairs(Kronvale.Factory(get_or_create()).kafka("bench", host, int(port)))
 
 
 def kafka_python(bootstrap):
-    consumer = confluent_kafka.Consumer({"bootstrap.servers": bootstrap, "group.id": "bench",
-                                         "enable.auto.commit": False, "log_level": 0})
+    consumer = confluent_kafka.Consumer(
+        {"bootstrap.servers": bootstrap, "group.id": "bench", "enable.auto.commit": False, "log_level": 0}
+    )
     _, end = consumer.get_watermark_offsets(confluent_kafka.TopicPartition("bench", 0), timeout=10)
     consumer.assign([confluent_kafka.TopicPartition("bench", 0, confluent_kafka.OFFSET_BEGINNING)])
     pairs, offset = [], -1
@@ -75,8 +77,11 @@ def kafka_python(bootstrap):
 def bench_kafka():
     cluster = _engine_probes.KafkaMockCluster()
     cluster.create_topic("bench", 1)
-    cluster.produce("bench", [payload(i) for i in range(TOPIC_SIZE)],
-                    [1_600_000_000_000 + (i * 31) % 100_000 for i in range(TOPIC_SIZE)])
+    cluster.produce(
+        "bench",
+        [payload(i) for i in range(TOPIC_SIZE)],
+        [1_600_000_000_000 + (i * 31) % 100_000 for i in range(TOPIC_SIZE)],
+    )
     host, port = cluster.bootstrap.rsplit(":", 1)
     engine_rate = python_rate = 0.0
     for _ in range(RUNS):
@@ -86,17 +91,21 @@ def bench_kafka():
         python_rate = max(python_rate, rate)
     if answer != expected:
         sys.exit("kafka: the engine's series differs from the Python consumer's pairs")
-    print(f"kafka  {TOPIC_SIZE:>9,} messages   engine {engine_rate:>10,.0f} obs/s   "
-          f"confluent-kafka {python_rate:>10,.0f} obs/s")
+    print(
+        f"kafka  {TOPIC_SIZE:>9,} messages   engine {engine_rate:>10,.0f} obs/s   "
+        f"confluent-kafka {python_rate:>10,.0f} obs/s"
+    )
     return report("kafka engine/confluent-kafka", engine_rate / python_rate, 1.0)
 
 
 # AMQP
 
+
 def fill(channel):
     for i in range(QUEUE_SIZE):
-        channel.basic_publish("", "bench", payload(i),
-                              pika.BasicProperties(timestamp=1_600_000_000_000 + (i * 31) % 100_000))
+        channel.basic_publish(
+            "", "bench", payload(i), pika.BasicProperties(timestamp=1_600_000_000_000 + (i * 31) % 100_000)
+        )
     channel.queue_declare("bench", passive=True)
 
 
@@ -153,7 +162,8 @@ def bench_amqp():
         answers = {}
         runs = {
             "engine": lambda: engine_pairs(
-                Kronvale.Factory(get_or_create()).quevo(f"127.0.0.1:{port}", "bench").cache()),
+                Kronvale.Factory(get_or_create()).quevo(f"127.0.0.1:{port}", "bench").cache()
+            ),
             "get": lambda: amqp_python_get(channel),
             "consume": lambda: amqp_python_consume(channel),
         }
@@ -167,8 +177,10 @@ def bench_amqp():
         subprocess.run([str(SERVER_SCRIPT), "stop", folder], check=False)
     if not answers["engine"] == answers["get"] == answers["consume"]:
         sys.exit("amqp: the engine's series differs from the Python consumers' pairs")
-    print(f"amqp   {QUEUE_SIZE:>9,} messages   engine {rates['engine']:>10,.0f} obs/s   "
-          f"pika basic.get {rates['get']:>10,.0f} obs/s   pika basic.consume {rates['consume']:>10,.0f} obs/s")
+    print(
+        f"amqp   {QUEUE_SIZE:>9,} messages   engine {rates['engine']:>10,.0f} obs/s   "
+        f"pika basic.get {rates['get']:>10,.0f} obs/s   pika basic.consume {rates['consume']:>10,.0f} obs/s"
+    )
     return report("amqp engine/pika basic.consume", rates["engine"] / rates["consume"], 1.0)
 
 

@@ -45,12 +45,17 @@ def numpy_arrays(values, labels):
     out = {}
     for key in range(KEYS):
         windows = np.lib.stride_tricks.sliding_window_view(values[key], LEFT + RIGHT + 1)
-        holds = labels[key][LEFT:POINTS - RIGHT] > 0.5
+        holds = labels[key][LEFT : POINTS - RIGHT] > 0.5
         rng = np.random.default_rng(key)
         positives, negatives = np.flatnonzero(holds), np.flatnonzero(~holds)
-        kept = np.sort(np.concatenate([
-            rng.choice(positives, int(np.floor(POS * len(positives) + 0.5)), replace=False),
-            rng.choice(negatives, int(np.floor(NEG * len(negatives) + 0.5)), replace=False)]))
+        kept = np.sort(
+            np.concatenate(
+                [
+                    rng.choice(positives, int(np.floor(POS * len(positives) + 0.5)), replace=False),
+                    rng.choice(negatives, int(np.floor(NEG * len(negatives) + 0.5)), replace=False),
+                ]
+            )
+        )
         out[key] = windows[kept], holds[kept]
     return out
 
@@ -73,25 +78,24 @@ def main():
     expression = tsc._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expression
     anchor = expression.gt(expression.value(), expression.constant(0.5))
     curation = tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
-    anchor_filter = tsc._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expressions \
-        .toFilterFunction(anchor)
+    anchor_filter = tsc._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expressions.toFilterFunction(anchor)
 
     def engine_text():
-        return curation.preparePythonToString(data._j_mts, label_series._j_mts, anchor_filter,
-                                              LEFT, RIGHT, POS, NEG, True)
+        return curation.preparePythonToString(
+            data._j_mts, label_series._j_mts, anchor_filter, LEFT, RIGHT, POS, NEG, True
+        )
 
     def engine_items():
-        return Pellamor.prepare(data, label_series, anchor, LEFT, RIGHT, POS, NEG,
-                                with_replacement=True)
+        return Pellamor.prepare(data, label_series, anchor, LEFT, RIGHT, POS, NEG, with_replacement=True)
 
     def same_items(a, b):
         return len(a) == len(b) and all(
             ka == kb and la == lb and fa.dtype == fb.dtype and np.array_equal(fa, fb)
-            for (ka, la, fa), (kb, lb, fb) in zip(a, b))
+            for (ka, la, fa), (kb, lb, fb) in zip(a, b)
+        )
 
     threads = os.cpu_count()
-    print(f"{KEYS} keys x {POINTS:,} points, windows of {LEFT + RIGHT + 1} ticks, "
-          f"{threads} hardware threads")
+    print(f"{KEYS} keys x {POINTS:,} points, windows of {LEFT + RIGHT + 1} ticks, " f"{threads} hardware threads")
     curation.setThreads(1)
     one_thread, one_thread_items = engine_text(), engine_items()
     one_thread_time = best(engine_text)
@@ -103,17 +107,21 @@ def main():
     print(f"items: engine {engine_count:,}, numpy {peer_count:,}")
 
     call = best(engine_text)
-    print(f"{'engine call on 1 thread / all threads':40s} {one_thread_time:7.3f} s / {call:.3f} s"
-          f"   speed-up {one_thread_time / call:5.2f}")
+    print(
+        f"{'engine call on 1 thread / all threads':40s} {one_thread_time:7.3f} s / {call:.3f} s"
+        f"   speed-up {one_thread_time / call:5.2f}"
+    )
     arrays = best(lambda: numpy_arrays(values, labels))
     row("windows: engine answer / numpy arrays", call, arrays)
     engine_total, numpy_total = best(engine_items), best(lambda: numpy_items(values, labels))
     row("items (key, label, feature array)", engine_total, numpy_total)
     text = engine_text()
     building = best(lambda: _answer.items_of(text, None, False))
-    print(f"of the engine's items: the call {call:.3f} s, building the items from the answer's "
-          f"numbers {building:.3f} s (json.loads of its {len(text) / 1e6:.1f} MB of JSON text "
-          f"would take {best(lambda: json.loads(text)):.3f} s)")
+    print(
+        f"of the engine's items: the call {call:.3f} s, building the items from the answer's "
+        f"numbers {building:.3f} s (json.loads of its {len(text) / 1e6:.1f} MB of JSON text "
+        f"would take {best(lambda: json.loads(text)):.3f} s)"
+    )
     report("items, engine time / numpy time", engine_total / numpy_total, 1, at_most=True)
     report("windows, engine call / numpy arrays", call / arrays, 1, at_most=True)
     report("answers and items for 1 and all threads equal", float(identical), 1)

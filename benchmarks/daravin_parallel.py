@@ -20,8 +20,10 @@ NEW_ROWS = 5_000
 def make_table(seed=0):
     rng = np.random.default_rng(seed)
     t = np.arange(HISTORY + NEW_ROWS)
-    columns = [np.sin(2 * np.pi * t / (6 + 3 * c)) + 0.001 * c * t + rng.normal(scale=0.1, size=t.size)
-               for c in range(N_TARGETS)]
+    columns = [
+        np.sin(2 * np.pi * t / (6 + 3 * c)) + 0.001 * c * t + rng.normal(scale=0.1, size=t.size)
+        for c in range(N_TARGETS)
+    ]
     table = np.column_stack(columns)
     return table[:HISTORY], table[HISTORY:]
 
@@ -41,11 +43,14 @@ def main():
     workers_n, par, par_out = run(-1, history, new)
     # Workers may use fewer BLAS threads, which only reorders rounding.
     assert all(np.allclose(a, b, rtol=1e-12, atol=1e-12) for a, b in zip(seq_out, par_out)), "the roads disagree"
-    print(f"Daravin, {N_TARGETS} targets, {HISTORY} rows of history, {NEW_ROWS} new rows, "
-          f"{os.cpu_count()} processors")
+    print(
+        f"Daravin, {N_TARGETS} targets, {HISTORY} rows of history, {NEW_ROWS} new rows, " f"{os.cpu_count()} processors"
+    )
     for label, s, p in zip(("fit", "forecast", "sliding window"), seq, par):
-        print(f"  {label:<15} n_jobs=1 ({workers_1} worker) {s:7.3f} s   "
-              f"n_jobs=-1 ({workers_n} workers) {p:7.3f} s   speed-up x{s / p:5.2f}")
+        print(
+            f"  {label:<15} n_jobs=1 ({workers_1} worker) {s:7.3f} s   "
+            f"n_jobs=-1 ({workers_n} workers) {p:7.3f} s   speed-up x{s / p:5.2f}"
+        )
     # The parallel road must at least pay for its workers.
     report("Daravin total speed-up (n_jobs=1 time / n_jobs=-1 time)", sum(seq) / sum(par), 1)
 

@@ -29,8 +29,7 @@ def load_series():
     nile = sm.datasets.nile.load_pandas().data["volume"]
     # name, values, hold-out, fixed ARIMA order, season (1: none), ExponentialSmoothing settings
     return [
-        ("CO2 monthly", co2.to_numpy(float), 24, (2, 1, 1), 12, dict(trend="add", seasonal="add",
-                                                                       seasonal_periods=12)),
+        ("CO2 monthly", co2.to_numpy(float), 24, (2, 1, 1), 12, dict(trend="add", seasonal="add", seasonal_periods=12)),
         ("sunspots yearly", sunspots.to_numpy(float), 20, (2, 0, 1), 11, dict(trend=None)),
         ("Nile yearly", nile.to_numpy(float), 10, (1, 1, 1), 1, dict(trend=None)),
     ]
@@ -72,8 +71,9 @@ def main():
 
         (engine_fixed, _), engine_seconds = timed(partial(engine_forecast, fixed, train, hold), 20)
         reference_fixed, reference_seconds = timed(partial(statsmodels_arima, train, order, hold), 3)
-        fixed_rows.append((name, order, engine_seconds, reference_seconds, smape(engine_fixed, test),
-                           smape(reference_fixed, test)))
+        fixed_rows.append(
+            (name, order, engine_seconds, reference_seconds, smape(engine_fixed, test), smape(reference_fixed, test))
+        )
 
         engine_models = {
             "ARIMA search": lambda n=n: forecasters.arima(min_training_data=n),
@@ -86,7 +86,7 @@ def main():
             forecast, text = engine_forecast(make, train, hold)
             scores[label] = smape(forecast, test)
             if label == "auto":
-                words = text[text.find("chose=") + 6:].split(" ")
+                words = text[text.find("chose=") + 6 :].split(" ")
                 chosen = " ".join(words[:2] if words[0] == "holt-winters" else words[:1])
         scores["statsmodels ExponentialSmoothing"] = smape(exponential_smoothing(train, es_settings, hold), test)
         scores[f"seasonal naive (s={season})"] = smape(seasonal_naive(train, season, hold), test)
@@ -94,12 +94,16 @@ def main():
         best_single = min(v for k, v in scores.items() if k in engine_models and k != "auto")
         notes.append((name, chosen, scores["auto"] / best_single))
 
-    lines = ["Fixed-order ARIMA, engine vs statsmodels ARIMA (fit + forecast; best-of time)",
-             f"{'series':<17}{'order':<11}{'engine ms':>10}{'sm ms':>10}{'speed-up':>10}"
-             f"{'sMAPE eng':>11}{'sMAPE sm':>10}{'ratio':>7}"]
+    lines = [
+        "Fixed-order ARIMA, engine vs statsmodels ARIMA (fit + forecast; best-of time)",
+        f"{'series':<17}{'order':<11}{'engine ms':>10}{'sm ms':>10}{'speed-up':>10}"
+        f"{'sMAPE eng':>11}{'sMAPE sm':>10}{'ratio':>7}",
+    ]
     for name, order, es, rs, se, sr in fixed_rows:
-        lines.append(f"{name:<17}{str(order):<11}{es * 1e3:>10.2f}{rs * 1e3:>10.1f}{rs / es:>9.0f}x"
-                     f"{se:>11.3f}{sr:>10.3f}{se / sr:>7.3f}")
+        lines.append(
+            f"{name:<17}{str(order):<11}{es * 1e3:>10.2f}{rs * 1e3:>10.1f}{rs / es:>9.0f}x"
+            f"{se:>11.3f}{sr:>10.3f}{se / sr:>7.3f}"
+        )
     lines.append("")
     lines.append("sMAPE (%) over the hold-out")
     labels = list(rows[0][1].keys())

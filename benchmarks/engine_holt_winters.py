@@ -47,8 +47,10 @@ def main():
 
     rng = np.random.default_rng(0)
     t = np.arange(500)
-    series = [20 + 0.02 * t + 3 * np.sin(2 * np.pi * t / SEASON + phase) + rng.normal(0, 1, 500)
-              for phase in rng.uniform(0, 2 * np.pi, 200)]
+    series = [
+        20 + 0.02 * t + 3 * np.sin(2 * np.pi * t / SEASON + phase) + rng.normal(0, 1, 500)
+        for phase in rng.uniform(0, 2 * np.pi, 200)
+    ]
     seconds = per_call(engine_fit_forecast, series)
     print(f"engine throughput: {1 / seconds:.0f} series of 500 points fitted and forecast per second")
     report("Holt-Winters speed-up (statsmodels time / engine time)", reference_seconds / engine_seconds, 50)

@@ -48,8 +48,7 @@ def main():
     copy = best(lambda: np.array(values, copy=True))
     print(f"{'  the same against a NumPy copy':34s} ratio {best(lambda: factory.list(values)) / copy:7.2f}")
     row("build from a list", best(lambda: factory.list(as_list)), best(lambda: pd.Series(as_list)))
-    row("build from a data frame", best(lambda: factory.df(frame, "t", "v")),
-        best(lambda: frame.set_index("t")["v"]))
+    row("build from a data frame", best(lambda: factory.df(frame, "t", "v")), best(lambda: frame.set_index("t")["v"]))
 
     series = factory.df(frame, "t", "v")
     indexed = frame.set_index("t")["v"]
@@ -92,8 +91,7 @@ def main():
                 indexed.iat[i]
 
     row(f"{LOOKUPS:,} look-ups by tick", best(engine_lookups), best(pandas_lookups))
-    row(f"{LOOKUPS:,} look-ups, vectorised peer", best(engine_lookups),
-        best(lambda: index.searchsorted(probes)))
+    row(f"{LOOKUPS:,} look-ups, vectorised peer", best(engine_lookups), best(lambda: index.searchsorted(probes)))
 
     held = collection._j_observations.heldBytes()
     print(f"bytes held per observation of a double series: {held / N:.1f}")

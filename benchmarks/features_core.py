@@ -70,8 +70,7 @@ PEERS = {
     "count_nan": lambda x: np.count_nonzero(np.isnan(x)),
     "normalised_count_below_mean": lambda x: np.mean(x < np.mean(x)),
     "normalised_count_above_mean": lambda x: np.mean(x > np.mean(x)),
-    "percentage_of_reoccurring_datapoints_to_all_datapoints":
-        lambda x: np.mean(_recurring(x)[1] > 1),
+    "percentage_of_reoccurring_datapoints_to_all_datapoints": lambda x: np.mean(_recurring(x)[1] > 1),
     "percentage_of_reoccurring_values_to_all_values": None,
     "sum_of_reoccurring_values": None,
     "sum_of_reoccurring_data_points": None,
@@ -92,10 +91,27 @@ PEERS = {
     "brisquor": None,
 }
 # the simple statistics, whose ratio should stay under 3
-SIMPLE = ["mean", "sum_values", "minimum", "maximum", "median", "std", "variance", "count",
-          "quantile", "sum_of_change", "absoluate_sum_of_changes", "mean_abs_change",
-          "mean_change", "count_above_mean", "count_below_mean", "first_location_of_maximum",
-          "cumsum", "differencing", "fft_coefficient_abs"]
+SIMPLE = [
+    "mean",
+    "sum_values",
+    "minimum",
+    "maximum",
+    "median",
+    "std",
+    "variance",
+    "count",
+    "quantile",
+    "sum_of_change",
+    "absoluate_sum_of_changes",
+    "mean_abs_change",
+    "mean_change",
+    "count_above_mean",
+    "count_below_mean",
+    "first_location_of_maximum",
+    "cumsum",
+    "differencing",
+    "fft_coefficient_abs",
+]
 
 
 def microseconds(function, series, repeats=3):

@@ -33,9 +33,7 @@ N_SERIES, LENGTH, APEN_LENGTH, APEN_TARGET = 200, 1_000, 2_000, 100.0
 
 def main():
     rng = np.random.default_rng(0)
-    series = [
-        np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)
-    ]
+    series = [np.cumsum(rng.normal(size=LENGTH)) * 0.1 + rng.normal(size=LENGTH) for _ in range(N_SERIES)]
     family_names = {name for family in FAMILIES for name in family.__all__}
     names = [name for name in functions.__all__ if name in family_names and not name.startswith("_")]
     print(f"{'feature':<36}{'mean ms/call':>14}   ({N_SERIES} series of {LENGTH} values)")

@@ -34,42 +34,84 @@ COMPARED_WINDOWS = 200
 
 # our registry name -> (tsfresh calculator, its parameters, column suffix, definitional note)
 COUNTERPARTS = {
-    "partial_auto_correlation": ("partial_autocorrelation", {"lag": LAG}, f"lag_{LAG}",
-                                 "tsfresh answers NaN from half the length on (it recurses to "
-                                 "lag 31 all the same); we recurse on to the lag asked"),
-    "perm_entropy": ("permutation_entropy", {"tau": 1, "dimension": 3}, "dimension_3__tau_1",
-                     "bits against nats: ours = tsfresh / ln 2"),
-    "friedrich_coefficients": ("friedrich_coefficients", {"coeff": 1, "m": 2, "r": 4},
-                               "coeff_1__m_2__r_4", None),
+    "partial_auto_correlation": (
+        "partial_autocorrelation",
+        {"lag": LAG},
+        f"lag_{LAG}",
+        "tsfresh answers NaN from half the length on (it recurses to "
+        "lag 31 all the same); we recurse on to the lag asked",
+    ),
+    "perm_entropy": (
+        "permutation_entropy",
+        {"tau": 1, "dimension": 3},
+        "dimension_3__tau_1",
+        "bits against nats: ours = tsfresh / ln 2",
+    ),
+    "friedrich_coefficients": ("friedrich_coefficients", {"coeff": 1, "m": 2, "r": 4}, "coeff_1__m_2__r_4", None),
     "max_langevin_fixed_point": ("max_langevin_fixed_point", {"m": 2, "r": 4}, "m_2__r_4", None),
-    "augmented_dickey_fuller_teststat": ("augmented_dickey_fuller", {"attr": "teststat"},
-                                         'attr_"teststat"__autolag_"AIC"', None),
-    "augmented_dickey_fuller_p_value": ("augmented_dickey_fuller", {"attr": "pvalue"},
-                                        'attr_"pvalue"__autolag_"AIC"', None),
-    "augmented_dickey_fuller_used_lag": ("augmented_dickey_fuller", {"attr": "usedlag"},
-                                         'attr_"usedlag"__autolag_"AIC"', None),
+    "augmented_dickey_fuller_teststat": (
+        "augmented_dickey_fuller",
+        {"attr": "teststat"},
+        'attr_"teststat"__autolag_"AIC"',
+        None,
+    ),
+    "augmented_dickey_fuller_p_value": (
+        "augmented_dickey_fuller",
+        {"attr": "pvalue"},
+        'attr_"pvalue"__autolag_"AIC"',
+        None,
+    ),
+    "augmented_dickey_fuller_used_lag": (
+        "augmented_dickey_fuller",
+        {"attr": "usedlag"},
+        'attr_"usedlag"__autolag_"AIC"',
+        None,
+    ),
     "auto_correlation": ("autocorrelation", {"lag": LAG}, f"lag_{LAG}", None),
-    "agg_auto_correlation_mean": ("agg_autocorrelation", {"f_agg": "mean", "maxlag": LAG},
-                                  f'f_agg_"mean"__maxlag_{LAG}', None),
-    "ar_coefficient": ("ar_coefficient", {"coeff": 1, "k": LAG}, f"coeff_1__k_{LAG}",
-                       "tsfresh's AutoReg fit answers NaN for 32 lags on 64 values; we give the "
-                       "minimum-norm conditional least-squares answer"),
+    "agg_auto_correlation_mean": (
+        "agg_autocorrelation",
+        {"f_agg": "mean", "maxlag": LAG},
+        f'f_agg_"mean"__maxlag_{LAG}',
+        None,
+    ),
+    "ar_coefficient": (
+        "ar_coefficient",
+        {"coeff": 1, "k": LAG},
+        f"coeff_1__k_{LAG}",
+        "tsfresh's AutoReg fit answers NaN for 32 lags on 64 values; we give the "
+        "minimum-norm conditional least-squares answer",
+    ),
     "cid_ce": ("cid_ce", {"normalize": False}, "normalize_False", None),
 }
 ELEVEN = list(COUNTERPARTS)
 MORE = {
-    "agg_auto_correlation_var": ("agg_autocorrelation", {"f_agg": "var", "maxlag": LAG},
-                                 f'f_agg_"var"__maxlag_{LAG}', None),
-    "agg_auto_correlation_median": ("agg_autocorrelation", {"f_agg": "median", "maxlag": LAG},
-                                    f'f_agg_"median"__maxlag_{LAG}', None),
-    "agg_auto_correlation_std": ("agg_autocorrelation", {"f_agg": "std", "maxlag": LAG},
-                                 f'f_agg_"std"__maxlag_{LAG}', None),
+    "agg_auto_correlation_var": (
+        "agg_autocorrelation",
+        {"f_agg": "var", "maxlag": LAG},
+        f'f_agg_"var"__maxlag_{LAG}',
+        None,
+    ),
+    "agg_auto_correlation_median": (
+        "agg_autocorrelation",
+        {"f_agg": "median", "maxlag": LAG},
+        f'f_agg_"median"__maxlag_{LAG}',
+        None,
+    ),
+    "agg_auto_correlation_std": (
+        "agg_autocorrelation",
+        {"f_agg": "std", "maxlag": LAG},
+        f'f_agg_"std"__maxlag_{LAG}',
+        None,
+    ),
     "c3": ("c3", {"lag": LAG}, f"lag_{LAG}", None),
-    "time_reversal_asymmetry_statistic": ("time_reversal_asymmetry_statistic", {"lag": LAG},
-                                          f"lag_{LAG}", None),
+    "time_reversal_asymmetry_statistic": ("time_reversal_asymmetry_statistic", {"lag": LAG}, f"lag_{LAG}", None),
     "symmetry_looking": ("symmetry_looking", {"r": 0.5}, "r_0.5", "1/0 against True/False"),
-    "approximate_entropy": ("approximate_entropy", {"m": 1, "r": 0.2}, "m_1__r_0.2",
-                            "tsfresh's tolerance is r times the deviation, ours is r itself"),
+    "approximate_entropy": (
+        "approximate_entropy",
+        {"m": 1, "r": 0.2},
+        "m_1__r_0.2",
+        "tsfresh's tolerance is r times the deviation, ours is r itself",
+    ),
     "abs_energy": ("abs_energy", None, "", None),
     "mean_abs_change": ("mean_abs_change", None, "", None),
     "mean_change": ("mean_change", None, "", None),
@@ -88,32 +130,47 @@ MORE = {
     "absoluate_sum_of_change": ("absolute_sum_of_changes", None, "", None),
     "quantile_25": ("quantile", {"q": 0.25}, "q_0.25", None),
     "quantile_75": ("quantile", {"q": 0.75}, "q_0.75", None),
-    "fft_coefficient_abs": ("fft_coefficient", [{"attr": "abs", "coeff": k} for k in range(LAG + 1)],
-                            'attr_"abs"__coeff_{}', None),
-    "fft_aggregated_centroid": ("fft_aggregated", {"aggtype": "centroid"},
-                                'aggtype_"centroid"', None),
-    "fft_aggregated_variance": ("fft_aggregated", {"aggtype": "variance"},
-                                'aggtype_"variance"', None),
+    "fft_coefficient_abs": (
+        "fft_coefficient",
+        [{"attr": "abs", "coeff": k} for k in range(LAG + 1)],
+        'attr_"abs"__coeff_{}',
+        None,
+    ),
+    "fft_aggregated_centroid": ("fft_aggregated", {"aggtype": "centroid"}, 'aggtype_"centroid"', None),
+    "fft_aggregated_variance": ("fft_aggregated", {"aggtype": "variance"}, 'aggtype_"variance"', None),
     "fft_aggregated_skew": ("fft_aggregated", {"aggtype": "skew"}, 'aggtype_"skew"', None),
-    "fft_aggregated_kurtosis": ("fft_aggregated", {"aggtype": "kurtosis"},
-                                'aggtype_"kurtosis"',
-                                "tsfresh subtracts 3 c where the fourth central moment has 3 c^4"),
-    "energy_ratio_by_chunks": ("energy_ratio_by_chunks", {"num_segments": 10, "segment_focus": 1},
-                               "num_segments_10__segment_focus_1", None),
+    "fft_aggregated_kurtosis": (
+        "fft_aggregated",
+        {"aggtype": "kurtosis"},
+        'aggtype_"kurtosis"',
+        "tsfresh subtracts 3 c where the fourth central moment has 3 c^4",
+    ),
+    "energy_ratio_by_chunks": (
+        "energy_ratio_by_chunks",
+        {"num_segments": 10, "segment_focus": 1},
+        "num_segments_10__segment_focus_1",
+        None,
+    ),
     "index_mass_quantile": ("index_mass_quantile", {"q": 0.5}, "q_0.5", None),
     "percentage_of_reoccurring_datapoints_to_all_datapoints": (
-        "percentage_of_reoccurring_datapoints_to_all_datapoints", None, "", None),
+        "percentage_of_reoccurring_datapoints_to_all_datapoints",
+        None,
+        "",
+        None,
+    ),
     "percentage_of_reoccurring_values_to_all_values": (
-        "percentage_of_reoccurring_values_to_all_values", None, "", None),
+        "percentage_of_reoccurring_values_to_all_values",
+        None,
+        "",
+        None,
+    ),
     "sum_of_reoccurring_values": ("sum_of_reoccurring_values", None, "", None),
     "sum_of_reoccurring_data_points": ("sum_of_reoccurring_data_points", None, "", None),
-    "ratio_unique_value_number_to_tidelane_length": (
-        "ratio_value_number_to_time_series_length", None, "", None),
+    "ratio_unique_value_number_to_tidelane_length": ("ratio_value_number_to_time_series_length", None, "", None),
     "has_duplicate": ("has_duplicate", None, "", None),
     "has_duplicate_max": ("has_duplicate_max", None, "", None),
     "has_duplicate_min": ("has_duplicate_min", None, "", None),
-    "variance_larger_than_standard_deviation": ("variance_larger_than_standard_deviation", None,
-                                                "", None),
+    "variance_larger_than_standard_deviation": ("variance_larger_than_standard_deviation", None, "", None),
 }
 REGISTRY_WITH_PEER = {**COUNTERPARTS, **MORE}
 
@@ -133,8 +190,9 @@ def tsfresh_settings(names):
 
 def rolled_frame(windows):
     n, length = windows.shape
-    return pd.DataFrame({"id": np.repeat(np.arange(n), length),
-                         "time": np.tile(np.arange(length), n), "value": windows.ravel()})
+    return pd.DataFrame(
+        {"id": np.repeat(np.arange(n), length), "time": np.tile(np.arange(length), n), "value": windows.ravel()}
+    )
 
 
 def ours(X, names, n_jobs):
@@ -145,9 +203,14 @@ def ours(X, names, n_jobs):
 def theirs(frame, names, n_jobs):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        return extract_features(frame, column_id="id", column_sort="time",
-                                default_fc_parameters=tsfresh_settings(names), n_jobs=n_jobs,
-                                disable_progressbar=True)
+        return extract_features(
+            frame,
+            column_id="id",
+            column_sort="time",
+            default_fc_parameters=tsfresh_settings(names),
+            n_jobs=n_jobs,
+            disable_progressbar=True,
+        )
 
 
 def compare_answers(table, peer, names):
@@ -155,9 +218,8 @@ def compare_answers(table, peer, names):
     start = 0
     for name, width in zip(names, _kernels.window_feature_widths(names, [], LOOKBACK)):
         calculator, _, suffix, note = REGISTRY_WITH_PEER[name]
-        columns = [f"value__{calculator}" + (f"__{suffix.format(k)}" if suffix else "")
-                   for k in range(width)]
-        mine = table[:COMPARED_WINDOWS, start:start + width].astype(float)
+        columns = [f"value__{calculator}" + (f"__{suffix.format(k)}" if suffix else "") for k in range(width)]
+        mine = table[:COMPARED_WINDOWS, start : start + width].astype(float)
         start += width
         peer_values = peer[columns].to_numpy(float)[:COMPARED_WINDOWS]
         if name == "perm_entropy":
@@ -171,8 +233,11 @@ def run(label, X, frame, names, rounds):
     best = {}
     for _ in range(rounds):
         for side, workers in (("ours", 1), ("tsfresh", 0), ("ours", 4), ("tsfresh", 4)):
-            call = ((lambda workers=workers: ours(X, names, workers)) if side == "ours"
-                    else (lambda workers=workers: theirs(frame, names, workers)))
+            call = (
+                (lambda workers=workers: ours(X, names, workers))
+                if side == "ours"
+                else (lambda workers=workers: theirs(frame, names, workers))
+            )
             result, seconds = timed(call)
             key = (side, workers)
             if seconds < best.get(key, (None, np.inf))[1]:
@@ -196,8 +261,7 @@ def main():
     frame = rolled_frame(windows)
     print(f"{WINDOWS} windows of {LOOKBACK} rows, best of {rounds}")
     met = run("eleven dependence and fit features", X, frame, ELEVEN, rounds)
-    met &= run("every registry name with a tsfresh counterpart", X, frame,
-               list(REGISTRY_WITH_PEER), rounds)
+    met &= run("every registry name with a tsfresh counterpart", X, frame, list(REGISTRY_WITH_PEER), rounds)
     return met
 
 

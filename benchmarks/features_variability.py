@@ -25,8 +25,9 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import (
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions as F
 
 N_SERIES, LENGTH = 1000, 1000
-_FAMILY_NAMES = {name for family in (_spread, _outliers, _flux, _shape, _levels, _proportions)
-                 for name in family.__all__}
+_FAMILY_NAMES = {
+    name for family in (_spread, _outliers, _flux, _shape, _levels, _proportions) for name in family.__all__
+}
 NAMES = [name for name in F.__all__ if name in _FAMILY_NAMES]
 
 
@@ -57,12 +58,12 @@ def _small_kurtosis(x):
 
 
 def _pair_slope_trend(x):
-    d = np.diff(x[-(len(x) // 4):])
+    d = np.diff(x[-(len(x) // 4) :])
     return float(len(np.where(d > 0)[0]) - len(np.where(d <= 0)[0])) / (len(x) // 4)
 
 
 def _tiles_var(x, width, per_tile):
-    return np.var([per_tile(x[i:i + width]) for i in range(0, len(x) - width + 1, width)], ddof=1)
+    return np.var([per_tile(x[i : i + width]) for i in range(0, len(x) - width + 1, width)], ddof=1)
 
 
 def _crossings(x, midline):
@@ -135,8 +136,7 @@ DIRECT = {
     "flux_percentile_ratio_mid50": _flux(25, 75),
     "flux_percentile_ratio_mid65": _flux(17.5, 82.5),
     "flux_percentile_ratio_mid80": _flux(10, 90),
-    "percent_difference_flux_percentile":
-        lambda x: (_nearest(x, 95) - _nearest(x, 5)) / np.median(x),
+    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5)) / np.median(x),
     "percent_amplitude": lambda x: np.max(np.abs(x - np.median(x))) / np.median(x),
     "anderson_darling": lambda x: 1 / (1.0 + np.exp(-10 * (stats.anderson(x)[0] - 0.3))),
     "g_skew": _g_skew,

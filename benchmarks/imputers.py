@@ -33,16 +33,24 @@ SLICE = 10_000
 def make_table(seed=0):
     rng = np.random.default_rng(seed)
     t = np.arange(ROWS, dtype=float)
-    truth = np.column_stack([
-        np.sin(2 * np.pi * t / period) * amplitude + slope * t / ROWS
-        for period, amplitude, slope in [(50, 1.0, 2.0), (120, 3.0, -1.0), (365, 2.0, 5.0), (24, 0.5, 0.0),
-                                         (700, 4.0, 3.0)]])
+    truth = np.column_stack(
+        [
+            np.sin(2 * np.pi * t / period) * amplitude + slope * t / ROWS
+            for period, amplitude, slope in [
+                (50, 1.0, 2.0),
+                (120, 3.0, -1.0),
+                (365, 2.0, 5.0),
+                (24, 0.5, 0.0),
+                (700, 4.0, 3.0),
+            ]
+        ]
+    )
     truth += rng.normal(scale=0.01, size=truth.shape)
     holed = truth.copy()
     target = int(MISSING_SHARE * holed.size)
     while np.isnan(holed).sum() < target // 2:  # runs
         column, start = rng.integers(COLUMNS), rng.integers(1, ROWS - 11)
-        holed[start:start + rng.integers(3, 11), column] = np.nan
+        holed[start : start + rng.integers(3, 11), column] = np.nan
     cells = rng.integers(0, holed.size, size=target - np.isnan(holed).sum())
     holed.flat[cells] = np.nan  # and alone
     holed[0], holed[-1] = truth[0], truth[-1]  # keep the ends known, so every method fills the same cells
@@ -76,8 +84,7 @@ def cases():
     """(catalogue name, our imputer, peer name, peer fill, rows used)."""
     mean = ("column mean", lambda table: SimpleImputer().fit_transform(table))
     return [
-        ("previous", catalogue.previous(), "pandas ffill", lambda table: pd.DataFrame(table).ffill().fillna(0.0),
-         ROWS),
+        ("previous", catalogue.previous(), "pandas ffill", lambda table: pd.DataFrame(table).ffill().fillna(0.0), ROWS),
         ("fill", catalogue.fill(), "pandas fillna(0)", lambda table: pd.DataFrame(table).fillna(0.0), ROWS),
         ("next", catalogue.next(), "pandas bfill", lambda table: pd.DataFrame(table).bfill().fillna(0.0), ROWS),
         ("polynomial", catalogue.polynomial(), "pandas polynomial 5", pandas_fill("polynomial", order=5), ROWS),
@@ -91,27 +98,45 @@ def cases():
         ("kernel_pca", catalogue.kernel_pca(), *mean, SLICE // 2),
         ("truncated_svd", catalogue.truncated_svd(), *mean, ROWS),
         ("incremental_pca", catalogue.incremental_pca(), *mean, ROWS),
-        ("flatten_iterative", catalogue.flatten_iterative(), "sklearn IterativeImputer",
-         lambda table: IterativeImputer().fit_transform(table), ROWS),
-        ("flatten_knn", catalogue.flatten_knn(), "sklearn KNNImputer",
-         lambda table: KNNImputer().fit_transform(table), SLICE),
-        ("predictive", catalogue.predictive(base_model=forest()), "sklearn IterativeImputer(forest)",
-         lambda table: IterativeImputer(estimator=forest(), max_iter=10, random_state=0).fit_transform(table),
-         SLICE),
+        (
+            "flatten_iterative",
+            catalogue.flatten_iterative(),
+            "sklearn IterativeImputer",
+            lambda table: IterativeImputer().fit_transform(table),
+            ROWS,
+        ),
+        (
+            "flatten_knn",
+            catalogue.flatten_knn(),
+            "sklearn KNNImputer",
+            lambda table: KNNImputer().fit_transform(table),
+            SLICE,
+        ),
+        (
+            "predictive",
+            catalogue.predictive(base_model=forest()),
+            "sklearn IterativeImputer(forest)",
+            lambda table: IterativeImputer(estimator=forest(), max_iter=10, random_state=0).fit_transform(table),
+            SLICE,
+        ),
     ]
 
 
 def main():
     truth, holed = make_table()
     print(f"table {ROWS} x {COLUMNS}, {np.isnan(holed).mean():.1%} missing; error = mean |fill - truth| on them")
-    print(f"{'imputer':18} {'rows':>7} {'ours s':>8} {'error':>9}   {'peer':32} {'peer s':>8} {'error':>9} "
-          f"{'time ratio':>10}")
+    print(
+        f"{'imputer':18} {'rows':>7} {'ours s':>8} {'error':>9}   {'peer':32} {'peer s':>8} {'error':>9} "
+        f"{'time ratio':>10}"
+    )
     for name, imputer, peer_name, peer, rows in cases():
         part_truth, part = truth[-rows:], holed[-rows:]
         ours_s, ours = timed(imputer.fit_transform, part)
         peer_s, theirs = timed(peer, part)
-        print(f"{name:18} {rows:7d} {ours_s:8.2f} {error(ours, part_truth, part):9.4f}   {peer_name:32} "
-              f"{peer_s:8.2f} {error(theirs, part_truth, part):9.4f} {ours_s / peer_s:10.2f}")
+        print(
+            f"{name:18} {rows:7d} {ours_s:8.2f} {error(ours, part_truth, part):9.4f}   {peer_name:32} "
+            f"{peer_s:8.2f} {error(theirs, part_truth, part):9.4f} {ours_s / peer_s:10.2f}"
+        )
     search(truth[-SLICE:], holed[-SLICE:])
 
 
@@ -125,8 +150,10 @@ def search(truth, holed):
         warnings.simplefilter("ignore")
         best, score, scores = search_best_imputer(holed, candidates, 0.5, np.nan)
     seconds = time.perf_counter() - start
-    print(f"\nsearch over {len(candidates)} candidates on the last {len(holed)} rows (scored on their last "
-          f"3000; the best then fitted on all): {seconds:.1f} s, best {type(best).__name__}, score {score:.4f}")
+    print(
+        f"\nsearch over {len(candidates)} candidates on the last {len(holed)} rows (scored on their last "
+        f"3000; the best then fitted on all): {seconds:.1f} s, best {type(best).__name__}, score {score:.4f}"
+    )
     print("  " + ", ".join(f"{type(c).__name__} {s:.4f}" for c, s in sorted(scores, key=lambda pair: pair[1])))
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")

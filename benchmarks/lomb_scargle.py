@@ -65,7 +65,9 @@ def measure(method, n, ofac, hifac):
 def child_run(method, n, ofac, hifac):
     out = subprocess.run(
         [sys.executable, __file__, "--child", method, str(n), str(ofac), str(hifac)],
-        check=True, capture_output=True, text=True,
+        check=True,
+        capture_output=True,
+        text=True,
     )
     return json.loads(out.stdout)
 
@@ -90,8 +92,11 @@ def main():
                 f"memory {r['memory'] / 2**20:8.1f} MiB  x{r['memory'] / max(kernel['memory'], 1):6.2f}"
             )
         if "astropy" in results:
-            report(f"Lomb-Scargle on {n} points, astropy time / kernel time",
-                   results["astropy"]["seconds"] / kernel["seconds"], 1)
+            report(
+                f"Lomb-Scargle on {n} points, astropy time / kernel time",
+                results["astropy"]["seconds"] / kernel["seconds"],
+                1,
+            )
 
 
 if __name__ == "__main__":

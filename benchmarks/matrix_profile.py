@@ -54,10 +54,10 @@ def numpy_profile(x, m, rows=512):
     count, excl = len(z), -(-m // 4)
     profile = np.empty(count)
     for start in range(0, count, rows):
-        corr = z[start:start + rows] @ z.T / m
+        corr = z[start : start + rows] @ z.T / m
         i = np.arange(start, min(start + rows, count))[:, None]
         corr[np.abs(i - np.arange(count)[None, :]) < excl] = -np.inf
-        profile[start:start + rows] = np.sqrt(np.maximum(2 * m * (1 - corr.max(axis=1)), 0))
+        profile[start : start + rows] = np.sqrt(np.maximum(2 * m * (1 - corr.max(axis=1)), 0))
     return profile
 
 
@@ -65,7 +65,7 @@ def arithmetic_limit():
     a = np.random.default_rng(0).normal(size=(2048, 2048))
     a @ a
     seconds, _ = timed(lambda: a @ a)
-    return 2 * 2048 ** 3 / seconds / FLOPS_PER_CELL
+    return 2 * 2048**3 / seconds / FLOPS_PER_CELL
 
 
 def stomp_section():
@@ -80,8 +80,10 @@ def stomp_section():
     work = cells(N, M)
     print(f"STOMP n={N:,} m={M}: {work / 1e9:.2f} G cells")
     print(f"  1 thread:          {one_s:7.2f} s  {work / one_s / 1e6:8.0f} M cells/s")
-    print(f"  {os.cpu_count()} threads:         {all_s:7.2f} s  {work / all_s / 1e6:8.0f} M cells/s"
-          f"  (speed-up {one_s / all_s:.1f}x)")
+    print(
+        f"  {os.cpu_count()} threads:         {all_s:7.2f} s  {work / all_s / 1e6:8.0f} M cells/s"
+        f"  (speed-up {one_s / all_s:.1f}x)"
+    )
     print(f"  same profile for 1 and all threads: {one == every}")
     print(f"  peak resident memory grew by {grown:.0f} MB ({grown * 2**20 / N:.0f} bytes per point)")
 
@@ -90,12 +92,16 @@ def stomp_section():
     numpy_s, expected = timed(lambda: numpy_profile(small, M))
     engine_s, (profile, _) = timed(lambda: drenova.stomp(small_ts, M))
     small_work = cells(N_NUMPY, M)
-    print(f"NumPy brute force n={N_NUMPY:,}: {numpy_s:.3f} s ({small_work / numpy_s / 1e6:.0f} M cells/s); "
-          f"engine {engine_s:.3f} s; ratio {numpy_s / engine_s:.1f}x; "
-          f"largest difference {np.max(np.abs(expected - profile)):.1e}")
+    print(
+        f"NumPy brute force n={N_NUMPY:,}: {numpy_s:.3f} s ({small_work / numpy_s / 1e6:.0f} M cells/s); "
+        f"engine {engine_s:.3f} s; ratio {numpy_s / engine_s:.1f}x; "
+        f"largest difference {np.max(np.abs(expected - profile)):.1e}"
+    )
     limit = arithmetic_limit()
-    print(f"Arithmetic limit (NumPy matrix product, {FLOPS_PER_CELL} flops per cell): {limit / 1e6:.0f} M cells/s; "
-          f"STOMP reaches {work / all_s / limit:.0%} of it")
+    print(
+        f"Arithmetic limit (NumPy matrix product, {FLOPS_PER_CELL} flops per cell): {limit / 1e6:.0f} M cells/s; "
+        f"STOMP reaches {work / all_s / limit:.0%} of it"
+    )
 
 
 def shifted_section(level=1e9, repeats=5):
@@ -112,11 +118,13 @@ def shifted_section(level=1e9, repeats=5):
         (profile, _), seconds = best_of(lambda: drenova.stomp(shifted_ts, M))
         engine_s = min(engine_s, seconds)
     plain, _ = drenova.stomp(plain_ts, M)
-    print(f"Shifted by {level:g}, n={N_NUMPY:,}: NumPy brute force {numpy_s:.3f} s, engine {engine_s:.3f} s; "
-          f"ratio {numpy_s / engine_s:.1f}x; largest difference from NumPy "
-          f"{np.max(np.abs(expected - profile)):.1e}, from the unshifted profile "
-          f"{np.max(np.abs(np.asarray(plain) - profile)):.1e}; profile max {np.max(profile):.2f}, "
-          f"discord at {int(np.argmax(profile))} (unshifted {int(np.argmax(plain))})")
+    print(
+        f"Shifted by {level:g}, n={N_NUMPY:,}: NumPy brute force {numpy_s:.3f} s, engine {engine_s:.3f} s; "
+        f"ratio {numpy_s / engine_s:.1f}x; largest difference from NumPy "
+        f"{np.max(np.abs(expected - profile)):.1e}, from the unshifted profile "
+        f"{np.max(np.abs(np.asarray(plain) - profile)):.1e}; profile max {np.max(profile):.2f}, "
+        f"discord at {int(np.argmax(profile))} (unshifted {int(np.argmax(plain))})"
+    )
 
 
 def z_rows(x):
@@ -127,7 +135,7 @@ def z_rows(x):
 def ncc_max(spectrum_x, y, size, m):
     """max over lags of the cross-correlation of each row of x with y, and the best lags."""
     cc = np.fft.irfft(spectrum_x * np.conj(np.fft.rfft(y, size)), size)
-    cc = np.concatenate([cc[:, -(m - 1):], cc[:, :m]], axis=1)
+    cc = np.concatenate([cc[:, -(m - 1) :], cc[:, :m]], axis=1)
     return cc.max(axis=1), cc.argmax(axis=1) - (m - 1)
 
 
@@ -177,10 +185,16 @@ def _kept(m, shift):
 def kshape_section():
     rng = np.random.default_rng(2)
     t = np.arange(LENGTH) / LENGTH
-    shapes = [np.sin(4 * np.pi * t), np.sign(np.sin(6 * np.pi * t)), (2 * t) % 1, np.exp(-((t - 0.5) / 0.05) ** 2)]
+    shapes = [np.sin(4 * np.pi * t), np.sign(np.sin(6 * np.pi * t)), (2 * t) % 1, np.exp(-(((t - 0.5) / 0.05) ** 2))]
     truth = rng.integers(0, K, SERIES)
-    x = np.array([np.roll(shapes[c], rng.integers(0, LENGTH // 10)) * rng.uniform(1, 3) + rng.uniform(-5, 5)
-                  + 0.1 * rng.normal(size=LENGTH) for c in truth])
+    x = np.array(
+        [
+            np.roll(shapes[c], rng.integers(0, LENGTH // 10)) * rng.uniform(1, 3)
+            + rng.uniform(-5, 5)
+            + 0.1 * rng.normal(size=LENGTH)
+            for c in truth
+        ]
+    )
     ctx = get_or_create()
     lists = Kronvale.Factory(ctx)
     multi = MultiFactory(ctx).dict({i: lists.list(r.tolist()) for i, r in enumerate(x)})
@@ -189,9 +203,11 @@ def kshape_section():
     from sklearn.metrics import adjusted_rand_score
 
     engine_labels = np.argmin(np.array([list(model.score(_collection(ctx, r))) for r in x]), axis=1)
-    print(f"k-shape {SERIES:,} series x {LENGTH} points, k={K}, one run: engine {engine_s:.2f} s, "
-          f"NumPy reference {numpy_s:.2f} s, ratio {numpy_s / engine_s:.1f}x; adjusted Rand index "
-          f"engine {adjusted_rand_score(truth, engine_labels):.3f}, NumPy {adjusted_rand_score(truth, labels):.3f}")
+    print(
+        f"k-shape {SERIES:,} series x {LENGTH} points, k={K}, one run: engine {engine_s:.2f} s, "
+        f"NumPy reference {numpy_s:.2f} s, ratio {numpy_s / engine_s:.1f}x; adjusted Rand index "
+        f"engine {adjusted_rand_score(truth, engine_labels):.3f}, NumPy {adjusted_rand_score(truth, labels):.3f}"
+    )
 
 
 def _collection(ctx, values):

@@ -45,8 +45,7 @@ VERDICTS = []
 
 
 def row(name, engine, reference):
-    print(f"{name:40s} engine {engine:8.3f} s   reference {reference:9.3f} s   "
-          f"ratio {engine / reference:7.4f}")
+    print(f"{name:40s} engine {engine:8.3f} s   reference {reference:9.3f} s   " f"ratio {engine / reference:7.4f}")
     VERDICTS.append((name, engine / reference))
 
 
@@ -77,8 +76,7 @@ def not_matching(tsc, catenwold_of):
         assert found is None, kind
         row(f"not matching {LONG:,}: subseq(0.0, {kind})", engine, reference)
     items = ["a", "z"]
-    j_matcher = tsc._jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher(
-        10 * LONG)
+    j_matcher = tsc._jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher(10 * LONG)
     j_items = utils.cast_to_j_if_necessary(items, tsc)
     found, engine = timed(lambda: j_matcher.matches(j_items, collection._j_observations), 3)
     expected, reference = timed(lambda: first_greedy([[item] for item in items], values), 3)
@@ -106,16 +104,20 @@ def main():
     catenwold = catenwold_of(pattern)
     matchers = Quillane.Factory(tsc)
     for name, kind, theta, matcher in [
-            ("seq", "seq", 0.0, matchers.seq()),
-            ("sublist(0.4)", "sublist", 0.4, matchers.sublist(0.4)),
-            ("subseq(0.0, PS)", "PS", 0.0, matchers.subseq(0.0, "PS")),
-            ("subseq(0.3, PM)", "PM", 0.3, matchers.subseq(0.3, "PM")),
-            ("subseq(0.5, MS)", "MS", 0.5, matchers.subseq(0.5, "MS"))]:
-        found, engine = timed(lambda matcher=matcher: sum(matcher.matches(catenwold, c) is not None
-                                          for c in collections))
-        expected, reference = timed(lambda kind=kind, theta=theta: sum(
-            ref.match(kind, theta, pattern, obs, False) is not None
-            for obs in observations[:sample]))
+        ("seq", "seq", 0.0, matchers.seq()),
+        ("sublist(0.4)", "sublist", 0.4, matchers.sublist(0.4)),
+        ("subseq(0.0, PS)", "PS", 0.0, matchers.subseq(0.0, "PS")),
+        ("subseq(0.3, PM)", "PM", 0.3, matchers.subseq(0.3, "PM")),
+        ("subseq(0.5, MS)", "MS", 0.5, matchers.subseq(0.5, "MS")),
+    ]:
+        found, engine = timed(
+            lambda matcher=matcher: sum(matcher.matches(catenwold, c) is not None for c in collections)
+        )
+        expected, reference = timed(
+            lambda kind=kind, theta=theta: sum(
+                ref.match(kind, theta, pattern, obs, False) is not None for obs in observations[:sample]
+            )
+        )
         expected_share = expected / sample
         assert abs(found / SEQUENCES - expected_share) < 0.02, (name, found, expected)
         row(f"match {name}", engine, reference / REFERENCE_SHARE)
@@ -131,7 +133,7 @@ def main():
 
     def reference_statistics():
         for itemset in kept:
-            for side in (observations[:share], observations[half:half + share]):
+            for side in (observations[:share], observations[half : half + share]):
                 durations = []
                 for obs in side:
                     at = ref.itemset_match(itemset, obs, 3)
@@ -144,13 +146,15 @@ def main():
     small = observations[:300]
     small_mts = mts.dict(dict(enumerate(series[:300])))
     model, engine = timed(lambda: items.frequent(small_mts, 0.5, 2))
-    _, reference = timed(lambda: [s for s in ref.all_itemsets(ALPHABET, 3)
-                                  if ref.support_of_itemset(s, small, 2) >= 150])
+    _, reference = timed(
+        lambda: [s for s in ref.all_itemsets(ALPHABET, 3) if ref.support_of_itemset(s, small, 2) >= 150]
+    )
     row(f"frequent item sets ({len(model.item_sets)})", engine, reference)
     sequences = SSMFactory.Factory(tsc)
     model, engine = timed(lambda: sequences.frequent(small_mts, 0.5, 2))
-    _, reference = timed(lambda: [p for p in ref.all_sequences(ALPHABET, 2)
-                                  if ref.support_of_sequence(p, small) >= 150])
+    _, reference = timed(
+        lambda: [p for p in ref.all_sequences(ALPHABET, 2) if ref.support_of_sequence(p, small) >= 150]
+    )
     row(f"frequent sequences ({len(model.sequences)})", engine, reference)
     not_matching(tsc, catenwold_of)
     for name, ratio in VERDICTS:

@@ -55,8 +55,10 @@ def eclat(transactions, min_count):
     def grow(prefix, members):
         for k, (x, bits) in enumerate(members):
             found[prefix + (x,)] = bits.bit_count()
-            grow(prefix + (x,), [(y, both) for y, other in members[k + 1:]
-                                 if (both := bits & other).bit_count() >= min_count])
+            grow(
+                prefix + (x,),
+                [(y, both) for y, other in members[k + 1 :] if (both := bits & other).bit_count() >= min_count],
+            )
 
     firsts = sorted((x, int.from_bytes(b, "little")) for x, b in tids.items())
     grow((), [(x, b) for x, b in firsts if b.bit_count() >= min_count])
@@ -77,22 +79,25 @@ def sequences_case(tsc, n, length, items, min_support, max_length):
     the engine's runs on both sizes taken in turns."""
     factory = SSMFactory.Factory(tsc)
     db = sequence_db(n, length, items)
-    series, half_series = factory.multi_series(db), factory.multi_series(db[:n // 2])
+    series, half_series = factory.multi_series(db), factory.multi_series(db[: n // 2])
     engine = half = float("inf")
     for _ in range(REPEATS):
         model, seconds = timed(lambda: factory.frequent(series, min_support, max_length))
         engine = min(engine, seconds)
         half = min(half, timed(lambda: factory.frequent(half_series, min_support, max_length))[1])
-    mined = {tuple(s[0] for s in p.sequence.sequence): p.statistics.binary_match_norm_frequency
-             for p in model.sequences}
+    mined = {
+        tuple(s[0] for s in p.sequence.sequence): p.statistics.binary_match_norm_frequency for p in model.sequences
+    }
     peer_run = PrefixSpan(db)
     peer_run.maxlen = max_length
     found, peer = timed(lambda: peer_run.frequent(min_count(min_support, n)))
     expected = {tuple(p): c for c, p in found}
     assert mined == expected, "the engine's sub-sequences differ from prefixspan's"
-    print(f"sequences {n:,} x {length}, {items} items, support {min_support}, length <= "
-          f"{max_length}: {len(mined):,} patterns, engine {engine:.3f} s ({n // 2:,} sequences: "
-          f"{half:.3f} s), prefixspan {peer:.3f} s with the same patterns and supports")
+    print(
+        f"sequences {n:,} x {length}, {items} items, support {min_support}, length <= "
+        f"{max_length}: {len(mined):,} patterns, engine {engine:.3f} s ({n // 2:,} sequences: "
+        f"{half:.3f} s), prefixspan {peer:.3f} s with the same patterns and supports"
+    )
     return engine, half, peer
 
 
@@ -112,8 +117,7 @@ def itemsets_case(tsc, n, items, min_support):
 
     def one_hot():
         encoder = TransactionEncoder()
-        return pd.DataFrame(encoder.fit(transactions).transform(transactions),
-                            columns=encoder.columns_)
+        return pd.DataFrame(encoder.fit(transactions).transform(transactions), columns=encoder.columns_)
 
     table, tabling = timed(one_hot, REPEATS)
     engine = python = float("inf")
@@ -122,16 +126,17 @@ def itemsets_case(tsc, n, items, min_support):
         engine = min(engine, seconds)
         expected, seconds = timed(lambda: eclat(transactions, min_count(min_support, n)))
         python = min(python, seconds)
-    mined = {frozenset(s.item_set): s.statistics.binary_match_norm_frequency
-             for s in model.item_sets}
+    mined = {frozenset(s.item_set): s.statistics.binary_match_norm_frequency for s in model.item_sets}
     assert mined == expected, "the engine's item sets differ from the Python Eclat's"
     frame, peer = timed(lambda: fpgrowth(table, min_support=min_support, use_colnames=True))
     by_peer = {frozenset(s): round(v * n) for s, v in zip(frame["itemsets"], frame["support"])}
     assert mined == by_peer, "the engine's item sets differ from fpgrowth's"
-    print(f"item sets {n:,} transactions, {items} items, support {min_support}: {len(mined):,} "
-          f"sets, engine {engine:.3f} s, Python Eclat {python:.3f} s, mlxtend "
-          f"{mlxtend.__version__} fpgrowth {peer:.3f} s, all with the same sets and supports; "
-          f"input {building:.3f} s against the one-hot table's {tabling:.3f} s")
+    print(
+        f"item sets {n:,} transactions, {items} items, support {min_support}: {len(mined):,} "
+        f"sets, engine {engine:.3f} s, Python Eclat {python:.3f} s, mlxtend "
+        f"{mlxtend.__version__} fpgrowth {peer:.3f} s, all with the same sets and supports; "
+        f"input {building:.3f} s against the one-hot table's {tabling:.3f} s"
+    )
     return engine, python, peer, building, tabling
 
 

@@ -21,7 +21,7 @@ def _padded_means(column, ph):
     k = len(rows)
     table = np.full((k, k - 1 + ph), np.nan)
     for i, row in enumerate(rows):
-        table[i, i:i + ph] = row
+        table[i, i : i + ph] = row
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", RuntimeWarning)
         return np.nanmean(table, axis=0).reshape(-1, 1)
@@ -54,9 +54,11 @@ def compare(n, ph, n_series, ppy):
     ref, ref_time = timed(lambda: reference(y, stack, ph, ppy))
     ours_avg = ours[4].reshape(-1, n_series)
     worst = max(np.nanmax(np.abs(ours_avg[:, i] - r[4].ravel())) for i, r in enumerate(ref))
-    print(f"{ppy:>8}  n={n:>5} ph={ph:>2} series={n_series}  ours {ours_time * 1e3:8.2f} ms  "
-          f"reference {ref_time * 1e3:9.2f} ms  speed-up x{ref_time / ours_time:8.1f}  "
-          f"max |diff| {worst:.1e}")
+    print(
+        f"{ppy:>8}  n={n:>5} ph={ph:>2} series={n_series}  ours {ours_time * 1e3:8.2f} ms  "
+        f"reference {ref_time * 1e3:9.2f} ms  speed-up x{ref_time / ours_time:8.1f}  "
+        f"max |diff| {worst:.1e}"
+    )
     return ref_time / ours_time
 
 
@@ -69,15 +71,18 @@ def peak_memory(n, ph, ppy):
     k = n - ph + 1
     width = k - 1 + ph if ppy == "average" else k * ph
     rows = k if ppy == "average" else k * ph
-    print(f"{ppy:>8}  n={n} ph={ph}: peak {peak / 2**20:7.1f} MiB in {elapsed:.2f} s "
-          f"(input stack {stack.nbytes / 2**20:.1f} MiB; the padded table would need "
-          f"{rows * width * 8 / 2**30:,.0f} GiB)")
+    print(
+        f"{ppy:>8}  n={n} ph={ph}: peak {peak / 2**20:7.1f} MiB in {elapsed:.2f} s "
+        f"(input stack {stack.nbytes / 2**20:.1f} MiB; the padded table would need "
+        f"{rows * width * 8 / 2**30:,.0f} GiB)"
+    )
 
 
 def main():
     print("== against the NaN-padded reference (same answers, one run)")
-    speed_ups = [compare(n, ph, n_series, "average") for n, ph, n_series in [(500, 12, 2), (2000, 24, 1),
-                                                                            (4000, 24, 2)]]
+    speed_ups = [
+        compare(n, ph, n_series, "average") for n, ph, n_series in [(500, 12, 2), (2000, 24, 1), (4000, 24, 2)]
+    ]
     speed_ups += [compare(n, ph, n_series, "original") for n, ph, n_series in [(200, 6, 2), (400, 8, 1)]]
     print("== peak memory, hold-out of 100,000 rows")
     for ppy in ("average", "original"):

@@ -59,27 +59,31 @@ def main():
     tsc = get_or_create()
     rng = np.random.default_rng(7)
     values = 1000.0 + np.cumsum(rng.normal(size=N))
-    series = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(
-        _engine.java_list(values.tolist()))
+    series = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(_engine.java_list(values.tolist()))
     # pandas' windows with a step end at multiples of it: one value in front makes them end
     # where the engine's tumbling windows do.
     frames = {1: pd.Series(values), WINDOW: pd.Series(np.concatenate([[np.nan], values]))}
-    print(f"{N:,} points, windows of {WINDOW}; load average {os.getloadavg()[0]:.1f} "
-          f"on {os.cpu_count()} cores")
+    print(f"{N:,} points, windows of {WINDOW}; load average {os.getloadavg()[0]:.1f} " f"on {os.cpu_count()} cores")
     verdicts = []
     for name, step, reducer, statistic, target in CASES:
         engine_s, got, peer_s, expected = in_turns(
             partial(engine_rolling, tsc, series, step, reducer),
-            lambda step=step, statistic=statistic:
-                getattr(frames[step].rolling(WINDOW, step=step), statistic)().to_numpy())
-        expected = expected[WINDOW - 1:] if step == 1 else expected[1:]
+            lambda step=step, statistic=statistic: getattr(
+                frames[step].rolling(WINDOW, step=step), statistic
+            )().to_numpy(),
+        )
+        expected = expected[WINDOW - 1 :] if step == 1 else expected[1:]
         assert len(got) == len(expected), (len(got), len(expected))
         # pandas' online rolling variance drifts by about 1e-8; sampled windows reduced by
         # NumPy from scratch hold the engine to 1e-12.
         np.testing.assert_allclose(got, expected, rtol=1e-6)
         sample = np.arange(0, len(got), 997)
-        exact = [getattr(np, {"mean": "mean", "std": "std", "max": "max"}[statistic])(
-            values[i * step:i * step + WINDOW], **({"ddof": 1} if statistic == "std" else {})) for i in sample]
+        exact = [
+            getattr(np, {"mean": "mean", "std": "std", "max": "max"}[statistic])(
+                values[i * step : i * step + WINDOW], **({"ddof": 1} if statistic == "std" else {})
+            )
+            for i in sample
+        ]
         np.testing.assert_allclose(got[sample], exact, rtol=1e-12)
         ratio = engine_s / peer_s
         print(f"{name:46s} engine {engine_s:8.4f} s   pandas {peer_s:8.4f} s   ratio {ratio:6.2f}")

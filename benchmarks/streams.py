@@ -118,8 +118,10 @@ def in_turns(stream, generators):
 
 
 def row(name, stream_s, python_s, n, target):
-    print(f"{name:44s} stream {n / stream_s:12,.0f} obs/s   generators {n / python_s:12,.0f} obs/s"
-          f"   ratio {python_s / stream_s:6.2f}")
+    print(
+        f"{name:44s} stream {n / stream_s:12,.0f} obs/s   generators {n / python_s:12,.0f} obs/s"
+        f"   ratio {python_s / stream_s:6.2f}"
+    )
     report(name, python_s / stream_s, target)
 
 
@@ -176,8 +178,7 @@ def from_text_file(tsc, folder):
 
     def stream():
         sink = KeyedSink()
-        Factory(tsc).text_file(path, parse).map(mapped).filter(kept).segment_by_time(WINDOW) \
-            .add_sink(sink).run()
+        Factory(tsc).text_file(path, parse).map(mapped).filter(kept).segment_by_time(WINDOW).add_sink(sink).run()
         return sink.segments
 
     def lines():
@@ -186,8 +187,7 @@ def from_text_file(tsc, folder):
                 _, t, v = line.rstrip("\n").split(",")
                 yield int(t), float(v)
 
-    stream_s, stream_segments, python_s, python_segments = in_turns(
-        stream, lambda: python_pipeline(lines()))
+    stream_s, stream_segments, python_s, python_segments = in_turns(stream, lambda: python_pipeline(lines()))
     assert python_segments == stream_segments, (python_segments, stream_segments)
     row("text file, Python parser, map and filter", stream_s, python_s, N, 1)
 
@@ -202,7 +202,8 @@ def engine_side(tsc):
         return sink.segments
 
     stream_s, stream_segments, python_s, python_segments = in_turns(
-        stream, lambda: python_pipeline(enumerate(values), with_callables=False))
+        stream, lambda: python_pipeline(enumerate(values), with_callables=False)
+    )
     assert python_segments == stream_segments
     row("engine-side segmentByTime -> sink", stream_s, python_s, N, 20)
 
@@ -229,10 +230,12 @@ def memory():
     sink = SamplingSink()
     _, seconds = timed(lambda: rivolet(Generated(MEMORY_N)).segment_by_time(WINDOW).add_sink(sink).run())
     grown = sink.peak - before
-    print(f"{MEMORY_N:,} generated observations through segmentByTime -> sink in {seconds:.1f} s "
-          f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory "
-          f"{before / 2**20:.1f} MiB at the start, at most {sink.peak / 2**20:.1f} MiB during the run "
-          f"(growth {max(grown, 0) / MEMORY_N:.3f} bytes per observation)")
+    print(
+        f"{MEMORY_N:,} generated observations through segmentByTime -> sink in {seconds:.1f} s "
+        f"({MEMORY_N / seconds:,.0f} obs/s): {sink.segments:,} segments; resident memory "
+        f"{before / 2**20:.1f} MiB at the start, at most {sink.peak / 2**20:.1f} MiB during the run "
+        f"(growth {max(grown, 0) / MEMORY_N:.3f} bytes per observation)"
+    )
 
 
 def main():

@@ -19,8 +19,7 @@ def _series():
 
 
 def _per_position(model, new, horizon):
-    rows = [model.predict(X=new[:j] if j else None, prediction_win=horizon)
-            for j in range(len(new) - horizon + 1)]
+    rows = [model.predict(X=new[:j] if j else None, prediction_win=horizon) for j in range(len(new) - horizon + 1)]
     return np.array(rows)
 
 
@@ -28,12 +27,14 @@ def main():
     series = _series()
     model = Tavimor().fit(series[:FITTED])
     new = series[FITTED:]
-    print(f"Tavimor fitted on {FITTED} points, look-back {model.i_lookback_win}; "
-          f"{len(new)} new observations")
+    print(f"Tavimor fitted on {FITTED} points, look-back {model.i_lookback_win}; " f"{len(new)} new observations")
     cases = [
         ("predict_sliding_window", lambda: model.predict_sliding_window(new), 1),
-        (f"predict_multi_step_sliding_window (horizon {HORIZON})",
-         lambda: model.predict_multi_step_sliding_window(new, HORIZON), HORIZON),
+        (
+            f"predict_multi_step_sliding_window (horizon {HORIZON})",
+            lambda: model.predict_multi_step_sliding_window(new, HORIZON),
+            HORIZON,
+        ),
     ]
     worst_ratio = np.inf
     for name, vectorised, horizon in cases:
@@ -42,9 +43,11 @@ def main():
         difference = np.max(np.abs(fast.reshape(slow.shape) - slow))
         ratio = slow_time / fast_time
         worst_ratio = min(worst_ratio, ratio)
-        print(f"{name}: vectorised {fast_time * 1e3:.1f} ms, "
-              f"predict per position {slow_time:.2f} s, ratio {ratio:.0f}x, "
-              f"max abs difference {difference:.1e}")
+        print(
+            f"{name}: vectorised {fast_time * 1e3:.1f} ms, "
+            f"predict per position {slow_time:.2f} s, ratio {ratio:.0f}x, "
+            f"max abs difference {difference:.1e}"
+        )
         if difference > 1e-9:
             raise SystemExit(f"{name} disagrees with predict by {difference:.3e}")
     report("Tavimor sliding windows, slowest speed-up over per-position predict", worst_ratio, 50)

@@ -84,10 +84,8 @@ def main():
         ("min_max_scaler", transformers.min_max_scaler(), scaled, "numpy"),
         ("ema", transformers.ema(20), lambda: col.ewm(alpha=0.05, adjust=False).mean(), "pandas"),
         ("paa", transformers.paa(1000), lambda: [b.mean() for b in np.array_split(x, 1000)], "numpy"),
-        ("sax", transformers.sax(-3.0, 3.0, 8),
-         lambda: np.digitize(x, np.linspace(-3, 3, 9)[1:-1]), "numpy"),
-        ("discrete_cosine", transformers.discrete_cosine(), lambda: scipy.fft.dct(x, norm="ortho"),
-         "scipy"),
+        ("sax", transformers.sax(-3.0, 3.0, 8), lambda: np.digitize(x, np.linspace(-3, 3, 9)[1:-1]), "numpy"),
+        ("discrete_cosine", transformers.discrete_cosine(), lambda: scipy.fft.dct(x, norm="ortho"), "scipy"),
     ]:
         row(name, best(transform(t)), best(peer), peer_name)
 
@@ -102,36 +100,53 @@ def main():
         ("skewness", reducers.skewness(), lambda: scipy.stats.skew(x, bias=False), "scipy"),
         ("kurtosis", reducers.kurtosis(), lambda: scipy.stats.kurtosis(x, bias=False), "scipy"),
         ("abs_energy", reducers.abs_energy(), lambda: np.sum(x * x), "numpy"),
-        ("abs_sum_of_changes", reducers.abs_sum_of_changes(), lambda: np.sum(np.abs(np.diff(x))),
-         "numpy"),
-        ("histogram", reducers.histogram(-5.0, 5.0, 50), lambda: np.histogram(x, 50, (-5, 5)),
-         "numpy"),
+        ("abs_sum_of_changes", reducers.abs_sum_of_changes(), lambda: np.sum(np.abs(np.diff(x))), "numpy"),
+        ("histogram", reducers.histogram(-5.0, 5.0, 50), lambda: np.histogram(x, 50, (-5, 5)), "numpy"),
         ("fft", reducers.fft(), lambda: np.abs(np.fft.rfft(x)), "numpy"),
-        ("auto_correlation", reducers.auto_correlation(),
-         lambda: acf(x, nlags=N - 1, fft=True), "statsmodels"),
+        ("auto_correlation", reducers.auto_correlation(), lambda: acf(x, nlags=N - 1, fft=True), "statsmodels"),
     ]:
         row(name, best(reduce(r)), best(peer), peer_name)
-    row("correlation", best(lambda: j.reduce(jo, reducers.correlation())),
-        best(lambda: np.corrcoef(x, y)[0, 1]), "numpy")
+    row(
+        "correlation",
+        best(lambda: j.reduce(jo, reducers.correlation())),
+        best(lambda: np.corrcoef(x, y)[0, 1]),
+        "numpy",
+    )
 
     print("-- statistical tests")
     engine_adf = j.reduce(reducers.adf(10, 0.05))
-    row("adf (lag 10)", best(reduce(reducers.adf(10, 0.05))),
-        best(lambda: adfuller(x, maxlag=10, autolag=None, regression="c")), "statsmodels", 1.0)
+    row(
+        "adf (lag 10)",
+        best(reduce(reducers.adf(10, 0.05))),
+        best(lambda: adfuller(x, maxlag=10, autolag=None, regression="c")),
+        "statsmodels",
+        1.0,
+    )
     peer = adfuller(x, maxlag=10, autolag=None, regression="c")
-    print(f"{'':28s} statistic {engine_adf['statistic']:.10g} vs {peer[0]:.10g}; "
-          f"p-value {engine_adf['p_value']:.6g} vs {peer[1]:.6g}")
+    print(
+        f"{'':28s} statistic {engine_adf['statistic']:.10g} vs {peer[0]:.10g}; "
+        f"p-value {engine_adf['p_value']:.6g} vs {peer[1]:.6g}"
+    )
     engine_g = j.reduce(jo, reducers.granger(5))
-    row("granger (lag 5)", best(lambda: j.reduce(jo, reducers.granger(5))),
+    row(
+        "granger (lag 5)",
+        best(lambda: j.reduce(jo, reducers.granger(5))),
         best(lambda: grangercausalitytests(np.column_stack([x, y]), [5], verbose=False), runs=1),
-        "statsmodels", 1.0)
+        "statsmodels",
+        1.0,
+    )
     peer_g = grangercausalitytests(np.column_stack([x, y]), [5], verbose=False)[5][0]["ssr_ftest"]
     print(f"{'':28s} F {engine_g['F']:.10g} vs {peer_g[0]:.10g}")
     window = 10_000  # statsmodels' Ljung-Box computes its ACF in O(n^2): windows keep it fair
     lb = transformers.ljung_box(window, window, 10, 1)
     windows = x.reshape(-1, window)
-    row(f"ljung_box ({N // window} windows)", best(transform(lb)),
-        best(lambda: [acorr_ljungbox(w, lags=[10]) for w in windows], runs=1), "statsmodels", 1.0)
+    row(
+        f"ljung_box ({N // window} windows)",
+        best(transform(lb)),
+        best(lambda: [acorr_ljungbox(w, lags=[10]) for w in windows], runs=1),
+        "statsmodels",
+        1.0,
+    )
     engine_lb = j.transform(lb).toArrays()[1][0]["statistic"]
     print(f"{'':28s} Q {engine_lb:.10g} vs {acorr_ljungbox(windows[0], lags=[10])['lb_stat'].iloc[0]:.10g}")
 

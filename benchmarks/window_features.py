@@ -37,19 +37,22 @@ def compare(cls, X):
     threaded = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=4).fit(X)
     threaded_table, threaded_time = timed(lambda: threaded.transform(X)[0], 3)
     sample = PER_WINDOW_SAMPLE[cls.__name__]
-    X_sample = X[:sample + LOOKBACK]
+    X_sample = X[: sample + LOOKBACK]
     reference = cls(list(range(COLUMNS)), [0], LOOKBACK, 1, n_jobs=1).fit(X_sample)
     reference_table, reference_time = per_window_table(reference, X_sample)
     # values that are rounding noise around zero (Fourier bins, flat slopes) differ at 1e-16
     noise = 1e-12 * LOOKBACK * np.abs(X).max()
-    equal = (np.allclose(table[:sample], reference_table, rtol=1e-12, atol=noise)
-             and np.array_equal(table, threaded_table))
+    equal = np.allclose(table[:sample], reference_table, rtol=1e-12, atol=noise) and np.array_equal(
+        table, threaded_table
+    )
     batch_rate = WINDOWS / batch_time
     reference_rate = sample / reference_time
     ratio = batch_rate / reference_rate
-    print(f"{cls.__name__:<24} batch {batch_rate:>12,.0f} windows/s ({batch_time * 1e3:7.1f} ms, "
-          f"4 threads {threaded_time * 1e3:6.1f} ms)  per-window {reference_rate:>8,.0f} windows/s "
-          f"({sample} windows)  equal {equal}")
+    print(
+        f"{cls.__name__:<24} batch {batch_rate:>12,.0f} windows/s ({batch_time * 1e3:7.1f} ms, "
+        f"4 threads {threaded_time * 1e3:6.1f} ms)  per-window {reference_rate:>8,.0f} windows/s "
+        f"({sample} windows)  equal {equal}"
+    )
     report(f"{cls.__name__} batch speed-up over the per-window path", ratio, TARGET)
 
 
@@ -80,8 +83,7 @@ def element_types(rng):
         wide = table.astype(np.float64)
         expected, plain = timed(lambda t=t, wide=wide: t.transform(wide)[0], 2)
         print(f"{name:<8} {typed:7.2f} s  float64 {plain:7.2f} s  equal {np.array_equal(result, expected)}")
-        report(f"AdvancedSummaryStatistics on {name} (time / float64 time)", typed / plain, TYPED_TARGET,
-               at_most=True)
+        report(f"AdvancedSummaryStatistics on {name} (time / float64 time)", typed / plain, TYPED_TARGET, at_most=True)
 
 
 if __name__ == "__main__":

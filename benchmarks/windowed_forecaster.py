@@ -49,13 +49,21 @@ def seasonal_naive(history, hold_out):
 
 def main():
     history, hold_out = make_table()
-    preset = FlattenAutoEnsembler([0, 1, 2], [0, 1, 2], LOOKBACK, 1, multistep_prediction_strategy="recursive",
-                                  multistep_prediction_win=STEPS, n_jobs=1, **ENSEMBLE)
+    preset = FlattenAutoEnsembler(
+        [0, 1, 2],
+        [0, 1, 2],
+        LOOKBACK,
+        1,
+        multistep_prediction_strategy="recursive",
+        multistep_prediction_win=STEPS,
+        n_jobs=1,
+        **ENSEMBLE,
+    )
     _, fit_time = timed(lambda: preset.fit(history))
     rows = np.concatenate([history[-LOOKBACK:], hold_out])
     rolling, seq_time = timed(lambda: preset.predict_multi_step_sliding_window(rows))
     preset.set_params(n_jobs=-1)
-    preset.predict_multi_step_sliding_window(rows[:LOOKBACK + STEPS + 20])  # start the worker pool
+    preset.predict_multi_step_sliding_window(rows[: LOOKBACK + STEPS + 20])  # start the worker pool
     rolling_par, par_time = timed(lambda: preset.predict_multi_step_sliding_window(rows))
     assert rolling.shape == (WINDOWS * STEPS, 3)
     assert np.allclose(rolling, rolling_par, rtol=1e-12, atol=1e-12), "the roads disagree"
@@ -64,25 +72,37 @@ def main():
     _, daravin_fit = timed(lambda: daravin.fit(history))
     daravin_rolling, daravin_time = timed(lambda: daravin.predict(hold_out, prediction_type="sliding_window"))
 
-    print(f"FlattenAutoEnsembler ({ENSEMBLE}), {HISTORY} rows x 3 columns, look-back {LOOKBACK}, "
-          f"{os.cpu_count()} processors")
+    print(
+        f"FlattenAutoEnsembler ({ENSEMBLE}), {HISTORY} rows x 3 columns, look-back {LOOKBACK}, "
+        f"{os.cpu_count()} processors"
+    )
     print(f"  fit                                         {fit_time:8.2f} s   (Daravin {daravin_fit:6.2f} s)")
     print(f"  recursive {STEPS}-step sliding window, {WINDOWS} windows:")
     print(f"    n_jobs=1                                  {seq_time:8.2f} s   (Daravin {daravin_time:6.2f} s)")
-    print(f"    n_jobs=-1 ({max(os.cpu_count() - 1, 1)} workers)                    {par_time:8.2f} s   "
-          f"speed-up x{seq_time / par_time:5.2f}")
-    scores = {name: compute_prediction_accuracy(hold_out, forecasts, STEPS)[3]
-              for name, forecasts in [("FlattenAutoEnsembler", rolling), ("Daravin", daravin_rolling),
-                                      ("seasonal naive", seasonal_naive(history, hold_out))]}
+    print(
+        f"    n_jobs=-1 ({max(os.cpu_count() - 1, 1)} workers)                    {par_time:8.2f} s   "
+        f"speed-up x{seq_time / par_time:5.2f}"
+    )
+    scores = {
+        name: compute_prediction_accuracy(hold_out, forecasts, STEPS)[3]
+        for name, forecasts in [
+            ("FlattenAutoEnsembler", rolling),
+            ("Daravin", daravin_rolling),
+            ("seasonal naive", seasonal_naive(history, hold_out)),
+        ]
+    }
     print(f"  sMAPE (%) of the {STEPS}-step rolling forecasts per column, and the mean over columns:")
     for name, smape in scores.items():
         cells = "  ".join(f"{value:6.3f}" for value in smape)
         print(f"    {name:<21} {cells}   mean {np.mean(smape):6.3f}")
     ours = np.mean(scores["FlattenAutoEnsembler"])
-    print(f"  sMAPE ratio FlattenAutoEnsembler / Daravin x{ours / np.mean(scores['Daravin']):5.2f}, "
-          f"/ seasonal naive x{ours / np.mean(scores['seasonal naive']):5.2f} (below 1: more accurate)")
-    report("FlattenAutoEnsembler sMAPE / seasonal naive sMAPE", ours / np.mean(scores["seasonal naive"]), 1,
-           at_most=True)
+    print(
+        f"  sMAPE ratio FlattenAutoEnsembler / Daravin x{ours / np.mean(scores['Daravin']):5.2f}, "
+        f"/ seasonal naive x{ours / np.mean(scores['seasonal naive']):5.2f} (below 1: more accurate)"
+    )
+    report(
+        "FlattenAutoEnsembler sMAPE / seasonal naive sMAPE", ours / np.mean(scores["seasonal naive"]), 1, at_most=True
+    )
     report("FlattenAutoEnsembler sliding-window speed-up (n_jobs=1 / n_jobs=-1)", seq_time / par_time, 1)
 
 

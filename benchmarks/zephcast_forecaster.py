@@ -18,8 +18,14 @@ from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 
 # label, algorithm, log transform; statsmodels models the untransformed values, so
 # Holt-Winters runs both ways.
-CASES = [("hw", "hw", True), ("hw, no log", "hw", False), ("arima", "arima", True), ("arma", "arma", True),
-         ("bats", "bats", True), ("autoforecaster", "autoforecaster", True)]
+CASES = [
+    ("hw", "hw", True),
+    ("hw, no log", "hw", False),
+    ("arima", "arima", True),
+    ("arma", "arma", True),
+    ("bats", "bats", True),
+    ("autoforecaster", "autoforecaster", True),
+]
 ROW_TARGET_MS = 1.0
 
 
@@ -56,8 +62,10 @@ def _zephcast(algorithm, log_transform, season, history, hold_out):
 
 def main():
     slowest_hw_row = 0.0
-    header = (f"{'series':<16} {'algorithm':<15} {'forecast sMAPE':>14} {'statsmodels':>11} {'ratio':>6} "
-              f"{'1-step sMAPE':>12} {'fit s':>7} {'sm fit s':>8} {'ms/row':>7}")
+    header = (
+        f"{'series':<16} {'algorithm':<15} {'forecast sMAPE':>14} {'statsmodels':>11} {'ratio':>6} "
+        f"{'1-step sMAPE':>12} {'fit s':>7} {'sm fit s':>8} {'ms/row':>7}"
+    )
     print(header)
     print("-" * len(header))
     for name, values, season, held in SERIES:
@@ -65,17 +73,22 @@ def main():
         peer_forecast, peer_seconds = _statsmodels(history, season, held)
         peer_smape = ZephcastUtils.adjusted_smape(hold_out, peer_forecast)
         for label, algorithm, log_transform in CASES:
-            forecast, window, fit_seconds, row_seconds = _zephcast(algorithm, log_transform, season, history,
-                                                                   hold_out)
+            forecast, window, fit_seconds, row_seconds = _zephcast(algorithm, log_transform, season, history, hold_out)
             smape = ZephcastUtils.adjusted_smape(hold_out, forecast)
             window_smape = ZephcastUtils.adjusted_smape(hold_out, window)
-            print(f"{name:<16} {label:<15} {smape:14.2f} {peer_smape:11.2f} {smape / peer_smape:6.2f} "
-                  f"{window_smape:12.2f} {fit_seconds:7.3f} {peer_seconds:8.3f} {row_seconds * 1e3:7.3f}")
+            print(
+                f"{name:<16} {label:<15} {smape:14.2f} {peer_smape:11.2f} {smape / peer_smape:6.2f} "
+                f"{window_smape:12.2f} {fit_seconds:7.3f} {peer_seconds:8.3f} {row_seconds * 1e3:7.3f}"
+            )
             if algorithm == "hw":
                 slowest_hw_row = max(slowest_hw_row, row_seconds * 1e3)
         print(f"  ({name}: {len(history)} points of history, {held} held out, season {season})")
-    report(f"slowest Holt-Winters sliding-window row / {ROW_TARGET_MS:g} ms", slowest_hw_row / ROW_TARGET_MS, 1,
-           at_most=True)
+    report(
+        f"slowest Holt-Winters sliding-window row / {ROW_TARGET_MS:g} ms",
+        slowest_hw_row / ROW_TARGET_MS,
+        1,
+        at_most=True,
+    )
 
 
 if __name__ == "__main__":

@@ -20,8 +20,10 @@ def run():
     history, hold_out = data[:-HOLD_OUT], data[-HOLD_OUT:]
     pipe = TessanTSPipeline([("daravin", Daravin(target_columns=[0, 1, 2], prediction_win=HORIZON))])
     pipe.fit(history)
-    print(f"Daravin on statsmodels macrodata {COLUMNS}: {len(history)} quarters of history, "
-          f"{HOLD_OUT} held out, horizon {HORIZON}")
+    print(
+        f"Daravin on statsmodels macrodata {COLUMNS}: {len(history)} quarters of history, "
+        f"{HOLD_OUT} held out, horizon {HORIZON}"
+    )
 
     # One recursive forecast from every hold-out row, stacked window after window.
     rolling = pipe.predict(hold_out, prediction_type="sliding_window")
@@ -34,10 +36,13 @@ def run():
         if not Score.save(pipe, path):
             raise RuntimeError(f"could not save the fitted pipeline to {path}")
         restored = Score.load(path)
-        same = (np.array_equal(restored.predict(), pipe.predict())
-                and np.array_equal(restored.predict(hold_out, prediction_type="sliding_window"), rolling))
-        print(f"  saved to a gzip pickle ({os.path.getsize(path)} bytes) and restored as "
-              f"{restored.name()}: forecasts {'identical' if same else 'DIFFERENT'}")
+        same = np.array_equal(restored.predict(), pipe.predict()) and np.array_equal(
+            restored.predict(hold_out, prediction_type="sliding_window"), rolling
+        )
+        print(
+            f"  saved to a gzip pickle ({os.path.getsize(path)} bytes) and restored as "
+            f"{restored.name()}: forecasts {'identical' if same else 'DIFFERENT'}"
+        )
         print("  next", HORIZON, "quarters:", np.round(restored.predict(), 1).tolist())
     if not same:
         raise RuntimeError("the restored pipeline forecasts differently")

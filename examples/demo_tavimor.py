@@ -22,12 +22,14 @@ def run():
     interval = model.predict_interval(percentile=95)
     errors = forecast - hold_out.to_numpy()
 
-    print(f"Tavimor on monthly CO2 ({len(history)} months, {history.index[0]:%Y-%m} to "
-          f"{history.index[-1]:%Y-%m}); detected period: {model.i_lookback_win} months")
+    print(
+        f"Tavimor on monthly CO2 ({len(history)} months, {history.index[0]:%Y-%m} to "
+        f"{history.index[-1]:%Y-%m}); detected period: {model.i_lookback_win} months"
+    )
     print("  month     actual  forecast   95% interval")
     for month, actual, value, (low, high) in zip(hold_out.index, hold_out, forecast, interval):
         print(f"  {month:%Y-%m}  {actual:7.2f}  {value:8.2f}   [{low:7.2f}, {high:7.2f}]")
-    mae, rmse = np.mean(np.abs(errors)), np.sqrt(np.mean(errors ** 2))
+    mae, rmse = np.mean(np.abs(errors)), np.sqrt(np.mean(errors**2))
     print(f"  hold-out MAE {mae:.3f} ppm, RMSE {rmse:.3f} ppm")
     return model
 

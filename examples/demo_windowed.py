@@ -26,13 +26,24 @@ def run():
     data = macrodata.load_pandas().data[COLUMNS].to_numpy(dtype=float)
     history, hold_out = data[:-HOLD_OUT], data[-HOLD_OUT:]
     preset = DifferenceFlattenAutoEnsembler(
-        [0, 1, 2], [0, 1, 2], LOOKBACK, 1, multistep_prediction_strategy="recursive", multistep_prediction_win=HORIZON,
-        store_lookback_history=True, n_leaders_for_ensemble=3, n_estimators_for_pred_interval=10, n_jobs=1)
+        [0, 1, 2],
+        [0, 1, 2],
+        LOOKBACK,
+        1,
+        multistep_prediction_strategy="recursive",
+        multistep_prediction_win=HORIZON,
+        store_lookback_history=True,
+        n_leaders_for_ensemble=3,
+        n_estimators_for_pred_interval=10,
+        n_jobs=1,
+    )
     pipe = TessanTSPipeline([("windowed", preset)])
     pipe.fit(history)
     forecaster = pipe[-1]
-    print(f"{forecaster.name()} on statsmodels macrodata {COLUMNS}: {len(history)} quarters of history, "
-          f"{HOLD_OUT} held out, look-back {LOOKBACK}, horizon {HORIZON}")
+    print(
+        f"{forecaster.name()} on statsmodels macrodata {COLUMNS}: {len(history)} quarters of history, "
+        f"{HOLD_OUT} held out, look-back {LOOKBACK}, horizon {HORIZON}"
+    )
 
     # Four quarters from every hold-out position: the windows start in the last history rows.
     rows = np.concatenate([history[-LOOKBACK:], hold_out])
@@ -45,8 +56,11 @@ def run():
     intervals = pipe.predict_proba(history[-LOOKBACK:]).reshape(HORIZON, len(COLUMNS), 2)
     print("  quarters after the history: forecast [95 % interval] (actual)")
     for step in range(HORIZON):
-        cells = [f"{forecast[step, j]:8.1f} [{intervals[step, j, 0]:8.1f}, {intervals[step, j, 1]:8.1f}] "
-                 f"({hold_out[step, j]:8.1f})" for j in range(len(COLUMNS))]
+        cells = [
+            f"{forecast[step, j]:8.1f} [{intervals[step, j, 0]:8.1f}, {intervals[step, j, 1]:8.1f}] "
+            f"({hold_out[step, j]:8.1f})"
+            for j in range(len(COLUMNS))
+        ]
         print(f"    +{step + 1}  " + "   ".join(cells))
 
     with tempfile.TemporaryDirectory() as folder:
@@ -54,11 +68,15 @@ def run():
         if not Score.save(pipe, path):
             raise RuntimeError(f"could not save the fitted pipeline to {path}")
         restored = Score.load(path)
-        same = (np.array_equal(np.asarray(restored.predict(), dtype=float), forecast)
-                and np.array_equal(restored.predict_proba(history[-LOOKBACK:]).reshape(intervals.shape), intervals)
-                and np.array_equal(restored[-1].predict_multi_step_sliding_window(rows), rolling))
-        print(f"  saved to a gzip pickle ({os.path.getsize(path)} bytes) and restored as "
-              f"{restored[-1].name()}: forecasts and intervals {'identical' if same else 'DIFFERENT'}")
+        same = (
+            np.array_equal(np.asarray(restored.predict(), dtype=float), forecast)
+            and np.array_equal(restored.predict_proba(history[-LOOKBACK:]).reshape(intervals.shape), intervals)
+            and np.array_equal(restored[-1].predict_multi_step_sliding_window(rows), rolling)
+        )
+        print(
+            f"  saved to a gzip pickle ({os.path.getsize(path)} bytes) and restored as "
+            f"{restored[-1].name()}: forecasts and intervals {'identical' if same else 'DIFFERENT'}"
+        )
     if not same:
         raise RuntimeError("the restored pipeline forecasts differently")
 

@@ -32,8 +32,12 @@ def _monthly_co2():
 
 def _forecasts(pipe, hold_out):
     """The hold-out forecast after the history, then the one-step sliding window over it."""
-    return np.concatenate([pipe.predict(prediction_horizon=HOLD_OUT).ravel(),
-                           pipe.predict(hold_out, prediction_type="sliding_window").ravel()])
+    return np.concatenate(
+        [
+            pipe.predict(prediction_horizon=HOLD_OUT).ravel(),
+            pipe.predict(hold_out, prediction_type="sliding_window").ravel(),
+        ]
+    )
 
 
 def _forecasts_in_fresh_process(folder, hold_out):
@@ -78,8 +82,10 @@ def run():
             expected.append(forecasts)
         restored = _forecasts_in_fresh_process(folder, hold_out)
     same = np.array_equal(restored, np.array(expected))
-    print(f"  saved with Score.save, restored with Score.load in a fresh process: "
-          f"forecasts {'identical' if same else 'DIFFERENT'}")
+    print(
+        f"  saved with Score.save, restored with Score.load in a fresh process: "
+        f"forecasts {'identical' if same else 'DIFFERENT'}"
+    )
     if not same:
         raise RuntimeError("a restored engine pipeline forecasts differently")
 

@@ -15,5 +15,12 @@ def run_python(code, timeout, args=(), flags=(), input=None, text=True, cwd=None
     seconds pass."""
     env = dict(os.environ, **(env or {}))
     env["PYTHONPATH"] = os.pathsep.join(filter(None, [str(ROOT), env.get("PYTHONPATH")]))
-    return subprocess.run([sys.executable, *flags, "-c", code, *map(str, args)], input=input,
-                          capture_output=True, text=text, timeout=timeout, env=env, cwd=cwd)
+    return subprocess.run(
+        [sys.executable, *flags, "-c", code, *map(str, args)],
+        input=input,
+        capture_output=True,
+        text=text,
+        timeout=timeout,
+        env=env,
+        cwd=cwd,
+    )

@@ -68,8 +68,9 @@ _TABLE_NEXT = np.array([[15.0, 4.5, 5.1], [14.5, 3.2, 4.9]])
 # Five twelve-month seasons above a rising level, for the engine's forecasters: more than 50
 # ticks, so ARIMA fits go through their retries.
 _MONTHS = np.arange(60)
-_MONTHLY = (50.0 + 0.3 * _MONTHS + 4.0 * np.sin(2 * np.pi * _MONTHS / 12)
-            + np.random.default_rng(1).normal(scale=0.5, size=60)).reshape(-1, 1)
+_MONTHLY = (
+    50.0 + 0.3 * _MONTHS + 4.0 * np.sin(2 * np.pi * _MONTHS / 12) + np.random.default_rng(1).normal(scale=0.5, size=60)
+).reshape(-1, 1)
 _MONTHLY_NEXT = np.array([[68.1], [69.8]])
 _TICKED = np.column_stack([_MONTHLY[:, 0], 2.0 * _MONTHS, 100.0 - _MONTHLY[:, 0]])
 _TICKED_NEXT = np.array([[68.1, 120.0, 31.9], [69.8, 122.0, 30.2]])
@@ -80,8 +81,20 @@ _HOLED[np.random.default_rng(2).random(_HOLED.shape) < 0.07] = np.nan
 _HOLED[20:24, 1] = np.nan
 
 # Read-only, so that an estimator writing into its input fails instead of changing later cases.
-for _data in (_T, _SERIES, _TIME, _LAGS, _NEXT, _TABLE, _TABLE_NEXT, _MONTHLY, _MONTHLY_NEXT, _TICKED,
-              _TICKED_NEXT, _HOLED):
+for _data in (
+    _T,
+    _SERIES,
+    _TIME,
+    _LAGS,
+    _NEXT,
+    _TABLE,
+    _TABLE_NEXT,
+    _MONTHLY,
+    _MONTHLY_NEXT,
+    _TICKED,
+    _TICKED_NEXT,
+    _HOLED,
+):
     _data.setflags(write=False)
 
 
@@ -111,6 +124,7 @@ class Case:
 
 def _case(name, build, fit_args, args, method="predict", other_fit_args=None):
     """A factory named ``name`` of fresh cases around ``build()``."""
+
     def make():
         return Case(build, fit_args, method, args, other_fit_args)
 
@@ -133,6 +147,7 @@ def _imputer(name, build):
 def _forest():
     return RandomForestRegressor(n_estimators=10, n_jobs=1, random_state=33)
 
+
 def _ensemble(**settings):
     return lambda: EnsembleRegressor(n_leaders_for_ensemble=3, n_estimators_for_pred_interval=3, **settings)
 
@@ -151,63 +166,117 @@ FACTORIES = [
     _case("fourier", lambda: FourierTermEstimator(period=6, terms=2), (_T,), (_T[:5],)),
     _case("difference", GeneralizedDifferenceRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
     _case("mean_regressor", GeneralizedMeanRegressor, (_LAGS, _SERIES[3:]), (_LAGS[:5],)),
-    _case("daravin", lambda: Daravin([2, 0], lookback_win=4, prediction_win=3, n_jobs=1),
-          (_TABLE,), (_TABLE_NEXT,)),
-    _case("daravin_parallel", lambda: Daravin([0, 1, 2], residual="Difference", prediction_win=2, n_jobs=2),
-          (_TABLE,), (_TABLE_NEXT,)),
+    _case("daravin", lambda: Daravin([2, 0], lookback_win=4, prediction_win=3, n_jobs=1), (_TABLE,), (_TABLE_NEXT,)),
+    _case(
+        "daravin_parallel",
+        lambda: Daravin([0, 1, 2], residual="Difference", prediction_win=2, n_jobs=2),
+        (_TABLE,),
+        (_TABLE_NEXT,),
+    ),
     _case("zephcast_hw", lambda: ZephcastForecaster(prediction_horizon=3), **_MONTHS_CASE),
-    _case("zephcast_hw_season", lambda: ZephcastForecaster(prediction_horizon=3, samples_per_season=12),
-          **_MONTHS_CASE),
+    _case(
+        "zephcast_hw_season", lambda: ZephcastForecaster(prediction_horizon=3, samples_per_season=12), **_MONTHS_CASE
+    ),
     _case("zephcast_arima", lambda: ZephcastForecaster("arima", prediction_horizon=3), **_MONTHS_CASE),
     _case("zephcast_bats", lambda: ZephcastForecaster("bats", prediction_horizon=3), **_MONTHS_CASE),
     # Ticks every second step in column 1; the targets are column 2, then column 0.
-    _case("zephcast_timestamped",
-          lambda: ZephcastForecaster(ts_icol_loc=[1], target_column_indices=[2, 0], prediction_horizon=3),
-          (_TICKED, _TICKED[:, 0]), (_TICKED_NEXT,), other_fit_args=(_TICKED[:, [2, 1, 0]], _TICKED[:, 2])),
-    _case("pipeline_zephcast",
-          lambda: TessanTSPipeline([("forecaster", ZephcastForecaster(prediction_horizon=3))]), **_MONTHS_CASE),
-    _case("pipeline_scaled_poly",
-          lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
-          (_TIME, _SERIES), (_TIME[:5],)),
-    _case("uncertainty", lambda: PredictiveUncertaintyEstimator(
-        [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)], n_estimators=4), **_LAGGED_TABLE),
+    _case(
+        "zephcast_timestamped",
+        lambda: ZephcastForecaster(ts_icol_loc=[1], target_column_indices=[2, 0], prediction_horizon=3),
+        (_TICKED, _TICKED[:, 0]),
+        (_TICKED_NEXT,),
+        other_fit_args=(_TICKED[:, [2, 1, 0]], _TICKED[:, 2]),
+    ),
+    _case(
+        "pipeline_zephcast",
+        lambda: TessanTSPipeline([("forecaster", ZephcastForecaster(prediction_horizon=3))]),
+        **_MONTHS_CASE,
+    ),
+    _case(
+        "pipeline_scaled_poly",
+        lambda: TessanTSPipeline([("scale", StandardScaler()), ("trend", PolyEstimator(degree=2))]),
+        (_TIME, _SERIES),
+        (_TIME[:5],),
+    ),
+    _case(
+        "uncertainty",
+        lambda: PredictiveUncertaintyEstimator(
+            [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)], n_estimators=4
+        ),
+        **_LAGGED_TABLE,
+    ),
     _case("auto_regression", lambda: AutoRegression(best_estimator_so_far=Ridge()), **_LAGGED_TABLE),
     _case("ensemble_voting", _ensemble(), **_LAGGED_TABLE),
     _case("ensemble_stacked", _ensemble(ensemble_type="stacked"), **_LAGGED_TABLE),
-    _case("ensemble_single_model", lambda: EnsembleRegressor(
-        n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
-        selvaro=AutoRegression(best_estimator_so_far=Ridge())), **_LAGGED_TABLE),
-    _case("windowed", lambda: OMBRELTimeSeriesEstimator(
-        [("Flatten", lumbrix.Flatten([0, 1, 2], [2, 0], lookback_win=4)), ("ridge", Ridge())], [0, 1, 2], [2, 0],
-        lookback_win=4, store_lookback_history=True), (_TABLE,), (_TABLE_NEXT,)),
-    *[_case(f"windowed_{cls.__name__}", lambda cls=cls: cls(
-        [0, 1, 2], [0, 1, 2], 4, 1, n_leaders_for_ensemble=2, n_estimators_for_pred_interval=3,
-        multistep_prediction_strategy="recursive", multistep_prediction_win=2, store_lookback_history=True),
-        (_TABLE,), (_TABLE_NEXT,))
-      for cls in (FlattenAutoEnsembler, DifferenceFlattenAutoEnsembler, LocalizedFlattenAutoEnsembler)],
+    _case(
+        "ensemble_single_model",
+        lambda: EnsembleRegressor(
+            n_leaders_for_ensemble=1,
+            n_estimators_for_pred_interval=1,
+            selvaro=AutoRegression(best_estimator_so_far=Ridge()),
+        ),
+        **_LAGGED_TABLE,
+    ),
+    _case(
+        "windowed",
+        lambda: OMBRELTimeSeriesEstimator(
+            [("Flatten", lumbrix.Flatten([0, 1, 2], [2, 0], lookback_win=4)), ("ridge", Ridge())],
+            [0, 1, 2],
+            [2, 0],
+            lookback_win=4,
+            store_lookback_history=True,
+        ),
+        (_TABLE,),
+        (_TABLE_NEXT,),
+    ),
+    *[
+        _case(
+            f"windowed_{cls.__name__}",
+            lambda cls=cls: cls(
+                [0, 1, 2],
+                [0, 1, 2],
+                4,
+                1,
+                n_leaders_for_ensemble=2,
+                n_estimators_for_pred_interval=3,
+                multistep_prediction_strategy="recursive",
+                multistep_prediction_win=2,
+                store_lookback_history=True,
+            ),
+            (_TABLE,),
+            (_TABLE_NEXT,),
+        )
+        for cls in (FlattenAutoEnsembler, DifferenceFlattenAutoEnsembler, LocalizedFlattenAutoEnsembler)
+    ],
     _transformer("noop", NoOp),
     _transformer("windows", lambda: lumbrix.TimeTensorTransformer([0, 2], [1], lookback_win=5, pred_win=2)),
     _transformer("flatten", lambda: lumbrix.Flatten([0, 1], [0, 2], lookback_win=5, pred_win=2)),
-    _transformer("normalized_flatten",
-                 lambda: lumbrix.NormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
-    _transformer("difference_flatten",
-                 lambda: lumbrix.DifferenceFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
-    _transformer("difference_normalized_flatten",
-                 lambda: lumbrix.DifferenceNormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
-    _transformer("localized_flatten",
-                 lambda: lumbrix.LocalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("normalized_flatten", lambda: lumbrix.NormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer("difference_flatten", lambda: lumbrix.DifferenceFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
+    _transformer(
+        "difference_normalized_flatten",
+        lambda: lumbrix.DifferenceNormalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2),
+    ),
+    _transformer("localized_flatten", lambda: lumbrix.LocalizedFlatten([0, 1], [0, 1], lookback_win=5, pred_win=2)),
     _features("wavelet_features", lumbrix.WaveletFeatures),
     _features("fft_features", lumbrix.FFTFeatures),
     _features("summary_statistics", lumbrix.SummaryStatistics),
     _features("advanced_summary_statistics", lumbrix.AdvancedSummaryStatistics),
     _features("higher_order_statistics", lumbrix.HigherOrderStatistics),
     _features("feature_union", lumbrix.TimeSeriesFeatureUnion),
-    _transformer("custom_features", lambda: lumbrix.customTimeSeriesFeatures(
-        [0, 1], [0], ["abs_energy", "quantile_25"], ["mean", "kurt"], lookback_win=6, n_jobs=1)),
-    _transformer("random_windows",
-                 lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)),
-    _transformer("random_features", lambda: lumbrix.RandomTimeSeriesFeatures(
-        [0, 1], [2], lookback_win=6, random_state=0, n_jobs=1)),
+    _transformer(
+        "custom_features",
+        lambda: lumbrix.customTimeSeriesFeatures(
+            [0, 1], [0], ["abs_energy", "quantile_25"], ["mean", "kurt"], lookback_win=6, n_jobs=1
+        ),
+    ),
+    _transformer(
+        "random_windows", lambda: lumbrix.RandomTimeTensorTransformer([0, 1], [2], lookback_win=5, random_state=0)
+    ),
+    _transformer(
+        "random_features",
+        lambda: lumbrix.RandomTimeSeriesFeatures([0, 1], [2], lookback_win=6, random_state=0, n_jobs=1),
+    ),
     _transformer("small_data_windows", lambda: SmallDataWindowTransformer(4, cache_last_window_trainset=True)),
     _transformer("small_data_targets", lambda: SmallDataWindowTargetTransformer(2)),
     _transformer("lag_windows", lambda: moskarel.WindowTransformerMTS(lookback_window=4)),
@@ -215,22 +284,48 @@ FACTORIES = [
     _transformer("block_row_centring", lambda: moskarel.StandardRowMeanCenterMTS(lookback_window=3)),
     _transformer("windowed_row_centring", lambda: moskarel.WindowStandardRowMeanCenterUTS(lookback_window=4)),
     _transformer("windowed_block_row_centring", lambda: moskarel.WindowStandardRowMeanCenterMTS(lookback_window=4)),
-    _case("row_centred_forecaster", lambda: TessanWindowTransformedTargetRegressor(
-        [0, 1, 2], [0, 1, 2], Pipeline([("model", Ridge())]), lookback_window=6, prediction_horizon=3,
-        row_mean_center=True), (_TABLE, _TABLE), (_TABLE_NEXT,)),
-    _case("windowed_forecaster", lambda: TessanWindowTransformedTargetRegressor(
-        regressor=Pipeline([("windows", SmallDataWindowTransformer(4)), ("fill", SimpleImputer()),
-                            ("model", Ridge())]), prediction_horizon=2), (_TABLE, _TABLE), (_TABLE_NEXT,)),
-    _case("wrapped_regressor", lambda: TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=1),
-          (_LAGS, _TABLE[3:]), (_LAGS[:5],)),
+    _case(
+        "row_centred_forecaster",
+        lambda: TessanWindowTransformedTargetRegressor(
+            [0, 1, 2],
+            [0, 1, 2],
+            Pipeline([("model", Ridge())]),
+            lookback_window=6,
+            prediction_horizon=3,
+            row_mean_center=True,
+        ),
+        (_TABLE, _TABLE),
+        (_TABLE_NEXT,),
+    ),
+    _case(
+        "windowed_forecaster",
+        lambda: TessanWindowTransformedTargetRegressor(
+            regressor=Pipeline(
+                [("windows", SmallDataWindowTransformer(4)), ("fill", SimpleImputer()), ("model", Ridge())]
+            ),
+            prediction_horizon=2,
+        ),
+        (_TABLE, _TABLE),
+        (_TABLE_NEXT,),
+    ),
+    _case(
+        "wrapped_regressor",
+        lambda: TessanWindowedWrappedRegressor(LinearRegression(), n_jobs=1),
+        (_LAGS, _TABLE[3:]),
+        (_LAGS[:5],),
+    ),
     _imputer("linear_imputer", interpolators.LinearImputer),
     _imputer("spline_imputer", lambda: interpolators.SplineImputer(order=3)),
-    _imputer("interpolate_imputer",
-             lambda: interpolators.InterpolateImputer(method="polynomial", enable_fillna=True, order=2)),
+    _imputer(
+        "interpolate_imputer",
+        lambda: interpolators.InterpolateImputer(method="polynomial", enable_fillna=True, order=2),
+    ),
     _imputer("preml_imputer", interpolators.PreMLImputer),
     _imputer("predictive_imputer", lambda: fillomar.PredictiveImputer(base_model=_forest())),
-    _imputer("predictive_lag_imputer", lambda: fillomar.PredictiveImputer(
-        order=3, base_imputer=interpolators.PreMLImputer(), base_model=_forest())),
+    _imputer(
+        "predictive_lag_imputer",
+        lambda: fillomar.PredictiveImputer(order=3, base_imputer=interpolators.PreMLImputer(), base_model=_forest()),
+    ),
     _imputer("pca_imputer", lambda: spectrafil.PCAImputer(order=3, n_components=2)),
     _imputer("kernel_pca_imputer", lambda: spectrafil.KernelPCAImputer(n_components=2)),
     _imputer("truncated_svd_imputer", spectrafil.TruncatedSVDImputer),
@@ -327,9 +422,16 @@ def check_works_as_last_pipeline_step(case):
     _assert_same(answer, case.answer(case.estimator.fit(*case.fit_args)))
 
 
-CHECKS = [check_clone_keeps_parameters, check_set_params_round_trip, check_fit_returns_self,
-          check_refit_repeats_answer, check_use_before_fit_fails, check_pickle_round_trip,
-          check_clones_share_no_model, check_works_as_last_pipeline_step]
+CHECKS = [
+    check_clone_keeps_parameters,
+    check_set_params_round_trip,
+    check_fit_returns_self,
+    check_refit_repeats_answer,
+    check_use_before_fit_fails,
+    check_pickle_round_trip,
+    check_clones_share_no_model,
+    check_works_as_last_pipeline_step,
+]
 
 
 @dataclass
@@ -342,68 +444,104 @@ class Departure:
 
 
 # The catalogue text names the class the way scikit-learn's check_is_fitted fills it in.
-_ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0056E")
-                                 % {"name": "ZephcastForecaster"})
+_ZEPHCAST_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0056E") % {"name": "ZephcastForecaster"})
 
 
 _NOT_FITTED_ATTRIBUTE = "predict before fit fails with a plain AttributeError for the missing fitted attribute"
 _NOT_FITTED_WRAPPED = "an unfitted forecaster raises a plain Exception carrying the not-fitted text"
 _FIT_FEEDS_ROWS = "fit on a forecaster that has models feeds the rows of X to them as new observations"
-_KEYWORDS_DROPPED = ("engine settings given as extra keywords are not parameters, so the pipeline's clone "
-                     "forecasts with the engine's default season")
-_KEYWORDS_REPLACED = ("set_params replaces the engine settings with exactly the keywords it is given, so the "
-                      "season given at construction is lost")
+_KEYWORDS_DROPPED = (
+    "engine settings given as extra keywords are not parameters, so the pipeline's clone "
+    "forecasts with the engine's default season"
+)
+_KEYWORDS_REPLACED = (
+    "set_params replaces the engine settings with exactly the keywords it is given, so the "
+    "season given at construction is lost"
+)
 _DRAWS_AGAIN = "every new object, a clone too, draws its own random feature set and so computes other features"
-_ENGINE_ROWS = ["zephcast_hw", "zephcast_hw_season", "zephcast_timestamped", "zephcast_arima", "zephcast_bats",
-                "pipeline_zephcast"]
+_ENGINE_ROWS = [
+    "zephcast_hw",
+    "zephcast_hw_season",
+    "zephcast_timestamped",
+    "zephcast_arima",
+    "zephcast_bats",
+    "pipeline_zephcast",
+]
 
 _STATELESS = "transform needs no fit: the windows are cut from the table it is given"
 _COLUMNS_FILLED = "fit fills the column lists left empty with every column of the table, and keeps them"
 _SMALL_DATA_NOT_FITTED = re.escape(Messages.get_message(message_id="TESSANTSLIBS0055E").split("{0}")[0])
 
 _NEEDS_NO_FIT = "the interpolation and best-of-candidates imputers learn nothing, so transform needs no fit"
-_NO_FIT_IMPUTERS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer",
-                   "catalogue_polynomial"]
+_NO_FIT_IMPUTERS = ["linear_imputer", "spline_imputer", "interpolate_imputer", "preml_imputer", "catalogue_polynomial"]
 
 DEPARTURES = {
-    **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _NEEDS_NO_FIT)
-       for name in _NO_FIT_IMPUTERS},
-    **{(name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _STATELESS)
-       for name in ("small_data_targets", "lag_windows", "windowed_row_centring")},
+    **{
+        (name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _NEEDS_NO_FIT)
+        for name in _NO_FIT_IMPUTERS
+    },
+    **{
+        (name, "check_use_before_fit_fails"): Departure(pytest.fail.Exception, "DID NOT RAISE", _STATELESS)
+        for name in ("small_data_targets", "lag_windows", "windowed_row_centring")
+    },
     ("windowed_forecaster", "check_clone_keeps_parameters"): Departure(
-        AssertionError, "fitting or answering rewrote a parameter", _COLUMNS_FILLED),
-    **{(name, "check_use_before_fit_fails"): Departure(
-        Exception, _SMALL_DATA_NOT_FITTED,
-        "a forecast from new rows before fit raises the plain catalogue exception TESSANTSLIBS0055E")
-       for name in ("row_centred_forecaster", "windowed_forecaster")},
-    **{(name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
-       for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]},
+        AssertionError, "fitting or answering rewrote a parameter", _COLUMNS_FILLED
+    ),
+    **{
+        (name, "check_use_before_fit_fails"): Departure(
+            Exception,
+            _SMALL_DATA_NOT_FITTED,
+            "a forecast from new rows before fit raises the plain catalogue exception TESSANTSLIBS0055E",
+        )
+        for name in ("row_centred_forecaster", "windowed_forecaster")
+    },
+    **{
+        (name, "check_use_before_fit_fails"): Departure(AttributeError, attribute, _NOT_FITTED_ATTRIBUTE)
+        for name, attribute in [("mean", "'z'"), ("poly", "'base_model'"), ("fourier", "'p_'")]
+    },
     ("daravin", "check_use_before_fit_fails"): Departure(
         Exception,
         re.escape(Messages.get_message("IndexError: list index out of range", message_id="TESSANTSLIBS0055E")),
         "the sequential forecast on new rows turns every per-column error, the not-fitted one included, "
-        "into the plain catalogue exception TESSANTSLIBS0055E, which carries the caught error"),
+        "into the plain catalogue exception TESSANTSLIBS0055E, which carries the caught error",
+    ),
     ("daravin_parallel", "check_use_before_fit_fails"): Departure(
-        IndexError, "list index out of range",
-        "the parallel forecast re-raises the worker's index error from the empty list of forecasters"),
-    **{(name, "check_use_before_fit_fails"): Departure(Exception, _ZEPHCAST_NOT_FITTED, _NOT_FITTED_WRAPPED)
-       for name in _ENGINE_ROWS},
+        IndexError,
+        "list index out of range",
+        "the parallel forecast re-raises the worker's index error from the empty list of forecasters",
+    ),
+    **{
+        (name, "check_use_before_fit_fails"): Departure(Exception, _ZEPHCAST_NOT_FITTED, _NOT_FITTED_WRAPPED)
+        for name in _ENGINE_ROWS
+    },
     # Rows whose ticks are not after the last update are skipped, so fitting the timestamped table
     # again changes nothing; the ARIMA model found here forecasts from its latest few observations,
     # which are the same after the history is fed a second time.
-    **{(name, "check_refit_repeats_answer"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
-       for name in _ENGINE_ROWS if name not in ("zephcast_timestamped", "zephcast_arima")},
-    ("zephcast_hw_season", "check_set_params_round_trip"): Departure(
-        AssertionError, "not equal", _KEYWORDS_REPLACED),
+    **{
+        (name, "check_refit_repeats_answer"): Departure(AssertionError, "not equal", _FIT_FEEDS_ROWS)
+        for name in _ENGINE_ROWS
+        if name not in ("zephcast_timestamped", "zephcast_arima")
+    },
+    ("zephcast_hw_season", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _KEYWORDS_REPLACED),
     ("zephcast_hw_season", "check_works_as_last_pipeline_step"): Departure(
-        AssertionError, "not equal", _KEYWORDS_DROPPED),
-    **{(name, "check_clone_keeps_parameters"): Departure(
-        AssertionError, "rewrote a parameter",
-        "get_params reports the final estimator under 'estimator': none before the first fit, the fitted one after")
-       for name in ["windowed", "windowed_FlattenAutoEnsembler", "windowed_DifferenceFlattenAutoEnsembler",
-                    "windowed_LocalizedFlattenAutoEnsembler"]},
+        AssertionError, "not equal", _KEYWORDS_DROPPED
+    ),
+    **{
+        (name, "check_clone_keeps_parameters"): Departure(
+            AssertionError,
+            "rewrote a parameter",
+            "get_params reports the final estimator under 'estimator': none before the first fit, the fitted one after",
+        )
+        for name in [
+            "windowed",
+            "windowed_FlattenAutoEnsembler",
+            "windowed_DifferenceFlattenAutoEnsembler",
+            "windowed_LocalizedFlattenAutoEnsembler",
+        ]
+    },
     ("noop", "check_use_before_fit_fails"): Departure(
-        pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"),
+        pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"
+    ),
     ("random_features", "check_set_params_round_trip"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
     ("random_features", "check_works_as_last_pipeline_step"): Departure(AssertionError, "not equal", _DRAWS_AGAIN),
 }

@@ -1,6 +1,7 @@
 """The interpreter exits with the script's own status while engine and kernel work is still
 under way: threads blocked in a stream or running a kernel, and partitioned streams whose
 threads are still busy, never abort the process at shutdown."""
+
 import textwrap
 
 import pytest

@@ -1,4 +1,5 @@
 """The README's first examples run as written, and print what their comments say."""
+
 import ast
 import pathlib
 import re

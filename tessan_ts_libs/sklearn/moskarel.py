@@ -67,7 +67,7 @@ class WindowTransformerMTS(BaseEstimator):
             y = as_table(y, "y")
             if y.shape[1] < table.shape[1]:
                 raise ValueError(f"y has {y.shape[1]} columns but X has {table.shape[1]} series")
-            y = y[:, :table.shape[1]]
+            y = y[:, : table.shape[1]]
         windows, targets = cut_windows(table, y, lookback, self.prediction_horizon)
         n_rows, n_series, width = windows.shape
         return windows.reshape(n_rows, n_series * width), targets
@@ -130,15 +130,18 @@ class StandardRowMeanCenterMTS(BaseEstimator):
             return None, None
         check_is_fitted(self, msg="This %(name)s is not fitted: call fit before transform")
         if n_series > len(self.transformers):
-            raise ValueError(f"X holds {n_series} series blocks but the transformer was fitted for "
-                             f"{len(self.transformers)}")
+            raise ValueError(
+                f"X holds {n_series} series blocks but the transformer was fitted for " f"{len(self.transformers)}"
+            )
         targets = None if y is None else as_table(y, "y", dtype=float)
         if targets is not None and targets.shape[1] < n_series:
             raise ValueError(f"y has {targets.shape[1]} columns but X holds {n_series} series blocks")
         pairs = [
-            transformer.fit_transform(X=table[:, i * lookback:(i + 1) * lookback],
-                                      y=None if targets is None else targets[:, i:i + 1])
-            for i, transformer in enumerate(self.transformers[:n_series])]
+            transformer.fit_transform(
+                X=table[:, i * lookback : (i + 1) * lookback], y=None if targets is None else targets[:, i : i + 1]
+            )
+            for i, transformer in enumerate(self.transformers[:n_series])
+        ]
         centred = np.concatenate([inputs for inputs, _ in pairs], axis=1)
         if targets is None:
             return centred, None
@@ -156,10 +159,12 @@ class StandardRowMeanCenterMTS(BaseEstimator):
         if predictions.shape[1] == 0:
             return None
         if predictions.shape[1] > len(self.transformers):
-            raise ValueError(f"y has {predictions.shape[1]} columns but the transformer holds "
-                             f"{len(self.transformers)} series")
-        return np.concatenate([self.transformers[i].inverse_transform(y=predictions[:, i])
-                               for i in range(predictions.shape[1])], axis=1)
+            raise ValueError(
+                f"y has {predictions.shape[1]} columns but the transformer holds " f"{len(self.transformers)} series"
+            )
+        return np.concatenate(
+            [self.transformers[i].inverse_transform(y=predictions[:, i]) for i in range(predictions.shape[1])], axis=1
+        )
 
 
 class StandardRowMeanCenter(BaseEstimator):
@@ -199,8 +204,9 @@ class StandardRowMeanCenter(BaseEstimator):
         table = self._check_rows(X, "X")
         centred = np.divide(table - self.X_mu, self.X_std)
         if self.add_noise and len(self.zero_std_idx):
-            centred[self.zero_std_idx] = self.rng.normal(0, self.noise_var,
-                                                         size=(len(self.zero_std_idx), table.shape[1]))
+            centred[self.zero_std_idx] = self.rng.normal(
+                0, self.noise_var, size=(len(self.zero_std_idx), table.shape[1])
+            )
         if y is None:
             return centred, None
         return centred, np.divide(self._check_rows(y, "y") - self.X_mu, self.X_std)
@@ -212,8 +218,9 @@ class StandardRowMeanCenter(BaseEstimator):
         check_is_fitted(self, "X_std")
         values = np.asarray(y, dtype=float).reshape(-1, 1)
         if len(self.X_std) not in (1, len(values)):
-            raise ValueError(f"y holds {len(values)} values but the transformer was fitted on "
-                             f"{len(self.X_std)} rows")
+            raise ValueError(
+                f"y holds {len(values)} values but the transformer was fitted on " f"{len(self.X_std)} rows"
+            )
         return values * self.X_std + self.X_mu
 
     def _check_rows(self, values, name):
@@ -221,6 +228,7 @@ class StandardRowMeanCenter(BaseEstimator):
         if len(table) != len(self.X_mu):
             raise ValueError(f"{name} has {len(table)} rows but the transformer was fitted on {len(self.X_mu)}")
         return table
+
 
 class WindowStandardRowMeanCenterUTS(BaseEstimator):
     """Cuts one series into lag windows (and next values) and centres every window row.
@@ -306,9 +314,11 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
     def fit(self, X: np.ndarray, y: np.ndarray = None):
         seeds = _draw_seeds(self.rng, as_table(X).shape[1])
         self.row_transformers = [
-            WindowStandardRowMeanCenterUTS(lookback_window=self.lookback_window,
-                                           prediction_horizon=self.prediction_horizon, random_state=seed)
-            for seed in seeds]
+            WindowStandardRowMeanCenterUTS(
+                lookback_window=self.lookback_window, prediction_horizon=self.prediction_horizon, random_state=seed
+            )
+            for seed in seeds
+        ]
         return self
 
     def transform(self, X, y=None):
@@ -324,11 +334,14 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
                 raise ValueError(f"y has {y.shape[1]} columns but X has {n_series} series")
             y = y[:, :n_series]
         first = self.row_transformers[0]
-        windows, targets = cut_windows(table, y, check_int(first.lookback_window, "lookback_window"),
-                                       first.prediction_horizon)
+        windows, targets = cut_windows(
+            table, y, check_int(first.lookback_window, "lookback_window"), first.prediction_horizon
+        )
         # One row mask for all series (inside cut_windows), then each series centred by its own object.
-        pairs = [self.row_transformers[i]._centre(windows[:, i, :], None if targets is None else targets[:, i:i + 1])
-                 for i in range(n_series)]
+        pairs = [
+            self.row_transformers[i]._centre(windows[:, i, :], None if targets is None else targets[:, i : i + 1])
+            for i in range(n_series)
+        ]
         centred = np.concatenate([inputs for inputs, _ in pairs], axis=1)
         if targets is None:
             return centred, None
@@ -344,10 +357,13 @@ class WindowStandardRowMeanCenterMTS(BaseEstimator):
             return None
         predictions = as_table(y, "y")
         self._check_series_count(predictions.shape[1], "y")
-        return np.concatenate([self.row_transformers[i].inverse_transform(y=predictions[:, i])
-                               for i in range(predictions.shape[1])], axis=1)
+        return np.concatenate(
+            [self.row_transformers[i].inverse_transform(y=predictions[:, i]) for i in range(predictions.shape[1])],
+            axis=1,
+        )
 
     def _check_series_count(self, count, name):
         if count > len(self.row_transformers):
-            raise ValueError(f"{name} has {count} series but the transformer was fitted on "
-                             f"{len(self.row_transformers)}")
+            raise ValueError(
+                f"{name} has {count} series but the transformer was fitted on " f"{len(self.row_transformers)}"
+            )

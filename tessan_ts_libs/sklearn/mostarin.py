@@ -66,10 +66,23 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         The fitted clone of ``regressor``.
     """
 
-    def __init__(self, feature_columns=None, target_columns=None, regressor=None, lookback_window=10,
-                 prediction_horizon=1, scaling_func=None, inverse_scaling_func=None, check_inverse=False,
-                 short_name="", one_shot=False, row_mean_center=False, estimator_prediction_type="forecast",
-                 time_column=-1, random_state=42):
+    def __init__(
+        self,
+        feature_columns=None,
+        target_columns=None,
+        regressor=None,
+        lookback_window=10,
+        prediction_horizon=1,
+        scaling_func=None,
+        inverse_scaling_func=None,
+        check_inverse=False,
+        short_name="",
+        one_shot=False,
+        row_mean_center=False,
+        estimator_prediction_type="forecast",
+        time_column=-1,
+        random_state=42,
+    ):
         self.prediction_horizon = prediction_horizon
         self.lookback_window = lookback_window
         self.row_mean_center = row_mean_center
@@ -84,8 +97,13 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         self.scaling_func = scaling_func
         self.inverse_scaling_func = inverse_scaling_func
         self.one_shot = one_shot
-        super().__init__(regressor=regressor, transformer=None, func=self.function,
-                         inverse_func=self.inverse_function, check_inverse=check_inverse)
+        super().__init__(
+            regressor=regressor,
+            transformer=None,
+            func=self.function,
+            inverse_func=self.inverse_function,
+            check_inverse=check_inverse,
+        )
         self._check_args()
 
     def _check_args(self):
@@ -136,8 +154,10 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             return
         needed = 4 if self._through_svr_step() else 3
         if len(steps) < needed:
-            raise ValueError(f"regressor must have at least {needed} steps (windows, preparation, "
-                             f"{'SVR preparation, ' if needed == 4 else ''}estimator), got {len(steps)}")
+            raise ValueError(
+                f"regressor must have at least {needed} steps (windows, preparation, "
+                f"{'SVR preparation, ' if needed == 4 else ''}estimator), got {len(steps)}"
+            )
 
     def fit(self, X, y):
         """Fits the regressor on the windows of ``X``; ``y`` is not used, the targets come from ``X``."""
@@ -152,13 +172,13 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         inputs = self._input_data_transformation(X)
         if self.row_mean_center:
             windows, next_rows = WindowTransformerMTS(lookback_window=self.lookback_window).fit_transform(
-                inputs, targets)
+                inputs, targets
+            )
             inputs, targets = StandardRowMeanCenterMTS(
                 lookback_window=self.lookback_window, random_state=getattr(self, "random_state", None)
             ).fit_transform(windows, next_rows)
         self._fit_regressor(inputs, targets)
-        self.cached_last_window_train_set_ = (X[-self.lookback_window:] if len(X) > self.lookback_window
-                                              else X).copy()
+        self.cached_last_window_train_set_ = (X[-self.lookback_window :] if len(X) > self.lookback_window else X).copy()
         last_row = self.predict_rowwise_2d(X=self.cached_last_window_train_set_)[-1:]
         self.forecasts_ = last_row.reshape(-1, len(self.target_columns))
         return self
@@ -193,7 +213,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             joined = np.concatenate([self.cached_last_window_train_set_, X], axis=0)
         except Exception as error:
             raise catalogue_error(Exception, "TESSANTSLIBS0055E", error) from error
-        last_row = self.predict_rowwise_2d(X=joined[-self.lookback_window:])[-1:]
+        last_row = self.predict_rowwise_2d(X=joined[-self.lookback_window :])[-1:]
         return last_row.reshape(-1, n_targets)
 
     def predict_rowwise(self, X):
@@ -203,7 +223,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         check_is_fitted(self, "regressor_")
         n_targets = len(self.target_columns)
         cached = self.cached_last_window_train_set_
-        rows = self.predict_rowwise_2d(X=np.concatenate([cached, X], axis=0))[len(cached):]
+        rows = self.predict_rowwise_2d(X=np.concatenate([cached, X], axis=0))[len(cached) :]
         return rows.reshape(len(rows), -1, n_targets)
 
     def predict_rowwise_2d(self, X):
@@ -216,8 +236,9 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
         if len(self.regressor_.steps) != 1:
             raise catalogue_error(ValueError, "TESSANTSLIBS0013E")
         windows, _ = WindowTransformerMTS(lookback_window=self.lookback_window).fit_transform(features)
-        return self._predict_rolling_recursive(X=windows, model=self.regressor_.steps[-1][1],
-                                               remaining_prediction_horizon=horizon)
+        return self._predict_rolling_recursive(
+            X=windows, model=self.regressor_.steps[-1][1], remaining_prediction_horizon=horizon
+        )
 
     def _predict_rolling_recursive(self, X, model=None, remaining_prediction_horizon=0):
         """Forecasts from a series-block window table, re-centring the windows before every step."""
@@ -242,7 +263,7 @@ class TessanWindowTransformedTargetRegressor(TransformedTargetRegressor):
             model_input = steps[2].transform(table) if through_svr_step else table
             predicted = _as_columns(steps[-1].predict(model_input))
             predictions.append(predicted)
-            table = np.concatenate([table[:, predicted.shape[1]:], predicted], axis=1)
+            table = np.concatenate([table[:, predicted.shape[1] :], predicted], axis=1)
         return np.concatenate(predictions, axis=1)
 
     def _checked_horizon(self):

@@ -35,11 +35,23 @@ from tessan_ts_libs.ombrel.imputers.spectrafil import (  # noqa: F401  (NMFImput
 from tessan_ts_libs.zephcast.gappora import ZephcastInterpolator
 
 IMPUTER_DISPLAY_NAMES = {
-    "previous": "Previous", "fill": "Fill", "next": "Next", "flatten_iterative": "FlattenIterative",
-    "cubic": "Cubic", "linear": "Linear", "kernel_pca": "KernelPCA", "pca": "PCA",
-    "truncated_svd": "TruncatedSVD", "incremental_pca": "IncrementalPCA", "flatten_knn": "FlattenKNN",
-    "akima": "Akima", "barycentric": "Barycentric", "polynomial": "Polynomial", "predictive": "Predictive",
-    "quadratic": "Quadratic", "spline": "Spline",
+    "previous": "Previous",
+    "fill": "Fill",
+    "next": "Next",
+    "flatten_iterative": "FlattenIterative",
+    "cubic": "Cubic",
+    "linear": "Linear",
+    "kernel_pca": "KernelPCA",
+    "pca": "PCA",
+    "truncated_svd": "TruncatedSVD",
+    "incremental_pca": "IncrementalPCA",
+    "flatten_knn": "FlattenKNN",
+    "akima": "Akima",
+    "barycentric": "Barycentric",
+    "polynomial": "Polynomial",
+    "predictive": "Predictive",
+    "quadratic": "Quadratic",
+    "spline": "Spline",
 }
 
 _FILL_KEYWORDS = ("imputer_fill_type", "imputer_fill_value")
@@ -58,9 +70,25 @@ class TessanTSImputer:
         zephcast_imputers = [previous(**parameters), fill(**fill_parameters), next(**parameters)]
         for key in _ENGINE_ONLY_KEYWORDS:
             parameters.pop(key, None)
-        ombrel_imputers = [cls(**parameters) for cls in (
-            pca, kernel_pca, truncated_svd, incremental_pca, flatten_iterative, flatten_knn, predictive,
-            polynomial, spline, cubic, akima, linear, barycentric, quadratic)]
+        ombrel_imputers = [
+            cls(**parameters)
+            for cls in (
+                pca,
+                kernel_pca,
+                truncated_svd,
+                incremental_pca,
+                flatten_iterative,
+                flatten_knn,
+                predictive,
+                polynomial,
+                spline,
+                cubic,
+                akima,
+                linear,
+                barycentric,
+                quadratic,
+            )
+        ]
         return zephcast_imputers + ombrel_imputers
 
     @staticmethod
@@ -78,28 +106,54 @@ class TessanTSImputer:
 
 
 class previous(ZephcastInterpolator):
-    def __init__(self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan,
-                 default_value=0.0):
-        super().__init__(interpolator_type="prev", append_tranform=append_tranform, ts_icol_loc=ts_icol_loc,
-                         ts_ocol_loc=ts_ocol_loc, missing_val_identifier=missing_val_identifier,
-                         default_value=default_value)
+    def __init__(
+        self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan, default_value=0.0
+    ):
+        super().__init__(
+            interpolator_type="prev",
+            append_tranform=append_tranform,
+            ts_icol_loc=ts_icol_loc,
+            ts_ocol_loc=ts_ocol_loc,
+            missing_val_identifier=missing_val_identifier,
+            default_value=default_value,
+        )
 
 
 class fill(ZephcastInterpolator):
-    def __init__(self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan,
-                 default_value=0.0, imputer_fill_type="value", imputer_fill_value=0.0):
-        super().__init__(interpolator_type="fill", append_tranform=append_tranform, ts_icol_loc=ts_icol_loc,
-                         ts_ocol_loc=ts_ocol_loc, missing_val_identifier=missing_val_identifier,
-                         default_value=default_value, imputer_fill_type=imputer_fill_type,
-                         imputer_fill_value=imputer_fill_value)
+    def __init__(
+        self,
+        append_tranform=False,
+        ts_icol_loc=-1,
+        ts_ocol_loc=-1,
+        missing_val_identifier=np.nan,
+        default_value=0.0,
+        imputer_fill_type="value",
+        imputer_fill_value=0.0,
+    ):
+        super().__init__(
+            interpolator_type="fill",
+            append_tranform=append_tranform,
+            ts_icol_loc=ts_icol_loc,
+            ts_ocol_loc=ts_ocol_loc,
+            missing_val_identifier=missing_val_identifier,
+            default_value=default_value,
+            imputer_fill_type=imputer_fill_type,
+            imputer_fill_value=imputer_fill_value,
+        )
 
 
 class next(ZephcastInterpolator):  # noqa: A001  (the catalogue's name for it)
-    def __init__(self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan,
-                 default_value=0.0):
-        super().__init__(interpolator_type="next", append_tranform=append_tranform, ts_icol_loc=ts_icol_loc,
-                         ts_ocol_loc=ts_ocol_loc, missing_val_identifier=missing_val_identifier,
-                         default_value=default_value)
+    def __init__(
+        self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan, default_value=0.0
+    ):
+        super().__init__(
+            interpolator_type="next",
+            append_tranform=append_tranform,
+            ts_icol_loc=ts_icol_loc,
+            ts_ocol_loc=ts_ocol_loc,
+            missing_val_identifier=missing_val_identifier,
+            default_value=default_value,
+        )
 
 
 def _keep_catalogue_names(imputer, ts_icol_loc, missing_val_identifier):
@@ -109,87 +163,209 @@ def _keep_catalogue_names(imputer, ts_icol_loc, missing_val_identifier):
 
 
 class pca(PCAImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), scaler=None, max_iter=10, tol=0.001, n_components=3, whiten=False,
-                 svd_solver="auto", random_state=42):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer, scaler=scaler,
-                         max_iter=max_iter, tol=tol, n_components=n_components, whiten=whiten,
-                         svd_solver=svd_solver, random_state=random_state)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=3,
+        whiten=False,
+        svd_solver="auto",
+        random_state=42,
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            scaler=scaler,
+            max_iter=max_iter,
+            tol=tol,
+            n_components=n_components,
+            whiten=whiten,
+            svd_solver=svd_solver,
+            random_state=random_state,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class kernel_pca(KernelPCAImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), scaler=None, max_iter=10, tol=0.001, n_components=3,
-                 kernel="linear", random_state=42):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer, scaler=scaler,
-                         max_iter=max_iter, tol=tol, n_components=n_components, kernel=kernel,
-                         random_state=random_state)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=3,
+        kernel="linear",
+        random_state=42,
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            scaler=scaler,
+            max_iter=max_iter,
+            tol=tol,
+            n_components=n_components,
+            kernel=kernel,
+            random_state=random_state,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class truncated_svd(TruncatedSVDImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), scaler=None, max_iter=10, tol=0.001, n_components=3,
-                 algorithm="randomized"):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer, scaler=scaler,
-                         max_iter=max_iter, tol=tol, n_components=n_components, algorithm=algorithm)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=3,
+        algorithm="randomized",
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            scaler=scaler,
+            max_iter=max_iter,
+            tol=tol,
+            n_components=n_components,
+            algorithm=algorithm,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class incremental_pca(IncrementalPCAImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), scaler=None, max_iter=10, tol=0.001, n_components=3, whiten=False,
-                 batch_size=None):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer, scaler=scaler,
-                         max_iter=max_iter, tol=tol, n_components=n_components, whiten=whiten,
-                         batch_size=batch_size)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=3,
+        whiten=False,
+        batch_size=None,
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            scaler=scaler,
+            max_iter=max_iter,
+            tol=tol,
+            n_components=n_components,
+            whiten=whiten,
+            batch_size=batch_size,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class flatten_iterative(FlattenIterativeImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), model_imputer=IterativeImputer()):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer,
-                         model_imputer=model_imputer)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        model_imputer=IterativeImputer(),
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            model_imputer=model_imputer,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class flatten_knn(FlattenKNNImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5,
-                 base_imputer=PreMLImputer(), model_imputer=KNNImputer()):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, base_imputer=base_imputer,
-                         model_imputer=model_imputer)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        base_imputer=PreMLImputer(),
+        model_imputer=KNNImputer(),
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            model_imputer=model_imputer,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class predictive(PredictiveImputer):
-    def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5, max_iter=10,
-                 tol=0.001, base_imputer=PreMLImputer(),
-                 base_model=RandomForestRegressor(n_estimators=10, n_jobs=-1, random_state=33)):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order, max_iter=max_iter, tol=tol,
-                         base_imputer=base_imputer, base_model=base_model)
+    def __init__(
+        self,
+        ts_icol_loc=-1,
+        missing_val_identifier=np.nan,
+        enable_fillna=True,
+        order=5,
+        max_iter=10,
+        tol=0.001,
+        base_imputer=PreMLImputer(),
+        base_model=RandomForestRegressor(n_estimators=10, n_jobs=-1, random_state=33),
+    ):
+        super().__init__(
+            time_column=ts_icol_loc,
+            missing_values=missing_val_identifier,
+            enable_fillna=enable_fillna,
+            order=order,
+            max_iter=max_iter,
+            tol=tol,
+            base_imputer=base_imputer,
+            base_model=base_model,
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class polynomial(PolynomialImputer):
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order)
+        super().__init__(
+            time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna, order=order
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
 class spline(SplineImputer):
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=3):
-        super().__init__(time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                         enable_fillna=enable_fillna, order=order)
+        super().__init__(
+            time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna, order=order
+        )
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
@@ -197,8 +373,7 @@ def _head_only(name, base):
     """A catalogue class over an interpolation imputer that takes the common head alone."""
 
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True):
-        base.__init__(self, time_column=ts_icol_loc, missing_values=missing_val_identifier,
-                      enable_fillna=enable_fillna)
+        base.__init__(self, time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna)
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
     return type(name, (base,), {"__init__": __init__, "__module__": __name__})

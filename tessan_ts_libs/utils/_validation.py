@@ -44,8 +44,9 @@ def as_table(X, name="X", *, dtype=None, one_column=True, numpy_only=False, allo
         return None
     if numpy_only:
         if not isinstance(X, np.ndarray) or X.ndim != 2:
-            raise ValueError(f"{name} must be a two-dimensional numpy array, got {type(X).__name__} "
-                             f"of shape {np.shape(X)}")
+            raise ValueError(
+                f"{name} must be a two-dimensional numpy array, got {type(X).__name__} " f"of shape {np.shape(X)}"
+            )
         table = X
     else:
         table = np.asarray(X)

@@ -57,8 +57,9 @@ def search_best_imputer(X, imputers, imputation_threshold, missing_val_identifie
         return imputers[-1], 0.0, [(imputers[-1], 0.0)]
     if len(imputers) == 1:
         return imputers[0], 0.0, [(imputers[0], 0.0)]
-    pre_ml_imputer = PreMLImputer(missing_values=missing_val_identifier,
-                                  random_sample_size=_SAMPLED_ROWS if len(X) > _SAMPLED_ROWS else None)
+    pre_ml_imputer = PreMLImputer(
+        missing_values=missing_val_identifier, random_sample_size=_SAMPLED_ROWS if len(X) > _SAMPLED_ROWS else None
+    )
     pre_ml_imputer.default_options = imputers
     pre_ml_imputer.transform(copy.copy(X))
     best_imputer, best_imputer_score = pre_ml_imputer.get_best_imputer()
@@ -70,7 +71,6 @@ def get_skip_imputer_params(pipeline, /):
     tmp_fit_params = {}
     if isinstance(pipeline, Pipeline):
         for step_name_, step in pipeline.named_steps.items():
-            if step_name_.endswith(_IMPUTER_STEP_SUFFIX) and \
-                    "fit_params" in inspect.signature(step.fit).parameters:
+            if step_name_.endswith(_IMPUTER_STEP_SUFFIX) and "fit_params" in inspect.signature(step.fit).parameters:
                 tmp_fit_params[step_name_ + "__skip_fit"] = True
     return tmp_fit_params

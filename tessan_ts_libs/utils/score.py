@@ -120,7 +120,7 @@ def prepare_ground_truth(a, stepsize=1, prediction_horizon=1):
     """Overlapping windows of ``prediction_horizon`` rows of ``a``, one flattened window per row."""
     # A horizon longer than ``a`` leaves no window; a negative bound would wrap around.
     last = max(len(a) - prediction_horizon + 1, 0)
-    pieces = [a[i:last + i:stepsize] for i in range(prediction_horizon)]
+    pieces = [a[i : last + i : stepsize] for i in range(prediction_horizon)]
     return np.hstack(pieces)
 
 
@@ -142,8 +142,8 @@ def _average_overlapping(forecasts, ph, verbose):
     sums = np.zeros(width)
     counts = np.zeros(width)
     for step in range(ph):
-        sums[step:step + n_forecasts] += values[:, step]
-        counts[step:step + n_forecasts] += ~missing[:, step]
+        sums[step : step + n_forecasts] += values[:, step]
+        counts[step : step + n_forecasts] += ~missing[:, step]
     with np.errstate(divide="ignore", invalid="ignore"):
         means = sums / counts
     return means.reshape(-1, 1)
@@ -160,8 +160,7 @@ def _compute_on_one_series(y1D, y_pred1D, ph, verbose):
 def _check_scored_table(table, name):
     # Series are picked by column position and rows reshaped, so only a numpy table will do.
     if not isinstance(table, np.ndarray):
-        raise TypeError(f"{name} must be a two-dimensional numpy array (rows, series), "
-                        f"got {type(table).__name__}")
+        raise TypeError(f"{name} must be a two-dimensional numpy array (rows, series), " f"got {type(table).__name__}")
     if table.ndim != 2:
         raise ValueError(f"{name} must be two-dimensional (rows, series), got shape {table.shape}")
     if table.shape[0] == 0:
@@ -189,13 +188,19 @@ def compute_prediction_accuracy(y, y_pred, ph, ppy="average", verbose=False):
         ph = n
     if y_pred.shape[0] != ph * (n - ph + 1):
         raise AssertionError(
-            "\n== y_pred length " + str(y_pred.shape[0]) + " does not match y length (holdout) "
-            + str(n) + " and ph " + str(ph)
+            "\n== y_pred length "
+            + str(y_pred.shape[0])
+            + " does not match y length (holdout) "
+            + str(n)
+            + " and ph "
+            + str(ph)
         )
     n_series = y.shape[1]
     if y_pred.shape[1] < n_series:
-        raise ValueError(f"y_pred has {y_pred.shape[1]} columns but y has {n_series} series: "
-                         "each series needs its column of forecasts")
+        raise ValueError(
+            f"y_pred has {y_pred.shape[1]} columns but y has {n_series} series: "
+            "each series needs its column of forecasts"
+        )
 
     mae, mse, r2, smape, columns = [], [], [], [], []
     for i in range(n_series):

@@ -16,10 +16,25 @@ _BATS_FALLBACK = 8
 _COUNT_FALLBACK = 2
 _ENGINE_DECIDES = -1
 
-_HW_VISITED = ("samples_per_season", "initial_training_seasons", "algorithm_type",
-               "compute_seasonality", "error_history_length", "use_full_error_history")
-_ARIMA_VISITED = ("error_horizon_length", "use_full_error_history", "force_model", "min_training_data",
-                  "p_min", "p_max", "d", "q_min", "q_max")
+_HW_VISITED = (
+    "samples_per_season",
+    "initial_training_seasons",
+    "algorithm_type",
+    "compute_seasonality",
+    "error_history_length",
+    "use_full_error_history",
+)
+_ARIMA_VISITED = (
+    "error_horizon_length",
+    "use_full_error_history",
+    "force_model",
+    "min_training_data",
+    "p_min",
+    "p_max",
+    "d",
+    "q_min",
+    "q_max",
+)
 _ARMA_VISITED = ("min_training_data", "p_min", "p_max", "q_min", "q_max")
 
 
@@ -71,11 +86,13 @@ def _hw_sample_count_plan(kw, n):
     if m is None or isinstance(m, bool) or not isinstance(m, numbers.Real):
         raise TypeError(f"min_training_data={m!r}: the Holt-Winters sample count needs a number")
     if not m > 0:
-        raise ValueError(f"min_training_data={m!r} must be positive: a count of training samples, "
-                         "or a fraction of them below 1")
+        raise ValueError(
+            f"min_training_data={m!r} must be positive: a count of training samples, " "or a fraction of them below 1"
+        )
     if m < 1 and n is None:
-        raise TypeError(f"min_training_data={m} is a fraction of the training samples, "
-                        "which are not known before fit")
+        raise TypeError(
+            f"min_training_data={m} is a fraction of the training samples, " "which are not known before fit"
+        )
     if m >= 1:
         count = m
     elif m >= 0.99:
@@ -84,8 +101,12 @@ def _hw_sample_count_plan(kw, n):
         count = int(n * m)
     count = min(count, _MAX_SAMPLES)
     hw_type = kw["algorithm_type"] if _is_set(kw, "algorithm_type") else "additive"
-    settings = {"algorithm_type": hw_type, "number_of_samples": count, "min_training_data": m,
-                "is_season_length": False}
+    settings = {
+        "algorithm_type": hw_type,
+        "number_of_samples": count,
+        "min_training_data": m,
+        "is_season_length": False,
+    }
     call = {"is_season_length": False, "number_of_samples": int(count), "algorithm_type": hw_type}
     return ModelPlan("hws", settings, call, hw_type=hw_type)
 
@@ -102,8 +123,9 @@ def _hw_season_plan(kw, n):
         season = _raised_to_fallback(int(n * 0.25)) if n is not None else _SEASON_FALLBACK
         settings["samples_per_season"] = write_back["samples_per_season"] = season
     if "initial_training_seasons" not in settings:
-        seasons = (_raised_to_fallback(int(n / int(settings["samples_per_season"])))
-                   if n is not None else _SEASON_FALLBACK)
+        seasons = (
+            _raised_to_fallback(int(n / int(settings["samples_per_season"]))) if n is not None else _SEASON_FALLBACK
+        )
         settings["initial_training_seasons"] = write_back["initial_training_seasons"] = seasons
     settings.setdefault("algorithm_type", "additive")
     return ModelPlan("hws", settings, dict(settings), write_back, hw_type=settings["algorithm_type"])
@@ -191,8 +213,13 @@ def model_id(algorithm_name, params):
         ("6", additive and counted),
         ("7", multiplicative and counted),
         ("3", name == "bats" and _loosely_equal(params.get("box_cox_transform"), False)),
-        ("4", name == "arima" and _loosely_equal(full_history, True) and _loosely_equal(params.get("force_model"), True)
-         and _loosely_equal(params.get("min_training_data"), -1)),
+        (
+            "4",
+            name == "arima"
+            and _loosely_equal(full_history, True)
+            and _loosely_equal(params.get("force_model"), True)
+            and _loosely_equal(params.get("min_training_data"), -1),
+        ),
         ("5", name == "autoforecaster"),
     )
     return "st_" + "".join(digit for digit, holds in rules if holds)

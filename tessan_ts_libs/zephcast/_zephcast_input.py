@@ -25,8 +25,9 @@ def ts_column_of(ts_icol_loc, width):
     try:
         column = ts_icol_loc[0]
     except TypeError as e:  # not a sequence; an empty one keeps its index error
-        raise TypeError(f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first "
-                        "element is the timestamp column") from e
+        raise TypeError(
+            f"ts_icol_loc={ts_icol_loc!r} must be -1 or a sequence whose first " "element is the timestamp column"
+        ) from e
     if column < 0 or column >= width:
         raise catalogue_error(RuntimeError, "TESSANTSLIBS0005E", column)
     return column
@@ -52,12 +53,15 @@ def target_columns(target_column_indices, width, ts_col):
     try:
         named = list(target_column_indices)
     except TypeError as e:
-        raise TypeError(f"target_column_indices={target_column_indices!r} must be -1 or a sequence "
-                        "of column indices") from e
+        raise TypeError(
+            f"target_column_indices={target_column_indices!r} must be -1 or a sequence " "of column indices"
+        ) from e
     for c in named:
         if isinstance(c, bool) or not isinstance(c, numbers.Real) or not 0 <= c < width or c != int(c):
-            raise ValueError(f"target_column_indices={target_column_indices!r} names {c!r}, which is "
-                             f"not a column of X (X has {width} columns)")
+            raise ValueError(
+                f"target_column_indices={target_column_indices!r} names {c!r}, which is "
+                f"not a column of X (X has {width} columns)"
+            )
     if len(set(named)) < len(named):
         raise ValueError(f"target_column_indices={target_column_indices!r} names a column twice")
     return [c for c in range(width) if c in named], len(named)

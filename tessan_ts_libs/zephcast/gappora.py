@@ -56,8 +56,17 @@ class ZephcastInterpolator(TransformerMixin):
     position when one is given.
     """
 
-    def __init__(self, interpolator_type="nearest", append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1,
-                 debug=False, missing_val_identifier=np.nan, default_value=0.0, **kwargs):
+    def __init__(
+        self,
+        interpolator_type="nearest",
+        append_tranform=False,
+        ts_icol_loc=-1,
+        ts_ocol_loc=-1,
+        debug=False,
+        missing_val_identifier=np.nan,
+        default_value=0.0,
+        **kwargs,
+    ):
         self.interpolator_type = interpolator_type
         self.append_tranform = append_tranform
         self.ts_icol_loc = ts_icol_loc
@@ -103,8 +112,11 @@ class ZephcastInterpolator(TransformerMixin):
             if name == "self":
                 continue
             if parameter.kind is parameter.VAR_KEYWORD:
-                params.update((key, value) for key, value in self.all_args.items()
-                              if key not in ("interpolator_type", "append_transform"))
+                params.update(
+                    (key, value)
+                    for key, value in self.all_args.items()
+                    if key not in ("interpolator_type", "append_transform")
+                )
             elif name == "missing_val_identifier":
                 params[name] = self.input_missing_val_identifier
             else:

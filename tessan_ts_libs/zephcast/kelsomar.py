@@ -192,8 +192,7 @@ class ZephcastUtils:
         return window, int(window / 2), bats, period
 
     @classmethod
-    def get_regular_season_periodicity(cls, X, zc_context=None, sub_season_percent_delta=0.0,
-                                       max_num_seasons=2):
+    def get_regular_season_periodicity(cls, X, zc_context=None, sub_season_percent_delta=0.0, max_num_seasons=2):
         period = -1
         lengths = None
         # Season detection is advisory: any failure means "no season", never an error.

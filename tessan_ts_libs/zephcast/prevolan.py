@@ -20,8 +20,9 @@ logger.setLevel("WARNING")
 try:
     import tessan_ts_libs.deps.chronel  # noqa: F401  (binds the package for the model builds)
 except Exception as err:  # the forecaster still loads; engine work fails when it is asked for
-    logger.warning("Error importing QELMAR chronel: Make sure QELMAR CHRONEL is installed and "
-                   "available in runtime environment")
+    logger.warning(
+        "Error importing QELMAR chronel: Make sure QELMAR CHRONEL is installed and " "available in runtime environment"
+    )
     logger.warning(err)
 
 _SEASONAL_SIZED = ("autoforecaster", "bats")
@@ -64,11 +65,22 @@ class ZephcastForecaster(BaseEstimator):
         Settings of the engine algorithm, kept in ``all_args``.
     """
 
-    def __init__(self, algorithm="hw", ts_icol_loc=-1, prediction_horizon=1, log_transform=True,
-                 lookback_win=1, target_column_indices=-1, debug=False, **kwargs):
+    def __init__(
+        self,
+        algorithm="hw",
+        ts_icol_loc=-1,
+        prediction_horizon=1,
+        log_transform=True,
+        lookback_win=1,
+        target_column_indices=-1,
+        debug=False,
+        **kwargs,
+    ):
         if not isinstance(algorithm, str) or algorithm == "None":
-            raise ValueError(f"algorithm={algorithm!r} must name an engine algorithm: "
-                             "'hw', 'arima', 'arma', 'bats' or 'autoforecaster'")
+            raise ValueError(
+                f"algorithm={algorithm!r} must name an engine algorithm: "
+                "'hw', 'arima', 'arma', 'bats' or 'autoforecaster'"
+            )
         self.ts_icol_loc = ts_icol_loc
         self.target_column_indices = target_column_indices
         self._timestamps = None
@@ -192,7 +204,8 @@ class ZephcastForecaster(BaseEstimator):
             seasonal = self.algorithm.lower() in _SEASONAL_SIZED
             if seasonal:
                 _, season, bats_size, _ = ZephcastUtils.get_init_samples(
-                    column.tolist(), upper_limit=200, lower_limit=8)
+                    column.tolist(), upper_limit=200, lower_limit=8
+                )
                 self.all_args["samples_per_season"] = season
                 self.all_args["initial_training_seasons"] = int(self._totalsamples / season)
             self.all_args["error_history_length"] = 2
@@ -226,7 +239,7 @@ class ZephcastForecaster(BaseEstimator):
             initialized = models[col].is_initialized()
 
     def predict(self, X=None, prediction_horizon=-1, ts_col_loc=-1, prediction_type="forecast"):
-        """ A reference implementation of a predicting function.
+        """A reference implementation of a predicting function.
 
         Forecasts ``prediction_horizon`` steps after the history and the rows of X
         (-1: the constructor's horizon), or with ``prediction_type`` "sliding_window"
@@ -234,10 +247,10 @@ class ZephcastForecaster(BaseEstimator):
         """
         if prediction_type.lower() == Score.PREDICT_SLIDING_WINDOW:
             if prediction_horizon <= 1:
-                return self.predict_sliding_window(X=X, prediction_horizon=prediction_horizon,
-                                                   ts_col_loc=ts_col_loc)
-            return self.predict_multi_step_sliding_window(X=X, prediction_horizon=prediction_horizon,
-                                                          ts_col_loc=ts_col_loc)
+                return self.predict_sliding_window(X=X, prediction_horizon=prediction_horizon, ts_col_loc=ts_col_loc)
+            return self.predict_multi_step_sliding_window(
+                X=X, prediction_horizon=prediction_horizon, ts_col_loc=ts_col_loc
+            )
         return self._forecast_on_copies(X, prediction_horizon, ts_col_loc)[0]
 
     def _forecast_on_copies(self, X, prediction_horizon, ts_col_loc):
@@ -281,7 +294,7 @@ class ZephcastForecaster(BaseEstimator):
         return np.asarray(rows)
 
     def predict_on_history_single(self, X, prediction_horizon=-1, ts_col_loc=-1):
-        """ A reference implementation of a predicting function.
+        """A reference implementation of a predicting function.
 
         Feeds the rows of X after the last update into ``model_update_predict`` and
         forecasts from it, or without rows forecasts from the fitted models.
@@ -324,9 +337,11 @@ class ZephcastForecaster(BaseEstimator):
             logger.warning(self._description() + " Model not Fitted!!")
             if self.model and not all(m.is_initialized() for m in self.model):
                 # fit ran, but the engine found too little in the data to start a model
-                raise Exception(f"{self.name()} was fitted, but the training data did not initialise a "
-                                f"model ({self._description()}): fit it on a longer history of values "
-                                "that vary and are not missing") from e
+                raise Exception(
+                    f"{self.name()} was fitted, but the training data did not initialise a "
+                    f"model ({self._description()}): fit it on a longer history of values "
+                    "that vary and are not missing"
+                ) from e
             raise Exception(str(e)) from e
 
     def _forecast_steps(self, models, prev_ts, horizon):
@@ -394,8 +409,9 @@ class ZephcastForecaster(BaseEstimator):
                 try:
                     models[j].update_model(engine_tick, value)
                 except Exception as e:
-                    raise Exception(f"Update model failed for series {j} at timestamp {tick} "
-                                    f"with value {value}: {e}") from e
+                    raise Exception(
+                        f"Update model failed for series {j} at timestamp {tick} " f"with value {value}: {e}"
+                    ) from e
             prev_ts = engine_tick
 
     @classmethod

@@ -52,11 +52,15 @@ def test_params_and_clone_see_steps_only():
     assert isinstance(copy, TessanTSPipeline) and copy.verbose is False
 
 
-@pytest.mark.parametrize("call", [
-    pytest.param(lambda: TessanTSPipeline([("f", RecordingForecaster())], None), id="constructor"),
-    pytest.param(lambda: TessanTSPipeline([("f", RecordingForecaster().fit([[1.0]]))]).predict(None, None),
-                 id="predict"),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        pytest.param(lambda: TessanTSPipeline([("f", RecordingForecaster())], None), id="constructor"),
+        pytest.param(
+            lambda: TessanTSPipeline([("f", RecordingForecaster().fit([[1.0]]))]).predict(None, None), id="predict"
+        ),
+    ],
+)
 def test_extra_positional_arguments_are_rejected(call):
     with pytest.raises(TypeError):
         call()

@@ -70,10 +70,13 @@ def test_before_fit():
         TessanWindowedWrappedRegressor().fit(X, Y)
 
 
-@pytest.mark.parametrize("regressor, text", [
-    (None, "TessanWindowedWrappedRegressor(NoneType)"),
-    (LinearRegression(), "TessanWindowedWrappedRegressor(LinearRegression)"),
-])
+@pytest.mark.parametrize(
+    "regressor, text",
+    [
+        (None, "TessanWindowedWrappedRegressor(NoneType)"),
+        (LinearRegression(), "TessanWindowedWrappedRegressor(LinearRegression)"),
+    ],
+)
 def test_text_names_the_class_and_the_regressor_class(regressor, text):
     wrapped = TessanWindowedWrappedRegressor(regressor)
     assert repr(wrapped) == text

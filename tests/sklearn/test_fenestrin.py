@@ -28,15 +28,21 @@ def test_windows_match_shifted_copies_of_the_table(lookback):
 def test_targets_match_copies_shifted_up(horizon):
     table = np.random.default_rng(horizon).normal(size=(9, 2))
     expected = _shift_reference(table, range(-1, -horizon - 1, -1))
-    np.testing.assert_array_equal(SmallDataWindowTargetTransformer(prediction_horizon=horizon).transform(X=table),
-                                  expected)
+    np.testing.assert_array_equal(
+        SmallDataWindowTargetTransformer(prediction_horizon=horizon).transform(X=table), expected
+    )
 
 
-@pytest.mark.parametrize("horizon, expected", [
-    pytest.param(2, [[2, 3], [3, 4], [4, nan], [nan, nan]], id="two-steps"),
-    pytest.param(1, [[2], [3], [4], [nan]], id="one-step"),
-    pytest.param(5, [[2, 3, 4, nan, nan], [3, 4, nan, nan, nan], [4] + [nan] * 4, [nan] * 5], id="beyond-the-table"),
-])
+@pytest.mark.parametrize(
+    "horizon, expected",
+    [
+        pytest.param(2, [[2, 3], [3, 4], [4, nan], [nan, nan]], id="two-steps"),
+        pytest.param(1, [[2], [3], [4], [nan]], id="one-step"),
+        pytest.param(
+            5, [[2, 3, 4, nan, nan], [3, 4, nan, nan, nan], [4] + [nan] * 4, [nan] * 5], id="beyond-the-table"
+        ),
+    ],
+)
 def test_targets_of_one_series(horizon, expected):
     result = SmallDataWindowTargetTransformer(horizon).fit(None).transform(X=np.array([1.0, 2, 3, 4]))
     np.testing.assert_array_equal(result, expected)
@@ -69,15 +75,24 @@ def test_fit_chooses_the_window_by_column_count_and_keeps_it(columns, chosen):
 _TRAIN = np.array([[1.0], [2.0], [3.0], [4.0], [5.0]])  # p, q, r, s, t
 
 
-@pytest.mark.parametrize("new, expected", [
-    pytest.param(_TRAIN, [[nan, nan, 1], [nan, 1, 2], [1, 2, 3], [2, 3, 4], [3, 4, 5]], id="training-table"),
-    pytest.param([[6.0], [7.0]], [[4, 5, 6], [5, 6, 7]], id="fewer-rows-than-a-window"),
-    pytest.param([[6.0], [7.0], [8.0], [9.0]], [[4, 5, 6], [5, 6, 7], [6, 7, 8], [7, 8, 9]],
-                 id="new-rows-completed-from-the-cache"),
-    pytest.param([[0.0], [3.0], [4.0], [5.0]], [[nan, nan, 0], [nan, 0, 3], [0, 3, 4], [3, 4, 5]],
-                 id="ending-with-the-cached-rows"),
-    pytest.param(np.empty((0, 1)), [[nan, nan, 3], [nan, 3, 4], [3, 4, 5]], id="no-rows"),
-])
+@pytest.mark.parametrize(
+    "new, expected",
+    [
+        pytest.param(_TRAIN, [[nan, nan, 1], [nan, 1, 2], [1, 2, 3], [2, 3, 4], [3, 4, 5]], id="training-table"),
+        pytest.param([[6.0], [7.0]], [[4, 5, 6], [5, 6, 7]], id="fewer-rows-than-a-window"),
+        pytest.param(
+            [[6.0], [7.0], [8.0], [9.0]],
+            [[4, 5, 6], [5, 6, 7], [6, 7, 8], [7, 8, 9]],
+            id="new-rows-completed-from-the-cache",
+        ),
+        pytest.param(
+            [[0.0], [3.0], [4.0], [5.0]],
+            [[nan, nan, 0], [nan, 0, 3], [0, 3, 4], [3, 4, 5]],
+            id="ending-with-the-cached-rows",
+        ),
+        pytest.param(np.empty((0, 1)), [[nan, nan, 3], [nan, 3, 4], [3, 4, 5]], id="no-rows"),
+    ],
+)
 def test_cached_training_window_goes_in_front_of_new_rows(new, expected):
     transformer = SmallDataWindowTransformer(3, cache_last_window_trainset=True).fit(_TRAIN)
     np.testing.assert_array_equal(transformer.transform(np.asarray(new)), expected)
@@ -102,17 +117,40 @@ def test_the_cache_does_not_follow_later_changes_to_the_training_array():
     np.testing.assert_array_equal(transformer.transform(np.array([[6.0]])), [[4, 5, 6]])
 
 
-@pytest.mark.parametrize("transformer, X, error, message", [
-    pytest.param(SmallDataWindowTransformer(), _TRAIN, NotFittedError, "lookback_window is None", id="no-window"),
-    pytest.param(SmallDataWindowTransformer(3, True), _TRAIN, NotFittedError, "no training window is cached",
-                 id="cache-before-fit"),
-    pytest.param(SmallDataWindowTransformer(2.5), _TRAIN, TypeError, "lookback_window must be an integer",
-                 id="fractional-window"),
-    pytest.param(SmallDataWindowTransformer(3, True).fit(_TRAIN), np.ones((2, 2)), ValueError,
-                 "X has 2 columns but the cached training window has 1", id="other-width"),
-    pytest.param(SmallDataWindowTargetTransformer(0), _TRAIN, ValueError, "prediction_horizon=0 must be >= 1",
-                 id="no-horizon"),
-])
+@pytest.mark.parametrize(
+    "transformer, X, error, message",
+    [
+        pytest.param(SmallDataWindowTransformer(), _TRAIN, NotFittedError, "lookback_window is None", id="no-window"),
+        pytest.param(
+            SmallDataWindowTransformer(3, True),
+            _TRAIN,
+            NotFittedError,
+            "no training window is cached",
+            id="cache-before-fit",
+        ),
+        pytest.param(
+            SmallDataWindowTransformer(2.5),
+            _TRAIN,
+            TypeError,
+            "lookback_window must be an integer",
+            id="fractional-window",
+        ),
+        pytest.param(
+            SmallDataWindowTransformer(3, True).fit(_TRAIN),
+            np.ones((2, 2)),
+            ValueError,
+            "X has 2 columns but the cached training window has 1",
+            id="other-width",
+        ),
+        pytest.param(
+            SmallDataWindowTargetTransformer(0),
+            _TRAIN,
+            ValueError,
+            "prediction_horizon=0 must be >= 1",
+            id="no-horizon",
+        ),
+    ],
+)
 def test_transform_refuses_what_it_cannot_window(transformer, X, error, message):
     with pytest.raises(error, match=re.escape(message)):
         transformer.transform(X)

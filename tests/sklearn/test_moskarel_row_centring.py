@@ -66,21 +66,44 @@ def test_one_fitted_row_turns_back_any_number_of_values():
     np.testing.assert_allclose(centring.inverse_transform(np.array([0.0, 1.0, -1.0])), [[2.0], [3.0], [1.0]])
 
 
-@pytest.mark.parametrize("call, error, message", [
-    pytest.param(lambda c: c.transform(np.ones((2, 2))), NotFittedError, "not fitted", id="transform-before-fit"),
-    pytest.param(lambda c: c.inverse_transform(np.ones(2)), NotFittedError, "not fitted", id="inverse-before-fit"),
-    pytest.param(lambda c: c.fit(np.ones(3)), ValueError, "X must be two-dimensional", id="one-dimensional"),
-    pytest.param(lambda c: c.set_params(noise_var=-1e-5).fit(np.ones((2, 2))), ValueError,
-                 "noise_var=-1e-05 must be >= 0", id="negative-noise"),
-    pytest.param(lambda c: c.set_params(noise_var="small").fit(np.ones((2, 2))), TypeError,
-                 "noise_var must be a real number, got 'small'", id="noise-of-text"),
-    pytest.param(lambda c: c.fit(np.ones((2, 2))).transform(np.ones((3, 2))), ValueError,
-                 "X has 3 rows but the transformer was fitted on 2", id="other-rows"),
-    pytest.param(lambda c: c.fit(np.ones((2, 2))).transform(np.ones((2, 2)), np.ones((1, 1))), ValueError,
-                 "y has 1 rows", id="other-target-rows"),
-    pytest.param(lambda c: c.fit(np.ones((2, 2))).inverse_transform(np.ones(4)), ValueError,
-                 "y holds 4 values but the transformer was fitted on 2 rows", id="other-prediction-count"),
-])
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        pytest.param(lambda c: c.transform(np.ones((2, 2))), NotFittedError, "not fitted", id="transform-before-fit"),
+        pytest.param(lambda c: c.inverse_transform(np.ones(2)), NotFittedError, "not fitted", id="inverse-before-fit"),
+        pytest.param(lambda c: c.fit(np.ones(3)), ValueError, "X must be two-dimensional", id="one-dimensional"),
+        pytest.param(
+            lambda c: c.set_params(noise_var=-1e-5).fit(np.ones((2, 2))),
+            ValueError,
+            "noise_var=-1e-05 must be >= 0",
+            id="negative-noise",
+        ),
+        pytest.param(
+            lambda c: c.set_params(noise_var="small").fit(np.ones((2, 2))),
+            TypeError,
+            "noise_var must be a real number, got 'small'",
+            id="noise-of-text",
+        ),
+        pytest.param(
+            lambda c: c.fit(np.ones((2, 2))).transform(np.ones((3, 2))),
+            ValueError,
+            "X has 3 rows but the transformer was fitted on 2",
+            id="other-rows",
+        ),
+        pytest.param(
+            lambda c: c.fit(np.ones((2, 2))).transform(np.ones((2, 2)), np.ones((1, 1))),
+            ValueError,
+            "y has 1 rows",
+            id="other-target-rows",
+        ),
+        pytest.param(
+            lambda c: c.fit(np.ones((2, 2))).inverse_transform(np.ones(4)),
+            ValueError,
+            "y holds 4 values but the transformer was fitted on 2 rows",
+            id="other-prediction-count",
+        ),
+    ],
+)
 def test_row_centring_refuses_mismatched_input(call, error, message):
     with pytest.raises(error, match=re.escape(message)):
         call(StandardRowMeanCenter())
@@ -118,34 +141,65 @@ def test_a_refit_repeats_the_first_fit_noise_included():
     assert len(centring.transformers) == 2
     for got, want in zip(second, first):
         np.testing.assert_array_equal(got, want)
-    assert not np.array_equal(StandardRowMeanCenterMTS(lookback_window=2, random_state=12).fit_transform(X)[0],
-                              first[0])
+    assert not np.array_equal(
+        StandardRowMeanCenterMTS(lookback_window=2, random_state=12).fit_transform(X)[0], first[0]
+    )
 
 
-@pytest.mark.parametrize("call, error, message", [
-    pytest.param(lambda: StandardRowMeanCenterMTS(), ValueError, _message("TESSANTSLIBS0008E"), id="no-window"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(0).fit(np.ones((2, 2))), ValueError,
-                 re.escape("lookback_window=0 must be >= 1"), id="empty-window"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(2).transform(np.ones((2, 2))), NotFittedError, "not fitted",
-                 id="transform-before-fit"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).transform(np.ones((2, 4))), ValueError,
-                 "X holds 2 series blocks but the transformer was fitted for 1", id="more-blocks"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(2).inverse_transform(np.ones(2)), ValueError,
-                 _message("TESSANTSLIBS0009E"), id="inverse-before-fit"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).inverse_transform(None), ValueError,
-                 _message("TESSANTSLIBS0010E"), id="inverse-of-none"),
-    pytest.param(lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).inverse_transform(np.ones((2, 1))),
-                 NotFittedError, "not fitted", id="inverse-before-transform"),
-])
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        pytest.param(lambda: StandardRowMeanCenterMTS(), ValueError, _message("TESSANTSLIBS0008E"), id="no-window"),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(0).fit(np.ones((2, 2))),
+            ValueError,
+            re.escape("lookback_window=0 must be >= 1"),
+            id="empty-window",
+        ),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(2).transform(np.ones((2, 2))),
+            NotFittedError,
+            "not fitted",
+            id="transform-before-fit",
+        ),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).transform(np.ones((2, 4))),
+            ValueError,
+            "X holds 2 series blocks but the transformer was fitted for 1",
+            id="more-blocks",
+        ),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(2).inverse_transform(np.ones(2)),
+            ValueError,
+            _message("TESSANTSLIBS0009E"),
+            id="inverse-before-fit",
+        ),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).inverse_transform(None),
+            ValueError,
+            _message("TESSANTSLIBS0010E"),
+            id="inverse-of-none",
+        ),
+        pytest.param(
+            lambda: StandardRowMeanCenterMTS(2).fit(np.ones((2, 2))).inverse_transform(np.ones((2, 1))),
+            NotFittedError,
+            "not fitted",
+            id="inverse-before-transform",
+        ),
+    ],
+)
 def test_block_centring_errors(call, error, message):
     with pytest.raises(error, match=message):
         call()
 
 
-@pytest.mark.parametrize("make, X", [
-    pytest.param(lambda: StandardRowMeanCenterMTS(3), np.arange(12.0).reshape(2, 6), id="series-blocks"),
-    pytest.param(lambda: WindowStandardRowMeanCenterMTS(3), np.arange(12.0).reshape(6, 2), id="windowed"),
-])
+@pytest.mark.parametrize(
+    "make, X",
+    [
+        pytest.param(lambda: StandardRowMeanCenterMTS(3), np.arange(12.0).reshape(2, 6), id="series-blocks"),
+        pytest.param(lambda: WindowStandardRowMeanCenterMTS(3), np.arange(12.0).reshape(6, 2), id="windowed"),
+    ],
+)
 def test_scikit_learn_sees_the_fitted_state(make, X):
     centring = make()
     with pytest.raises(NotFittedError):

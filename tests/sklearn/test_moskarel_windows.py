@@ -23,8 +23,9 @@ CENTRED_RAMP_ROW = [-np.sqrt(1.5), 0.0, np.sqrt(1.5)]
 
 def _series_blocks_reference(X, lookback):
     """Series-block windows built with pandas shifts, one series after another."""
-    blocks = [pd.concat([pd.Series(column).shift(k) for k in range(lookback - 1, -1, -1)], axis=1).values
-              for column in X.T]
+    blocks = [
+        pd.concat([pd.Series(column).shift(k) for k in range(lookback - 1, -1, -1)], axis=1).values for column in X.T
+    ]
     return np.hstack(blocks)
 
 
@@ -44,7 +45,7 @@ def test_windows_and_next_values_of_two_series():
 def test_windows_with_targets_keep_the_complete_steps(lookback):
     X = np.random.default_rng(lookback).integers(0, 9, size=(8, 3))
     windows, targets = WindowTransformerMTS(lookback).transform(X, X)
-    np.testing.assert_array_equal(windows, _series_blocks_reference(X, lookback)[lookback - 1:-1])
+    np.testing.assert_array_equal(windows, _series_blocks_reference(X, lookback)[lookback - 1 : -1])
     np.testing.assert_array_equal(targets, X[lookback:])
     assert windows.dtype == targets.dtype == np.float64
 
@@ -65,32 +66,102 @@ def test_a_missing_value_drops_the_same_steps_in_every_series():
     np.testing.assert_array_equal(targets, np.column_stack([steps + 1, 101 + steps]))
 
 
-@pytest.mark.parametrize("transformer, X, y, error, message", [
-    pytest.param(WindowTransformerMTS(), np.ones((5, 2)), None, ValueError,
-                 re.escape(Messages.get_message(message_id="TESSANTSLIBS0008E")), id="no-window"),
-    pytest.param(WindowTransformerMTS(4), np.ones((3, 2)), None, ValueError,
-                 "X has 3 rows, fewer than lookback_window=4", id="fewer-rows-than-a-window"),
-    pytest.param(WindowTransformerMTS(2, 2), np.ones((5, 1)), np.ones((5, 1)), ValueError,
-                 "prediction_horizon=2 must be 1 when targets are given", id="longer-horizon"),
-    pytest.param(WindowTransformerMTS(2), np.ones((5, 2)), np.ones((5, 1)), ValueError,
-                 "y has 1 columns but X has 2 series", id="too-few-targets"),
-    pytest.param(WindowTransformerMTS(2), np.ones((5, 2)), np.ones((4, 2)), ValueError,
-                 "y has 4 rows but X has 5", id="other-target-rows"),
-    pytest.param(WindowTransformerMTS(2), np.array([[1.0, nan]] * 3), None, ValueError,
-                 "hold no value", id="an-empty-series"),
-    pytest.param(WindowStandardRowMeanCenterUTS(4), RAMP[:3], None, ValueError,
-                 "X has 3 rows, fewer than lookback_window=4", id="short-series"),
-    pytest.param(WindowStandardRowMeanCenterUTS(None), RAMP, None, TypeError,
-                 "lookback_window must be an integer", id="univariate-without-window"),
-    pytest.param(WindowStandardRowMeanCenterUTS(3, 2), RAMP, RAMP, ValueError,
-                 "prediction_horizon=2 must be 1", id="univariate-longer-horizon"),
-    pytest.param(WindowStandardRowMeanCenterUTS(3), RAMP, np.ones((10, 2)), ValueError,
-                 "y must hold one target series", id="univariate-two-targets"),
-    pytest.param(WindowStandardRowMeanCenterMTS(3), np.ones((6, 2)), None, NotFittedError,
-                 "row_transformers is None", id="multivariate-before-fit"),
-    pytest.param(WindowStandardRowMeanCenterMTS(3).fit(np.ones((6, 1))), np.ones((6, 2)), None, ValueError,
-                 "X has 2 series but the transformer was fitted on 1", id="multivariate-more-series"),
-])
+@pytest.mark.parametrize(
+    "transformer, X, y, error, message",
+    [
+        pytest.param(
+            WindowTransformerMTS(),
+            np.ones((5, 2)),
+            None,
+            ValueError,
+            re.escape(Messages.get_message(message_id="TESSANTSLIBS0008E")),
+            id="no-window",
+        ),
+        pytest.param(
+            WindowTransformerMTS(4),
+            np.ones((3, 2)),
+            None,
+            ValueError,
+            "X has 3 rows, fewer than lookback_window=4",
+            id="fewer-rows-than-a-window",
+        ),
+        pytest.param(
+            WindowTransformerMTS(2, 2),
+            np.ones((5, 1)),
+            np.ones((5, 1)),
+            ValueError,
+            "prediction_horizon=2 must be 1 when targets are given",
+            id="longer-horizon",
+        ),
+        pytest.param(
+            WindowTransformerMTS(2),
+            np.ones((5, 2)),
+            np.ones((5, 1)),
+            ValueError,
+            "y has 1 columns but X has 2 series",
+            id="too-few-targets",
+        ),
+        pytest.param(
+            WindowTransformerMTS(2),
+            np.ones((5, 2)),
+            np.ones((4, 2)),
+            ValueError,
+            "y has 4 rows but X has 5",
+            id="other-target-rows",
+        ),
+        pytest.param(
+            WindowTransformerMTS(2), np.array([[1.0, nan]] * 3), None, ValueError, "hold no value", id="an-empty-series"
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterUTS(4),
+            RAMP[:3],
+            None,
+            ValueError,
+            "X has 3 rows, fewer than lookback_window=4",
+            id="short-series",
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterUTS(None),
+            RAMP,
+            None,
+            TypeError,
+            "lookback_window must be an integer",
+            id="univariate-without-window",
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterUTS(3, 2),
+            RAMP,
+            RAMP,
+            ValueError,
+            "prediction_horizon=2 must be 1",
+            id="univariate-longer-horizon",
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterUTS(3),
+            RAMP,
+            np.ones((10, 2)),
+            ValueError,
+            "y must hold one target series",
+            id="univariate-two-targets",
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterMTS(3),
+            np.ones((6, 2)),
+            None,
+            NotFittedError,
+            "row_transformers is None",
+            id="multivariate-before-fit",
+        ),
+        pytest.param(
+            WindowStandardRowMeanCenterMTS(3).fit(np.ones((6, 1))),
+            np.ones((6, 2)),
+            None,
+            ValueError,
+            "X has 2 series but the transformer was fitted on 1",
+            id="multivariate-more-series",
+        ),
+    ],
+)
 def test_window_transformers_refuse_what_they_cannot_cut(transformer, X, y, error, message):
     with pytest.raises(error, match=message):
         transformer.transform(X, y)
@@ -133,13 +204,19 @@ def _stretches(rows, columns, seed):
 
 def _chain(X, y, lookback, random_state):
     windows, targets = WindowTransformerMTS(lookback_window=lookback).fit_transform(X, y)
-    return StandardRowMeanCenterMTS(lookback_window=lookback, random_state=random_state).fit_transform(
-        windows, targets)
+    return StandardRowMeanCenterMTS(lookback_window=lookback, random_state=random_state).fit_transform(windows, targets)
 
 
-@pytest.mark.parametrize("lookback, seed, with_targets, with_gap", [
-    (3, 42, True, False), (3, 42, False, False), (1, 5, True, False), (4, None, True, True), (5, 9, False, True),
-])
+@pytest.mark.parametrize(
+    "lookback, seed, with_targets, with_gap",
+    [
+        (3, 42, True, False),
+        (3, 42, False, False),
+        (1, 5, True, False),
+        (4, None, True, True),
+        (5, 9, False, True),
+    ],
+)
 def test_windowed_centring_equals_windows_then_block_centring(lookback, seed, with_targets, with_gap):
     X = _stretches(20, 3, lookback)
     if with_gap:

@@ -12,20 +12,27 @@ from tessan_ts_libs.sklearn.moskarel import WindowStandardRowMeanCenterUTS, Wind
 TABLE = np.column_stack([np.arange(12.0), np.arange(12.0) ** 2])
 
 
-@pytest.mark.parametrize("transformer, cut", [
-    pytest.param(SmallDataWindowTransformer(3), lambda t, X: t.transform(X), id="windows"),
-    pytest.param(SmallDataWindowTransformer(1), lambda t, X: t.transform(X), id="windows-of-one-row"),
-    pytest.param(SmallDataWindowTransformer(3, cache_last_window_trainset=True), lambda t, X: t.transform(X[-2:]),
-                 id="windows-behind-the-cache"),
-    pytest.param(SmallDataWindowTargetTransformer(2), lambda t, X: t.transform(X), id="targets"),
-    pytest.param(WindowTransformerMTS(1), lambda t, X: t.transform(X)[0], id="mts-one-lag"),
-    pytest.param(WindowTransformerMTS(3), lambda t, X: t.transform(X)[0], id="mts-three-lags"),
-    pytest.param(WindowTransformerMTS(3), lambda t, X: t.transform_feature_(X), id="mts-feature-helper"),
-    pytest.param(WindowTransformerMTS(3, 2), lambda t, X: t.transform_target_(X), id="mts-target-helper"),
-    pytest.param(WindowStandardRowMeanCenterUTS(3), lambda t, X: t.transform_(X[:, :1]), id="uts-helper"),
-    pytest.param(WindowStandardRowMeanCenterUTS(3, 2), lambda t, X: t.transform_target_(X[:, :1]),
-                 id="uts-target-helper"),
-])
+@pytest.mark.parametrize(
+    "transformer, cut",
+    [
+        pytest.param(SmallDataWindowTransformer(3), lambda t, X: t.transform(X), id="windows"),
+        pytest.param(SmallDataWindowTransformer(1), lambda t, X: t.transform(X), id="windows-of-one-row"),
+        pytest.param(
+            SmallDataWindowTransformer(3, cache_last_window_trainset=True),
+            lambda t, X: t.transform(X[-2:]),
+            id="windows-behind-the-cache",
+        ),
+        pytest.param(SmallDataWindowTargetTransformer(2), lambda t, X: t.transform(X), id="targets"),
+        pytest.param(WindowTransformerMTS(1), lambda t, X: t.transform(X)[0], id="mts-one-lag"),
+        pytest.param(WindowTransformerMTS(3), lambda t, X: t.transform(X)[0], id="mts-three-lags"),
+        pytest.param(WindowTransformerMTS(3), lambda t, X: t.transform_feature_(X), id="mts-feature-helper"),
+        pytest.param(WindowTransformerMTS(3, 2), lambda t, X: t.transform_target_(X), id="mts-target-helper"),
+        pytest.param(WindowStandardRowMeanCenterUTS(3), lambda t, X: t.transform_(X[:, :1]), id="uts-helper"),
+        pytest.param(
+            WindowStandardRowMeanCenterUTS(3, 2), lambda t, X: t.transform_target_(X[:, :1]), id="uts-target-helper"
+        ),
+    ],
+)
 def test_window_tables_are_new_writeable_arrays(transformer, cut):
     table = TABLE.copy()
     transformer.fit(table)

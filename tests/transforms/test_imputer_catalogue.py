@@ -12,9 +12,25 @@ from tessan_ts_libs.ombrel.imputers.spectrafil import PCAImputer
 from tessan_ts_libs.transforms import imputers as catalogue
 from tessan_ts_libs.transforms.imputers import IMPUTER_DISPLAY_NAMES, TessanTSImputer
 
-DEFAULT_ORDER = ["previous", "fill", "next", "pca", "kernel_pca", "truncated_svd", "incremental_pca",
-                 "flatten_iterative", "flatten_knn", "predictive", "polynomial", "spline", "cubic", "akima",
-                 "linear", "barycentric", "quadratic"]
+DEFAULT_ORDER = [
+    "previous",
+    "fill",
+    "next",
+    "pca",
+    "kernel_pca",
+    "truncated_svd",
+    "incremental_pca",
+    "flatten_iterative",
+    "flatten_knn",
+    "predictive",
+    "polynomial",
+    "spline",
+    "cubic",
+    "akima",
+    "linear",
+    "barycentric",
+    "quadratic",
+]
 ENGINE_BACKED = ["previous", "fill", "next"]
 
 
@@ -31,8 +47,14 @@ def test_the_default_list_builds_all_seventeen_in_catalogue_order():
 
 
 def test_keywords_reach_the_classes_that_take_them():
-    settings = {"ts_icol_loc": 0, "missing_val_identifier": -999, "ts_ocol_loc": 0, "default_value": -1.0,
-                "imputer_fill_type": "mean", "imputer_fill_value": 1.5}
+    settings = {
+        "ts_icol_loc": 0,
+        "missing_val_identifier": -999,
+        "ts_ocol_loc": 0,
+        "default_value": -1.0,
+        "imputer_fill_type": "mean",
+        "imputer_fill_value": 1.5,
+    }
     imputers = dict(zip(DEFAULT_ORDER, TessanTSImputer.get_default_imputer_list(**settings)))
     assert len(settings) == 6  # the caller's mapping keeps every key
     assert (imputers["fill"].imputer_fill_type, imputers["fill"].imputer_fill_value) == ("mean", 1.5)
@@ -83,8 +105,7 @@ def test_clone_round_trips_every_class(name):
 
 def test_toolkit_classes_report_the_catalogue_names_and_defaults():
     spline = catalogue.spline()
-    assert set(spline.get_params(deep=False)) == {"ts_icol_loc", "missing_val_identifier", "enable_fillna",
-                                                  "order"}
+    assert set(spline.get_params(deep=False)) == {"ts_icol_loc", "missing_val_identifier", "enable_fillna", "order"}
     assert spline.order == 3 and catalogue.polynomial().kwargs == {"order": 5}
     pca = catalogue.pca()
     assert (pca.order, pca.n_components, len(pca.get_params(deep=False))) == (5, 3, 12)
@@ -109,10 +130,17 @@ def test_default_objects_are_shared_per_class():
 
 def test_engine_backed_classes_fix_their_interpolator_type_and_take_their_own_keywords():
     assert [getattr(catalogue, name)().all_args["interpolator_type"] for name in ENGINE_BACKED] == [
-        "prev", "fill", "next"]
+        "prev",
+        "fill",
+        "next",
+    ]
     assert catalogue.previous(True).append_tranform is True
-    for make in (lambda: catalogue.previous(imputer_fill_type="mean"), lambda: catalogue.cubic(order=2),
-                 lambda: catalogue.barycentric(1, 2, 3, 4), lambda: catalogue.fill(debug=True)):
+    for make in (
+        lambda: catalogue.previous(imputer_fill_type="mean"),
+        lambda: catalogue.cubic(order=2),
+        lambda: catalogue.barycentric(1, 2, 3, 4),
+        lambda: catalogue.fill(debug=True),
+    ):
         with pytest.raises(TypeError):
             make()
 

@@ -31,23 +31,29 @@ def _too_many_missing(column):
     return re.escape(Messages.get_message(str(column), message_id="TESSANTSLIBS0060E"))
 
 
-@pytest.mark.parametrize("X, marker, threshold, expected", [
-    pytest.param(None, NAN, 0.5, False, id="none"),
-    pytest.param(np.ones((3, 2)), NAN, 0.0, False, id="complete"),
-    pytest.param(np.array([[1.0, -999.0], [2.0, 3.0]]), NAN, 0.0, False, id="marker-cells-with-nan-marker"),
-    pytest.param(np.array([[1.0, NAN], [2.0, 3.0], [3.0, NAN]]), NAN, 0.7, True, id="within"),
-    pytest.param(np.array([[NAN], [1.0]]), NAN, 0.5, True, id="share-equal-to-threshold"),
-    pytest.param(np.array([[NAN, -999.0], [1.0, 2.0]]), -999.0, 0.5, True, id="marker-ignores-nan"),
-])
+@pytest.mark.parametrize(
+    "X, marker, threshold, expected",
+    [
+        pytest.param(None, NAN, 0.5, False, id="none"),
+        pytest.param(np.ones((3, 2)), NAN, 0.0, False, id="complete"),
+        pytest.param(np.array([[1.0, -999.0], [2.0, 3.0]]), NAN, 0.0, False, id="marker-cells-with-nan-marker"),
+        pytest.param(np.array([[1.0, NAN], [2.0, 3.0], [3.0, NAN]]), NAN, 0.7, True, id="within"),
+        pytest.param(np.array([[NAN], [1.0]]), NAN, 0.5, True, id="share-equal-to-threshold"),
+        pytest.param(np.array([[NAN, -999.0], [1.0, 2.0]]), -999.0, 0.5, True, id="marker-ignores-nan"),
+    ],
+)
 def test_search_required(X, marker, threshold, expected):
     assert best_imputer_search_required(X, marker, threshold) is expected
 
 
-@pytest.mark.parametrize("X, threshold, printed, column", [
-    pytest.param(np.array([[1.0, NAN], [2.0, 3.0], [3.0, NAN]]), 0.5, f"1 {2 / 3}", 2, id="second-column"),
-    pytest.param(np.array([[NAN], [1.0]]), 0.49, "0 0.5", 1, id="just-above"),
-    pytest.param(np.array([[NAN, NAN], [1.0, NAN]]), 0.4, "0 0.5", 1, id="first-offender-only"),
-])
+@pytest.mark.parametrize(
+    "X, threshold, printed, column",
+    [
+        pytest.param(np.array([[1.0, NAN], [2.0, 3.0], [3.0, NAN]]), 0.5, f"1 {2 / 3}", 2, id="second-column"),
+        pytest.param(np.array([[NAN], [1.0]]), 0.49, "0 0.5", 1, id="just-above"),
+        pytest.param(np.array([[NAN, NAN], [1.0, NAN]]), 0.4, "0 0.5", 1, id="first-offender-only"),
+    ],
+)
 def test_a_column_beyond_the_threshold_is_printed_and_refused(X, threshold, printed, column, capsys):
     with pytest.raises(Exception, match=_too_many_missing(column)):
         best_imputer_search_required(X, NAN, threshold)
@@ -61,11 +67,14 @@ def test_an_empty_candidate_list_is_refused_before_the_table_is_looked_at():
         search_best_imputer(np.ones((2, 2)), None, 0.5, NAN)
 
 
-@pytest.mark.parametrize("X, candidates, expected", [
-    pytest.param(np.ones((4, 2)), 3, 2, id="complete-takes-the-last"),
-    pytest.param(None, 2, 1, id="none-takes-the-last"),
-    pytest.param(np.array([[1.0], [NAN], [3.0]]), 1, 0, id="single-candidate"),
-])
+@pytest.mark.parametrize(
+    "X, candidates, expected",
+    [
+        pytest.param(np.ones((4, 2)), 3, 2, id="complete-takes-the-last"),
+        pytest.param(None, 2, 1, id="none-takes-the-last"),
+        pytest.param(np.array([[1.0], [NAN], [3.0]]), 1, 0, id="single-candidate"),
+    ],
+)
 def test_nothing_is_scored_without_gaps_or_with_one_candidate(X, candidates, expected):
     recorders = [Recorder() for _ in range(candidates)]
     assert search_best_imputer(X, recorders, 0.5, NAN) == (recorders[expected], 0.0, [(recorders[expected], 0.0)])
@@ -86,15 +95,19 @@ def test_linear_wins_on_a_linear_ramp_with_holes():
     best, score, scores = search_best_imputer(holed, candidates, 0.5, NAN)
     assert best is linear and score == 0.0
     assert [pair[0] for pair in scores] == candidates
-    assert all(candidate_score > 0 for candidate, candidate_score in scores
-               if type(candidate).__name__ not in ("linear", "akima"))
+    assert all(
+        candidate_score > 0
+        for candidate, candidate_score in scores
+        if type(candidate).__name__ not in ("linear", "akima")
+    )
     assert np.isnan(holed).sum() == 8  # the caller's table keeps its gaps
 
 
 def test_any_marker_works_and_the_callers_table_keeps_it():
     table = np.array([[1.0], [-999.0], [3.0], [4.0], [5.0], [-999.0], [7.0]])
-    best, score, _ = search_best_imputer(table, [Recorder(value=100.0), LinearImputer(missing_values=-999.0)],
-                                         0.5, -999.0)
+    best, score, _ = search_best_imputer(
+        table, [Recorder(value=100.0), LinearImputer(missing_values=-999.0)], 0.5, -999.0
+    )
     assert isinstance(best, LinearImputer) and score == 0.0
     assert (table == -999.0).sum() == 2
 
@@ -109,8 +122,15 @@ def test_long_tables_are_scored_on_their_last_3000_rows(rows, scored):
 
 
 def test_skip_parameters_go_to_imputer_steps_whose_fit_takes_fit_parameters():
-    pipeline = Pipeline([("scale", StandardScaler()), ("a_imputer", PreMLImputer()), ("plain", PreMLImputer()),
-                         ("scaler_imputer", StandardScaler()), ("model_imputer", PredictiveImputer())])
+    pipeline = Pipeline(
+        [
+            ("scale", StandardScaler()),
+            ("a_imputer", PreMLImputer()),
+            ("plain", PreMLImputer()),
+            ("scaler_imputer", StandardScaler()),
+            ("model_imputer", PredictiveImputer()),
+        ]
+    )
     assert get_skip_imputer_params(pipeline) == {"a_imputer__skip_fit": True, "model_imputer__skip_fit": True}
     assert get_skip_imputer_params(None) == {} and get_skip_imputer_params(PreMLImputer()) == {}
 
@@ -123,10 +143,13 @@ def test_a_pipeline_fitted_with_skip_parameters_keeps_its_prepared_imputer():
     assert len(imputer.default_options) == 1
 
 
-@pytest.mark.parametrize("as_input", [
-    pytest.param(pd.DataFrame, id="data-frame"),
-    pytest.param(lambda table: table[:, 0], id="one-dimensional"),
-])
+@pytest.mark.parametrize(
+    "as_input",
+    [
+        pytest.param(pd.DataFrame, id="data-frame"),
+        pytest.param(lambda table: table[:, 0], id="one-dimensional"),
+    ],
+)
 def test_data_frames_and_single_series_are_searched_like_arrays(as_input):
     table = np.array([[1.0], [NAN], [3.0], [4.0], [5.0], [NAN], [7.0]])
     assert best_imputer_search_required(as_input(table), NAN, 0.5) is True

@@ -56,16 +56,22 @@ def test_get_estimator():
     assert Score.get_estimator(forecaster) is forecaster
 
 
-@pytest.mark.parametrize("estimator, expected", [
-    pytest.param(_LookBack(lookback_win=5, lookback_window=9), 5, id="both"),
-    pytest.param(_LookBack(lookback_window=9), 9, id="window-only"),
-    pytest.param(_BrokenLookBackWin(), 7, id="raising-property"),
-])
-@pytest.mark.parametrize("wrap", [
-    pytest.param(lambda est: est, id="bare"),
-    pytest.param(lambda est: Pipeline([("imp", SimpleImputer()), ("est", est)]), id="pipeline"),
-    pytest.param(lambda est: TessanTSPipeline([("imp", SimpleImputer()), ("est", est)]), id="tessan-pipeline"),
-])
+@pytest.mark.parametrize(
+    "estimator, expected",
+    [
+        pytest.param(_LookBack(lookback_win=5, lookback_window=9), 5, id="both"),
+        pytest.param(_LookBack(lookback_window=9), 9, id="window-only"),
+        pytest.param(_BrokenLookBackWin(), 7, id="raising-property"),
+    ],
+)
+@pytest.mark.parametrize(
+    "wrap",
+    [
+        pytest.param(lambda est: est, id="bare"),
+        pytest.param(lambda est: Pipeline([("imp", SimpleImputer()), ("est", est)]), id="pipeline"),
+        pytest.param(lambda est: TessanTSPipeline([("imp", SimpleImputer()), ("est", est)]), id="tessan-pipeline"),
+    ],
+)
 def test_get_lookback_win(estimator, expected, wrap):
     assert Score.get_lookback_win(wrap(estimator)) == expected
 
@@ -111,7 +117,8 @@ def test_save_into_missing_folder_warns_and_answers_false(tmp_path, caplog):
     with caplog.at_level(logging.WARNING, logger=LOGGER):
         assert Score.save([1, 2], str(tmp_path / "missing" / "m.gz")) is False
     assert [(r.levelno, r.getMessage(), bool(r.exc_info)) for r in caplog.records] == [
-        (logging.WARNING, "Could not save pipeline", False)]
+        (logging.WARNING, "Could not save pipeline", False)
+    ]
 
 
 def test_failed_save_keeps_the_earlier_file(tmp_path):
@@ -183,12 +190,15 @@ def _holding_none(tmp_path):
     return path
 
 
-@pytest.mark.parametrize("make_path, message_id", [
-    pytest.param(lambda tmp: tmp / "missing.gz", "TESSANTSLIBS0003E", id="missing"),
-    pytest.param(lambda tmp: tmp, "TESSANTSLIBS0003E", id="folder"),
-    pytest.param(_not_gzip, "TESSANTSLIBS0001E", id="not-gzip"),
-    pytest.param(_holding_none, "TESSANTSLIBS0002E", id="none"),
-])
+@pytest.mark.parametrize(
+    "make_path, message_id",
+    [
+        pytest.param(lambda tmp: tmp / "missing.gz", "TESSANTSLIBS0003E", id="missing"),
+        pytest.param(lambda tmp: tmp, "TESSANTSLIBS0003E", id="folder"),
+        pytest.param(_not_gzip, "TESSANTSLIBS0001E", id="not-gzip"),
+        pytest.param(_holding_none, "TESSANTSLIBS0002E", id="none"),
+    ],
+)
 def test_load_failures_log_and_raise_the_catalogue_text(tmp_path, make_path, message_id, caplog):
     path = str(make_path(tmp_path))
     text = Messages.get_message(path, message_id=message_id)

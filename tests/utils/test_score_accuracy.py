@@ -19,7 +19,7 @@ def _padded_reference(column, ph):
     k = len(rows)
     table = np.full((k, k - 1 + ph), np.nan)
     for i, row in enumerate(rows):
-        table[i, i:i + ph] = row
+        table[i, i : i + ph] = row
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", RuntimeWarning)  # rows with no forecast value
         return np.nanmean(table, axis=0)
@@ -33,8 +33,7 @@ def _sklearn_metrics(truth, pred):
 
 def _rolling_stack(y, ph, rng, nan_share=0.0):
     n = len(y)
-    stack = np.concatenate([y[k:k + ph] + rng.normal(scale=0.3, size=(ph, y.shape[1]))
-                            for k in range(n - ph + 1)])
+    stack = np.concatenate([y[k : k + ph] + rng.normal(scale=0.3, size=(ph, y.shape[1])) for k in range(n - ph + 1)])
     stack[rng.random(stack.shape) < nan_share] = np.nan
     return stack
 
@@ -69,12 +68,15 @@ def test_one_series_original_mode_pairs_every_forecast_with_its_row():
 
 
 @pytest.mark.parametrize("ppy", ["average", "original"])
-@pytest.mark.parametrize("n, ph, n_series, nan_share", [
-    pytest.param(30, 5, 1, 0.0, id="one-series"),
-    pytest.param(25, 4, 3, 0.1, id="three-series-with-gaps"),
-    pytest.param(12, 12, 2, 0.0, id="single-forecast"),
-    pytest.param(40, 1, 2, 0.05, id="horizon-one"),
-])
+@pytest.mark.parametrize(
+    "n, ph, n_series, nan_share",
+    [
+        pytest.param(30, 5, 1, 0.0, id="one-series"),
+        pytest.param(25, 4, 3, 0.1, id="three-series-with-gaps"),
+        pytest.param(12, 12, 2, 0.0, id="single-forecast"),
+        pytest.param(40, 1, 2, 0.05, id="horizon-one"),
+    ],
+)
 def test_matches_the_padded_table_definition(ppy, n, ph, n_series, nan_share):
     rng = np.random.default_rng(n * 7 + ph)
     y = rng.normal(size=(n, n_series)).cumsum(axis=0)
@@ -87,7 +89,7 @@ def test_matches_the_padded_table_definition(ppy, n, ph, n_series, nan_share):
             truth = y[:, i]
         else:
             expected = stack[:, i]
-            truth = np.concatenate([y[k:k + ph, i] for k in range(n - ph + 1)])
+            truth = np.concatenate([y[k : k + ph, i] for k in range(n - ph + 1)])
         np.testing.assert_allclose(out.reshape(len(expected), -1)[:, i], expected, rtol=1e-12)
         assert (mae[i], mse[i], r2[i]) == pytest.approx(_sklearn_metrics(truth, expected), rel=1e-10)
 
@@ -116,24 +118,30 @@ def test_missing_only_forecast_of_a_row_is_left_out():
     assert mae == pytest.approx(mean_absolute_error(ONE_TRUTH[1:, 0], avg[1:, 0]))
 
 
-@pytest.mark.parametrize("rows, ph, expected", [
-    pytest.param(10, 3, "\n== y_pred length 10 does not match y length (holdout) 6 and ph 3", id="ten-rows"),
-    pytest.param(12, 0, "\n== y_pred length 12 does not match y length (holdout) 6 and ph 0", id="zero-horizon"),
-    pytest.param(12, -1, "\n== y_pred length 12 does not match y length (holdout) 6 and ph -1",
-                 id="negative-horizon"),
-])
+@pytest.mark.parametrize(
+    "rows, ph, expected",
+    [
+        pytest.param(10, 3, "\n== y_pred length 10 does not match y length (holdout) 6 and ph 3", id="ten-rows"),
+        pytest.param(12, 0, "\n== y_pred length 12 does not match y length (holdout) 6 and ph 0", id="zero-horizon"),
+        pytest.param(
+            12, -1, "\n== y_pred length 12 does not match y length (holdout) 6 and ph -1", id="negative-horizon"
+        ),
+    ],
+)
 def test_wrong_stack_length_names_the_sizes(rows, ph, expected):
     with pytest.raises(AssertionError, match=re.escape(expected)):
         compute_prediction_accuracy(ONE_TRUTH, np.zeros((rows, 1)), ph)
 
 
 def test_length_check_holds_under_optimised_python():
-    script = ("import numpy as np\n"
-              "from tessan_ts_libs.utils.score import compute_prediction_accuracy\n"
-              "try:\n"
-              "    compute_prediction_accuracy(np.zeros((6, 1)), np.zeros((10, 1)), 3)\n"
-              "except AssertionError as err:\n"
-              "    print('raised', str(err).strip())\n")
+    script = (
+        "import numpy as np\n"
+        "from tessan_ts_libs.utils.score import compute_prediction_accuracy\n"
+        "try:\n"
+        "    compute_prediction_accuracy(np.zeros((6, 1)), np.zeros((10, 1)), 3)\n"
+        "except AssertionError as err:\n"
+        "    print('raised', str(err).strip())\n"
+    )
     done = run_python(script, 120, flags=("-O",))
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith("raised == y_pred length 10")
@@ -145,18 +153,45 @@ def test_unknown_mode_raises_the_catalogue_text(ppy):
         compute_prediction_accuracy(ONE_TRUTH, ONE_STACK, 3, ppy=ppy)
 
 
-@pytest.mark.parametrize("y, y_pred, ph, error, message", [
-    pytest.param(np.zeros((6, 0)), np.zeros((12, 0)), 3, ValueError, "y has no columns", id="no-columns"),
-    pytest.param(np.zeros((0, 1)), np.zeros((0, 1)), 1, ValueError, "y has no rows (shape (0, 1))", id="empty"),
-    pytest.param(ONE_TRUTH[:, 0], ONE_STACK, 3, ValueError,
-                 "y must be two-dimensional (rows, series), got shape (6,)", id="one-dimensional-truth"),
-    pytest.param(ONE_TRUTH, ONE_STACK[:, 0], 3, ValueError,
-                 "y_pred must be two-dimensional (rows, series), got shape (12,)", id="one-dimensional-stack"),
-    pytest.param(ONE_TRUTH.tolist(), ONE_STACK, 3, TypeError,
-                 "y must be a two-dimensional numpy array (rows, series), got list", id="list"),
-    pytest.param(np.zeros((4, 2)), np.zeros((6, 1)), 3, ValueError,
-                 "y_pred has 1 columns but y has 2 series", id="stack-short-of-columns"),
-])
+@pytest.mark.parametrize(
+    "y, y_pred, ph, error, message",
+    [
+        pytest.param(np.zeros((6, 0)), np.zeros((12, 0)), 3, ValueError, "y has no columns", id="no-columns"),
+        pytest.param(np.zeros((0, 1)), np.zeros((0, 1)), 1, ValueError, "y has no rows (shape (0, 1))", id="empty"),
+        pytest.param(
+            ONE_TRUTH[:, 0],
+            ONE_STACK,
+            3,
+            ValueError,
+            "y must be two-dimensional (rows, series), got shape (6,)",
+            id="one-dimensional-truth",
+        ),
+        pytest.param(
+            ONE_TRUTH,
+            ONE_STACK[:, 0],
+            3,
+            ValueError,
+            "y_pred must be two-dimensional (rows, series), got shape (12,)",
+            id="one-dimensional-stack",
+        ),
+        pytest.param(
+            ONE_TRUTH.tolist(),
+            ONE_STACK,
+            3,
+            TypeError,
+            "y must be a two-dimensional numpy array (rows, series), got list",
+            id="list",
+        ),
+        pytest.param(
+            np.zeros((4, 2)),
+            np.zeros((6, 1)),
+            3,
+            ValueError,
+            "y_pred has 1 columns but y has 2 series",
+            id="stack-short-of-columns",
+        ),
+    ],
+)
 def test_bad_arguments_are_refused_with_their_names(y, y_pred, ph, error, message):
     with pytest.raises(error, match=re.escape(message)):
         compute_prediction_accuracy(y, y_pred, ph)
@@ -181,12 +216,15 @@ def test_verbose_output(capsys):
 TABLE = np.array([[1, 2], [3, 4], [5, 6], [7, 8]])
 
 
-@pytest.mark.parametrize("stepsize, horizon, expected", [
-    pytest.param(1, 4, [[1, 2, 3, 4, 5, 6, 7, 8]], id="whole"),
-    pytest.param(1, 3, [[1, 2, 3, 4, 5, 6], [3, 4, 5, 6, 7, 8]], id="three"),
-    pytest.param(1, 2, [[1, 2, 3, 4], [3, 4, 5, 6], [5, 6, 7, 8]], id="two"),
-    pytest.param(2, 2, [[1, 2, 3, 4], [5, 6, 7, 8]], id="stepsize-two"),
-])
+@pytest.mark.parametrize(
+    "stepsize, horizon, expected",
+    [
+        pytest.param(1, 4, [[1, 2, 3, 4, 5, 6, 7, 8]], id="whole"),
+        pytest.param(1, 3, [[1, 2, 3, 4, 5, 6], [3, 4, 5, 6, 7, 8]], id="three"),
+        pytest.param(1, 2, [[1, 2, 3, 4], [3, 4, 5, 6], [5, 6, 7, 8]], id="two"),
+        pytest.param(2, 2, [[1, 2, 3, 4], [5, 6, 7, 8]], id="stepsize-two"),
+    ],
+)
 def test_prepare_ground_truth(stepsize, horizon, expected):
     np.testing.assert_array_equal(prepare_ground_truth(TABLE, stepsize, horizon), expected)
 
@@ -197,7 +235,8 @@ def test_prepare_ground_truth_longer_than_the_table_has_no_rows(horizon):
 
 
 def test_prepare_ground_truth_edges():
-    np.testing.assert_array_equal(prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2),
-                                  [1, 2, 3, 2, 3, 4])
+    np.testing.assert_array_equal(
+        prepare_ground_truth(np.array([1, 2, 3, 4]), prediction_horizon=2), [1, 2, 3, 2, 3, 4]
+    )
     with pytest.raises(ValueError, match="need at least one array to concatenate"):
         prepare_ground_truth(TABLE, 1, 0)

@@ -6,7 +6,7 @@ import pytest
 
 from tessan_ts_libs.zephcast import prevolan
 
-NEVER_UPDATED = -(2 ** 63)
+NEVER_UPDATED = -(2**63)
 
 
 class FakeVosterin:

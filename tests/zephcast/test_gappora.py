@@ -18,6 +18,7 @@ NAN = np.nan
 @pytest.fixture
 def gappora():
     from tessan_ts_libs.zephcast import gappora
+
     return gappora
 
 
@@ -34,6 +35,7 @@ class RecordingInterpolators:
 def test_the_module_loads_without_the_engine_and_building_then_fails(monkeypatch, caplog):
     # Imported before the engine is hidden, so the module the other tests use keeps the engine.
     import tessan_ts_libs.zephcast.gappora as installed
+
     monkeypatch.setitem(sys.modules, "tessan_ts_libs.deps.chronel", None)
     spec = importlib.util.spec_from_file_location(installed.__name__, installed.__file__)
     module = importlib.util.module_from_spec(spec)
@@ -48,21 +50,39 @@ def test_the_module_loads_without_the_engine_and_building_then_fails(monkeypatch
 
 def test_defaults(gappora):
     imputer = gappora.ZephcastInterpolator()
-    assert (imputer.interpolator_type, imputer.append_tranform, imputer.ts_icol_loc, imputer.ts_ocol_loc,
-            imputer.debug, imputer.imputer_fill_type, imputer.imputer_fill_value, imputer.default_value) == (
-        "nearest", False, -1, -1, False, "value", 0.0, 0.0)
+    assert (
+        imputer.interpolator_type,
+        imputer.append_tranform,
+        imputer.ts_icol_loc,
+        imputer.ts_ocol_loc,
+        imputer.debug,
+        imputer.imputer_fill_type,
+        imputer.imputer_fill_value,
+        imputer.default_value,
+    ) == ("nearest", False, -1, -1, False, "value", 0.0, 0.0)
     assert math.isnan(imputer.missing_val_identifier) and math.isnan(imputer.input_missing_val_identifier)
     assert imputer.all_args == {"interpolator_type": "nearest", "append_transform": False}
     assert imputer._timeseries is None and imputer._timestamps is None and not hasattr(imputer, "model")
 
 
-@pytest.mark.parametrize("kwargs, fill_type, fill_value", [
-    pytest.param({"interpolator_type": "fill", "imputer_fill_type": "median", "imputer_fill_value": 3.5},
-                 "median", 3.5, id="fill"),
-    pytest.param({"interpolator_type": "Fill", "imputer_fill_type": "mean", "imputer_fill_value": 1.0},
-                 "value", 0.0, id="case-sensitive"),
-    pytest.param({"interpolator_type": "linear", "imputer_fill_type": "median"}, "value", 0.0, id="not-fill"),
-])
+@pytest.mark.parametrize(
+    "kwargs, fill_type, fill_value",
+    [
+        pytest.param(
+            {"interpolator_type": "fill", "imputer_fill_type": "median", "imputer_fill_value": 3.5},
+            "median",
+            3.5,
+            id="fill",
+        ),
+        pytest.param(
+            {"interpolator_type": "Fill", "imputer_fill_type": "mean", "imputer_fill_value": 1.0},
+            "value",
+            0.0,
+            id="case-sensitive",
+        ),
+        pytest.param({"interpolator_type": "linear", "imputer_fill_type": "median"}, "value", 0.0, id="not-fill"),
+    ],
+)
 def test_fill_settings(gappora, kwargs, fill_type, fill_value):
     imputer = gappora.ZephcastInterpolator(**kwargs)
     assert (imputer.imputer_fill_type, imputer.imputer_fill_value) == (fill_type, fill_value)
@@ -78,19 +98,24 @@ def test_bad_fill_settings(gappora):
 
 @pytest.mark.parametrize("default_value, marker, expected", [(None, NAN, 0.0), (-1, -1, 0.0), (2.5, NAN, 2.5)])
 def test_default_value_never_equals_the_marker(gappora, default_value, marker, expected):
-    assert gappora.ZephcastInterpolator(default_value=default_value,
-                                        missing_val_identifier=marker).default_value == expected
+    assert (
+        gappora.ZephcastInterpolator(default_value=default_value, missing_val_identifier=marker).default_value
+        == expected
+    )
 
 
-@pytest.mark.parametrize("kind, call", [
-    ("Linear", ("linear", {})),
-    ("cubic", ("cubic", {"fill_value": 2.0})),
-    ("nearest", ("nearest", {})),
-    ("next", ("next", {"default_value": 2})),
-    ("PREV", ("prev", {"default_value": 2})),
-    ("fill", ("fill", {"value": 0.0})),
-    ("spline", None),
-])
+@pytest.mark.parametrize(
+    "kind, call",
+    [
+        ("Linear", ("linear", {})),
+        ("cubic", ("cubic", {"fill_value": 2.0})),
+        ("nearest", ("nearest", {})),
+        ("next", ("next", {"default_value": 2})),
+        ("PREV", ("prev", {"default_value": 2})),
+        ("fill", ("fill", {"value": 0.0})),
+        ("spline", None),
+    ],
+)
 def test_the_interpolator_is_chosen_by_its_lower_cased_type(gappora, kind, call):
     imputer = gappora.ZephcastInterpolator(default_value=2)
     imputer.chronel_interpolators = RecordingInterpolators()
@@ -101,8 +126,12 @@ def test_the_interpolator_is_chosen_by_its_lower_cased_type(gappora, kind, call)
 def test_set_params_changes_the_named_settings_and_keeps_the_rest(gappora):
     imputer = gappora.ZephcastInterpolator("fill", imputer_fill_type="value", imputer_fill_value=1.0)
     assert imputer.set_params(interpolator_type="linear") is imputer
-    assert imputer.get_model_params() == {"imputer_fill_type": "value", "imputer_fill_value": 1.0,
-                                          "interpolator_type": "linear", "append_transform": False}
+    assert imputer.get_model_params() == {
+        "imputer_fill_type": "value",
+        "imputer_fill_value": 1.0,
+        "interpolator_type": "linear",
+        "append_transform": False,
+    }
     assert imputer.interpolator_type == "linear"
     np.testing.assert_array_equal(imputer.transform(np.ones((2, 2))), np.ones((2, 2)))
 
@@ -120,8 +149,16 @@ def test_set_params_of_constructor_settings_reach_the_transform_and_get_params(g
 
 
 def test_clone_and_pickle_keep_the_settings(gappora):
-    imputer = gappora.ZephcastInterpolator("fill", True, [0], [1], missing_val_identifier=-1.0, default_value=3.0,
-                                           imputer_fill_type="mean", imputer_fill_value=0.5)
+    imputer = gappora.ZephcastInterpolator(
+        "fill",
+        True,
+        [0],
+        [1],
+        missing_val_identifier=-1.0,
+        default_value=3.0,
+        imputer_fill_type="mean",
+        imputer_fill_value=0.5,
+    )
     settings = {k: v for k, v in vars(imputer).items() if k != "missing_val_identifier"}
     for restored in (clone(imputer), pickle.loads(pickle.dumps(imputer))):
         restored_settings = {k: v for k, v in vars(restored).items() if k not in ("missing_val_identifier", "model")}
@@ -135,16 +172,22 @@ def test_clone_and_pickle_keep_the_settings(gappora):
 _TICKED = np.array([[10.9, 1.0, 4.0], [11.2, 2.0, 5.0], [12.0, 3.0, 6.0]])
 
 
-@pytest.mark.parametrize("settings, expected", [
-    pytest.param({}, _TICKED, id="no-timestamps"),
-    pytest.param({"ts_icol_loc": [0]}, _TICKED[:, 1:], id="timestamps-dropped"),
-    pytest.param({"ts_icol_loc": 0}, _TICKED[:, 1:], id="integer-location"),
-    pytest.param({"ts_icol_loc": [0], "ts_ocol_loc": [0]}, _TICKED, id="timestamps-first"),
-    pytest.param({"ts_icol_loc": [0], "ts_ocol_loc": [2]}, _TICKED[:, [1, 2, 0]], id="timestamps-last"),
-    pytest.param({"ts_ocol_loc": [0]}, np.column_stack([[0, 1, 2], _TICKED]), id="row-numbers"),
-    pytest.param({"ts_icol_loc": [0], "append_tranform": True},
-                 np.column_stack([_TICKED[:, 1:], _TICKED[:, 1:]]), id="appended"),
-])
+@pytest.mark.parametrize(
+    "settings, expected",
+    [
+        pytest.param({}, _TICKED, id="no-timestamps"),
+        pytest.param({"ts_icol_loc": [0]}, _TICKED[:, 1:], id="timestamps-dropped"),
+        pytest.param({"ts_icol_loc": 0}, _TICKED[:, 1:], id="integer-location"),
+        pytest.param({"ts_icol_loc": [0], "ts_ocol_loc": [0]}, _TICKED, id="timestamps-first"),
+        pytest.param({"ts_icol_loc": [0], "ts_ocol_loc": [2]}, _TICKED[:, [1, 2, 0]], id="timestamps-last"),
+        pytest.param({"ts_ocol_loc": [0]}, np.column_stack([[0, 1, 2], _TICKED]), id="row-numbers"),
+        pytest.param(
+            {"ts_icol_loc": [0], "append_tranform": True},
+            np.column_stack([_TICKED[:, 1:], _TICKED[:, 1:]]),
+            id="appended",
+        ),
+    ],
+)
 def test_column_layout_of_a_complete_table(gappora, settings, expected):
     imputer = gappora.ZephcastInterpolator("linear", **settings)
     np.testing.assert_array_equal(imputer.transform(_TICKED), expected)
@@ -173,14 +216,23 @@ def test_none_and_a_lone_timestamp_column(gappora):
 _GAPPY = pd.DataFrame({"a": [NAN, 2.0, NAN, NAN, 5.0, NAN], "b": [1.0, NAN, 3.0, 4.0, NAN, 6.0]})
 
 
-@pytest.mark.parametrize("settings, oracle", [
-    pytest.param({"interpolator_type": "prev", "default_value": -7.0}, lambda f: f.ffill().fillna(-7.0), id="prev"),
-    pytest.param({"interpolator_type": "next", "default_value": -7.0}, lambda f: f.bfill().fillna(-7.0), id="next"),
-    pytest.param({"interpolator_type": "fill", "imputer_fill_type": "mean", "imputer_fill_value": 0.0},
-                 lambda f: f.fillna(f.mean()), id="fill-mean"),
-    pytest.param({"interpolator_type": "fill", "imputer_fill_type": "value", "imputer_fill_value": 9.0},
-                 lambda f: f.fillna(9.0), id="fill-value"),
-])
+@pytest.mark.parametrize(
+    "settings, oracle",
+    [
+        pytest.param({"interpolator_type": "prev", "default_value": -7.0}, lambda f: f.ffill().fillna(-7.0), id="prev"),
+        pytest.param({"interpolator_type": "next", "default_value": -7.0}, lambda f: f.bfill().fillna(-7.0), id="next"),
+        pytest.param(
+            {"interpolator_type": "fill", "imputer_fill_type": "mean", "imputer_fill_value": 0.0},
+            lambda f: f.fillna(f.mean()),
+            id="fill-mean",
+        ),
+        pytest.param(
+            {"interpolator_type": "fill", "imputer_fill_type": "value", "imputer_fill_value": 9.0},
+            lambda f: f.fillna(9.0),
+            id="fill-value",
+        ),
+    ],
+)
 def test_engine_fills_match_pandas(gappora, settings, oracle):
     filled = gappora.ZephcastInterpolator(**settings).transform(_GAPPY.to_numpy())
     np.testing.assert_allclose(filled, oracle(_GAPPY).to_numpy())
@@ -193,11 +245,15 @@ def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
 
 
-@pytest.mark.parametrize("table, expected", [
-    pytest.param([[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]],
-                 id="column-without-values"),
-    pytest.param([[NAN, 1.0]], [[NAN, 1.0]], id="one-row"),
-])
+@pytest.mark.parametrize(
+    "table, expected",
+    [
+        pytest.param(
+            [[1.0, NAN], [NAN, NAN], [3.0, NAN]], [[1.0, NAN], [2.0, NAN], [3.0, NAN]], id="column-without-values"
+        ),
+        pytest.param([[NAN, 1.0]], [[NAN, 1.0]], id="one-row"),
+    ],
+)
 def test_cells_the_engine_cannot_fill_stay_nan_in_a_float_table(gappora, table, expected):
     filled = gappora.ZephcastInterpolator("linear").transform(np.array(table))
     assert filled.dtype == np.float64

@@ -33,27 +33,33 @@ def test_loading_needs_pandas():
 # ---------------------------------------------------------------- sample sizes
 
 
-@pytest.mark.parametrize("data_len, expected", [
-    pytest.param(1000, [1000, 750, 500, 250, -1], id="1000"),
-    pytest.param(10, [10, 8, 5, 3, -1], id="10-rounds-fraction-up"),
-    pytest.param(500000, [300000, 225000, 150000, 75000, -1], id="capped"),
-])
+@pytest.mark.parametrize(
+    "data_len, expected",
+    [
+        pytest.param(1000, [1000, 750, 500, 250, -1], id="1000"),
+        pytest.param(10, [10, 8, 5, 3, -1], id="10-rounds-fraction-up"),
+        pytest.param(500000, [300000, 225000, 150000, 75000, -1], id="capped"),
+    ],
+)
 def test_arima_init_size_over_the_five_trials(data_len, expected):
     assert [ZephcastUtils.get_arima_init_size(t, data_len) for t in range(5)] == expected
 
 
-@pytest.mark.parametrize("n, lengths, expected", [
-    pytest.param(500, None, 500, id="none-short"),
-    pytest.param(5000, None, 1000, id="none-long"),
-    pytest.param(5000, [], 1000, id="empty-like-none"),
-    pytest.param(2000, [24], 2000, id="one-season-below-base"),
-    pytest.param(5000, [24], 2200, id="one-season"),
-    pytest.param(5000, [7, 24], 1000, id="two-seasons"),
-    pytest.param(2500, [400, 1200], 1319, id="growth-limit"),
-    pytest.param(100000, [5000], 10000, id="doubled-season"),
-    pytest.param(100000, [7, 5000], 2200, id="two-seasons-ceiling"),
-    pytest.param(10000000, [2000000], 300000, id="cap"),
-])
+@pytest.mark.parametrize(
+    "n, lengths, expected",
+    [
+        pytest.param(500, None, 500, id="none-short"),
+        pytest.param(5000, None, 1000, id="none-long"),
+        pytest.param(5000, [], 1000, id="empty-like-none"),
+        pytest.param(2000, [24], 2000, id="one-season-below-base"),
+        pytest.param(5000, [24], 2200, id="one-season"),
+        pytest.param(5000, [7, 24], 1000, id="two-seasons"),
+        pytest.param(2500, [400, 1200], 1319, id="growth-limit"),
+        pytest.param(100000, [5000], 10000, id="doubled-season"),
+        pytest.param(100000, [7, 5000], 2200, id="two-seasons-ceiling"),
+        pytest.param(10000000, [2000000], 300000, id="cap"),
+    ],
+)
 def test_bats_init_samples(n, lengths, expected):
     assert ZephcastUtils.get_bats_init_samples(n, lengths) == expected
 
@@ -82,15 +88,18 @@ def _context_answering(answer):
     return context, calls
 
 
-@pytest.mark.parametrize("count, seasons, expected", [
-    pytest.param(1000, [12], (24, 12, 12), id="season-12"),
-    pytest.param(1000, [3], (10, 5, 3), id="lower-limit"),
-    pytest.param(1000, [200], (400, 200, 200), id="above-upper-limit"),
-    pytest.param(1000, [], (250, 125, -1), id="no-season"),
-    pytest.param(2000, [], (300, 150, -1), id="upper-limit"),
-    pytest.param(20, [], (10, 5, -1), id="lower-limit-no-season"),
-    pytest.param(45, [], (11, 5, -1), id="truncated-share"),
-])
+@pytest.mark.parametrize(
+    "count, seasons, expected",
+    [
+        pytest.param(1000, [12], (24, 12, 12), id="season-12"),
+        pytest.param(1000, [3], (10, 5, 3), id="lower-limit"),
+        pytest.param(1000, [200], (400, 200, 200), id="above-upper-limit"),
+        pytest.param(1000, [], (250, 125, -1), id="no-season"),
+        pytest.param(2000, [], (300, 150, -1), id="upper-limit"),
+        pytest.param(20, [], (10, 5, -1), id="lower-limit-no-season"),
+        pytest.param(45, [], (11, 5, -1), id="truncated-share"),
+    ],
+)
 def test_init_samples(count, seasons, expected):
     context, _ = _context_answering(seasons)
     window, half, bats, period = ZephcastUtils.get_init_samples(list(range(count)), zc_context=context)
@@ -112,8 +121,7 @@ def test_init_samples_long_series_with_empty_season_answer_does_not_crash():
 def test_init_samples_calls_the_subclass_overrides():
     class Custom(ZephcastUtils):
         @classmethod
-        def get_regular_season_periodicity(cls, X, zc_context=None, sub_season_percent_delta=0.0,
-                                           max_num_seasons=2):
+        def get_regular_season_periodicity(cls, X, zc_context=None, sub_season_percent_delta=0.0, max_num_seasons=2):
             return 6, [6]
 
         @classmethod
@@ -126,16 +134,19 @@ def test_init_samples_calls_the_subclass_overrides():
 def test_season_periodicity_picks_the_longest_and_returns_sorted_list():
     context, calls = _context_answering([12, 7])
     series = [1.0, 2.0, 3.0]
-    assert ZephcastUtils.get_regular_season_periodicity(series, zc_context=context,
-                                                        sub_season_percent_delta=0.1,
-                                                        max_num_seasons=3) == (12, [7, 12])
+    assert ZephcastUtils.get_regular_season_periodicity(
+        series, zc_context=context, sub_season_percent_delta=0.1, max_num_seasons=3
+    ) == (12, [7, 12])
     assert calls == [("selector", (0.1,)), ("seasons", 3, series)]
 
 
-@pytest.mark.parametrize("answer, expected_lengths", [
-    pytest.param([], [], id="empty-answer"),
-    pytest.param(RuntimeError("engine down"), None, id="engine-error"),
-])
+@pytest.mark.parametrize(
+    "answer, expected_lengths",
+    [
+        pytest.param([], [], id="empty-answer"),
+        pytest.param(RuntimeError("engine down"), None, id="engine-error"),
+    ],
+)
 def test_season_periodicity_failures_warn_and_answer_minus_one(answer, expected_lengths, caplog):
     context, _ = _context_answering(answer)
     with caplog.at_level(logging.WARNING, logger=LOGGER):
@@ -181,11 +192,14 @@ def test_smape_matches_a_loop_on_random_data():
     assert ZephcastUtils.smape(y_true, y_pred) == pytest.approx(_smape_loop(y_true, y_pred), rel=1e-12)
 
 
-@pytest.mark.parametrize("y_true, y_pred, expected", [
-    pytest.param([1, 2], [1, 2], 0.0, id="exact"),
-    pytest.param([1, 2], [1], 100 / 3, id="one-prediction-pairs-with-all"),
-    pytest.param([[1, 2], [3, 4]], [1, 2, 3, 5], _smape_loop([1, 2, 3, 4], [1, 2, 3, 5]), id="flattened"),
-])
+@pytest.mark.parametrize(
+    "y_true, y_pred, expected",
+    [
+        pytest.param([1, 2], [1, 2], 0.0, id="exact"),
+        pytest.param([1, 2], [1], 100 / 3, id="one-prediction-pairs-with-all"),
+        pytest.param([[1, 2], [3, 4]], [1, 2, 3, 5], _smape_loop([1, 2, 3, 4], [1, 2, 3, 5]), id="flattened"),
+    ],
+)
 def test_smape_values(y_true, y_pred, expected):
     assert ZephcastUtils.smape(y_true, y_pred) == pytest.approx(expected, rel=1e-12)
 
@@ -194,10 +208,13 @@ def test_smape_both_zero_is_nan():
     assert math.isnan(ZephcastUtils.smape([0, 1], [0, 3]))
 
 
-@pytest.mark.parametrize("metric, message", [
-    ("smape", "== Error in computing smape"),
-    ("mean_absolute_percentage_error", "== Error in computing mean_absolute_percentage_error"),
-])
+@pytest.mark.parametrize(
+    "metric, message",
+    [
+        ("smape", "== Error in computing smape"),
+        ("mean_absolute_percentage_error", "== Error in computing mean_absolute_percentage_error"),
+    ],
+)
 def test_percentage_errors_answer_none_for_mismatched_lengths(metric, message, caplog):
     with caplog.at_level(logging.DEBUG, logger=LOGGER):
         assert getattr(ZephcastUtils, metric)([1, 2, 3], [1, 2]) is None
@@ -205,11 +222,14 @@ def test_percentage_errors_answer_none_for_mismatched_lengths(metric, message, c
     assert caplog.records[0].levelno == logging.DEBUG
 
 
-@pytest.mark.parametrize("y_true, y_pred", [
-    pytest.param([2, 4], [1, 5], id="two"),
-    pytest.param(np.array([[3.0], [5.0], [8.0]]), [2.0, 6.0, 9.0], id="column-against-row"),
-    pytest.param(pd.Series([1.5, -2.0, 7.0]), np.array([1.0, -1.0, 9.0]), id="series"),
-])
+@pytest.mark.parametrize(
+    "y_true, y_pred",
+    [
+        pytest.param([2, 4], [1, 5], id="two"),
+        pytest.param(np.array([[3.0], [5.0], [8.0]]), [2.0, 6.0, 9.0], id="column-against-row"),
+        pytest.param(pd.Series([1.5, -2.0, 7.0]), np.array([1.0, -1.0, 9.0]), id="series"),
+    ],
+)
 def test_mape_matches_scikit_learn(y_true, y_pred):
     expected = 100 * sk_mape(np.ravel(y_true), np.ravel(y_pred))
     assert ZephcastUtils.mean_absolute_percentage_error(y_true, y_pred) == pytest.approx(expected, rel=1e-12)
@@ -219,11 +239,14 @@ def test_mape_is_infinite_for_zero_truth():
     assert ZephcastUtils.mean_absolute_percentage_error([0, 2], [1, 2]) == np.inf
 
 
-@pytest.mark.parametrize("y_true, y_pred, expected", [
-    pytest.param([0, 1], [0, 3], 50.0, id="zero-denominator"),
-    pytest.param([1, np.nan], [1, 5], 0.0, id="nan-skipped"),
-    pytest.param([1, 2, 3], [1, 2, 4], 100 * (2 / 7) / 3, id="worked"),
-])
+@pytest.mark.parametrize(
+    "y_true, y_pred, expected",
+    [
+        pytest.param([0, 1], [0, 3], 50.0, id="zero-denominator"),
+        pytest.param([1, np.nan], [1, 5], 0.0, id="nan-skipped"),
+        pytest.param([1, 2, 3], [1, 2, 4], 100 * (2 / 7) / 3, id="worked"),
+    ],
+)
 def test_adjusted_smape_values(y_true, y_pred, expected):
     assert ZephcastUtils.adjusted_smape(y_true, y_pred) == pytest.approx(expected, rel=1e-12)
 
@@ -260,10 +283,13 @@ def test_compute_metrics_worked_example_and_report(capsys):
     )
 
 
-@pytest.mark.parametrize("y_true, y_pred, expected", [
-    pytest.param([[1, 2], [3, 4]], [1, 2, 3, 4], (0.0, 0.0, 1.0, 0.0), id="flattened-table"),
-    pytest.param([1, np.nan, 3], [1, 2, np.nan], (0.0, 0.0, 1.0, 0.0), id="nan-pairs-removed"),
-])
+@pytest.mark.parametrize(
+    "y_true, y_pred, expected",
+    [
+        pytest.param([[1, 2], [3, 4]], [1, 2, 3, 4], (0.0, 0.0, 1.0, 0.0), id="flattened-table"),
+        pytest.param([1, np.nan, 3], [1, 2, np.nan], (0.0, 0.0, 1.0, 0.0), id="nan-pairs-removed"),
+    ],
+)
 def test_compute_metrics_exact_cases(y_true, y_pred, expected):
     assert ZephcastUtils.compute_metrics(y_true, y_pred) == pytest.approx(expected)
 
@@ -274,12 +300,19 @@ def test_compute_metrics_overrides_r2_for_a_nearly_exact_constant_forecast():
     assert 0 < mae < 1e-12 and 0 < mse < 1e-24 and smape < 1e-10
 
 
-@pytest.mark.parametrize("y_true, y_pred, message", [
-    pytest.param(None, [1], "== Error in computing metrics, y_pred or y_true is None", id="none-truth"),
-    pytest.param([1], None, "== Error in computing metrics, y_pred or y_true is None", id="none-pred"),
-    pytest.param([1, 2, 3], [1, 2], "== Error in computing metrics, y_pred and y_true are not in the same dimension",
-                 id="lengths"),
-])
+@pytest.mark.parametrize(
+    "y_true, y_pred, message",
+    [
+        pytest.param(None, [1], "== Error in computing metrics, y_pred or y_true is None", id="none-truth"),
+        pytest.param([1], None, "== Error in computing metrics, y_pred or y_true is None", id="none-pred"),
+        pytest.param(
+            [1, 2, 3],
+            [1, 2],
+            "== Error in computing metrics, y_pred and y_true are not in the same dimension",
+            id="lengths",
+        ),
+    ],
+)
 def test_compute_metrics_rejected_inputs_warn(y_true, y_pred, message, caplog):
     with caplog.at_level(logging.WARNING, logger=LOGGER):
         assert ZephcastUtils.compute_metrics(y_true, y_pred) == (None, None, None, None)
@@ -356,15 +389,16 @@ def test_folds_debug_report(monkeypatch, capsys):
     assert capsys.readouterr().out == ""
     monkeypatch.setattr(ZephcastUtils, "debug", True)
     ZephcastUtils.ts_train_test_splits(np.arange(9.0))
-    assert capsys.readouterr().out == (
-        "TRAIN: [0 1 2] TEST: [3 4 5]\nTRAIN: [0 1 2 3 4 5] TEST: [6 7 8]\n"
-    )
+    assert capsys.readouterr().out == ("TRAIN: [0 1 2] TEST: [3 4 5]\nTRAIN: [0 1 2 3 4 5] TEST: [6 7 8]\n")
 
 
 def test_season_periodicity_through_the_engine():
     t = np.arange(600)
-    series = (np.sin(2 * np.pi * t / 12) + 0.5 * np.sin(2 * np.pi * t / 50)
-              + np.random.default_rng(0).normal(scale=0.1, size=600)).tolist()
+    series = (
+        np.sin(2 * np.pi * t / 12)
+        + 0.5 * np.sin(2 * np.pi * t / 50)
+        + np.random.default_rng(0).normal(scale=0.1, size=600)
+    ).tolist()
     assert ZephcastUtils.get_regular_season_periodicity(series) == (50, [12, 50])
     assert ZephcastUtils.get_regular_season_periodicity(series, max_num_seasons=1) == (12, [12])
     window, half, bats, period = ZephcastUtils.get_init_samples(series)

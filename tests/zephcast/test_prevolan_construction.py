@@ -14,11 +14,24 @@ from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 def test_defaults():
     f = ZephcastForecaster()
     expected = {
-        "ts_icol_loc": -1, "target_column_indices": -1, "prediction_horizon": 1, "lookback_win": 1,
-        "debug": False, "log_transform": True, "log_transformed": True, "compute_periodicity": True,
-        "model": [], "model_update_predict": None, "_timestamps": None, "_totalsamples": None,
-        "model_description": None, "model_family": "statistical", "model_name": "hw", "model_id": None,
-        "algorithm": "hw", "all_args": {"algorithm": "hw"},
+        "ts_icol_loc": -1,
+        "target_column_indices": -1,
+        "prediction_horizon": 1,
+        "lookback_win": 1,
+        "debug": False,
+        "log_transform": True,
+        "log_transformed": True,
+        "compute_periodicity": True,
+        "model": [],
+        "model_update_predict": None,
+        "_timestamps": None,
+        "_totalsamples": None,
+        "model_description": None,
+        "model_family": "statistical",
+        "model_name": "hw",
+        "model_id": None,
+        "algorithm": "hw",
+        "all_args": {"algorithm": "hw"},
     }
     assert {key: getattr(f, key) for key in expected} == expected
     assert not hasattr(f, "is_fitted_") and not hasattr(f, "n_features_")
@@ -65,8 +78,15 @@ def test_get_model_params_is_the_live_mapping(fake_engine):
 def test_scikit_learn_sees_every_named_parameter():
     f = ZephcastForecaster(algorithm="arma", ts_icol_loc=[0], log_transform=False, p_max=2)
     params = f.get_params()
-    assert params == {"algorithm": "arma", "ts_icol_loc": [0], "prediction_horizon": 1, "log_transform": False,
-                      "lookback_win": 1, "target_column_indices": -1, "debug": False}
+    assert params == {
+        "algorithm": "arma",
+        "ts_icol_loc": [0],
+        "prediction_horizon": 1,
+        "log_transform": False,
+        "lookback_win": 1,
+        "target_column_indices": -1,
+        "debug": False,
+    }
     copy = clone(f)
     assert copy.get_params() == params and copy.all_args == {"algorithm": "arma"}
     assert "log_transform=False" in repr(f)

@@ -47,8 +47,8 @@ def test_ticks_of_a_timestamp_column_set_the_forecast_steps():
     f.fit(table[:HISTORY], None, _reset_model=True)
     assert f.get_train_interval() == 2.0
     np.testing.assert_allclose(f.predict(prediction_horizon=6), table[HISTORY:, 1:], atol=1e-8)
-    fed = f.predict(table[HISTORY:HISTORY + 2], prediction_horizon=4)
-    np.testing.assert_allclose(fed, table[HISTORY + 2:, 1:], atol=1e-8)
+    fed = f.predict(table[HISTORY : HISTORY + 2], prediction_horizon=4)
+    np.testing.assert_allclose(fed, table[HISTORY + 2 :, 1:], atol=1e-8)
 
 
 @pytest.mark.parametrize("algorithm", ALGORITHMS)
@@ -60,7 +60,7 @@ def test_sliding_window_matches_forecasts_after_each_prefix(noisy, algorithm):
     window = f.predict(hold_out, prediction_type="sliding_window")
     assert window.shape == (HOLD_OUT, 1)
     for i in (0, 1, 7, HOLD_OUT - 1):
-        assert f.predict(hold_out[:i]).tolist() == window[i:i + 1].tolist()
+        assert f.predict(hold_out[:i]).tolist() == window[i : i + 1].tolist()
     assert f.get_last_updated() == HISTORY - 1
     # Noise of sd 0.5 on values near 80 costs about 0.6 % one step ahead; a misplaced tick or
     # a wrong back-transform costs several percent.
@@ -75,7 +75,7 @@ def test_multi_step_windows_match_forecasts_after_each_prefix(noisy, algorithm):
     windows = f.predict(hold_out[:6], prediction_horizon=3, prediction_type="sliding_window")
     assert windows.shape == (12, 1)
     for k in range(4):
-        np.testing.assert_array_equal(windows[3 * k:3 * k + 3], f.predict(hold_out[:k], prediction_horizon=3))
+        np.testing.assert_array_equal(windows[3 * k : 3 * k + 3], f.predict(hold_out[:k], prediction_horizon=3))
 
 
 def test_model_copies_are_independent_engine_models(noisy):
@@ -102,15 +102,20 @@ def test_two_timestamps_inside_one_tick_reach_the_engine_once(noisy):
     history, _ = noisy
     table = np.column_stack([np.arange(HISTORY), history])
     f = ZephcastForecaster(ts_icol_loc=[0], samples_per_season=12).fit(table, None, _reset_model=True)
-    np.testing.assert_array_equal(f.predict([[108.7, 80.0], [108.9, 81.0]], prediction_horizon=3),
-                                  f.predict([[108.2, 80.0]], prediction_horizon=3))
+    np.testing.assert_array_equal(
+        f.predict([[108.7, 80.0], [108.9, 81.0]], prediction_horizon=3),
+        f.predict([[108.2, 80.0]], prediction_horizon=3),
+    )
 
 
-@pytest.mark.parametrize("algorithm, table", [
-    pytest.param("hw", np.full((20, 1), np.nan), id="all-missing"),
-    pytest.param("arima", np.full((20, 1), 5.0), id="constant"),
-    pytest.param("bats", np.array([[1.0], [2.0], [3.0]]), id="three-rows"),
-])
+@pytest.mark.parametrize(
+    "algorithm, table",
+    [
+        pytest.param("hw", np.full((20, 1), np.nan), id="all-missing"),
+        pytest.param("arima", np.full((20, 1), 5.0), id="constant"),
+        pytest.param("bats", np.array([[1.0], [2.0], [3.0]]), id="three-rows"),
+    ],
+)
 def test_predict_after_a_fit_that_initialised_no_model_says_so(algorithm, table):
     f = ZephcastForecaster(algorithm).fit(table, None, _reset_model=True)
     with pytest.raises(Exception, match="the training data did not initialise a model"):
@@ -132,8 +137,9 @@ def test_saved_pipelines_forecast_the_same_in_a_new_process(noisy, tmp_path):
         pipe = TessanTSPipeline([("zephcast", ZephcastForecaster(algorithm=algorithm, prediction_horizon=3))])
         pipe.fit(history, history)
         assert Score.save(pipe, str(tmp_path / f"{algorithm}.pkl.gz"))
-        expected.append(np.concatenate([pipe.predict().ravel(),
-                                        pipe.predict(hold_out, prediction_type="sliding_window").ravel()]))
+        expected.append(
+            np.concatenate([pipe.predict().ravel(), pipe.predict(hold_out, prediction_type="sliding_window").ravel()])
+        )
     script = textwrap.dedent(f"""
         import numpy as np
         from tessan_ts_libs.utils.score import Score

@@ -41,14 +41,19 @@ def test_fractional_timestamps_truncate_toward_zero(fake_engine):
     assert f._timestamps == [-1, 1]
 
 
-@pytest.mark.parametrize("ts_icol_loc, error, message", [
-    pytest.param([3], RuntimeError, re.escape(Messages.get_message("3", message_id="TESSANTSLIBS0005E")),
-                 id="past-the-end"),
-    pytest.param([-1], RuntimeError, re.escape(Messages.get_message("-1", message_id="TESSANTSLIBS0005E")),
-                 id="negative"),
-    pytest.param(0, TypeError, r"ts_icol_loc=0 must be -1 or a sequence", id="plain-integer"),
-    pytest.param([], IndexError, "index out of range", id="empty-list"),
-])
+@pytest.mark.parametrize(
+    "ts_icol_loc, error, message",
+    [
+        pytest.param(
+            [3], RuntimeError, re.escape(Messages.get_message("3", message_id="TESSANTSLIBS0005E")), id="past-the-end"
+        ),
+        pytest.param(
+            [-1], RuntimeError, re.escape(Messages.get_message("-1", message_id="TESSANTSLIBS0005E")), id="negative"
+        ),
+        pytest.param(0, TypeError, r"ts_icol_loc=0 must be -1 or a sequence", id="plain-integer"),
+        pytest.param([], IndexError, "index out of range", id="empty-list"),
+    ],
+)
 def test_bad_timestamp_column(fake_engine, ts_icol_loc, error, message):
     with pytest.raises(error, match=message):
         ZephcastForecaster(ts_icol_loc=ts_icol_loc).fit(TABLE, None, _reset_model=True)
@@ -62,12 +67,15 @@ def test_non_finite_timestamp_fails_its_conversion(fake_engine, tick, error):
     assert fake_engine.calls == []
 
 
-@pytest.mark.parametrize("ts_icol_loc, indices, n_features, first_values", [
-    pytest.param(-1, [2, 0], 2, [0.0, 1.0, 2.0, 3.0], id="list-sorted"),
-    pytest.param([0], [0, 1], 2, [0.0, 1.0, 2.0, 3.0], id="timestamp-column-named"),
-    pytest.param([0], (2,), 1, [34.0, 84.0, 98.0, 89.0], id="tuple"),
-    pytest.param(-1, [1.0], 1, [10.0, 20.0, 30.0, 40.0], id="whole-float"),
-])
+@pytest.mark.parametrize(
+    "ts_icol_loc, indices, n_features, first_values",
+    [
+        pytest.param(-1, [2, 0], 2, [0.0, 1.0, 2.0, 3.0], id="list-sorted"),
+        pytest.param([0], [0, 1], 2, [0.0, 1.0, 2.0, 3.0], id="timestamp-column-named"),
+        pytest.param([0], (2,), 1, [34.0, 84.0, 98.0, 89.0], id="tuple"),
+        pytest.param(-1, [1.0], 1, [10.0, 20.0, 30.0, 40.0], id="whole-float"),
+    ],
+)
 def test_target_column_indices(fake_engine, ts_icol_loc, indices, n_features, first_values):
     f = ZephcastForecaster(ts_icol_loc=ts_icol_loc, target_column_indices=indices, log_transform=False)
     f.fit(TABLE, None, _reset_model=True)
@@ -75,28 +83,40 @@ def test_target_column_indices(fake_engine, ts_icol_loc, indices, n_features, fi
     assert f.model[0].bulk[0][1] == first_values
 
 
-@pytest.mark.parametrize("table, indices, message", [
-    pytest.param([[1.0, 2.0]] * 4, [5], "target_column_indices=[5] names 5, which is not a column of X "
-                 "(X has 2 columns)", id="outside"),
-    pytest.param(TABLE, [-1, 2], "names -1, which is not a column", id="negative"),
-    pytest.param(TABLE, [0.5], "names 0.5, which is not a column", id="fraction"),
-    pytest.param(TABLE, ["1"], "names '1', which is not a column", id="text"),
-    pytest.param(TABLE, [1, 1], "target_column_indices=[1, 1] names a column twice", id="repeated"),
-])
-def test_target_indices_naming_no_column_are_refused_before_any_model_is_built(fake_engine, table, indices,
-                                                                               message):
+@pytest.mark.parametrize(
+    "table, indices, message",
+    [
+        pytest.param(
+            [[1.0, 2.0]] * 4,
+            [5],
+            "target_column_indices=[5] names 5, which is not a column of X " "(X has 2 columns)",
+            id="outside",
+        ),
+        pytest.param(TABLE, [-1, 2], "names -1, which is not a column", id="negative"),
+        pytest.param(TABLE, [0.5], "names 0.5, which is not a column", id="fraction"),
+        pytest.param(TABLE, ["1"], "names '1', which is not a column", id="text"),
+        pytest.param(TABLE, [1, 1], "target_column_indices=[1, 1] names a column twice", id="repeated"),
+    ],
+)
+def test_target_indices_naming_no_column_are_refused_before_any_model_is_built(fake_engine, table, indices, message):
     f = ZephcastForecaster(target_column_indices=indices, log_transform=False)
     with pytest.raises(ValueError, match=re.escape(message)):
         f.fit(table, None, _reset_model=True)
     assert fake_engine.calls == [] and f.model == []
 
 
-@pytest.mark.parametrize("kwargs, message", [
-    pytest.param({"min_training_data": -5}, "min_training_data=-5 must be positive", id="negative-count"),
-    pytest.param({"min_training_data": "10"}, "min_training_data='10': the Holt-Winters sample count needs a number",
-                 id="text-count"),
-    pytest.param({"prediction_horizon": "3"}, "prediction_horizon must be an integer, got '3'", id="text-horizon"),
-])
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        pytest.param({"min_training_data": -5}, "min_training_data=-5 must be positive", id="negative-count"),
+        pytest.param(
+            {"min_training_data": "10"},
+            "min_training_data='10': the Holt-Winters sample count needs a number",
+            id="text-count",
+        ),
+        pytest.param({"prediction_horizon": "3"}, "prediction_horizon must be an integer, got '3'", id="text-horizon"),
+    ],
+)
 def test_unusable_settings_are_refused_before_any_model_is_built(fake_engine, kwargs, message):
     with pytest.raises(Exception, match=re.escape(message)):
         ZephcastForecaster(**kwargs).fit(_series(10), None, _reset_model=True)
@@ -109,12 +129,15 @@ def test_target_indices_without_a_length_are_a_type_error(fake_engine):
     assert fake_engine.calls == []
 
 
-@pytest.mark.parametrize("value, kept", [
-    pytest.param(-1.9, True, id="above-minus-two"),
-    pytest.param(-2.0, False, id="minus-two"),
-    pytest.param(-2.5, False, id="below-minus-two"),
-    pytest.param(np.nan, False, id="nan"),
-])
+@pytest.mark.parametrize(
+    "value, kept",
+    [
+        pytest.param(-1.9, True, id="above-minus-two"),
+        pytest.param(-2.0, False, id="minus-two"),
+        pytest.param(-2.5, False, id="below-minus-two"),
+        pytest.param(np.nan, False, id="nan"),
+    ],
+)
 def test_log_transform_is_switched_off_for_good_by_unusable_values(fake_engine, value, kept):
     f = ZephcastForecaster()
     f.fit([[1.0, 5.0], [2.0, value], [3.0, 7.0]], None, _reset_model=True)
@@ -125,19 +148,26 @@ def test_log_transform_is_switched_off_for_good_by_unusable_values(fake_engine, 
     assert f.log_transformed is kept
 
 
-@pytest.mark.parametrize("algorithm, rows, ready_at, trials", [
-    pytest.param("arima", 100, 50, [100, 75, 50], id="arima-third-trial"),
-    pytest.param("ARIMA", 100, None, [100, 75, 50, 25, -1], id="arima-never"),
-    pytest.param("arma", 100, 100, [100], id="arma-first-trial"),
-    pytest.param("arima", 50, None, [], id="arima-short-no-retry"),
-])
+@pytest.mark.parametrize(
+    "algorithm, rows, ready_at, trials",
+    [
+        pytest.param("arima", 100, 50, [100, 75, 50], id="arima-third-trial"),
+        pytest.param("ARIMA", 100, None, [100, 75, 50, 25, -1], id="arima-never"),
+        pytest.param("arma", 100, 100, [100], id="arma-first-trial"),
+        pytest.param("arima", 50, None, [], id="arima-short-no-retry"),
+    ],
+)
 def test_arima_and_arma_retry_smaller_minimum_sizes(fake_engine, monkeypatch, algorithm, rows, ready_at, trials):
     sizes = []
-    monkeypatch.setattr(fake_engine.model_class, "ready", staticmethod(
-        lambda m: ready_at is not None and m.kwargs.get("min_training_data", -1) <= ready_at))
+    monkeypatch.setattr(
+        fake_engine.model_class,
+        "ready",
+        staticmethod(lambda m: ready_at is not None and m.kwargs.get("min_training_data", -1) <= ready_at),
+    )
     real_size = ZephcastUtils.get_arima_init_size
-    monkeypatch.setattr(ZephcastUtils, "get_arima_init_size",
-                        lambda trial, n: sizes.append(real_size(trial, n)) or sizes[-1])
+    monkeypatch.setattr(
+        ZephcastUtils, "get_arima_init_size", lambda trial, n: sizes.append(real_size(trial, n)) or sizes[-1]
+    )
     f = ZephcastForecaster(algorithm=algorithm, log_transform=False).fit(_series(rows), None, _reset_model=True)
     assert sizes == trials
     built = [kwargs.get("min_training_data") for _, kwargs in fake_engine.calls]
@@ -161,11 +191,24 @@ def test_seasonal_sizes_are_derived_per_column(fake_engine, monkeypatch, algorit
     f = ZephcastForecaster(algorithm=algorithm, log_transform=True)
     f.fit([[float(v), float(v + 5)] for v in range(1, 101)], None, _reset_model=True)
     assert seen[0] == ([float(v) for v in range(1, 101)], 200, 8) and len(seen) == 2
-    assert {key: f.all_args[key] for key in ("samples_per_season", "initial_training_seasons",
-                                             "error_history_length", "error_horizon_length",
-                                             "min_training_data", "training_sample_size")} == {
-        "samples_per_season": 8, "initial_training_seasons": 12, "error_history_length": 2,
-        "error_horizon_length": 2, "min_training_data": 42, "training_sample_size": 42}
+    assert {
+        key: f.all_args[key]
+        for key in (
+            "samples_per_season",
+            "initial_training_seasons",
+            "error_history_length",
+            "error_horizon_length",
+            "min_training_data",
+            "training_sample_size",
+        )
+    } == {
+        "samples_per_season": 8,
+        "initial_training_seasons": 12,
+        "error_history_length": 2,
+        "error_horizon_length": 2,
+        "min_training_data": 42,
+        "training_sample_size": 42,
+    }
     first, second = [kwargs for _, kwargs in fake_engine.calls]
     size_key = "training_sample_size" if algorithm == "bats" else "min_training_data"
     assert (first[size_key], second[size_key]) == (41, 42)
@@ -201,10 +244,13 @@ def test_refit_resets_the_old_models_after_training_the_new(fake_engine):
     assert old.resets == 1 and f.model[0] is not old and f.model[0].ticks == list(range(12))
 
 
-@pytest.mark.parametrize("break_it, message", [
-    pytest.param(lambda f: f.set_params(algorithm="holt"), "Unknown algorithm", id="unknown-algorithm"),
-    pytest.param(lambda f: f.set_params(), "'algorithm'", id="no-algorithm"),
-])
+@pytest.mark.parametrize(
+    "break_it, message",
+    [
+        pytest.param(lambda f: f.set_params(algorithm="holt"), "Unknown algorithm", id="unknown-algorithm"),
+        pytest.param(lambda f: f.set_params(), "'algorithm'", id="no-algorithm"),
+    ],
+)
 def test_failed_build_keeps_old_models_and_clears_fitted(fake_engine, break_it, message):
     f = ZephcastForecaster(log_transform=False).fit(_series(10), None, _reset_model=True)
     old = f.model[0]
@@ -262,5 +308,4 @@ def test_debug_fit_prints_the_table_before_and_after_the_check(fake_engine, caps
     ZephcastForecaster(debug=True).fit([[1, 2], [3, 4]], "target", _reset_model=True)
     out = capsys.readouterr().out
     head = str(ZephcastForecaster) + " fit \n X=="
-    assert out == (head + "[[1, 2], [3, 4]]\nY=target\n"
-                   + head + str(np.array([[1, 2], [3, 4]])) + "\n y=target\n")
+    assert out == (head + "[[1, 2], [3, 4]]\nY=target\n" + head + str(np.array([[1, 2], [3, 4]])) + "\n y=target\n")

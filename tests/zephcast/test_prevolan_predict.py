@@ -17,25 +17,38 @@ from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 NOT_FITTED = Messages.get_message(message_id="TESSANTSLIBS0056E") % {"name": "ZephcastForecaster"}
 
 
-@pytest.mark.parametrize("kind, horizon, route, passed", [
-    pytest.param("SLIDING_WINDOW", None, "predict_sliding_window", -1, id="sliding-default"),
-    pytest.param("sliding_window", 1, "predict_sliding_window", 1, id="sliding-1"),
-    pytest.param("Sliding_Window", 0, "predict_sliding_window", 0, id="sliding-0"),
-    pytest.param("sliding_window", -4, "predict_sliding_window", -4, id="sliding-negative"),
-    pytest.param("sliding_window", 2, "predict_multi_step_sliding_window", 2, id="multi-step"),
-    pytest.param("forecast", 3, "_on_history", 3, id="forecast"),
-    pytest.param("Forecast", None, "_on_history", -1, id="forecast-mixed-case"),
-    pytest.param("", None, "_on_history", -1, id="empty-text"),
-    pytest.param("anything", None, "_on_history", -1, id="other-text"),
-])
+@pytest.mark.parametrize(
+    "kind, horizon, route, passed",
+    [
+        pytest.param("SLIDING_WINDOW", None, "predict_sliding_window", -1, id="sliding-default"),
+        pytest.param("sliding_window", 1, "predict_sliding_window", 1, id="sliding-1"),
+        pytest.param("Sliding_Window", 0, "predict_sliding_window", 0, id="sliding-0"),
+        pytest.param("sliding_window", -4, "predict_sliding_window", -4, id="sliding-negative"),
+        pytest.param("sliding_window", 2, "predict_multi_step_sliding_window", 2, id="multi-step"),
+        pytest.param("forecast", 3, "_on_history", 3, id="forecast"),
+        pytest.param("Forecast", None, "_on_history", -1, id="forecast-mixed-case"),
+        pytest.param("", None, "_on_history", -1, id="empty-text"),
+        pytest.param("anything", None, "_on_history", -1, id="other-text"),
+    ],
+)
 def test_prediction_type_routes(make_fitted, monkeypatch, kind, horizon, route, passed):
     f = make_fitted(rows=10)
     calls = []
     for name in ("predict_sliding_window", "predict_multi_step_sliding_window"):
-        monkeypatch.setattr(f, name, lambda X, prediction_horizon, ts_col_loc, name=name:
-                            calls.append((name, X, prediction_horizon, ts_col_loc)) or "answer")
-    monkeypatch.setattr(f, "_on_history", lambda copies, X, prediction_horizon, ts_col_loc:
-                        calls.append(("_on_history", X, prediction_horizon, ts_col_loc)) or "answer")
+        monkeypatch.setattr(
+            f,
+            name,
+            lambda X, prediction_horizon, ts_col_loc, name=name: calls.append((name, X, prediction_horizon, ts_col_loc))
+            or "answer",
+        )
+    monkeypatch.setattr(
+        f,
+        "_on_history",
+        lambda copies, X, prediction_horizon, ts_col_loc: calls.append(
+            ("_on_history", X, prediction_horizon, ts_col_loc)
+        )
+        or "answer",
+    )
     args = {} if horizon is None else {"prediction_horizon": horizon}
     assert f.predict("X", ts_col_loc=5, prediction_type=kind, **args) == "answer"
     assert calls == [(route, "X", passed, 5)]
@@ -78,12 +91,16 @@ def test_horizon(make_fitted, horizon, steps):
         assert forecast.shape == (0,)
 
 
-@pytest.mark.parametrize("call", [
-    pytest.param(lambda f: f.predict([[11.0]], prediction_horizon="3"), id="predict"),
-    pytest.param(lambda f: f.predict([[11.0]], prediction_horizon=2.0, prediction_type="sliding_window"),
-                 id="sliding"),
-    pytest.param(lambda f: f.predict_sliding_window([[11.0]], prediction_horizon="1"), id="sliding-direct"),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        pytest.param(lambda f: f.predict([[11.0]], prediction_horizon="3"), id="predict"),
+        pytest.param(
+            lambda f: f.predict([[11.0]], prediction_horizon=2.0, prediction_type="sliding_window"), id="sliding"
+        ),
+        pytest.param(lambda f: f.predict_sliding_window([[11.0]], prediction_horizon="1"), id="sliding-direct"),
+    ],
+)
 def test_horizon_that_is_not_an_integer_is_refused_before_anything_is_copied(make_fitted, call):
     f = make_fitted(rows=10)
     with pytest.raises(TypeError, match="prediction_horizon must be an integer"):
@@ -107,15 +124,22 @@ def test_rows_not_after_the_last_update_are_skipped(make_fitted, capsys):
     assert f.model_update_predict[0].ticks[-2:] == [5, 7] and f.model_update_predict[0].values[-1] == 2.0
     lines = capsys.readouterr().out.splitlines()
     skip = "Skipping Update model, current timestamp is older than previous one."
-    assert lines == [skip, "Current Timestamp 7.0 Previous Timestamp was  7",
-                     skip, "Current Timestamp 6.0 Previous Timestamp was  7"]
+    assert lines == [
+        skip,
+        "Current Timestamp 7.0 Previous Timestamp was  7",
+        skip,
+        "Current Timestamp 6.0 Previous Timestamp was  7",
+    ]
 
 
-@pytest.mark.parametrize("rows, fed", [
-    pytest.param([[100.7, 1.0], [100.9, 2.0]], [(100, 1.0)], id="two-inside-one-tick"),
-    pytest.param([[100.7, 1.0], [100.5, 2.0], [101.2, 3.0]], [(100, 1.0), (101, 3.0)], id="earlier-inside-tick"),
-    pytest.param([[99.5, 1.0], [100.0, 2.0]], [(100, 2.0)], id="inside-the-last-fitted-tick"),
-])
+@pytest.mark.parametrize(
+    "rows, fed",
+    [
+        pytest.param([[100.7, 1.0], [100.9, 2.0]], [(100, 1.0)], id="two-inside-one-tick"),
+        pytest.param([[100.7, 1.0], [100.5, 2.0], [101.2, 3.0]], [(100, 1.0), (101, 3.0)], id="earlier-inside-tick"),
+        pytest.param([[99.5, 1.0], [100.0, 2.0]], [(100, 2.0)], id="inside-the-last-fitted-tick"),
+    ],
+)
 def test_fractional_ticks_are_compared_as_the_engine_receives_them(make_fitted, rows, fed):
     f = make_fitted(rows=100, ts_icol_loc=[0])
     f.predict(rows)
@@ -123,12 +147,16 @@ def test_fractional_ticks_are_compared_as_the_engine_receives_them(make_fitted, 
     assert list(zip(copy.ticks, copy.values))[100:] == fed
 
 
-@pytest.mark.parametrize("ts_col_loc, X, message", [
-    pytest.param(2, [[1.0, 2.0]], Messages.get_message("2", message_id="TESSANTSLIBS0005E"), id="past-the-end"),
-    pytest.param(-3, [[1.0, 2.0]], Messages.get_message("-3", message_id="TESSANTSLIBS0005E"), id="negative"),
-    pytest.param(0, [[10, 2.0]], Messages.get_message("1", "2", message_id="TESSANTSLIBS0006E"),
-                 id="one-value-column-short"),
-])
+@pytest.mark.parametrize(
+    "ts_col_loc, X, message",
+    [
+        pytest.param(2, [[1.0, 2.0]], Messages.get_message("2", message_id="TESSANTSLIBS0005E"), id="past-the-end"),
+        pytest.param(-3, [[1.0, 2.0]], Messages.get_message("-3", message_id="TESSANTSLIBS0005E"), id="negative"),
+        pytest.param(
+            0, [[10, 2.0]], Messages.get_message("1", "2", message_id="TESSANTSLIBS0006E"), id="one-value-column-short"
+        ),
+    ],
+)
 def test_new_rows_that_do_not_fit_the_layout(make_fitted, ts_col_loc, X, message):
     f = make_fitted(rows=10, columns=2, ts_icol_loc=[0])
     with pytest.raises(RuntimeError, match=re.escape(message)):

@@ -9,18 +9,21 @@ import pytest
 NEW_ROWS = [[101.0], [102.0], [103.0], [104.0], [105.0]]
 
 
-@pytest.mark.parametrize("n, expected, fed", [
-    pytest.param(5, [[100.0], [101.0], [102.0], [103.0], [104.0]], [100, 101, 102, 103], id="five-rows"),
-    pytest.param(1, [[100.0]], [], id="one-row"),
-    pytest.param(0, [[100.0]], [], id="no-rows"),
-])
+@pytest.mark.parametrize(
+    "n, expected, fed",
+    [
+        pytest.param(5, [[100.0], [101.0], [102.0], [103.0], [104.0]], [100, 101, 102, 103], id="five-rows"),
+        pytest.param(1, [[100.0]], [], id="one-row"),
+        pytest.param(0, [[100.0]], [], id="no-rows"),
+    ],
+)
 def test_one_step_window_per_row(make_fitted, n, expected, fed):
     f = make_fitted(rows=100)
     X = np.asarray(NEW_ROWS[:n]).reshape(n, 1)
     result = f.predict_sliding_window(X)
     assert result.tolist() == expected
     assert f.model_update_predict[0].ticks[100:] == fed
-    assert f.model_update_predict[0].values[100:] == [101.0, 102.0, 103.0, 104.0][:len(fed)]
+    assert f.model_update_predict[0].values[100:] == [101.0, 102.0, 103.0, 104.0][: len(fed)]
 
 
 def test_one_step_windows_with_a_longer_horizon_reach_past_the_rows(make_fitted):
@@ -42,11 +45,14 @@ def test_empty_windows_still_feed_the_rows(make_fitted, horizon):
     assert result.shape == (0,) and f.model_update_predict[0].ticks[-1] == 103
 
 
-@pytest.mark.parametrize("n, h, starts, fed", [
-    pytest.param(5, 2, [100, 101, 102, 103], [100, 101, 102], id="more-rows-than-horizon"),
-    pytest.param(3, 3, [100], [], id="rows-equal-horizon"),
-    pytest.param(2, 3, [100], [], id="fewer-rows-than-horizon"),
-])
+@pytest.mark.parametrize(
+    "n, h, starts, fed",
+    [
+        pytest.param(5, 2, [100, 101, 102, 103], [100, 101, 102], id="more-rows-than-horizon"),
+        pytest.param(3, 3, [100], [], id="rows-equal-horizon"),
+        pytest.param(2, 3, [100], [], id="fewer-rows-than-horizon"),
+    ],
+)
 def test_multi_step_windows_stay_inside_the_rows(make_fitted, n, h, starts, fed):
     f = make_fitted(rows=100, columns=2)
     X = [[v, v + 1000] for v in range(101, 101 + n)]
@@ -65,11 +71,14 @@ def test_fitted_models_are_untouched_and_calls_repeat(make_fitted):
     assert f.predict(prediction_horizon=1).tolist() == [[100.0]]
 
 
-@pytest.mark.parametrize("ts_icol_loc, ts_col_loc, X, fed_ticks", [
-    pytest.param([0], -1, [[200, 1.0], [300, 2.0]], [200], id="forecaster-timestamp-column"),
-    pytest.param([0], 1, [[1.0, 200], [2.0, 300]], [200], id="argument-wins"),
-    pytest.param(-1, -1, [[1.0], [2.0]], [100], id="numbered-after-history"),
-])
+@pytest.mark.parametrize(
+    "ts_icol_loc, ts_col_loc, X, fed_ticks",
+    [
+        pytest.param([0], -1, [[200, 1.0], [300, 2.0]], [200], id="forecaster-timestamp-column"),
+        pytest.param([0], 1, [[1.0, 200], [2.0, 300]], [200], id="argument-wins"),
+        pytest.param(-1, -1, [[1.0], [2.0]], [100], id="numbered-after-history"),
+    ],
+)
 def test_timestamp_column_of_the_windows(make_fitted, ts_icol_loc, ts_col_loc, X, fed_ticks):
     f = make_fitted(rows=100, ts_icol_loc=ts_icol_loc)
     f.predict_sliding_window(X, ts_col_loc=ts_col_loc)

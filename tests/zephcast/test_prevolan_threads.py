@@ -69,7 +69,7 @@ def test_engine_forecaster_answers_each_thread_as_if_alone():
     t = np.arange(120)
     history = (50 + 0.3 * t + 4 * np.sin(2 * np.pi * t / 12)).reshape(-1, 1)
     f = ZephcastForecaster(samples_per_season=12).fit(history[:100], None, _reset_model=True)
-    tables = [history[100:101 + 3 * i] for i in range(THREADS)]
+    tables = [history[100 : 101 + 3 * i] for i in range(THREADS)]
     expected = [f.predict(table, prediction_horizon=3) for table in tables]
 
     def work(i):

@@ -7,6 +7,7 @@ context's answer unchanged."""
 
 def load(path, /):
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().forecasters.load(path)
 
 
@@ -17,6 +18,7 @@ def bats(training_sample_size, box_cox_transform=False):
     Returns: a Vosterin.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().forecasters.bats(training_sample_size, box_cox_transform)
 
 
@@ -29,11 +31,21 @@ def hws(**kwargs):
     Returns: a Vosterin.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().forecasters.hws(**kwargs)
 
 
-def arima(error_horizon_length=1, use_full_error_history=True, force_model=False,
-          min_training_data=-1, p_min=0, p_max=-1, d=-1, q_min=0, q_max=-1):
+def arima(
+    error_horizon_length=1,
+    use_full_error_history=True,
+    force_model=False,
+    min_training_data=-1,
+    p_min=0,
+    p_max=-1,
+    d=-1,
+    q_min=0,
+    q_max=-1,
+):
     """Builds an ARIMA forecasting model.
 
     Parameters: error_horizon_length (int), use_full_error_history (bool), force_model (bool),
@@ -41,9 +53,10 @@ def arima(error_horizon_length=1, use_full_error_history=True, force_model=False
     Returns: a Vosterin.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-    return get_or_create().forecasters.arima(error_horizon_length, use_full_error_history,
-                                             force_model, min_training_data, p_min, p_max, d,
-                                             q_min, q_max)
+
+    return get_or_create().forecasters.arima(
+        error_horizon_length, use_full_error_history, force_model, min_training_data, p_min, p_max, d, q_min, q_max
+    )
 
 
 def arma(min_training_data=-1, p_min=0, p_max=5, q_min=0, q_max=5):
@@ -53,6 +66,7 @@ def arma(min_training_data=-1, p_min=0, p_max=5, q_min=0, q_max=5):
     Returns: a Vosterin.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().forecasters.arma(min_training_data, p_min, p_max, q_min, q_max)
 
 
@@ -63,6 +77,7 @@ def auto(min_training_data, error_history_length=1):
     Returns: a Vosterin.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().forecasters.auto(min_training_data, error_history_length)
 
 
@@ -73,6 +88,7 @@ def anomaly_detector(confidence, /):
     Returns: an AnomalyDetector.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().anomaly_detector(confidence)
 
 
@@ -83,5 +99,5 @@ def season_selector(sub_season_percent_delta=0.0, max_season_length=None):
     Returns: a Hiemvald.
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-    return get_or_create().forecasters.season_selector(sub_season_percent_delta,
-                                                       max_season_length)
+
+    return get_or_create().forecasters.season_selector(sub_season_percent_delta, max_season_length)

@@ -12,6 +12,7 @@ def observation(time_tick, value):
         Observation: the observation
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().observation(time_tick, value)
 
 
@@ -24,6 +25,7 @@ def record(**kwargs):
         a dictionary-like record that the time-series code handles for high performance
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().record(**kwargs)
 
 
@@ -34,4 +36,5 @@ def builder():
         TSBuilder: a new builder
     """
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create().observations.builder()

@@ -62,12 +62,12 @@ def table_from_lags(lags, n_rows, n_cols):
     """
     order = lags.shape[1] // n_cols
     n_windows = n_rows - order + 1
-    blocks = lags[:n_windows, :order * n_cols].reshape(n_windows, order, n_cols)
+    blocks = lags[:n_windows, : order * n_cols].reshape(n_windows, order, n_cols)
     sums = np.zeros((n_rows, n_cols))
     counts = np.zeros((n_rows, 1))
     for position in range(order):
-        sums[position:position + n_windows] += blocks[:, position, :]
-        counts[position:position + n_windows] += 1
+        sums[position : position + n_windows] += blocks[:, position, :]
+        counts[position : position + n_windows] += 1
     return sums / counts
 
 
@@ -78,11 +78,11 @@ def table_from_lags_skipping_nan(lags, n_cols):
     sums = np.zeros((n_rows, n_cols))
     counts = np.zeros((n_rows, n_cols))
     order = width // n_cols
-    blocks = lags[:, :order * n_cols].reshape(n_windows, order, n_cols)
+    blocks = lags[:, : order * n_cols].reshape(n_windows, order, n_cols)
     for position in range(order):
         known = ~np.isnan(blocks[:, position, :])
-        sums[position:position + n_windows] += np.where(known, blocks[:, position, :], 0.0)
-        counts[position:position + n_windows] += known
+        sums[position : position + n_windows] += np.where(known, blocks[:, position, :], 0.0)
+        counts[position : position + n_windows] += known
     with np.errstate(invalid="ignore", divide="ignore"):
         return np.where(counts > 0, sums / np.maximum(counts, 1), np.nan)
 

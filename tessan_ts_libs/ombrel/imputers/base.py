@@ -130,8 +130,18 @@ class DecompositionImputer(_WindowModelImputer):
     # (and the means added back after): for decompositions whose reconstruction has no offset.
     _centres_lags = False
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=None, scaler=None, decomposer=None, max_iter=10, tol=0.001):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=None,
+        scaler=None,
+        decomposer=None,
+        max_iter=10,
+        tol=0.001,
+    ):
         super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna)
         self.order = order
         self.base_imputer = base_imputer
@@ -208,8 +218,9 @@ class FlattenImputer(_WindowModelImputer):
     model_imputer (obj): scikit-learn imputer of the lag matrix.
     """
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=None, model_imputer=None):
+    def __init__(
+        self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1, base_imputer=None, model_imputer=None
+    ):
         super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna)
         self.order = order
         self.base_imputer = base_imputer
@@ -224,8 +235,7 @@ class FlattenImputer(_WindowModelImputer):
         self.model_imputer_.fit(self._lags_with_known_columns(table, order))
 
     def _filled_lags(self, table, order):
-        return np.asarray(self.model_imputer_.transform(self._lags_with_known_columns(table, order)),
-                          dtype=np.float64)
+        return np.asarray(self.model_imputer_.transform(self._lags_with_known_columns(table, order)), dtype=np.float64)
 
     def _lags_with_known_columns(self, table, order):
         lags = lag_matrix(table, order)

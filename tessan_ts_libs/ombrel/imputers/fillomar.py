@@ -28,8 +28,10 @@ def _check_rows_for_order(table, order):
         raise ValueError(f"X has {n_rows} rows, fewer than order={order}")
     unknown = np.flatnonzero(np.isnan(lag_matrix(table, order)).all(axis=0))
     if unknown.size:
-        raise ValueError(f"X has {n_rows} rows, too few for order={order}: lag column {int(unknown[0])} holds "
-                         "no known value to learn from")
+        raise ValueError(
+            f"X has {n_rows} rows, too few for order={order}: lag column {int(unknown[0])} holds "
+            "no known value to learn from"
+        )
 
 
 class PredictiveImputer(_BaseImputer):
@@ -46,9 +48,17 @@ class PredictiveImputer(_BaseImputer):
     model_imputer(obj): model imputer object.
     """
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1, max_iter=10,
-                 tol=0.001, base_imputer=SimpleImputer(),
-                 base_model=RandomForestRegressor(n_estimators=10, n_jobs=-1, random_state=33)):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        max_iter=10,
+        tol=0.001,
+        base_imputer=SimpleImputer(),
+        base_model=RandomForestRegressor(n_estimators=10, n_jobs=-1, random_state=33),
+    ):
         self.time_column = time_column
         self.missing_values = missing_values
         self.enable_fillna = enable_fillna
@@ -91,8 +101,10 @@ class PredictiveImputer(_BaseImputer):
         if base.shape != mask.shape:
             raise ValueError("the base imputer changed the table's shape; does a column hold no known value?")
         if base.shape[1] < 2:
-            raise ValueError("PredictiveImputer needs at least two model columns to predict one from the others: "
-                             "give more columns, or a TSImputer base imputer with an order above 1")
+            raise ValueError(
+                "PredictiveImputer needs at least two model columns to predict one from the others: "
+                "give more columns, or a TSImputer base imputer with an order above 1"
+            )
         self.most_by_nan = np.argsort(mask.sum(axis=0))[::-1]
         self.estimators_ = [clone(self.base_model) for _ in range(base.shape[1])]
         current = base.copy()
@@ -134,8 +146,9 @@ class PredictiveImputer(_BaseImputer):
         else:
             mask, working = np.isnan(table), np.array(self.base_imputer_.transform(table), dtype=np.float64)
         if working.shape[1] != len(self.estimators_):
-            raise ValueError(f"X gives {working.shape[1]} model columns; the imputer was fitted on "
-                             f"{len(self.estimators_)}")
+            raise ValueError(
+                f"X gives {working.shape[1]} model columns; the imputer was fitted on " f"{len(self.estimators_)}"
+            )
         for column, model in enumerate(self.estimators_):
             missing = mask[:, column]
             if missing.any():

@@ -84,8 +84,10 @@ class InterpolateImputer(TSImputer):
         short = np.flatnonzero(frame.isna().any(axis=0).to_numpy() & (known > 0) & (known < needed))
         if short.size:
             column = int(short[0])
-            raise ValueError(f"column {column} holds {known[column]} known values; {setting} needs at least "
-                             f"{needed} in every column with gaps")
+            raise ValueError(
+                f"column {column} holds {known[column]} known values; {setting} needs at least "
+                f"{needed} in every column with gaps"
+            )
 
     def _known_values_needed(self):
         """(known values a column with gaps needs, the setting that asks for them), or (None, None)."""
@@ -123,8 +125,13 @@ class _OrderedInterpolation(InterpolateImputer):
 
     def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=1):
         self.order = order
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         method=self._method, order=order)
+        super().__init__(
+            time_column=time_column,
+            missing_values=missing_values,
+            enable_fillna=enable_fillna,
+            method=self._method,
+            order=order,
+        )
 
     def _interpolation_kwargs(self):
         return {**self.kwargs, "order": self.order}
@@ -146,12 +153,15 @@ def _fixed_method_imputer(name, method):
     """A subclass of ``InterpolateImputer`` that always interpolates with ``method``."""
 
     def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True):
-        InterpolateImputer.__init__(self, time_column=time_column, missing_values=missing_values,
-                                    enable_fillna=enable_fillna, method=method)
+        InterpolateImputer.__init__(
+            self, time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna, method=method
+        )
 
-    doc = (f"{name} imputer.\n\n    Parameters:\n    time_column (int): time column.\n"
-           "    missing_values (obj): missing value to be imputed.\n"
-           "    enable_fillna (boolean): fill na after interpolation if any.\n    ")
+    doc = (
+        f"{name} imputer.\n\n    Parameters:\n    time_column (int): time column.\n"
+        "    missing_values (obj): missing value to be imputed.\n"
+        "    enable_fillna (boolean): fill na after interpolation if any.\n    "
+    )
     return type(name, (InterpolateImputer,), {"__init__": __init__, "__doc__": doc, "__module__": __name__})
 
 
@@ -185,10 +195,11 @@ class PreMLImputer(TSImputer):
 
     def _prepare_options(self):
         common = {"time_column": self.time_column, "missing_values": self.missing_values}
-        return ([PolynomialImputer(order=order, **common) for order in (1, 2, 3, 5)]
-                + [SplineImputer(order=order, **common) for order in (3, 4, 5)]
-                + [CubicImputer(**common), LinearImputer(**common), AkimaImputer(**common),
-                   QuadraticImputer(**common)])
+        return (
+            [PolynomialImputer(order=order, **common) for order in (1, 2, 3, 5)]
+            + [SplineImputer(order=order, **common) for order in (3, 4, 5)]
+            + [CubicImputer(**common), LinearImputer(**common), AkimaImputer(**common), QuadraticImputer(**common)]
+        )
 
     def fit(self, X, y=None, **fit_params):
         if fit_params.get("skip_fit"):
@@ -225,7 +236,7 @@ class PreMLImputer(TSImputer):
             X = X.reshape(-1, 1)
         if not hasattr(self, "default_options"):
             self.default_options = self._prepare_options()
-        sample = np.array(X[-self._rows_to_sample(X.shape[0]):], dtype=np.float64)
+        sample = np.array(X[-self._rows_to_sample(X.shape[0]) :], dtype=np.float64)
         if np.isnan(sample).all():
             # a sample without a known cell hides nothing, so nothing could be scored: widen it
             sample = np.array(X, dtype=np.float64)

@@ -21,16 +21,42 @@ _PARAMETERS_DOC = """
 class FlattenIterativeImputer(FlattenImputer):
     __doc__ = "Flatten imputer over scikit-learn's IterativeImputer.\n" + _PARAMETERS_DOC
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=PreMLImputer(), model_imputer=IterativeImputer()):
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, model_imputer=model_imputer)
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=PreMLImputer(),
+        model_imputer=IterativeImputer(),
+    ):
+        super().__init__(
+            time_column=time_column,
+            missing_values=missing_values,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            model_imputer=model_imputer,
+        )
 
 
 class FlattenKNNImputer(FlattenImputer):
     __doc__ = "Flatten imputer over scikit-learn's KNNImputer.\n" + _PARAMETERS_DOC
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=PreMLImputer(), model_imputer=KNNImputer()):
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, model_imputer=model_imputer)
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=PreMLImputer(),
+        model_imputer=KNNImputer(),
+    ):
+        super().__init__(
+            time_column=time_column,
+            missing_values=missing_values,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            model_imputer=model_imputer,
+        )

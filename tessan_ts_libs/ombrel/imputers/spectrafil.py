@@ -32,20 +32,44 @@ class _OwnDecomposerImputer(DecompositionImputer):
     """A DecompositionImputer whose subclass builds the decomposer from its own settings."""
 
     def _init_imputer(self, time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol):
-        super().__init__(time_column=time_column, missing_values=missing_values, enable_fillna=enable_fillna,
-                         order=order, base_imputer=base_imputer, scaler=scaler,
-                         decomposer=self._build_decomposer(), max_iter=max_iter, tol=tol)
+        super().__init__(
+            time_column=time_column,
+            missing_values=missing_values,
+            enable_fillna=enable_fillna,
+            order=order,
+            base_imputer=base_imputer,
+            scaler=scaler,
+            decomposer=self._build_decomposer(),
+            max_iter=max_iter,
+            tol=tol,
+        )
 
 
 class PCAImputer(_OwnDecomposerImputer):
-    __doc__ = "Imputer using PCA\n" + _COMMON_DOC + """    whiten (boolean): whether to whiten.
+    __doc__ = (
+        "Imputer using PCA\n"
+        + _COMMON_DOC
+        + """    whiten (boolean): whether to whiten.
     svd_solver (str): solver.
     random_state (int): random state.
     """
+    )
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=None,
-                 whiten=False, svd_solver="auto", random_state=42):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=SimpleImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=None,
+        whiten=False,
+        svd_solver="auto",
+        random_state=42,
+    ):
         self.n_components = n_components
         self.whiten = whiten
         self.svd_solver = svd_solver
@@ -53,40 +77,77 @@ class PCAImputer(_OwnDecomposerImputer):
         self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
-        return PCA(n_components=self.n_components, whiten=self.whiten, svd_solver=self.svd_solver,
-                   random_state=self.random_state)
+        return PCA(
+            n_components=self.n_components,
+            whiten=self.whiten,
+            svd_solver=self.svd_solver,
+            random_state=self.random_state,
+        )
 
 
 class KernelPCAImputer(_OwnDecomposerImputer):
-    __doc__ = "Imputer using KernelPCA\n" + _COMMON_DOC + """    kernel (str): kernel to use.
+    __doc__ = (
+        "Imputer using KernelPCA\n"
+        + _COMMON_DOC
+        + """    kernel (str): kernel to use.
     random_state (int): random state.
     """
+    )
 
     # The learnt inverse map of kernel PCA has no offset: without centring, fills of a series
     # far from zero land far from its level.
     _centres_lags = True
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=None,
-                 kernel="linear", random_state=42):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=SimpleImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=None,
+        kernel="linear",
+        random_state=42,
+    ):
         self.n_components = n_components
         self.kernel = kernel
         self.random_state = random_state
         self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
 
     def _build_decomposer(self):
-        return KernelPCA(n_components=self.n_components, kernel=self.kernel, random_state=self.random_state,
-                         fit_inverse_transform=True)
+        return KernelPCA(
+            n_components=self.n_components,
+            kernel=self.kernel,
+            random_state=self.random_state,
+            fit_inverse_transform=True,
+        )
 
 
 class TruncatedSVDImputer(_OwnDecomposerImputer):
-    __doc__ = "Imputer using TruncatedSVD\n" + _COMMON_DOC + """    algorithm (str): algorithm to use.
+    __doc__ = (
+        "Imputer using TruncatedSVD\n"
+        + _COMMON_DOC
+        + """    algorithm (str): algorithm to use.
     """
+    )
 
     # Two components by default: TruncatedSVD cannot be built without a number of components.
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=2,
-                 algorithm="randomized"):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=SimpleImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=2,
+        algorithm="randomized",
+    ):
         self.n_components = n_components
         self.algorithm = algorithm
         self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
@@ -96,12 +157,26 @@ class TruncatedSVDImputer(_OwnDecomposerImputer):
 
 
 class NMFImputer(_OwnDecomposerImputer):
-    __doc__ = "Imputer using NMF\n" + _COMMON_DOC + """    l1_ratio (float): regularisation mixing parameter.
+    __doc__ = (
+        "Imputer using NMF\n"
+        + _COMMON_DOC
+        + """    l1_ratio (float): regularisation mixing parameter.
     """
+    )
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=None,
-                 l1_ratio=0.2):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=SimpleImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=None,
+        l1_ratio=0.2,
+    ):
         self.n_components = n_components
         self.l1_ratio = l1_ratio
         self._init_imputer(time_column, missing_values, enable_fillna, order, base_imputer, scaler, max_iter, tol)
@@ -111,13 +186,28 @@ class NMFImputer(_OwnDecomposerImputer):
 
 
 class IncrementalPCAImputer(_OwnDecomposerImputer):
-    __doc__ = "Imputer using IncrementalPCA\n" + _COMMON_DOC + """    whiten (boolean): whether to whiten.
+    __doc__ = (
+        "Imputer using IncrementalPCA\n"
+        + _COMMON_DOC
+        + """    whiten (boolean): whether to whiten.
     batch_size (int): batch size.
     """
+    )
 
-    def __init__(self, time_column=-1, missing_values=np.nan, enable_fillna=True, order=-1,
-                 base_imputer=SimpleImputer(), scaler=None, max_iter=10, tol=0.001, n_components=None,
-                 whiten=False, batch_size=None):
+    def __init__(
+        self,
+        time_column=-1,
+        missing_values=np.nan,
+        enable_fillna=True,
+        order=-1,
+        base_imputer=SimpleImputer(),
+        scaler=None,
+        max_iter=10,
+        tol=0.001,
+        n_components=None,
+        whiten=False,
+        batch_size=None,
+    ):
         self.n_components = n_components
         self.whiten = whiten
         self.batch_size = batch_size

@@ -1,4 +1,5 @@
 """Python callables reaching the engine through role adapters, on engine threads."""
+
 import threading
 
 import pytest
@@ -109,8 +110,7 @@ class _PullReader:
 
 
 def test_flat_functions_give_any_number_of_values_and_none_gives_none():
-    spread = probes.flat_apply(_FlatMap(lambda v: None if v == 0 else range(v)),
-                               _engine.java_list([0, 2, 1]))
+    spread = probes.flat_apply(_FlatMap(lambda v: None if v == 0 else range(v)), _engine.java_list([0, 2, 1]))
     assert list(spread) == [0, 1, 0]
 
 
@@ -120,12 +120,16 @@ def test_a_pull_reader_is_polled_until_it_ends_and_each_element_parsed():
         probes.drain(_PullReader([5]))
 
 
-@pytest.mark.parametrize("adapter, message", [
-    pytest.param(lambda v: v, "apply function must be an adapter of role unary_map, got function",
-                 id="bare-callable"),
-    pytest.param(_Filter(bool), "got _Filter of role filter", id="predicate"),
-    pytest.param(_Join(max), "got _Join of role binary_map", id="other-arity"),
-])
+@pytest.mark.parametrize(
+    "adapter, message",
+    [
+        pytest.param(
+            lambda v: v, "apply function must be an adapter of role unary_map, got function", id="bare-callable"
+        ),
+        pytest.param(_Filter(bool), "got _Filter of role filter", id="predicate"),
+        pytest.param(_Join(max), "got _Join of role binary_map", id="other-arity"),
+    ],
+)
 def test_objects_without_a_fitting_role_are_refused_before_any_call(adapter, message):
     with pytest.raises(EngineError, match=message):
         probes.apply(adapter, _engine.java_list([1]), 1)

@@ -45,12 +45,11 @@ def test_registry_holds_both_spellings_of_every_engine_name():
     registry = _engine.registry()
     for name, bound in registry.items():
         if name.startswith(ROOT):
-            assert registry["com.qelmar.dovrane.tidelane" + name[len(ROOT):]] is bound
+            assert registry["com.qelmar.dovrane.tidelane" + name[len(ROOT) :]] is bound
 
 
 def test_registering_an_engine_name_twice_is_an_error():
-    assert engine_probes().registry_of(["a.B"]) == {f"{ROOT}.a.B": None,
-                                                    "com.qelmar.dovrane.tidelane.a.B": None}
+    assert engine_probes().registry_of(["a.B"]) == {f"{ROOT}.a.B": None, "com.qelmar.dovrane.tidelane.a.B": None}
     with pytest.raises(EngineError, match=f"IllegalState: the engine name {ROOT}.a.B is registered twice"):
         engine_probes().registry_of(["a.B", "c.D", "a.B"])
 
@@ -58,9 +57,12 @@ def test_registering_an_engine_name_twice_is_an_error():
 def _java_methods():
     """Every public method of every class in the registry, as (class, name)."""
     classes = {id(bound): bound for bound in _engine.registry().values()}.values()
-    return [pytest.param(cls, name, id=f"{cls.__name__}.{name}")
-            for cls in classes for name in sorted(vars(cls))
-            if not name.startswith("_") and callable(getattr(cls, name))]
+    return [
+        pytest.param(cls, name, id=f"{cls.__name__}.{name}")
+        for cls in classes
+        for name in sorted(vars(cls))
+        if not name.startswith("_") and callable(getattr(cls, name))
+    ]
 
 
 @pytest.mark.parametrize("cls, name", _java_methods())
@@ -73,9 +75,11 @@ def test_every_registered_method_ends_in_the_catch_all(cls, name):
 def test_jvm_view_resolves_alias_spellings_to_one_node(ctx):
     jvm = ctx._jvm
     assert jvm.com.qelmar.dovrane.time_series is jvm.com.qelmar.dovrane.tidelane
-    assert (jvm.com.qelmar.dovrane.tidelane.forecasting.models.Vosterin
-            is jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin
-            is _engine.Vosterin)
+    assert (
+        jvm.com.qelmar.dovrane.tidelane.forecasting.models.Vosterin
+        is jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin
+        is _engine.Vosterin
+    )
     assert jvm.double == jvm.double and repr(jvm.double) == "JavaPrimitive('double')"
     with pytest.raises(AttributeError, match=f"no engine package or class '{ROOT}.nowhere'"):
         _ = jvm.com.qelmar.dovrane.tidelane.nowhere
@@ -91,14 +95,17 @@ def test_new_array_makes_zeroed_double_arrays(ctx):
     assert len(ctx._gateway.new_array(ctx._jvm.double, 0)) == 0
 
 
-@pytest.mark.parametrize("index, value, error", [
-    (0, "1.0", TypeError),
-    (0, None, TypeError),
-    (0, [1.0], TypeError),
-    (4, 1.0, IndexError),
-    (-1, 1.0, IndexError),
-    ("0", 1.0, TypeError),
-])
+@pytest.mark.parametrize(
+    "index, value, error",
+    [
+        (0, "1.0", TypeError),
+        (0, None, TypeError),
+        (0, [1.0], TypeError),
+        (4, 1.0, IndexError),
+        (-1, 1.0, IndexError),
+        ("0", 1.0, TypeError),
+    ],
+)
 def test_double_array_refuses_bad_elements_and_indices(ctx, index, value, error):
     array = ctx._gateway.new_array(ctx._jvm.double, 4)
     with pytest.raises(error):
@@ -123,33 +130,57 @@ def test_catch_all_overload_names_the_method_and_argument_types(ctx):
         ctx._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(None)
 
 
-@pytest.mark.parametrize("call, text", [
-    (lambda T, m: T.forecasting.algorithms.Algorithms.bats(training_sample_size=5, box_cox_transform=False),
-     "Algorithms.bats accepts (training_sample_size=int, box_cox_transform=bool)"),
-    (lambda T, m: T.forecasting.algorithms.Algorithms.arma(-1, 0, 5, 0),
-     "Algorithms.arma accepts (int, int, int, int)"),
-    (lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, error_history_length=1),
-     "Algorithms.auto accepts (int, error_history_length=int)"),
-    (lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(keywords={}),
-     "Algorithms.holtWinters accepts (keywords=dict)"),
-    (lambda T, m: T.forecasting.models.Vosterin(algorithm=None),
-     "Vosterin.<init> accepts (algorithm=NoneType)"),
-    (lambda T, m: T.forecasting.season.SeasonSelector(0.0, max_length=None),
-     "SeasonSelector.<init> accepts (float, max_length=NoneType)"),
-    (lambda T, m: m.forecastAt(tick=1), "Vosterin.forecastAt accepts (tick=int)"),
-    (lambda T, m: T.forecasting.season.SeasonSelector(0.0, None).getSeasonLength([1.0]),
-     "SeasonSelector.getSeasonLength accepts (list)"),
-])
+@pytest.mark.parametrize(
+    "call, text",
+    [
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.bats(training_sample_size=5, box_cox_transform=False),
+            "Algorithms.bats accepts (training_sample_size=int, box_cox_transform=bool)",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.arma(-1, 0, 5, 0),
+            "Algorithms.arma accepts (int, int, int, int)",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, error_history_length=1),
+            "Algorithms.auto accepts (int, error_history_length=int)",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(keywords={}),
+            "Algorithms.holtWinters accepts (keywords=dict)",
+        ),
+        (lambda T, m: T.forecasting.models.Vosterin(algorithm=None), "Vosterin.<init> accepts (algorithm=NoneType)"),
+        (
+            lambda T, m: T.forecasting.season.SeasonSelector(0.0, max_length=None),
+            "SeasonSelector.<init> accepts (float, max_length=NoneType)",
+        ),
+        (lambda T, m: m.forecastAt(tick=1), "Vosterin.forecastAt accepts (tick=int)"),
+        (
+            lambda T, m: T.forecasting.season.SeasonSelector(0.0, None).getSeasonLength([1.0]),
+            "SeasonSelector.getSeasonLength accepts (list)",
+        ),
+    ],
+)
 def test_every_engine_call_without_a_matching_overload_raises_the_catch_all_error(ctx, call, text):
     with pytest.raises(EngineError) as caught:
         call(ctx._jvm.com.qelmar.dovrane.time_series, ctx.forecasters.hws()._j_fm)
     assert str(caught.value) == f"IllegalArgument: no overload of {text}"
 
 
-@pytest.mark.parametrize("tick, accepted", [
-    (3, True), (np.int64(3), True), (3.0, True), (True, True),
-    (3.5, False), (float("nan"), False), ("3", False), (None, False), (2 ** 70, False),
-])
+@pytest.mark.parametrize(
+    "tick, accepted",
+    [
+        (3, True),
+        (np.int64(3), True),
+        (3.0, True),
+        (True, True),
+        (3.5, False),
+        (float("nan"), False),
+        ("3", False),
+        (None, False),
+        (2**70, False),
+    ],
+)
 def test_long_parameters_accept_integral_numbers_only(ctx, tick, accepted):
     units = ctx._jvm.com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits.Undefined
     model = ctx.forecasters.hws(samples_per_season=4)._j_fm
@@ -184,14 +215,21 @@ def test_converters_carry_numpy_scalars_as_the_numbers_they_stand_for(ctx):
     client = ctx._gateway._gateway_client
     inner = [1]
     values = ListConverter().convert(
-        [np.float64(1.5), np.float32(0.5), np.int32(3), np.bool_(True), inner, "a"], client)
+        [np.float64(1.5), np.float32(0.5), np.int32(3), np.bool_(True), inner, "a"], client
+    )
     assert [(type(v), v) for v in values] == [
-        (float, 1.5), (float, 0.5), (int, 3), (bool, True), (list, [1]), (str, "a")]
+        (float, 1.5),
+        (float, 0.5),
+        (int, 3),
+        (bool, True),
+        (list, [1]),
+        (str, "a"),
+    ]
     assert values[4] is inner  # other objects travel as they are
     mapping = MapConverter().convert({np.int64(2): np.float64(2.5), "k": np.bool_(False)}, client)
     assert [(type(k), type(v)) for k, v in mapping.items()] == [(int, float), (str, bool)]
     with pytest.raises(EngineError, match="outside the 64-bit integer range"):
-        ListConverter().convert([np.uint64(2 ** 64 - 1)], client)
+        ListConverter().convert([np.uint64(2**64 - 1)], client)
 
 
 def test_engine_nan_and_infinities_cross_as_floats(ctx):
@@ -223,14 +261,21 @@ def test_queries_wait_for_long_engine_work_on_another_thread_without_deadlock():
     assert done.stdout.strip() == "499999"
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2), "approximate_entropy: m=0 must be >= 1"),
-    (lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
-     "lomb_scargle: ofac and hifac must be positive and finite"),
-    (lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
-     "lomb_scargle_fast: t and y must have the same length"),
-    (lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0), "window_features: n_threads must be >= 1"),
-])
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda k: k.approximate_entropy(np.arange(5.0), 0, 0.2), "approximate_entropy: m=0 must be >= 1"),
+        (
+            lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(5), -1.0, 1.0),
+            "lomb_scargle: ofac and hifac must be positive and finite",
+        ),
+        (
+            lambda k: k.lomb_scargle_fast(np.arange(5.0), np.ones(4), 4.0, 1.0),
+            "lomb_scargle_fast: t and y must have the same length",
+        ),
+        (lambda k: k.window_features(np.zeros((1, 5, 1)), ["mean"], [], 0), "window_features: n_threads must be >= 1"),
+    ],
+)
 def test_the_engine_translates_only_its_own_exceptions(call, message):
     from tessan_ts_libs import _kernels
 

@@ -1,5 +1,6 @@
 """The modules of the engine client import one another without a cycle, counting the imports
 made inside functions too: a deferred import must not be what keeps two modules apart."""
+
 import ast
 import importlib.machinery
 from pathlib import Path
@@ -32,8 +33,7 @@ def _imports(path, modules):
                 anchor = package.rsplit(".", node.level - 1)[0] if node.level > 1 else package
                 base = f"{anchor}.{base}" if base else anchor
             # `from a import b` imports the module a.b when there is one, else a.
-            targets = [f"{base}.{alias.name}" if f"{base}.{alias.name}" in modules else base
-                       for alias in node.names]
+            targets = [f"{base}.{alias.name}" if f"{base}.{alias.name}" in modules else base for alias in node.names]
         else:
             continue
         found.update(t for t in targets if t in modules and t != name)
@@ -49,7 +49,7 @@ def _cycle(graph):
         stack.append(module)
         for target in sorted(graph[module]):
             if state.get(target) == "open":
-                return stack[stack.index(target):] + [target]
+                return stack[stack.index(target) :] + [target]
             if target not in state and (found := visit(target)):
                 return found
         stack.pop()

@@ -1,6 +1,7 @@
 """One rule for every thread count the engine is given: None or 0 asks for one thread per
 hardware thread, 1 to 1024 for that many, and anything else is an EngineError naming the
 argument and the range."""
+
 import re
 
 import pytest
@@ -46,7 +47,7 @@ CALLS = [
 ]
 
 
-@pytest.mark.parametrize("threads", [-1, 1025, -(2 ** 40), 2 ** 40])
+@pytest.mark.parametrize("threads", [-1, 1025, -(2**40), 2**40])
 @pytest.mark.parametrize("call, what", CALLS)
 def test_a_thread_count_outside_0_to_1024_is_refused_naming_the_argument(call, what, threads):
     message = f"IllegalArgument: {what}={threads} must be in [0, 1024] (0: one per hardware thread)"

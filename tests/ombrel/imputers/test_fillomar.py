@@ -33,10 +33,13 @@ def _hidden_error(filled, holed):
     return np.abs(filled[missing] - _TRUTH[missing]).mean()
 
 
-@pytest.mark.parametrize("base_imputer, order", [
-    pytest.param(SimpleImputer(), -1, id="plain"),
-    pytest.param(PreMLImputer(), 5, id="lag-matrix"),
-])
+@pytest.mark.parametrize(
+    "base_imputer, order",
+    [
+        pytest.param(SimpleImputer(), -1, id="plain"),
+        pytest.param(PreMLImputer(), 5, id="lag-matrix"),
+    ],
+)
 def test_models_beat_the_column_mean_by_far(base_imputer, order, holed):
     imputer = PredictiveImputer(order=order, base_imputer=base_imputer, base_model=_model())
     filled = imputer.fit(holed).transform(holed)
@@ -92,14 +95,20 @@ def test_short_tables_over_lags():
         imputer.transform(short)
 
 
-@pytest.mark.parametrize("make", [
-    pytest.param(lambda: PredictiveImputer(order=5, base_imputer=PreMLImputer(), base_model=_model()), id="class"),
-    pytest.param(lambda: catalogue.predictive(base_model=_model()), id="catalogue"),
-])
-@pytest.mark.parametrize("rows, message", [
-    pytest.param(3, "X has 3 rows, fewer than order=5", id="fewer-rows"),
-    pytest.param(5, "X has 5 rows, too few for order=5: lag column 4 holds no known value", id="one-window"),
-])
+@pytest.mark.parametrize(
+    "make",
+    [
+        pytest.param(lambda: PredictiveImputer(order=5, base_imputer=PreMLImputer(), base_model=_model()), id="class"),
+        pytest.param(lambda: catalogue.predictive(base_model=_model()), id="catalogue"),
+    ],
+)
+@pytest.mark.parametrize(
+    "rows, message",
+    [
+        pytest.param(3, "X has 3 rows, fewer than order=5", id="fewer-rows"),
+        pytest.param(5, "X has 5 rows, too few for order=5: lag column 4 holds no known value", id="one-window"),
+    ],
+)
 def test_fit_names_the_order_a_short_table_cannot_serve(make, rows, message):
     table = _TRUTH[:rows].copy()
     table[1, 1] = np.nan
@@ -124,6 +133,7 @@ def test_max_iter_below_one_is_refused(max_iter, holed):
 
 def test_transform_before_fit_and_of_none():
     from sklearn.exceptions import NotFittedError
+
     assert PredictiveImputer().transform(None) is None
     with pytest.raises(NotFittedError):
         PredictiveImputer().transform(_TRUTH)

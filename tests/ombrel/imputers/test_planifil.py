@@ -18,10 +18,13 @@ def holed():
     return table
 
 
-@pytest.mark.parametrize("imputer, oracle", [
-    pytest.param(FlattenKNNImputer(), KNNImputer(), id="knn"),
-    pytest.param(FlattenIterativeImputer(), IterativeImputer(), id="iterative"),
-])
+@pytest.mark.parametrize(
+    "imputer, oracle",
+    [
+        pytest.param(FlattenKNNImputer(), KNNImputer(), id="knn"),
+        pytest.param(FlattenIterativeImputer(), IterativeImputer(), id="iterative"),
+    ],
+)
 def test_single_rows_fill_like_the_scikit_learn_imputer(imputer, oracle, holed):
     np.testing.assert_allclose(imputer.fit_transform(holed), oracle.fit_transform(holed), rtol=1e-12)
 
@@ -53,7 +56,11 @@ def test_defaults_are_shared_within_a_class_only():
     assert isinstance(other.model_imputer, IterativeImputer)
     positional = FlattenKNNImputer(0, -999.0, False, 5)
     assert (positional.time_column, positional.missing_values, positional.enable_fillna, positional.order) == (
-        0, -999.0, False, 5)
+        0,
+        -999.0,
+        False,
+        5,
+    )
 
 
 def test_fitting_leaves_the_shared_model_imputer_unfitted(holed):

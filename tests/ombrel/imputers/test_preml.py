@@ -169,17 +169,29 @@ def test_fit_prepares_the_eleven_defaults_unless_told_to_skip():
     assert imputer.fit(None, skip_fit=True) is imputer and not hasattr(imputer, "default_options")
     options = imputer.fit(None).default_options
     assert [(type(o).__name__, o.kwargs.get("order")) for o in options] == [
-        ("PolynomialImputer", 1), ("PolynomialImputer", 2), ("PolynomialImputer", 3), ("PolynomialImputer", 5),
-        ("SplineImputer", 3), ("SplineImputer", 4), ("SplineImputer", 5), ("CubicImputer", None),
-        ("LinearImputer", None), ("AkimaImputer", None), ("QuadraticImputer", None)]
+        ("PolynomialImputer", 1),
+        ("PolynomialImputer", 2),
+        ("PolynomialImputer", 3),
+        ("PolynomialImputer", 5),
+        ("SplineImputer", 3),
+        ("SplineImputer", 4),
+        ("SplineImputer", 5),
+        ("CubicImputer", None),
+        ("LinearImputer", None),
+        ("AkimaImputer", None),
+        ("QuadraticImputer", None),
+    ]
     assert all((o.time_column, o.missing_values, o.enable_fillna) == (2, -1, True) for o in options)
     assert isinstance(options[4], SplineImputer) and isinstance(options[7], CubicImputer)
 
 
-@pytest.mark.parametrize("call, message_id", [
-    (lambda imputer: imputer.get_best_imputer(), "TESSANTSLIBS0059E"),
-    (lambda imputer: imputer.get_performance_score(), "TESSANTSLIBS0063E"),
-])
+@pytest.mark.parametrize(
+    "call, message_id",
+    [
+        (lambda imputer: imputer.get_best_imputer(), "TESSANTSLIBS0059E"),
+        (lambda imputer: imputer.get_performance_score(), "TESSANTSLIBS0063E"),
+    ],
+)
 def test_results_asked_for_before_any_search_raise_the_catalogue_errors(call, message_id):
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id=message_id))):
         call(PreMLImputer())

@@ -32,11 +32,14 @@ def _hidden_error(filled, holed):
     return np.abs(filled[missing] - _TRUTH[missing]).max()
 
 
-@pytest.mark.parametrize("imputer", [
-    pytest.param(PCAImputer(n_components=1, max_iter=200, tol=1e-9), id="pca"),
-    pytest.param(IncrementalPCAImputer(n_components=1, max_iter=200, tol=1e-9), id="incremental-pca"),
-    pytest.param(PCAImputer(n_components=2, order=3, max_iter=200, tol=1e-9), id="pca-lags"),
-])
+@pytest.mark.parametrize(
+    "imputer",
+    [
+        pytest.param(PCAImputer(n_components=1, max_iter=200, tol=1e-9), id="pca"),
+        pytest.param(IncrementalPCAImputer(n_components=1, max_iter=200, tol=1e-9), id="incremental-pca"),
+        pytest.param(PCAImputer(n_components=2, order=3, max_iter=200, tol=1e-9), id="pca-lags"),
+    ],
+)
 def test_low_rank_tables_are_recovered(imputer, holed):
     filled = imputer.fit_transform(holed)
     known = ~np.isnan(holed)
@@ -101,8 +104,15 @@ def test_defaults_and_shared_start_imputers():
     nmf = NMFImputer().decomposer
     assert (nmf.n_components, nmf.l1_ratio) == (None, 0.2)
     imputer = PCAImputer(0, -999.0, False, 3, None, None, 5, 0.01, 2)
-    assert (imputer.time_column, imputer.missing_values, imputer.enable_fillna, imputer.order, imputer.max_iter,
-            imputer.tol, imputer.n_components) == (0, -999.0, False, 3, 5, 0.01, 2)
+    assert (
+        imputer.time_column,
+        imputer.missing_values,
+        imputer.enable_fillna,
+        imputer.order,
+        imputer.max_iter,
+        imputer.tol,
+        imputer.n_components,
+    ) == (0, -999.0, False, 3, 5, 0.01, 2)
     with pytest.raises(TypeError):
         PCAImputer(decomposer=PCA())
 
@@ -123,11 +133,14 @@ def test_marker_cells_are_filled_on_a_copy(holed):
     assert _hidden_error(filled, holed) < 0.02
 
 
-@pytest.mark.parametrize("make, error, message", [
-    pytest.param(lambda: PCAImputer(max_iter=0), ValueError, "max_iter=0 must be >= 1", id="max-iter"),
-    pytest.param(lambda: DecompositionImputer(), ValueError, "decomposer is None", id="no-decomposer"),
-    pytest.param(lambda: PCAImputer(order=300), ValueError, "fewer than order=300", id="too-short"),
-])
+@pytest.mark.parametrize(
+    "make, error, message",
+    [
+        pytest.param(lambda: PCAImputer(max_iter=0), ValueError, "max_iter=0 must be >= 1", id="max-iter"),
+        pytest.param(lambda: DecompositionImputer(), ValueError, "decomposer is None", id="no-decomposer"),
+        pytest.param(lambda: PCAImputer(order=300), ValueError, "fewer than order=300", id="too-short"),
+    ],
+)
 def test_fit_refuses_settings_it_cannot_work_with(make, error, message, holed):
     with pytest.raises(error, match=message):
         make().fit(holed)

@@ -43,7 +43,7 @@ class _AliasFinder(importlib.abc.MetaPathFinder):
     def find_spec(self, fullname, path=None, target=None):
         for alias, canonical in _ALIASES.items():
             if fullname == alias or fullname.startswith(alias + "."):
-                real = canonical + fullname[len(alias):]
+                real = canonical + fullname[len(alias) :]
                 if importlib.util.find_spec(real) is None:
                     return None
                 return importlib.util.spec_from_loader(fullname, _AliasLoader(real))

@@ -14,10 +14,12 @@ class ForecasterFactory:
 
     def _model(self, algorithm):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.Vosterin import Vosterin
+
         return Vosterin(self._tsc._jvm, algorithm)
 
     def load(self, path):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.Vosterin import Vosterin
+
         connector = self._tsc._jvm.com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector
         return Vosterin(self._tsc._jvm, None, connector.loadVosterin(path))
 
@@ -27,11 +29,31 @@ class ForecasterFactory:
     def hws(self, **kwargs):
         return self._model(self._algorithms().holtWinters(kwargs))
 
-    def arima(self, error_horizon_length, use_full_error_history, force_model, min_training_data,
-              p_min, p_max, d, q_min, q_max):
-        return self._model(self._algorithms().arima(
-            error_horizon_length, use_full_error_history, force_model, min_training_data,
-            p_min, p_max, d, q_min, q_max))
+    def arima(
+        self,
+        error_horizon_length,
+        use_full_error_history,
+        force_model,
+        min_training_data,
+        p_min,
+        p_max,
+        d,
+        q_min,
+        q_max,
+    ):
+        return self._model(
+            self._algorithms().arima(
+                error_horizon_length,
+                use_full_error_history,
+                force_model,
+                min_training_data,
+                p_min,
+                p_max,
+                d,
+                q_min,
+                q_max,
+            )
+        )
 
     def arma(self, min_training_data, p_min, p_max, q_min, q_max):
         return self._model(self._algorithms().arma(min_training_data, p_min, p_max, q_min, q_max))
@@ -41,5 +63,6 @@ class ForecasterFactory:
 
     def season_selector(self, sub_season_percent_delta, max_season_length):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.Hiemvald import Hiemvald
+
         selector = self._tsc._jvm.com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector
         return Hiemvald(self._tsc, selector(sub_season_percent_delta, max_season_length))

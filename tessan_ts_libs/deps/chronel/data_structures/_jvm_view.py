@@ -55,7 +55,7 @@ class _Names:
         """The name with the alias spelling of the engine root replaced by the canonical one."""
         alias = self._alias_root
         if name == alias or name.startswith(alias + "."):
-            return self._canonical_root + name[len(alias):]
+            return self._canonical_root + name[len(alias) :]
         return name
 
     def node(self, prefix):

@@ -16,9 +16,11 @@ def is_callable(obj):
 
 def default_join(stream):
     """A new join function giving the engine list [left, right]."""
+
     def join(l, r):  # noqa: E741 - the join's (left, right)
         convert = ListConverter().convert
         return convert([l, r], stream._tsc._gateway._gateway_client)
+
     return join
 
 

@@ -78,6 +78,7 @@ class TSContext:
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.AnomalyDetector import (
             AnomalyDetector,
         )
+
         return AnomalyDetector(confidence)
 
     def observation(self, time_tick, value):
@@ -85,6 +86,7 @@ class TSContext:
         from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import (
             Observation,
         )
+
         return Observation(self, time_tick, value)
 
     def _python_view(self, value):
@@ -96,6 +98,7 @@ class TSContext:
     def record(self, **kwargs):
         """An engine record (a ``JavaMap``) of the keyword arguments, in order."""
         from tessan_ts_libs.deps.chronel.data_structures import utils
+
         return utils.cast_to_j_if_necessary(dict(kwargs), self)
 
     def __reduce__(self):

@@ -15,6 +15,7 @@ import numpy as np
 
 def _engine():
     from tessan_ts_libs.deps.chronel import _engine
+
     return _engine
 
 

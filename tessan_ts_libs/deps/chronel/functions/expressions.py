@@ -12,6 +12,7 @@ an expression is taken as a constant::
 Comparisons of values that have no order (null, NaN, a text against a number) are false;
 ``is_null`` is true for null and NaN.
 """
+
 import numpy as np
 
 

@@ -5,6 +5,7 @@ Each fills a missing value at a tick from up to two non-missing neighbours on ei
 
 def _builtin():
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators
 
 

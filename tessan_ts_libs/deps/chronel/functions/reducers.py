@@ -13,6 +13,7 @@ def _context():
     # distance_reducers in _distance_reducers.py, general_reducers in Condenvar.py,
     # stat_reducers in Aggrelon.py.
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create()
 
 
@@ -219,8 +220,7 @@ def sakoe_chiba_dtw(func, constraint):
 
 
 def itakura_parralelogram_dtw(func, constraint, center_offset_percentage):
-    return _context().distance_reducers.itakura_parralelogram_dtw(
-        func, constraint, center_offset_percentage)
+    return _context().distance_reducers.itakura_parralelogram_dtw(func, constraint, center_offset_percentage)
 
 
 def manhattan(func, /):

@@ -6,6 +6,7 @@ def _context():
     # factories used here live in data_structures/transforms: math_transforms in Calcitrove.py,
     # stat_transforms in Numerelle.py, duplicate_transforms in _duplicate_transforms.py.
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     return get_or_create()
 
 
@@ -45,8 +46,7 @@ def detect_anomalies(forecasting_model, confidence, update_model=False, info=Fal
     Returns:
         UnaryTransform: the anomaly filter
     """
-    return _context().math_transforms.detect_anomalies(forecasting_model, confidence,
-                                                      update_model, info)
+    return _context().math_transforms.detect_anomalies(forecasting_model, confidence, update_model, info)
 
 
 def awgn(mean=None, sd=None):

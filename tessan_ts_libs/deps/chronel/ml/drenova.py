@@ -9,19 +9,18 @@ def stamp(ts, m, sampling=0.2, num_threads=None):
     rows (1 or more: every row, the exact profile)."""
     tsc = ts._tsc
     if num_threads is None:
-        j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stamp(
-            ts._j_ts, m, sampling)
+        j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stamp(ts._j_ts, m, sampling)
     else:
         j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stamp(
-            ts._j_ts, m, None, sampling, num_threads)
+            ts._j_ts, m, None, sampling, num_threads
+        )
     return __py_result(j_pair)
 
 
 def stomp(ts, m):
     """The exact (profile, index) of ``ts`` for windows of ``m`` values."""
     tsc = ts._tsc
-    j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stomp(
-        ts._j_ts, m)
+    j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stomp(ts._j_ts, m)
     return __py_result(j_pair)
 
 
@@ -30,7 +29,8 @@ def scrimp_plus_plus(ts, m, relative_step_size=0.25, runtime=-1):
     or less gives the exact profile."""
     tsc = ts._tsc
     j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.scrimpPlusPlus(
-        ts._j_ts, m, relative_step_size, runtime)
+        ts._j_ts, m, relative_step_size, runtime
+    )
     return __py_result(j_pair)
 
 

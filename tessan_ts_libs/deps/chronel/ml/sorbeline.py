@@ -26,16 +26,36 @@ def _as_parsed(value, _flatten_vector):
     return value
 
 
-def prepare_predictions(data_time_series, left_delta, right_delta, label_range, feature_range=None,
-                        label_time_series=None, anchor=None, flatten_vector=False):
+def prepare_predictions(
+    data_time_series,
+    left_delta,
+    right_delta,
+    label_range,
+    feature_range=None,
+    label_time_series=None,
+    anchor=None,
+    flatten_vector=False,
+):
     tsc, head = prediction_head(data_time_series, label_time_series, anchor, left_delta, right_delta)
     answer = _connector(tsc).preparePredictions(*head, *ends(label_range), *ends(feature_range))
     return items_of(answer, array_of, flatten_vector)
 
 
-def prepare(data_time_series, label_time_series, anchor, left_delta, right_delta, pos_perc=1.0,
-            neg_perc=0.05, label_range=None, feature_range=None, with_replacement=False,
-            flatten_vector=False, label_reducer=None, feature_reducer=None):
+def prepare(
+    data_time_series,
+    label_time_series,
+    anchor,
+    left_delta,
+    right_delta,
+    pos_perc=1.0,
+    neg_perc=0.05,
+    label_range=None,
+    feature_range=None,
+    with_replacement=False,
+    flatten_vector=False,
+    label_reducer=None,
+    feature_reducer=None,
+):
     """Prepare feature vectors for training using traditional shallow models or deep learning
     models: the engine cuts a segment around each anchor point of the label series, keeps a
     share of the positive and of the negative segments, and labels each.

@@ -1,6 +1,5 @@
 """The ensemble regressor: one object for predictions and prediction intervals."""
 
-
 from sklearn.base import BaseEstimator, RegressorMixin
 
 from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import check_leader_count
@@ -32,18 +31,41 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
     prediction intervals of ``predict_proba``.
     """
 
-    def __init__(self, level="default", save_prefix="selvaro_output_", execution_platform="spark_node_random_search",
-                 cv=5, scoring=None, stages=None, execution_time_per_pipeline=2,
-                 num_options_per_pipeline_for_random_search=10, num_option_per_pipeline_for_intelligent_search=30,
-                 total_execution_time=10, param_grid=None, n_estimators_for_pred_interval=30,
-                 bootstrap_for_pred_interval=True, prediction_percentile=95, aggr_type_for_pred_interval="median",
-                 n_leaders_for_ensemble=5, max_samples_for_pred_interval=1.0, ensemble_type="voting", **kwarg):
+    def __init__(
+        self,
+        level="default",
+        save_prefix="selvaro_output_",
+        execution_platform="spark_node_random_search",
+        cv=5,
+        scoring=None,
+        stages=None,
+        execution_time_per_pipeline=2,
+        num_options_per_pipeline_for_random_search=10,
+        num_option_per_pipeline_for_intelligent_search=30,
+        total_execution_time=10,
+        param_grid=None,
+        n_estimators_for_pred_interval=30,
+        bootstrap_for_pred_interval=True,
+        prediction_percentile=95,
+        aggr_type_for_pred_interval="median",
+        n_leaders_for_ensemble=5,
+        max_samples_for_pred_interval=1.0,
+        ensemble_type="voting",
+        **kwarg,
+    ):
         self.selvaro = AutoRegression(
-            level=level, save_prefix=save_prefix, execution_platform=execution_platform, cv=cv, scoring=scoring,
-            stages=stages, execution_time_per_pipeline=execution_time_per_pipeline,
+            level=level,
+            save_prefix=save_prefix,
+            execution_platform=execution_platform,
+            cv=cv,
+            scoring=scoring,
+            stages=stages,
+            execution_time_per_pipeline=execution_time_per_pipeline,
             num_options_per_pipeline_for_random_search=num_options_per_pipeline_for_random_search,
             num_option_per_pipeline_for_intelligent_search=num_option_per_pipeline_for_intelligent_search,
-            total_execution_time=total_execution_time, param_grid=param_grid)
+            total_execution_time=total_execution_time,
+            param_grid=param_grid,
+        )
         self.n_leaders_for_ensemble = n_leaders_for_ensemble
         self.prediction_percentile = prediction_percentile
         self.aggr_type_for_pred_interval = aggr_type_for_pred_interval
@@ -73,9 +95,15 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
             return self
         check_ensemble_leaders(self.n_leaders_for_ensemble, self.n_estimators_for_pred_interval)
         fit_ensemble = self.selvaro.fit_voting_ensemble if self._voting() else self.selvaro.fit_stacked_ensemble
-        fit_ensemble(X, y, self.n_leaders_for_ensemble, n_estimators=self.n_estimators_for_pred_interval,
-                     aggr_type=self.aggr_type_for_pred_interval, bootstrap=self.bootstrap_for_pred_interval,
-                     max_samples=self._max_samples(X))
+        fit_ensemble(
+            X,
+            y,
+            self.n_leaders_for_ensemble,
+            n_estimators=self.n_estimators_for_pred_interval,
+            aggr_type=self.aggr_type_for_pred_interval,
+            bootstrap=self.bootstrap_for_pred_interval,
+            max_samples=self._max_samples(X),
+        )
         return self
 
     def predict(self, X):

@@ -42,8 +42,16 @@ class PredictiveUncertaintyEstimator(BaseEstimator, RegressorMixin):
         One per element of ``base_model``, rebuilt from the parameters at every ``fit``.
     """
 
-    def __init__(self, base_model, n_estimators=30, aggr_type="median", bootstrap=True, max_samples=1.0,
-                 n_jobs=None, random_state=0):
+    def __init__(
+        self,
+        base_model,
+        n_estimators=30,
+        aggr_type="median",
+        bootstrap=True,
+        max_samples=1.0,
+        n_jobs=None,
+        random_state=0,
+    ):
         self.base_model = base_model
         self.n_estimators = n_estimators
         self.aggr_type = aggr_type
@@ -54,10 +62,19 @@ class PredictiveUncertaintyEstimator(BaseEstimator, RegressorMixin):
         self.bagging_models = self._new_bagging_models()
 
     def _new_bagging_models(self):
-        return [BaggingRegressor(estimator=model, n_estimators=self.n_estimators, max_samples=self.max_samples,
-                                 max_features=1.0, bootstrap=self.bootstrap, bootstrap_features=False,
-                                 n_jobs=self.n_jobs, random_state=self.random_state)
-                for model in self.base_model]
+        return [
+            BaggingRegressor(
+                estimator=model,
+                n_estimators=self.n_estimators,
+                max_samples=self.max_samples,
+                max_features=1.0,
+                bootstrap=self.bootstrap,
+                bootstrap_features=False,
+                n_jobs=self.n_jobs,
+                random_state=self.random_state,
+            )
+            for model in self.base_model
+        ]
 
     def fit(self, X, y):
         if len(self.base_model) == 0:

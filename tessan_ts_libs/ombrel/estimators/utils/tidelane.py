@@ -63,10 +63,18 @@ def get_optimized_n_jobs(n_jobs=-1, no_outputs=1):
     return n_jobs if n_jobs < no_outputs else no_outputs
 
 
-def prepare_regressor(dag_granularity, total_execution_time, execution_time_per_pipeline, r_type,
-                      execution_platform="spark_node_random_search", n_leaders_for_ensemble=1,
-                      n_estimators_for_pred_interval=5, max_samples_for_pred_interval=1.0, ensemble_type="voting",
-                      n_jobs=-1):
+def prepare_regressor(
+    dag_granularity,
+    total_execution_time,
+    execution_time_per_pipeline,
+    r_type,
+    execution_platform="spark_node_random_search",
+    n_leaders_for_ensemble=1,
+    n_estimators_for_pred_interval=5,
+    max_samples_for_pred_interval=1.0,
+    ensemble_type="voting",
+    n_jobs=-1,
+):
     """Builds a new, unfitted automatic regressor as the pipeline step (r_type, regressor).
 
     Parameters
@@ -94,17 +102,21 @@ def prepare_regressor(dag_granularity, total_execution_time, execution_time_per_
     """
     if n_jobs == 0:
         n_jobs = 1
-    options = {"total_execution_time": total_execution_time,
-               "execution_time_per_pipeline": execution_time_per_pipeline,
-               "execution_platform": execution_platform}
+    options = {
+        "total_execution_time": total_execution_time,
+        "execution_time_per_pipeline": execution_time_per_pipeline,
+        "execution_platform": execution_platform,
+    }
     regressors = {"AutoRegressor": AutoRegression, "AutoEnsemble": EnsembleRegressor}
     if r_type not in regressors:
         raise catalogue_error(Exception, "TESSANTSLIBS0036E", r_type)
     if r_type == "AutoEnsemble":
-        options.update(n_leaders_for_ensemble=n_leaders_for_ensemble,
-                       n_estimators_for_pred_interval=n_estimators_for_pred_interval,
-                       max_samples_for_pred_interval=max_samples_for_pred_interval,
-                       ensemble_type=ensemble_type)
+        options.update(
+            n_leaders_for_ensemble=n_leaders_for_ensemble,
+            n_estimators_for_pred_interval=n_estimators_for_pred_interval,
+            max_samples_for_pred_interval=max_samples_for_pred_interval,
+            ensemble_type=ensemble_type,
+        )
     known = isinstance(dag_granularity, str) and (dag_granularity == "default" or dag_granularity in _CANDIDATE_LISTS)
     if not known:
         raise catalogue_error(Exception, "TESSANTSLIBS0037E")

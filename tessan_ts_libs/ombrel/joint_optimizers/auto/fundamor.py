@@ -45,10 +45,24 @@ class OMBRELAutoPipeline(OMBRELAuto, BaseEstimator):
     """Base (abstract) class of the automatic pipelines."""
 
     @abstractmethod
-    def __init__(self, level, save_prefix, execution_platform, cv, scoring, stages,
-                 execution_time_per_pipeline, num_options_per_pipeline_for_random_search,
-                 num_option_per_pipeline_for_intelligent_search, total_execution_time,
-                 bayesian_paramgrid, mivrak_paramgrid, param_grid, execution_round, **kwarg):
+    def __init__(
+        self,
+        level,
+        save_prefix,
+        execution_platform,
+        cv,
+        scoring,
+        stages,
+        execution_time_per_pipeline,
+        num_options_per_pipeline_for_random_search,
+        num_option_per_pipeline_for_intelligent_search,
+        total_execution_time,
+        bayesian_paramgrid,
+        mivrak_paramgrid,
+        param_grid,
+        execution_round,
+        **kwarg,
+    ):
         self.level = level
         self.save_prefix = save_prefix
         self.execution_platform = execution_platform

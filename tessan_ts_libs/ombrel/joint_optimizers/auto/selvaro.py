@@ -24,17 +24,39 @@ class AutoRegression(OMBRELAutoPipeline):
     regressors, with prediction intervals from their members.
     """
 
-    def __init__(self, level="Early", save_prefix="selvaro_output_", execution_platform="spark_node_random_search",
-                 cv=5, scoring=None, stages=None, execution_time_per_pipeline=2,
-                 num_options_per_pipeline_for_random_search=10, num_option_per_pipeline_for_intelligent_search=30,
-                 total_execution_time=10, param_grid=None, execution_round=1, **kwarg):
+    def __init__(
+        self,
+        level="Early",
+        save_prefix="selvaro_output_",
+        execution_platform="spark_node_random_search",
+        cv=5,
+        scoring=None,
+        stages=None,
+        execution_time_per_pipeline=2,
+        num_options_per_pipeline_for_random_search=10,
+        num_option_per_pipeline_for_intelligent_search=30,
+        total_execution_time=10,
+        param_grid=None,
+        execution_round=1,
+        **kwarg,
+    ):
         super().__init__(
-            level=level, save_prefix=save_prefix, execution_platform=execution_platform, cv=cv, scoring=scoring,
-            stages=stages, execution_time_per_pipeline=execution_time_per_pipeline,
+            level=level,
+            save_prefix=save_prefix,
+            execution_platform=execution_platform,
+            cv=cv,
+            scoring=scoring,
+            stages=stages,
+            execution_time_per_pipeline=execution_time_per_pipeline,
             num_options_per_pipeline_for_random_search=num_options_per_pipeline_for_random_search,
             num_option_per_pipeline_for_intelligent_search=num_option_per_pipeline_for_intelligent_search,
-            total_execution_time=total_execution_time, bayesian_paramgrid=None, mivrak_paramgrid=None,
-            param_grid=param_grid, execution_round=execution_round, **kwarg)
+            total_execution_time=total_execution_time,
+            bayesian_paramgrid=None,
+            mivrak_paramgrid=None,
+            param_grid=param_grid,
+            execution_round=execution_round,
+            **kwarg,
+        )
         self.stacked_ensemble_estimator = None
         self.voting_ensemble_estimator = None
 
@@ -52,16 +74,29 @@ class AutoRegression(OMBRELAutoPipeline):
         """``num_leader`` new, unfitted, seeded multi-output regressors, the lightest first."""
         return leaders(num_leader)
 
-    def fit_stacked_ensemble(self, X, y, num_leader=5, n_estimators=30, aggr_type="median", bootstrap=True,
-                             max_samples=1.0, meta_regressor_for_stack=LinearRegression()):
+    def fit_stacked_ensemble(
+        self,
+        X,
+        y,
+        num_leader=5,
+        n_estimators=30,
+        aggr_type="median",
+        bootstrap=True,
+        max_samples=1.0,
+        meta_regressor_for_stack=LinearRegression(),
+    ):
         regressors = self.get_leaders(num_leader)
         from mlxtend.regressor import StackingRegressor
 
         # multi_output lets the stack learn several targets at once, as the leaders do.
         stack = StackingRegressor(regressors=regressors, meta_regressor=meta_regressor_for_stack, multi_output=True)
         ensemble = PredictiveUncertaintyEstimator(
-            base_model=[make_pipeline(stack)], n_estimators=n_estimators, aggr_type=aggr_type,
-            bootstrap=bootstrap, max_samples=max_samples)
+            base_model=[make_pipeline(stack)],
+            n_estimators=n_estimators,
+            aggr_type=aggr_type,
+            bootstrap=bootstrap,
+            max_samples=max_samples,
+        )
         self.stacked_ensemble_estimator = ensemble
         ensemble.fit(X, y)
         return self
@@ -69,11 +104,16 @@ class AutoRegression(OMBRELAutoPipeline):
     def predict_stacked_ensemble(self, X):
         return _ensemble_or_raise(self.stacked_ensemble_estimator, "TESSANTSLIBS0014E").predict(X)
 
-    def fit_voting_ensemble(self, X, y, num_leader=5, n_estimators=30, aggr_type="median", bootstrap=True,
-                            max_samples=1.0):
+    def fit_voting_ensemble(
+        self, X, y, num_leader=5, n_estimators=30, aggr_type="median", bootstrap=True, max_samples=1.0
+    ):
         ensemble = PredictiveUncertaintyEstimator(
-            base_model=self.get_leaders(num_leader), n_estimators=n_estimators, aggr_type=aggr_type,
-            bootstrap=bootstrap, max_samples=max_samples)
+            base_model=self.get_leaders(num_leader),
+            n_estimators=n_estimators,
+            aggr_type=aggr_type,
+            bootstrap=bootstrap,
+            max_samples=max_samples,
+        )
         self.voting_ensemble_estimator = ensemble
         ensemble.fit(X, y)
         return self

@@ -43,4 +43,4 @@ class TimeSeriesTrainTestSplit(_BaseKFold):
             LOGGER.warning(catalogue_message("TESSANTSLIBS0001W"))
         indices = np.arange(n_samples)
         test_start = n_samples - self.n_test_size
-        yield indices[:test_start], indices[max(test_start - self.overlap_len, 0):]
+        yield indices[:test_start], indices[max(test_start - self.overlap_len, 0) :]

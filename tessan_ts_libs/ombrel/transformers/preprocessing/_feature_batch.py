@@ -19,7 +19,7 @@ except ImportError:  # the native part is not built: the per-window path does th
     _kernels = None
 
 # Integers up to this size keep every sum and square of a window exact in 64-bit floats.
-_EXACT_INTEGER = 2 ** 26
+_EXACT_INTEGER = 2**26
 _MIN_LOOKBACK = 4
 # Element types that float64 holds value for value: such windows are widened before either path
 # sees them, so that both compute on the same values and the kernel can take them.
@@ -49,8 +49,7 @@ def _block_widths(columns, prefix, names):
             width = 1
         else:
             width = 0
-            while (position + width < len(columns)
-                   and columns[position + width] == f"{prefix}{name}_{width}"):
+            while position + width < len(columns) and columns[position + width] == f"{prefix}{name}_{width}":
                 width += 1
         widths.append(width)
         position += width
@@ -60,20 +59,23 @@ def _block_widths(columns, prefix, names):
 class BatchPlan:
     """Which names of the two lists the kernel computes, and how to join the two tables."""
 
-    def __init__(self, windows, values, func_list, pd_func_list, known_functions,
-                 known_aggregations):
+    def __init__(self, windows, values, func_list, pd_func_list, known_functions, known_aggregations):
         self.windows = windows
         self.values = values
         # only None stands for no list: any other value is iterated, as the per-window path does
         self.names = [(name, False) for name in ([] if func_list is None else func_list)]
         self.names += [(name, True) for name in ([] if pd_func_list is None else pd_func_list)]
-        self.covered = [isinstance(name, str)
-                        and name in (known_aggregations if pandas else known_functions)
-                        for name, pandas in self.names]
+        self.covered = [
+            isinstance(name, str) and name in (known_aggregations if pandas else known_functions)
+            for name, pandas in self.names
+        ]
 
     def _names(self, covered, pandas):
-        return [name for (name, is_pandas), kernel in zip(self.names, self.covered)
-                if kernel == covered and is_pandas == pandas]
+        return [
+            name
+            for (name, is_pandas), kernel in zip(self.names, self.covered)
+            if kernel == covered and is_pandas == pandas
+        ]
 
     @property
     def rest(self):
@@ -88,7 +90,8 @@ class BatchPlan:
         """Interleaves the two tables in list order, column block by column block."""
         n_columns = self.values.shape[2]
         kernel_widths = _kernels.window_feature_widths(
-            self._names(True, False), self._names(True, True), self.values.shape[1])
+            self._names(True, False), self._names(True, True), self.values.shape[1]
+        )
         rest_names = [name for (name, _), kernel in zip(self.names, self.covered) if not kernel]
         kernel_at = rest_at = 0
         pieces = []
@@ -99,11 +102,11 @@ class BatchPlan:
             for kernel in self.covered:
                 if kernel:
                     width = next(kernel_iter)
-                    pieces.append(kernel_table[:, kernel_at:kernel_at + width])
+                    pieces.append(kernel_table[:, kernel_at : kernel_at + width])
                     kernel_at += width
                 else:
                     width = next(rest_iter)
-                    pieces.append(rest_table[:, rest_at:rest_at + width])
+                    pieces.append(rest_table[:, rest_at : rest_at + width])
                     rest_at += width
         return np.hstack(pieces)
 
@@ -111,8 +114,7 @@ class BatchPlan:
 def kernel_features(windows, values, functions, aggregations, n_jobs):
     """The kernel's table of ``values`` (float64 ``windows``), with the values it leaves to the
     per-call function computed by that function on the column of ``windows``."""
-    table, deferred = _kernels.window_features(values, functions, aggregations,
-                                               max(1, int(n_jobs)))
+    table, deferred = _kernels.window_features(values, functions, aggregations, max(1, int(n_jobs)))
     if len(deferred):
         widths = _kernels.window_feature_widths(functions, aggregations, values.shape[1])
         offsets = np.concatenate([[0], np.cumsum(widths)])
@@ -130,6 +132,5 @@ def batch_plan(windows, func_list, pd_func_list):
     values = _kernel_input(windows)
     if values is None:
         return None
-    plan = BatchPlan(windows, np.ascontiguousarray(values), func_list, pd_func_list,
-                     *_kernels.window_feature_names())
+    plan = BatchPlan(windows, np.ascontiguousarray(values), func_list, pd_func_list, *_kernels.window_feature_names())
     return plan if any(plan.covered) else None

@@ -14,12 +14,15 @@ _ZERO_SPREAD = 1e-12
 
 def _check_same_columns(feature_col_index, target_col_index):
     """Refuses target columns that are not the feature columns, position by position."""
+
     def _check_col_index():
         return any(f != t for f, t in zip(feature_col_index, target_col_index))
 
-    if (len(feature_col_index) != len(target_col_index)
-            or set(feature_col_index) != set(target_col_index)
-            or _check_col_index()):
+    if (
+        len(feature_col_index) != len(target_col_index)
+        or set(feature_col_index) != set(target_col_index)
+        or _check_col_index()
+    ):
         raise catalogue_error(Exception, "TESSANTSLIBS0035E")
 
 
@@ -31,8 +34,7 @@ def _check_horizon(transformer):
 def _rows_per_column(transformer, windows, targets):
     """One row per window and column (window by window, columns in list order) and its targets."""
     if windows.ndim != 3:
-        raise IndexError(
-            f"lookback_win={transformer.lookback_win} gives no windows to lay out per column")
+        raise IndexError(f"lookback_win={transformer.lookback_win} gives no windows to lay out per column")
     n_windows, lookback, n_columns = windows.shape
     rows = windows.transpose(0, 2, 1).reshape(n_windows * n_columns, lookback)
     if transformer.pred_win == 1:
@@ -73,8 +75,12 @@ class Flatten(TimeTensorTransformer):
     """
 
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
         self._input_data_dim = (None, len(feature_col_index))
         self._output_data_dim = (None, lookback_win * len(feature_col_index))
 
@@ -105,11 +111,16 @@ _ROW_PER_COLUMN_DOC = """{summary}
 
 class NormalizedFlatten(TimeTensorTransformer, TargetTransformer):
     __doc__ = _ROW_PER_COLUMN_DOC.format(
-        summary="Z-scores each window column and its targets by the column's window statistics.")
+        summary="Z-scores each window column and its targets by the column's window statistics."
+    )
 
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
         _check_same_columns(self.feature_col_index, self.target_col_index)
         self._input_data_dim = (None, len(feature_col_index))
         self._output_data_dim = (None, lookback_win * len(feature_col_index))
@@ -129,11 +140,16 @@ class NormalizedFlatten(TimeTensorTransformer, TargetTransformer):
 
 class DifferenceFlatten(TimeTensorTransformer, TargetTransformer):
     __doc__ = _ROW_PER_COLUMN_DOC.format(
-        summary="Differences each window column; targets are displacements from its last value.")
+        summary="Differences each window column; targets are displacements from its last value."
+    )
 
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
         _check_same_columns(self.feature_col_index, self.target_col_index)
         self._input_data_dim = (None, len(feature_col_index))
         self._output_data_dim = (None, lookback_win * len(feature_col_index))
@@ -157,18 +173,22 @@ class DifferenceFlatten(TimeTensorTransformer, TargetTransformer):
 
 class DifferenceNormalizedFlatten(DifferenceFlatten):
     __doc__ = _ROW_PER_COLUMN_DOC.format(
-        summary="Differences each window column, then z-scores the differences and targets.")
+        summary="Differences each window column, then z-scores the differences and targets."
+    )
 
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
 
     def transform(self, X, y=None):
         """Returns (scaled differences, scaled displacement targets) and keeps the statistics."""
         # one value per row would leave nothing to scale: every target would silently be NaN
         if self.lookback_win < 2:
-            raise ValueError(
-                f"lookback_win={self.lookback_win} must be >= 2 to scale window differences")
+            raise ValueError(f"lookback_win={self.lookback_win} must be >= 2 to scale window differences")
         rows, differences, targets = self._difference(X)
         mean, std = _row_scale(differences, rows.mean(axis=1, keepdims=True))
         self._x_mean, self._x_std = mean, std
@@ -181,11 +201,16 @@ class DifferenceNormalizedFlatten(DifferenceFlatten):
 
 class LocalizedFlatten(TimeTensorTransformer, TargetTransformer):
     __doc__ = _ROW_PER_COLUMN_DOC.format(
-        summary="Lays each window column out as a row of its values, unchanged, with its targets.")
+        summary="Lays each window column out as a row of its values, unchanged, with its targets."
+    )
 
     def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
         _check_same_columns(self.feature_col_index, self.target_col_index)
         self._input_data_dim = (None, len(feature_col_index))
         self._output_data_dim = (None, lookback_win * len(feature_col_index))

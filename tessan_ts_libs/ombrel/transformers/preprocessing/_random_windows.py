@@ -37,10 +37,15 @@ class RandomTimeTensorTransformer(TimeTensorTransformer):
         random_state (None, int or RandomState): seed of the draw.
     """
 
-    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
-                 n_intervals="sqrt", random_state=None):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win)
+    def __init__(
+        self, feature_col_index, target_col_index, lookback_win=1, pred_win=1, n_intervals="sqrt", random_state=None
+    ):
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+        )
         self.n_intervals = n_intervals
         self.random_state = random_state
 
@@ -81,12 +86,26 @@ class RandomTimeSeriesFeatures(RandomTimeTensorTransformer):
         n_jobs (int): parallel workers; any value below 1 means 1.
     """
 
-    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
-                 n_intervals="sqrt", random_state=None, n_random_features=3,
-                 baseline_feature="identity", n_jobs=cpu_count() - 1):
-        super().__init__(feature_col_index=feature_col_index, target_col_index=target_col_index,
-                         lookback_win=lookback_win, pred_win=pred_win, n_intervals=n_intervals,
-                         random_state=random_state)
+    def __init__(
+        self,
+        feature_col_index,
+        target_col_index,
+        lookback_win=1,
+        pred_win=1,
+        n_intervals="sqrt",
+        random_state=None,
+        n_random_features=3,
+        baseline_feature="identity",
+        n_jobs=cpu_count() - 1,
+    ):
+        super().__init__(
+            feature_col_index=feature_col_index,
+            target_col_index=target_col_index,
+            lookback_win=lookback_win,
+            pred_win=pred_win,
+            n_intervals=n_intervals,
+            random_state=random_state,
+        )
         self.n_jobs = 1 if n_jobs < 1 else n_jobs
         self.lookback_win_min = 3
         self.pred_win_min = 0
@@ -111,7 +130,8 @@ class RandomTimeSeriesFeatures(RandomTimeTensorTransformer):
         if func_list is None and pd_func_list is None:
             raise ValueError(
                 f"n_random_features={self.n_random_features} with baseline_feature="
-                f"{self.baseline_feature!r} leaves no feature to compute")
+                f"{self.baseline_feature!r} leaves no feature to compute"
+            )
         self.pd_func_list, self.func_list = pd_func_list, func_list
 
     def fit(self, X, y=None):

@@ -17,8 +17,10 @@ _FACE = __package__ + ".lumbrix"
 def _feature_lists(func_name, pd_name):
     """The module's feature lists named, read at call time so that changes to them count."""
     face = sys.modules.get(_FACE) or importlib.import_module(_FACE)
-    return (None if func_name is None else getattr(face, func_name),
-            None if pd_name is None else getattr(face, pd_name))
+    return (
+        None if func_name is None else getattr(face, func_name),
+        None if pd_name is None else getattr(face, pd_name),
+    )
 
 
 def _per_window_table(transformer, windows, func_list, pd_func_list):
@@ -27,8 +29,10 @@ def _per_window_table(transformer, windows, func_list, pd_func_list):
     # gigabytes on a long table
     rows = Parallel(n_jobs=transformer.n_jobs)(
         delayed(transformer._apply_transformer_func)(
-            pd.DataFrame(window), func_list=func_list, pd_func_list=pd_func_list)
-        for window in windows)
+            pd.DataFrame(window), func_list=func_list, pd_func_list=pd_func_list
+        )
+        for window in windows
+    )
     return np.array([row.to_numpy().ravel().tolist() for row in rows]), list(rows[0].columns)
 
 
@@ -58,12 +62,16 @@ def extract_features(transformer, windows, func_list, pd_func_list):
 # The family's classes derive from TimeTensorTransformer alone; these two functions are the
 # constructor and transform that they share.
 
-def _init_family(transformer, feature_col_index, target_col_index, lookback_win, pred_win,
-                n_jobs):
+
+def _init_family(transformer, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs):
     """Stores the window settings, ``n_jobs`` (below 1 meaning 1) and the window bounds."""
     TimeTensorTransformer.__init__(
-        transformer, feature_col_index=feature_col_index, target_col_index=target_col_index,
-        lookback_win=lookback_win, pred_win=pred_win)
+        transformer,
+        feature_col_index=feature_col_index,
+        target_col_index=target_col_index,
+        lookback_win=lookback_win,
+        pred_win=pred_win,
+    )
     transformer.n_jobs = 1 if n_jobs < 1 else n_jobs
     transformer.lookback_win_min = 3
     transformer.pred_win_min = 0
@@ -73,8 +81,7 @@ def _init_family(transformer, feature_col_index, target_col_index, lookback_win,
 def _check_names(names, argument):
     # A text is a sequence too: its letters would be looked up as feature names.
     if isinstance(names, str):
-        raise TypeError(f"{argument}={names!r} must be a list of names, not one text: "
-                        f"write [{names!r}]")
+        raise TypeError(f"{argument}={names!r} must be a list of names, not one text: " f"write [{names!r}]")
 
 
 def _transform_family(transformer, X, current_lists):
@@ -101,37 +108,51 @@ _FAMILY_DOC = """{summary}
 
 def _family_member(name, summary, func_name, pd_name):
     """A member class of the family; each gets its own worker-count default at creation."""
-    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1,
-                 n_jobs=cpu_count() - 1):
+
+    def __init__(self, feature_col_index, target_col_index, lookback_win=1, pred_win=1, n_jobs=cpu_count() - 1):
         _init_family(self, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs)
 
     def transform(self, X, y=None):
         """Returns (feature table, targets): one row per window, oldest first; ``y`` is ignored."""
         return _transform_family(self, X, lambda: _feature_lists(func_name, pd_name))
 
-    return type(name, (TimeTensorTransformer,), {
-        "__init__": __init__, "transform": transform,
-        "__doc__": _FAMILY_DOC.format(summary=summary), "__module__": __name__,
-        "__qualname__": name})
+    return type(
+        name,
+        (TimeTensorTransformer,),
+        {
+            "__init__": __init__,
+            "transform": transform,
+            "__doc__": _FAMILY_DOC.format(summary=summary),
+            "__module__": __name__,
+            "__qualname__": name,
+        },
+    )
 
 
 WaveletFeatures = _family_member(
-    "WaveletFeatures", "Haar wavelet band statistics of every window column.",
-    "FUNC_LIST_WT", None)
+    "WaveletFeatures", "Haar wavelet band statistics of every window column.", "FUNC_LIST_WT", None
+)
 FFTFeatures = _family_member(
-    "FFTFeatures", "Real parts of the one-sided Fourier transform of every window column.",
-    "FUNC_LIST_FFT", None)
+    "FFTFeatures", "Real parts of the one-sided Fourier transform of every window column.", "FUNC_LIST_FFT", None
+)
 SummaryStatistics = _family_member(
-    "SummaryStatistics", "Summary statistics of every window column.", None, "PD_FUNC_LIST_SS")
+    "SummaryStatistics", "Summary statistics of every window column.", None, "PD_FUNC_LIST_SS"
+)
 AdvancedSummaryStatistics = _family_member(
-    "AdvancedSummaryStatistics", "Change, trend and location features of every window column.",
-    "FUNC_LIST_ASS", None)
+    "AdvancedSummaryStatistics", "Change, trend and location features of every window column.", "FUNC_LIST_ASS", None
+)
 HigherOrderStatistics = _family_member(
-    "HigherOrderStatistics", "Quartiles, sum, skewness and kurtosis of every window column.",
-    "FUNC_LIST_HOF", "PD_FUNC_LIST_HOF")
+    "HigherOrderStatistics",
+    "Quartiles, sum, skewness and kurtosis of every window column.",
+    "FUNC_LIST_HOF",
+    "PD_FUNC_LIST_HOF",
+)
 TimeSeriesFeatureUnion = _family_member(
-    "TimeSeriesFeatureUnion", "All the fixed feature sets of every window column together.",
-    "FUNC_LIST_UNION", "PD_FUNC_LIST_UNION")
+    "TimeSeriesFeatureUnion",
+    "All the fixed feature sets of every window column together.",
+    "FUNC_LIST_UNION",
+    "PD_FUNC_LIST_UNION",
+)
 
 
 class customTimeSeriesFeatures(TimeTensorTransformer):
@@ -147,8 +168,16 @@ class customTimeSeriesFeatures(TimeTensorTransformer):
         n_jobs (int): parallel workers; any value below 1 means 1.
     """
 
-    def __init__(self, feature_col_index, target_col_index, func_list, pd_func_list,
-                 lookback_win=1, pred_win=1, n_jobs=cpu_count() - 1):
+    def __init__(
+        self,
+        feature_col_index,
+        target_col_index,
+        func_list,
+        pd_func_list,
+        lookback_win=1,
+        pred_win=1,
+        n_jobs=cpu_count() - 1,
+    ):
         _init_family(self, feature_col_index, target_col_index, lookback_win, pred_win, n_jobs)
         self.func_list = func_list
         self.pd_func_list = pd_func_list

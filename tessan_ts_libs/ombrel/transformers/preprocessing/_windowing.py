@@ -123,8 +123,7 @@ class TimeTensorTransformer(DataTransformer):
             if pd_func_list is not None:
                 # aggregating name by name would silently add nothing for an empty list
                 if len(pd_func_list) == 0:
-                    raise ValueError(
-                        "pd_func_list is empty: name at least one aggregation or pass None")
+                    raise ValueError("pd_func_list is empty: name at least one aggregation or pass None")
                 names = [prefix + name for name in pd_func_list]
                 values = [column.agg(name) for name in pd_func_list]
                 block = pd.DataFrame([values], columns=names)

@@ -21,9 +21,18 @@ from tessan_ts_libs.utils.messages.messages import Messages  # noqa: F401
 
 PD_FUNC_LIST_SS = ["mean", "max", "min", "median", "sum", "std", "var"]
 FUNC_LIST_ASS = [
-    "rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
-    "mean_abs_change", "mean_change", "mean_second_derivate_central", "count_above_mean",
-    "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
+    "rate_of_change",
+    "sum_of_change",
+    "absoluate_sum_of_change",
+    "trend_slop",
+    "abs_energy",
+    "mean_abs_change",
+    "mean_change",
+    "mean_second_derivate_central",
+    "count_above_mean",
+    "count_below_mean",
+    "last_location_of_maximum",
+    "first_location_of_maximum",
     "corr_coefficient",
 ]
 FUNC_LIST_WT = ["wavelet_feature_haar"]
@@ -53,10 +62,27 @@ from ._window_features import (  # noqa: E402
 from ._windowing import TimeTensorTransformer  # noqa: E402
 
 __all__ = [
-    "TimeTensorTransformer", "Flatten", "WaveletFeatures", "FFTFeatures", "SummaryStatistics",
-    "AdvancedSummaryStatistics", "HigherOrderStatistics", "TimeSeriesFeatureUnion",
-    "customTimeSeriesFeatures", "RandomTimeTensorTransformer", "RandomTimeSeriesFeatures",
-    "NormalizedFlatten", "DifferenceFlatten", "DifferenceNormalizedFlatten", "LocalizedFlatten",
-    "PD_FUNC_LIST_SS", "FUNC_LIST_ASS", "FUNC_LIST_WT", "FUNC_LIST_FFT", "FUNC_LIST_HOF",
-    "PD_FUNC_LIST_HOF", "FUNC_LIST_UNION", "PD_FUNC_LIST_UNION",
+    "TimeTensorTransformer",
+    "Flatten",
+    "WaveletFeatures",
+    "FFTFeatures",
+    "SummaryStatistics",
+    "AdvancedSummaryStatistics",
+    "HigherOrderStatistics",
+    "TimeSeriesFeatureUnion",
+    "customTimeSeriesFeatures",
+    "RandomTimeTensorTransformer",
+    "RandomTimeSeriesFeatures",
+    "NormalizedFlatten",
+    "DifferenceFlatten",
+    "DifferenceNormalizedFlatten",
+    "LocalizedFlatten",
+    "PD_FUNC_LIST_SS",
+    "FUNC_LIST_ASS",
+    "FUNC_LIST_WT",
+    "FUNC_LIST_FFT",
+    "FUNC_LIST_HOF",
+    "PD_FUNC_LIST_HOF",
+    "FUNC_LIST_UNION",
+    "PD_FUNC_LIST_UNION",
 ]

@@ -30,12 +30,10 @@ def _spread(band):
     magnitudes = np.sqrt(np.square(band))
     if np.isnan(band).any():
         percentiles = [np.nanpercentile(band, p) for p in _PERCENTAGES]
-        return (*percentiles, np.nanmean(band), np.nanstd(band), np.nanvar(band),
-                np.nanmean(magnitudes))
+        return (*percentiles, np.nanmean(band), np.nanstd(band), np.nanvar(band), np.nanmean(magnitudes))
     # without NaN the plain routines give the same values, at a fraction of the cost
     var = np.var(band)
-    return (*np.percentile(band, _PERCENTAGES), np.mean(band), np.sqrt(var), var,
-            np.mean(magnitudes))
+    return (*np.percentile(band, _PERCENTAGES), np.mean(band), np.sqrt(var), var, np.mean(magnitudes))
 
 
 def _crossings(flags):
@@ -60,5 +58,4 @@ def calculate_brisquor_for_band(list_values):
     values = np.asarray(list_values)
     no_zero_crossings = _crossings(values > 0)
     no_mean_crossings = _crossings(values > mean)
-    return [entropy, no_zero_crossings, no_mean_crossings,
-            n5, n25, n75, n95, median, mean, std, var, rms]
+    return [entropy, no_zero_crossings, no_mean_crossings, n5, n25, n75, n95, median, mean, std, var, rms]

@@ -1,5 +1,6 @@
 """Streams fed a few observations per poll, so that every stage sees its input arrive in
 pieces, and drained to plain (tick, value) lists."""
+
 import pytest
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
@@ -23,7 +24,7 @@ class Drip(PullRivoletReader):
     def poll(self):
         if not self._left:
             return None
-        out, self._left = self._left[:self._per_poll], self._left[self._per_poll:]
+        out, self._left = self._left[: self._per_poll], self._left[self._per_poll :]
         return out
 
     def parse(self, message):
@@ -42,7 +43,7 @@ class KeyedDrip(PullFluvennaReader):
     def poll(self):
         if not self._left:
             return None
-        out, self._left = self._left[:self._per_poll], self._left[self._per_poll:]
+        out, self._left = self._left[: self._per_poll], self._left[self._per_poll :]
         return out
 
     def parse(self, message):

@@ -1,4 +1,5 @@
 """Series statistics through the real engine, against pandas and numpy."""
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -63,8 +64,17 @@ def test_the_wrapper_forwards_and_is_read_only(factory):
     assert "top: 2.0" in str(stats) and "count: 3" in str(stats)
     first_a, first_b = stats.first, stats.first
     assert first_a is not first_b and first_a == first_b
-    for name in ("top", "unique", "frequency", "first", "last", "count", "min_inter_arrival_time",
-                 "max_inter_arrival_time", "mean_inter_arrival_time"):
+    for name in (
+        "top",
+        "unique",
+        "frequency",
+        "first",
+        "last",
+        "count",
+        "min_inter_arrival_time",
+        "max_inter_arrival_time",
+        "mean_inter_arrival_time",
+    ):
         with pytest.raises(AttributeError):
             setattr(stats, name, 1)
     same = Stats(tsc=stats._tsc, j_stats=stats._j_stats)

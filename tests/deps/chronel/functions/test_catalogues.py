@@ -1,5 +1,6 @@
 """The reducer and transformer catalogues: each function forwards to one factory of the context,
 by position, and hands back its answer."""
+
 import importlib
 import sys
 
@@ -19,6 +20,7 @@ class Factory:
             handle = object()
             self._calls.append((self._name, method, args, handle))
             return handle
+
         return call
 
 
@@ -46,10 +48,8 @@ FORWARDS = [
     (lambda: reducers.sum(), "math_reducers", "sum", ()),
     (lambda: reducers.percentile(0.9), "math_reducers", "percentile", (0.9,)),
     (lambda: reducers.histogram(0.0, 10.0, 5), "math_reducers", "histogram", (0.0, 10.0, 5, False)),
-    (lambda: reducers.histogram(0.0, 10.0, 5, normalize=True), "math_reducers", "histogram",
-     (0.0, 10.0, 5, True)),
-    (lambda: reducers.cdf(max_value=2, min_value=1, num_divisions=3), "math_reducers", "cdf",
-     (1, 2, 3)),
+    (lambda: reducers.histogram(0.0, 10.0, 5, normalize=True), "math_reducers", "histogram", (0.0, 10.0, 5, True)),
+    (lambda: reducers.cdf(max_value=2, min_value=1, num_divisions=3), "math_reducers", "cdf", (1, 2, 3)),
     (lambda: reducers.regression(), "math_reducers", "regression", (True,)),
     (lambda: reducers.c3(2), "math_reducers", "c3", (2,)),
     (lambda: reducers.describe(), "math_reducers", "describe", ()),
@@ -60,10 +60,13 @@ FORWARDS = [
     (lambda: reducers.dl(), "distance_reducers", "dl", (None,)),
     (lambda: reducers.dtw("not callable"), "distance_reducers", "dtw", ("not callable",)),
     (lambda: reducers.manhattan(FUNC), "distance_reducers", "manhattan", (FUNC,)),
-    (lambda: reducers.sakoe_chiba_dtw(constraint=2, func=None), "distance_reducers",
-     "sakoe_chiba_dtw", (None, 2)),
-    (lambda: reducers.itakura_parralelogram_dtw(FUNC, 2, 10), "distance_reducers",
-     "itakura_parralelogram_dtw", (FUNC, 2, 10)),
+    (lambda: reducers.sakoe_chiba_dtw(constraint=2, func=None), "distance_reducers", "sakoe_chiba_dtw", (None, 2)),
+    (
+        lambda: reducers.itakura_parralelogram_dtw(FUNC, 2, 10),
+        "distance_reducers",
+        "itakura_parralelogram_dtw",
+        (FUNC, 2, 10),
+    ),
     (lambda: reducers.jaro_winkler(), "distance_reducers", "jaro_winkler", ()),
     (lambda: reducers.count_by_value(), "general_reducers", "count_by_value", ()),
     (lambda: reducers.has_duplicate(), "general_reducers", "has_duplicate", (None,)),
@@ -74,22 +77,32 @@ FORWARDS = [
     (lambda: transformers.mwgn(sd=0.3), "math_transforms", "mwgn", (0.3,)),
     (lambda: transformers.mwgn(), "math_transforms", "mwgn", (None,)),
     (lambda: transformers.min_max_scaler(5), "math_transforms", "min_max_scaler", (5, None)),
-    (lambda: transformers.detect_anomalies(MODEL, 0.95), "math_transforms", "detect_anomalies",
-     (MODEL, 0.95, False, False)),
+    (
+        lambda: transformers.detect_anomalies(MODEL, 0.95),
+        "math_transforms",
+        "detect_anomalies",
+        (MODEL, 0.95, False, False),
+    ),
     (lambda: transformers.paa(4), "math_transforms", "paa", (4,)),
     (lambda: transformers.decompose(12, True), "math_transforms", "decompose", (12, True)),
     (lambda: transformers.ljung_box(10, 1, 5, 1), "stat_transforms", "ljung_box", (10, 1, 5, 1)),
-    (lambda: transformers.remove_consecutive_duplicate_values(), "duplicate_transforms",
-     "remove_consecutive_duplicate_values", ()),
-    (lambda: transformers.combine_duplicate_time_ticks(42), "duplicate_transforms",
-     "combine_duplicate_time_ticks", (42,)),
+    (
+        lambda: transformers.remove_consecutive_duplicate_values(),
+        "duplicate_transforms",
+        "remove_consecutive_duplicate_values",
+        (),
+    ),
+    (
+        lambda: transformers.combine_duplicate_time_ticks(42),
+        "duplicate_transforms",
+        "combine_duplicate_time_ticks",
+        (42,),
+    ),
 ]
 
 
-@pytest.mark.parametrize("call,attribute,method,args", FORWARDS,
-                         ids=[f"{f[2]}-{i}" for i, f in enumerate(FORWARDS)])
-def test_each_function_forwards_by_position_and_returns_the_factorys_answer(
-        calls, call, attribute, method, args):
+@pytest.mark.parametrize("call,attribute,method,args", FORWARDS, ids=[f"{f[2]}-{i}" for i, f in enumerate(FORWARDS)])
+def test_each_function_forwards_by_position_and_returns_the_factorys_answer(calls, call, attribute, method, args):
     result = call()
     ((got_attribute, got_method, got_args, handle),) = calls
     assert (got_attribute, got_method) == (attribute, method)
@@ -97,15 +110,18 @@ def test_each_function_forwards_by_position_and_returns_the_factorys_answer(
     assert result is handle
 
 
-@pytest.mark.parametrize("call", [
-    lambda: reducers.percentile(quantile=0.9),
-    lambda: reducers.sum(1),
-    lambda: reducers.histogram(0.0, 10.0),
-    lambda: reducers.granger(),
-    lambda: transformers.paa(m=4),
-    lambda: transformers.difference(1),
-    lambda: transformers.combine_duplicate_time_ticks(),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: reducers.percentile(quantile=0.9),
+        lambda: reducers.sum(1),
+        lambda: reducers.histogram(0.0, 10.0),
+        lambda: reducers.granger(),
+        lambda: transformers.paa(m=4),
+        lambda: transformers.difference(1),
+        lambda: transformers.combine_duplicate_time_ticks(),
+    ],
+)
 def test_argument_errors_come_before_the_context_is_touched(calls, call):
     with pytest.raises(TypeError):
         call()

@@ -1,4 +1,5 @@
 """The engine's interpolators filling series, against pandas, numpy and scipy fills."""
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -29,10 +30,8 @@ def _filled(values, interpolator):
 def test_fills_agree_with_pandas(seed):
     values = _gappy(seed)
     s = pd.Series(values)
-    np.testing.assert_array_equal(_filled(values, interpolators.prev(-7.0)),
-                                  s.ffill().fillna(-7.0))
-    np.testing.assert_array_equal(_filled(values, interpolators.next(-7.0)),
-                                  s.bfill().fillna(-7.0))
+    np.testing.assert_array_equal(_filled(values, interpolators.prev(-7.0)), s.ffill().fillna(-7.0))
+    np.testing.assert_array_equal(_filled(values, interpolators.next(-7.0)), s.bfill().fillna(-7.0))
     np.testing.assert_array_equal(_filled(values, interpolators.fill(2.5)), s.fillna(2.5))
     inside = s.interpolate(limit_area="inside")
     linear = _filled(values, interpolators.linear())
@@ -48,8 +47,7 @@ def test_linear_at_the_ends_extrapolates_the_history_or_takes_the_first_value():
 
 def test_nearest_takes_the_closer_tick_and_the_earlier_on_a_tie():
     values = [1.0, np.nan, np.nan, np.nan, 5.0, np.nan]
-    np.testing.assert_array_equal(_filled(values, interpolators.nearest()),
-                                  [1.0, 1.0, 1.0, 5.0, 5.0, 5.0])
+    np.testing.assert_array_equal(_filled(values, interpolators.nearest()), [1.0, 1.0, 1.0, 5.0, 5.0, 5.0])
 
 
 def test_cubic_agrees_with_the_lagrange_polynomial():

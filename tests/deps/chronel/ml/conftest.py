@@ -22,9 +22,21 @@ def _sampled(anchors, pos, neg):
     return anchors
 
 
-def curate(data, labels, anchor, left, right, label_range=None, feature_range=None,
-           pos=1.0, neg=1.0, with_replacement=True, label_reducer=None, feature_reducer=None,
-           prediction=False):
+def curate(
+    data,
+    labels,
+    anchor,
+    left,
+    right,
+    label_range=None,
+    feature_range=None,
+    pos=1.0,
+    neg=1.0,
+    with_replacement=True,
+    label_reducer=None,
+    feature_reducer=None,
+    prediction=False,
+):
     """The items (key, label, feature) the engine answers for ``data`` and ``labels`` (dicts
     key -> (ticks, values)); a range of None is the whole segment."""
     items = []
@@ -38,7 +50,7 @@ def curate(data, labels, anchor, left, right, label_range=None, feature_range=No
         elif key in labels:
             l_ticks, l_values = labels[key]
         else:
-            (l_ticks, l_values), = labels.values()
+            ((l_ticks, l_values),) = labels.values()
         if not d_ticks:
             continue
         first, last = d_ticks[0], d_ticks[-1]
@@ -91,8 +103,10 @@ def multi_series(tsc):
     factory = Kronvale.Factory(tsc)
 
     def build(columns):
-        series = {key: factory.df(pd.DataFrame({"t": ticks, "v": values}), "t", "v")
-                  for key, (ticks, values) in columns.items()}
+        series = {
+            key: factory.df(pd.DataFrame({"t": ticks, "v": values}), "t", "v")
+            for key, (ticks, values) in columns.items()
+        }
         return tsc.multi_time_series.dict(series)
 
     return build

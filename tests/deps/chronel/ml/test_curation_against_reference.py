@@ -66,53 +66,85 @@ CONNECTOR_FORMS = [
 
 @pytest.mark.parametrize("with_replacement", [True, False])
 @pytest.mark.parametrize("label_range, feature_range, reduce_label, reduce_feature", CONNECTOR_FORMS)
-def test_training_vectors_agree_with_the_rules(series, reference, label_range, feature_range,
-                                               reduce_label, reduce_feature, with_replacement):
+def test_training_vectors_agree_with_the_rules(
+    series, reference, label_range, feature_range, reduce_label, reduce_feature, with_replacement
+):
     data, labels = series
     items = sorbeline.prepare(
-        data, labels, holds, 2, 2, pos_perc=1.0, neg_perc=1.0, label_range=label_range,
-        feature_range=feature_range, with_replacement=with_replacement,
+        data,
+        labels,
+        holds,
+        2,
+        2,
+        pos_perc=1.0,
+        neg_perc=1.0,
+        label_range=label_range,
+        feature_range=feature_range,
+        with_replacement=with_replacement,
         label_reducer=reducers.average() if reduce_label else None,
-        feature_reducer=reducers.average() if reduce_feature else None)
-    expected = reference(DATA, LABELS, holds, 2, 2, label_range, feature_range,
-                         with_replacement=with_replacement,
-                         label_reducer=average if reduce_label else None,
-                         feature_reducer=average if reduce_feature else None)
+        feature_reducer=reducers.average() if reduce_feature else None,
+    )
+    expected = reference(
+        DATA,
+        LABELS,
+        holds,
+        2,
+        2,
+        label_range,
+        feature_range,
+        with_replacement=with_replacement,
+        label_reducer=average if reduce_label else None,
+        feature_reducer=average if reduce_feature else None,
+    )
     assert len(items) > 10
     assert_items(items, expected, binary=label_range is None)
 
 
 # Both shares at -1.0 ask the 12-value form for prediction windows, so it is not listed here.
-@pytest.mark.parametrize("label_range, feature_range, share", [
-    (None, None, 1.0), (None, None, -1.0), (None, (0, 1), 1.0), (None, (0, 1), -1.0),
-    ((3, 4), (0, 2), 1.0), ((3, 4), None, 1.0)])
-def test_pellamor_training_forms_agree_with_the_rules(series, reference, label_range,
-                                                      feature_range, share):
+@pytest.mark.parametrize(
+    "label_range, feature_range, share",
+    [
+        (None, None, 1.0),
+        (None, None, -1.0),
+        (None, (0, 1), 1.0),
+        (None, (0, 1), -1.0),
+        ((3, 4), (0, 2), 1.0),
+        ((3, 4), None, 1.0),
+    ],
+)
+def test_pellamor_training_forms_agree_with_the_rules(series, reference, label_range, feature_range, share):
     data, labels = series
-    items = Pellamor.prepare(data, labels, holds, 3, 1, share, share, label_range, feature_range,
-                             with_replacement=False)
-    expected = reference(DATA, LABELS, holds, 3, 1, label_range, feature_range, share, share,
-                         with_replacement=False)
+    items = Pellamor.prepare(
+        data, labels, holds, 3, 1, share, share, label_range, feature_range, with_replacement=False
+    )
+    expected = reference(DATA, LABELS, holds, 3, 1, label_range, feature_range, share, share, with_replacement=False)
     assert_items(items, expected, binary=label_range is None)
 
 
 @pytest.mark.parametrize("module", [sorbeline, Pellamor], ids=["sorbeline", "Pellamor"])
-@pytest.mark.parametrize("with_labels, with_anchor, feature_range", [
-    (False, False, (0, 2)), (True, True, (0, 2)), (False, True, (1, 2)), (True, False, None)])
-def test_prediction_vectors_agree_with_the_rules(series, reference, module, with_labels,
-                                                 with_anchor, feature_range):
+@pytest.mark.parametrize(
+    "with_labels, with_anchor, feature_range",
+    [(False, False, (0, 2)), (True, True, (0, 2)), (False, True, (1, 2)), (True, False, None)],
+)
+def test_prediction_vectors_agree_with_the_rules(series, reference, module, with_labels, with_anchor, feature_range):
     data, labels = series
-    names = ("data_time_series", "label_time_series") if module is sorbeline \
-        else ("data_tidelane", "label_tidelane")
-    kwargs = {names[0]: data, "left_delta": 2, "right_delta": 1, "label_range": (3, 3),
-              "feature_range": feature_range}
+    names = ("data_time_series", "label_time_series") if module is sorbeline else ("data_tidelane", "label_tidelane")
+    kwargs = {names[0]: data, "left_delta": 2, "right_delta": 1, "label_range": (3, 3), "feature_range": feature_range}
     if with_labels:
         kwargs[names[1]] = labels
     if with_anchor:
         kwargs["anchor"] = holds
     items = module.prepare_predictions(**kwargs)
-    expected = reference(DATA, LABELS if with_labels else None, holds if with_anchor else None,
-                         2, 1, (3, 3), feature_range, prediction=True)
+    expected = reference(
+        DATA,
+        LABELS if with_labels else None,
+        holds if with_anchor else None,
+        2,
+        1,
+        (3, 3),
+        feature_range,
+        prediction=True,
+    )
     assert items and len(items) == len(expected)
     assert_items(items, expected)
 
@@ -124,8 +156,11 @@ def test_prediction_windows_are_the_sliding_windows_of_a_regular_grid(multi_seri
     ticks = list(range(0, rate * n, rate))
     items = Pellamor.prepare_predictions(
         data_tidelane=multi_series({"x": (ticks, values.tolist())}),
-        left_delta=rate * (steps - 1), right_delta=rate,
-        label_range=(rate * (steps - 1) + 1, rate * steps), feature_range=(0, rate * (steps - 1)))
+        left_delta=rate * (steps - 1),
+        right_delta=rate,
+        label_range=(rate * (steps - 1) + 1, rate * steps),
+        feature_range=(0, rate * (steps - 1)),
+    )
     windows = np.lib.stride_tricks.sliding_window_view(values, steps + 1)
     np.testing.assert_array_equal(np.array([f for _, _, f in items]), windows[:, :steps])
     np.testing.assert_array_equal(np.array([lab for _, lab, _ in items]), windows[:, steps:])
@@ -143,12 +178,11 @@ def test_engine_expressions_and_python_anchors_cut_the_same_windows(series, tsc)
 def test_list_values_become_rows(tsc, reference):
     rows = [[float(t), float(-t)] for t in range(8)]
     single = Kronvale.Factory(tsc).list(rows)
-    items = Pellamor.prepare(single, single, lambda row: row[0] > 3, 1, 0, 1.0, 1.0,
-                             with_replacement=True)
-    expected = reference({"data_structures": (list(range(8)), rows)},
-                         None, lambda row: row[0] > 3, 1, 0)
+    items = Pellamor.prepare(single, single, lambda row: row[0] > 3, 1, 0, 1.0, 1.0, with_replacement=True)
+    expected = reference({"data_structures": (list(range(8)), rows)}, None, lambda row: row[0] > 3, 1, 0)
     assert_items(items, expected, binary=True)
     assert items[0][2].shape == (2, 2)
-    flat = Pellamor.prepare(single, single, lambda row: row[0] > 3, 1, 0, 1.0, 1.0,
-                            with_replacement=True, flatten_vector=True)
+    flat = Pellamor.prepare(
+        single, single, lambda row: row[0] > 3, 1, 0, 1.0, 1.0, with_replacement=True, flatten_vector=True
+    )
     np.testing.assert_array_equal(flat[0][2], [0.0, -0.0, 1.0, -1.0])

@@ -21,8 +21,13 @@ _nan, _inf = math.nan, math.inf
 
 # name -> (data: key -> (ticks, values), whether its windows come as numbers)
 DATASETS = {
-    "doubles": ({1: (list(range(20)), [-0.0, 0.1, _nan, _inf, -_inf] + [t / 3 for t in range(5, 20)]),
-                 "b": (_gappy, [float(t) * 1e17 for t in _gappy])}, True),
+    "doubles": (
+        {
+            1: (list(range(20)), [-0.0, 0.1, _nan, _inf, -_inf] + [t / 3 for t in range(5, 20)]),
+            "b": (_gappy, [float(t) * 1e17 for t in _gappy]),
+        },
+        True,
+    ),
     "longs": ({2: (list(range(20)), [t * t - 50 for t in range(20)])}, True),
     "rows": ({"r": (list(range(12)), [[t / 2, -t] for t in range(12)])}, True),
     "integral rows": ({"i": (list(range(12)), [[t, 2 * t, 3] for t in range(12)])}, True),
@@ -71,8 +76,7 @@ def routes(monkeypatch):
 
     def both(answer, label_of, flatten_vector, feature_as_array=True):
         items = _answer.items_of(answer, label_of, flatten_vector, feature_as_array)
-        _assert_same_items(items, _answer.items_of(str(answer), label_of, flatten_vector,
-                                                   feature_as_array))
+        _assert_same_items(items, _answer.items_of(str(answer), label_of, flatten_vector, feature_as_array))
         taken.append(isinstance(answer, _engine.CurationAnswer))
         return items
 
@@ -89,8 +93,7 @@ def object_series(tsc):
     def one(ticks, values):
         if ticks == list(range(len(ticks))):
             return factory.list(values)
-        return factory.df(pd.DataFrame({"t": ticks, "v": pd.Series(values, dtype=object)}),
-                          "t", "v")
+        return factory.df(pd.DataFrame({"t": ticks, "v": pd.Series(values, dtype=object)}), "t", "v")
 
     def build(columns):
         return tsc.multi_time_series.dict({key: one(*column) for key, column in columns.items()})
@@ -101,10 +104,21 @@ def object_series(tsc):
 def _training(label_range, feature_range, label_reducer=None, feature_reducer=None):
     def call(data, labels, flatten_vector):
         return sorbeline.prepare(
-            data, labels, holds, 2, 1, 1.0, 1.0, label_range=label_range,
-            feature_range=feature_range, with_replacement=True, flatten_vector=flatten_vector,
+            data,
+            labels,
+            holds,
+            2,
+            1,
+            1.0,
+            1.0,
+            label_range=label_range,
+            feature_range=feature_range,
+            with_replacement=True,
+            flatten_vector=flatten_vector,
             label_reducer=label_reducer() if label_reducer else None,
-            feature_reducer=feature_reducer() if feature_reducer else None)
+            feature_reducer=feature_reducer() if feature_reducer else None,
+        )
+
     return call
 
 
@@ -118,28 +132,37 @@ FORMS = {
     "case 6": (_training((0, 1), (1, 3), feature_reducer=reducers.count), True),
     "case 7": (_training((0, 1), (1, 3), label_reducer=reducers.count_by_value), True),
     "case 8": (_training((0, 1), (1, 3), reducers.count_by_value, reducers.count), True),
-    "Pellamor 8": (lambda d, lab, flat: Pellamor.prepare(d, lab, holds, 1, 1, 1.0, 1.0,
-                                                         flatten_vector=flat), False),
-    "Pellamor 10": (lambda d, lab, flat: Pellamor.prepare(
-        d, lab, holds, 1, 1, -1.0, -1.0, feature_range=(0, 1), flatten_vector=flat), False),
-    "Pellamor 12": (lambda d, lab, flat: Pellamor.prepare(
-        d, lab, holds, 1, 1, 1.0, 1.0, (2, 2), (0, 1), True, flat), False),
-    "predictions": (lambda d, lab, flat: sorbeline.prepare_predictions(
-        d, 2, 1, (3, 3), (0, 2), lab, holds, flat), False),
-    "predictions, no labels": (lambda d, lab, flat: Pellamor.prepare_predictions(
-        d, 2, 1, (2, 3), (0, 2), flatten_vector=flat), False),
+    "Pellamor 8": (lambda d, lab, flat: Pellamor.prepare(d, lab, holds, 1, 1, 1.0, 1.0, flatten_vector=flat), False),
+    "Pellamor 10": (
+        lambda d, lab, flat: Pellamor.prepare(
+            d, lab, holds, 1, 1, -1.0, -1.0, feature_range=(0, 1), flatten_vector=flat
+        ),
+        False,
+    ),
+    "Pellamor 12": (
+        lambda d, lab, flat: Pellamor.prepare(d, lab, holds, 1, 1, 1.0, 1.0, (2, 2), (0, 1), True, flat),
+        False,
+    ),
+    "predictions": (
+        lambda d, lab, flat: sorbeline.prepare_predictions(d, 2, 1, (3, 3), (0, 2), lab, holds, flat),
+        False,
+    ),
+    "predictions, no labels": (
+        lambda d, lab, flat: Pellamor.prepare_predictions(d, 2, 1, (2, 3), (0, 2), flatten_vector=flat),
+        False,
+    ),
 }
 
 
 # The reducing forms count numbers, so they take only the numeric data sets.
-PAIRS = [(dataset, form) for dataset in DATASETS for form in FORMS
-         if not (FORMS[form][1] and dataset in ("texts", "nulls"))]
+PAIRS = [
+    (dataset, form) for dataset in DATASETS for form in FORMS if not (FORMS[form][1] and dataset in ("texts", "nulls"))
+]
 
 
 @pytest.mark.parametrize("flatten_vector", [False, True])
 @pytest.mark.parametrize("dataset, form", PAIRS)
-def test_items_from_the_numbers_are_the_items_from_the_text(routes, object_series, dataset, form,
-                                                             flatten_vector):
+def test_items_from_the_numbers_are_the_items_from_the_text(routes, object_series, dataset, form, flatten_vector):
     data, numeric = DATASETS[dataset]
     call, reduces = FORMS[form]
     items = call(object_series(data), object_series(_labels(data)), flatten_vector)
@@ -156,35 +179,64 @@ def test_an_empty_answer_reads_as_no_items(routes, object_series):
 
 def test_reducers_whose_answers_are_engine_objects_are_written_as_json_objects(object_series):
     data = {"k": (list(range(12)), [float(t % 4) for t in range(12)])}
-    items = sorbeline.prepare(object_series(data), object_series(data), holds, 2, 2,
-                              1.0, 1.0, label_range=(0, 4), feature_range=(0, 4),
-                              with_replacement=True, label_reducer=reducers.count_by_value(),
-                              feature_reducer=reducers.describe())
+    items = sorbeline.prepare(
+        object_series(data),
+        object_series(data),
+        holds,
+        2,
+        2,
+        1.0,
+        1.0,
+        label_range=(0, 4),
+        feature_range=(0, 4),
+        with_replacement=True,
+        label_reducer=reducers.count_by_value(),
+        feature_reducer=reducers.describe(),
+    )
     values = data["k"][1]
     for (_, label, feature), start in zip(items, range(len(values))):
-        window = values[start:start + 5]
+        window = values[start : start + 5]
         assert label == {json.dumps(v): n for v, n in collections.Counter(window).items()}
         assert list(label) == list(dict.fromkeys(json.dumps(v) for v in window))
         assert feature["count"] == 5 and feature["first"] == {"tick": start, "value": window[0]}
 
 
 UNARY_REDUCERS = [
-    reducers.sum, reducers.average, reducers.auto_correlation, reducers.fft,
-    reducers.standard_deviation, reducers.skewness, reducers.kurtosis, reducers.min,
-    reducers.max, lambda: reducers.percentile(0.5), reducers.describe, reducers.adf,
-    reducers.entropy, reducers.distance_variance, lambda: reducers.histogram(0.0, 4.0, 2),
-    reducers.count_by_value, reducers.median, reducers.integral,
-    lambda: reducers.cdf(0.0, 4.0, 2), reducers.abs_energy, reducers.abs_sum_of_changes,
-    lambda: reducers.c3(1), lambda: reducers.energy_ratio(2.0), reducers.regression,
-    reducers.has_duplicate, reducers.count,
+    reducers.sum,
+    reducers.average,
+    reducers.auto_correlation,
+    reducers.fft,
+    reducers.standard_deviation,
+    reducers.skewness,
+    reducers.kurtosis,
+    reducers.min,
+    reducers.max,
+    lambda: reducers.percentile(0.5),
+    reducers.describe,
+    reducers.adf,
+    reducers.entropy,
+    reducers.distance_variance,
+    lambda: reducers.histogram(0.0, 4.0, 2),
+    reducers.count_by_value,
+    reducers.median,
+    reducers.integral,
+    lambda: reducers.cdf(0.0, 4.0, 2),
+    reducers.abs_energy,
+    reducers.abs_sum_of_changes,
+    lambda: reducers.c3(1),
+    lambda: reducers.energy_ratio(2.0),
+    reducers.regression,
+    reducers.has_duplicate,
+    reducers.count,
 ]
 
 
 @pytest.mark.parametrize("reducer", UNARY_REDUCERS)
 def test_every_unary_reducers_answer_can_be_written(object_series, reducer):
     data = {"k": (list(range(12)), [float(t % 5) + t / 7 for t in range(12)])}
-    items = sorbeline.prepare(object_series(data), object_series(_labels(data)), holds, 4, 4,
-                              1.0, 1.0, feature_reducer=reducer())
+    items = sorbeline.prepare(
+        object_series(data), object_series(_labels(data)), holds, 4, 4, 1.0, 1.0, feature_reducer=reducer()
+    )
     assert items and all(isinstance(f, (int, float, bool, list, dict)) for _, _, f in items)
 
 
@@ -194,8 +246,7 @@ def test_a_long_series_cut_in_blocks_gives_its_sliding_windows(routes, tsc, thre
     values = np.cumsum(np.random.default_rng(3).normal(size=10_000))
     engine.setThreads(threads)
     try:
-        items = Pellamor.prepare_predictions(Kronvale.Factory(tsc).list(values.tolist()), 4, 1,
-                                             (5, 5), (0, 4))
+        items = Pellamor.prepare_predictions(Kronvale.Factory(tsc).list(values.tolist()), 4, 1, (5, 5), (0, 4))
     finally:
         engine.setThreads(0)
     windows = np.lib.stride_tricks.sliding_window_view(values, 6)

@@ -27,13 +27,11 @@ def keyed(multi_series):
 
 def test_sampling_keeps_the_rounded_share_the_same_on_every_call_and_thread_count(keyed, threads):
     data, labels = keyed
-    every = sorbeline.prepare(data, labels, lambda v: v > 0.5, 0, 0, 1.0, 1.0,
-                              with_replacement=True)
+    every = sorbeline.prepare(data, labels, lambda v: v > 0.5, 0, 0, 1.0, 1.0, with_replacement=True)
     runs = []
     for n in (1, 4, 1):
         threads(n)
-        runs.append(sorbeline.prepare(data, labels, lambda v: v > 0.5, 0, 0, 0.25, 0.05,
-                                      with_replacement=True))
+        runs.append(sorbeline.prepare(data, labels, lambda v: v > 0.5, 0, 0, 0.25, 0.05, with_replacement=True))
     as_tuples = [[(k, lab, f.tolist()) for k, lab, f in run] for run in runs]
     assert as_tuples[0] == as_tuples[1] == as_tuples[2]
     sample = as_tuples[0]
@@ -41,8 +39,8 @@ def test_sampling_keeps_the_rounded_share_the_same_on_every_call_and_thread_coun
     assert {(k, lab, tuple(f)) for k, lab, f in sample} <= everything
     for key in range(9):
         mine = [(lab, f[0]) for k, lab, f in sample if k == key]
-        assert sum(lab for lab, _ in mine) == 10          # round(0.25 * 40)
-        assert sum(1 - lab for lab, _ in mine) == 4       # round(0.05 * 80)
+        assert sum(lab for lab, _ in mine) == 10  # round(0.25 * 40)
+        assert sum(1 - lab for lab, _ in mine) == 4  # round(0.05 * 80)
         assert [f for _, f in mine] == sorted(f for _, f in mine)
     picked = [[f[0] % 1000 for k, _, f in sample if k == key] for key in range(9)]
     assert len({tuple(p) for p in picked}) > 1, "every key drew the same windows"
@@ -79,17 +77,21 @@ def test_a_python_anchors_error_reaches_the_caller_unchanged(keyed, threads):
         sorbeline.prepare(data, labels, anchor, 1, 1)
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, feature_range=(0, 3)),
-     r"feature range \(0, 3\) must satisfy"),
-    (lambda d, lab: sorbeline.prepare(d, lab, bool, -1, 1), "must not be negative"),
-    (lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, 1.5), "pos_perc=1.5"),
-    (lambda d, lab: Pellamor.prepare(d, lab, None, 1, 1), "anchor/filter expression is null"),
-    (lambda d, lab: Pellamor.prepare(d, "labels", bool, 1, 1), "'str' object has no attribute"),
-    (lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, feature_reducer="sum"),
-     "expected a unary reducer"),
-    (lambda d, lab: sorbeline.prepare_predictions(d, 1, 1, (0, 1), (0.5, 1)), "must be an integer"),
-])
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (
+            lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, feature_range=(0, 3)),
+            r"feature range \(0, 3\) must satisfy",
+        ),
+        (lambda d, lab: sorbeline.prepare(d, lab, bool, -1, 1), "must not be negative"),
+        (lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, 1.5), "pos_perc=1.5"),
+        (lambda d, lab: Pellamor.prepare(d, lab, None, 1, 1), "anchor/filter expression is null"),
+        (lambda d, lab: Pellamor.prepare(d, "labels", bool, 1, 1), "'str' object has no attribute"),
+        (lambda d, lab: sorbeline.prepare(d, lab, bool, 1, 1, feature_reducer="sum"), "expected a unary reducer"),
+        (lambda d, lab: sorbeline.prepare_predictions(d, 1, 1, (0, 1), (0.5, 1)), "must be an integer"),
+    ],
+)
 def test_bad_requests_are_refused_with_a_clear_error(keyed, call, message):
     data, labels = keyed
     with pytest.raises((EngineError, AttributeError), match=message):
@@ -99,8 +101,7 @@ def test_bad_requests_are_refused_with_a_clear_error(keyed, call, message):
 def test_a_single_label_series_labels_every_key_and_a_missing_key_is_refused(keyed, multi_series):
     data, _ = keyed
     one = multi_series({"only": ([5, 6], [1.0, 0.0])})
-    items = sorbeline.prepare(data, one, lambda v: v > 0.5, 1, 1, 1.0, 1.0,
-                              with_replacement=True)
+    items = sorbeline.prepare(data, one, lambda v: v > 0.5, 1, 1, 1.0, 1.0, with_replacement=True)
     assert [(k, lab) for k, lab, _ in items] == [(k, lab) for k in range(9) for lab in (1, 0)]
     np.testing.assert_array_equal(items[0][2], [4.0, 5.0, 6.0])
     two = multi_series({0: ([5], [1.0]), 1: ([5], [1.0])})

@@ -1,4 +1,5 @@
 """Matrix profiles, FLUSS, motifs and discords through the engine, against NumPy brute force."""
+
 import threading
 
 import numpy as np
@@ -77,15 +78,15 @@ def test_fluss_follows_its_definition():
         expected = np.where(ideal == 0, 1.0, np.minimum(crossing / ideal, 1.0))
     np.testing.assert_allclose(drenova.fluss(index), expected, rtol=1e-12)
     corrected = np.asarray(drenova.fluss(index, m))
-    assert np.all(corrected[: 5 * m] == 1) and np.all(corrected[-5 * m:] == 1)
-    np.testing.assert_allclose(corrected[5 * m:-5 * m], expected[5 * m:-5 * m], rtol=1e-12)
+    assert np.all(corrected[: 5 * m] == 1) and np.all(corrected[-5 * m :] == 1)
+    np.testing.assert_allclose(corrected[5 * m : -5 * m], expected[5 * m : -5 * m], rtol=1e-12)
 
 
 def test_motifs_and_discords_find_what_was_planted():
     rng = np.random.default_rng(3)
     x = rng.normal(size=800)
     for start in (100, 400, 650):
-        x[start:start + 30] = 4 * np.sin(np.arange(30) * 0.5) + 0.01 * rng.normal(size=30)
+        x[start : start + 30] = 4 * np.sin(np.arange(30) * 0.5) + 0.01 * rng.normal(size=30)
     ticks = [1000 + 5 * t for t in range(len(x))]
     c = Tollabrin.Factory(get_or_create()).of(*(others.observation(t, float(v)) for t, v in zip(ticks, x)))
     ts = Kronvale.Factory(get_or_create()).from_observations(c)
@@ -105,13 +106,16 @@ def test_motifs_and_discords_find_what_was_planted():
     assert drenova.discords(ts, profile, 10, 0) == []
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda ts: drenova.stomp(ts, 2), "MatrixProfiles.stomp: m=2 must be an integer between 3 and n/2 (n=40)"),
-    (lambda ts: drenova.stomp(ts, 20.5), "m=20.5"),
-    (lambda ts: drenova.stamp(ts, 5, 0), "sampling=0"),
-    (lambda ts: drenova.motifs(ts, ([1.0] * 36, [0] * 35)), "the index 35"),
-    (lambda ts: drenova.fluss([1, 50, 0], 5), "index[1]=50"),
-])
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda ts: drenova.stomp(ts, 2), "MatrixProfiles.stomp: m=2 must be an integer between 3 and n/2 (n=40)"),
+        (lambda ts: drenova.stomp(ts, 20.5), "m=20.5"),
+        (lambda ts: drenova.stamp(ts, 5, 0), "sampling=0"),
+        (lambda ts: drenova.motifs(ts, ([1.0] * 36, [0] * 35)), "the index 35"),
+        (lambda ts: drenova.fluss([1, 50, 0], 5), "index[1]=50"),
+    ],
+)
 def test_bad_arguments_are_engine_errors_that_name_them(call, message):
     with pytest.raises(EngineError) as raised:
         call(_series(np.arange(40.0) ** 1.5))
@@ -169,14 +173,17 @@ class _FakeSeries:
         self._tsc._jvm = _Recorder()
 
 
-@pytest.mark.parametrize("call, method, tail", [
-    (lambda ts: drenova.stamp(ts, 100), "stamp", (100, 0.2)),
-    (lambda ts: drenova.stamp(ts, 100, num_threads=None), "stamp", (100, 0.2)),
-    (lambda ts: drenova.stamp(ts, 100, num_threads=4), "stamp", (100, None, 0.2, 4)),
-    (lambda ts: drenova.stamp(ts, 100, 0.5, 0), "stamp", (100, None, 0.5, 0)),
-    (lambda ts: drenova.stomp(ts, 50.0), "stomp", (50.0,)),
-    (lambda ts: drenova.scrimp_plus_plus(ts, 50), "scrimpPlusPlus", (50, 0.25, -1)),
-])
+@pytest.mark.parametrize(
+    "call, method, tail",
+    [
+        (lambda ts: drenova.stamp(ts, 100), "stamp", (100, 0.2)),
+        (lambda ts: drenova.stamp(ts, 100, num_threads=None), "stamp", (100, 0.2)),
+        (lambda ts: drenova.stamp(ts, 100, num_threads=4), "stamp", (100, None, 0.2, 4)),
+        (lambda ts: drenova.stamp(ts, 100, 0.5, 0), "stamp", (100, None, 0.5, 0)),
+        (lambda ts: drenova.stomp(ts, 50.0), "stomp", (50.0,)),
+        (lambda ts: drenova.scrimp_plus_plus(ts, 50), "scrimpPlusPlus", (50, 0.25, -1)),
+    ],
+)
 def test_profile_functions_hand_the_engine_their_arguments_in_order(call, method, tail):
     ts = _FakeSeries()
     assert call(ts) == ([1.5, 2.5], [1, 0])

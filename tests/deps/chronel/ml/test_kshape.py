@@ -1,5 +1,6 @@
 """K-shape clustering through the engine: planted shapes, metrics against NumPy and
 scikit-learn, the model's persistence, and the call shapes of `fit`."""
+
 import pickle
 
 import numpy as np
@@ -79,14 +80,15 @@ def test_metrics_match_numpy_and_scikit_learn(planted):
     d = np.array([[_sbd(a, b) for b in z] for a in z])
     np.fill_diagonal(d, 0)
     assigned = np.array(_labels(model))
-    np.testing.assert_allclose(list(model.silhouette_coefficients),
-                               silhouette_samples(d, assigned, metric="precomputed"), atol=1e-9)
+    np.testing.assert_allclose(
+        list(model.silhouette_coefficients), silhouette_samples(d, assigned, metric="precomputed"), atol=1e-9
+    )
 
     centroids = [np.array([o.value for o in model.centroids[str(c)]]) for c in range(3)]
     assert list(model.centroids) == ["0", "1", "2"] and model.centroids is model.centroids
     assert [o.time_tick for o in model.centroids["0"]] == list(range(rows.shape[1]))
     to_centroid = np.array([_sbd(centroids[a], z[i]) for i, a in enumerate(assigned)])
-    assert model.sum_squares == pytest.approx(np.sum(to_centroid ** 2), abs=1e-9)
+    assert model.sum_squares == pytest.approx(np.sum(to_centroid**2), abs=1e-9)
     intra = list(model.intra_cluster_distances)
     for c in range(3):
         assert intra[c] == pytest.approx(to_centroid[assigned == c].mean(), abs=1e-9)
@@ -128,8 +130,9 @@ def test_models_round_trip_through_pickles_files_and_streams(planted, tmp_path):
     for copy in copies:
         assert isinstance(copy, Formadel) and copy._j_model is not model._j_model
         assert copy.__getstate__() == state
-        assert [[o.value for o in c] for c in copy.centroids.values()] == \
-               [[o.value for o in c] for c in model.centroids.values()]
+        assert [[o.value for o in c] for c in copy.centroids.values()] == [
+            [o.value for o in c] for c in model.centroids.values()
+        ]
         assert copy.sum_squares == model.sum_squares
 
 
@@ -156,11 +159,14 @@ def test_unequal_lengths_and_impossible_counts_are_engine_errors():
         Glomerin(ctx, None)
 
 
-@pytest.mark.parametrize("values, message", [
-    ([1.0] * 5, "5 observations given"),
-    ([1.0] * 10 + [float("nan")] + [2.0] * 9, "observation 10 is not finite"),
-    ([float("inf")] + [2.0] * 19, "observation 0 is not finite"),
-])
+@pytest.mark.parametrize(
+    "values, message",
+    [
+        ([1.0] * 5, "5 observations given"),
+        ([1.0] * 10 + [float("nan")] + [2.0] * 9, "observation 10 is not finite"),
+        ([float("inf")] + [2.0] * 19, "observation 0 is not finite"),
+    ],
+)
 def test_scoring_refuses_what_cannot_be_compared_with_the_centroids(values, message):
     rows, _ = _planted(per_shape=2, m=20)
     model = kovalint.fit(_multi(rows), 2, 1)
@@ -178,12 +184,19 @@ class _FakeMulti:
     def __init__(self):
         self.log = []
         self._j_mts = object()
-        kovalint_class = type("K", (), {
-            "run": staticmethod(lambda *a: self.log.append(("run", a)) or _FakeModel()),
-            "explore": staticmethod(lambda *a: self.log.append(("explore", a)) or _FakeModel()),
-        })
-        k_shape = type("NS", (), {"Kovalint": kovalint_class,
-                                  "containers": type("C", (), {"InitializationStrategies": _Strategies})})
+        kovalint_class = type(
+            "K",
+            (),
+            {
+                "run": staticmethod(lambda *a: self.log.append(("run", a)) or _FakeModel()),
+                "explore": staticmethod(lambda *a: self.log.append(("explore", a)) or _FakeModel()),
+            },
+        )
+        k_shape = type(
+            "NS",
+            (),
+            {"Kovalint": kovalint_class, "containers": type("C", (), {"InitializationStrategies": _Strategies})},
+        )
         jvm = type("J", (), {})()
         jvm.com = type("N", (), {})()
         jvm.com.qelmar = jvm.com
@@ -203,15 +216,20 @@ class _FakeModel:
         return []
 
 
-@pytest.mark.parametrize("kwargs, expected", [
-    ({"k_clusters": 3, "num_runs": 10}, ("run", (3, 10, True, "PlusPlus"))),
-    ({"k_clusters": True, "num_runs": 1}, ("run", (True, 1, True, "PlusPlus"))),
-    ({"k_clusters": [2, 6], "num_runs": 4, "use_eigen": False, "init_strategy": "random"},
-     ("explore", (4, 6, 2, False, "Random"))),
-    ({"k_clusters": (2, 6, 9), "num_runs": 4, "init_strategy": "zero"}, ("explore", (4, 6, 2, True, "Zero"))),
-    ({"k_clusters": 3, "num_runs": 1, "init_strategy": "Random"}, ("run", (3, 1, True, "PlusPlus"))),
-    ({"k_clusters": 3, "num_runs": 1, "init_strategy": None}, ("run", (3, 1, True, "PlusPlus"))),
-])
+@pytest.mark.parametrize(
+    "kwargs, expected",
+    [
+        ({"k_clusters": 3, "num_runs": 10}, ("run", (3, 10, True, "PlusPlus"))),
+        ({"k_clusters": True, "num_runs": 1}, ("run", (True, 1, True, "PlusPlus"))),
+        (
+            {"k_clusters": [2, 6], "num_runs": 4, "use_eigen": False, "init_strategy": "random"},
+            ("explore", (4, 6, 2, False, "Random")),
+        ),
+        ({"k_clusters": (2, 6, 9), "num_runs": 4, "init_strategy": "zero"}, ("explore", (4, 6, 2, True, "Zero"))),
+        ({"k_clusters": 3, "num_runs": 1, "init_strategy": "Random"}, ("run", (3, 1, True, "PlusPlus"))),
+        ({"k_clusters": 3, "num_runs": 1, "init_strategy": None}, ("run", (3, 1, True, "PlusPlus"))),
+    ],
+)
 def test_fit_caches_then_calls_the_engine_with_its_arguments_in_order(kwargs, expected):
     multi = _FakeMulti()
     model = kovalint.fit(multi, **kwargs)

@@ -1,4 +1,5 @@
 """The machine-learning factories: each read builds a new sub-factory over the same context."""
+
 import importlib
 import sys
 import types

@@ -15,9 +15,19 @@ X = _RNG.normal(size=(100, 4))
 Y = np.column_stack([X @ [2.0, -1.0, 0.5, 0.0], X[:, 1] + X[:, 2], -X[:, 0]]) + _RNG.normal(scale=0.05, size=(100, 3))
 X_NEW = _RNG.normal(size=(10, 4))
 
-SEARCH_SETTINGS = ["level", "save_prefix", "execution_platform", "cv", "scoring", "stages",
-                   "execution_time_per_pipeline", "num_options_per_pipeline_for_random_search",
-                   "num_option_per_pipeline_for_intelligent_search", "total_execution_time", "param_grid"]
+SEARCH_SETTINGS = [
+    "level",
+    "save_prefix",
+    "execution_platform",
+    "cv",
+    "scoring",
+    "stages",
+    "execution_time_per_pipeline",
+    "num_options_per_pipeline_for_random_search",
+    "num_option_per_pipeline_for_intelligent_search",
+    "total_execution_time",
+    "param_grid",
+]
 
 
 class _Recorder(AutoRegression):
@@ -55,19 +65,23 @@ def _recorded(**settings):
     return EnsembleRegressor(selvaro=recorder, **settings), recorder
 
 
-@pytest.mark.parametrize("leaders, estimators, ensemble_type, path", [
-    (5, 30, "voting", "voting"),
-    (1, 1, "voting", "fit"),
-    (1.0, 1, "stacked", "fit"),
-    (1, 30, "voting", "voting"),
-    (5, 1, "voting", "voting"),
-    (5, 30, "Voting", "stacked"),
-    (5, 30, "stacked", "stacked"),
-    (5, 30, None, "stacked"),
-])
+@pytest.mark.parametrize(
+    "leaders, estimators, ensemble_type, path",
+    [
+        (5, 30, "voting", "voting"),
+        (1, 1, "voting", "fit"),
+        (1.0, 1, "stacked", "fit"),
+        (1, 30, "voting", "voting"),
+        (5, 1, "voting", "voting"),
+        (5, 30, "Voting", "stacked"),
+        (5, 30, "stacked", "stacked"),
+        (5, 30, None, "stacked"),
+    ],
+)
 def test_mode_and_kind_choose_the_path_of_fit_and_predict(leaders, estimators, ensemble_type, path):
-    regressor, recorder = _recorded(n_leaders_for_ensemble=leaders, n_estimators_for_pred_interval=estimators,
-                                    ensemble_type=ensemble_type)
+    regressor, recorder = _recorded(
+        n_leaders_for_ensemble=leaders, n_estimators_for_pred_interval=estimators, ensemble_type=ensemble_type
+    )
     assert regressor.fit(X, Y) is regressor
     assert recorder.calls[0][0] == path
     assert regressor.predict(X) == ("predict" if path == "fit" else f"predict {path}")
@@ -76,8 +90,9 @@ def test_mode_and_kind_choose_the_path_of_fit_and_predict(leaders, estimators, e
 def test_ensemble_fit_hands_on_the_ensemble_settings():
     regressor, recorder = _recorded()
     regressor.fit(X, Y)
-    assert recorder.calls == [("voting", (5,), {"n_estimators": 30, "aggr_type": "median", "bootstrap": True,
-                                                "max_samples": 1.0})]
+    assert recorder.calls == [
+        ("voting", (5,), {"n_estimators": 30, "aggr_type": "median", "bootstrap": True, "max_samples": 1.0})
+    ]
 
 
 @pytest.mark.parametrize("setting, handed", [(200, 1.0), (100, 100), (40, 40), (0.5, 0.5), (True, True)])
@@ -88,11 +103,14 @@ def test_row_counts_larger_than_x_fall_back_to_every_row(setting, handed):
     assert type(recorder.calls[0][2]["max_samples"]) is type(handed)
 
 
-@pytest.mark.parametrize("leaders, error, message", [
-    (7, ValueError, "n_leaders_for_ensemble=7 must be an integer from 1 to 6"),
-    (0, ValueError, "n_leaders_for_ensemble=0 must be an integer from 1 to 6"),
-    (2.0, TypeError, "n_leaders_for_ensemble must be an integer, got 2.0"),
-])
+@pytest.mark.parametrize(
+    "leaders, error, message",
+    [
+        (7, ValueError, "n_leaders_for_ensemble=7 must be an integer from 1 to 6"),
+        (0, ValueError, "n_leaders_for_ensemble=0 must be an integer from 1 to 6"),
+        (2.0, TypeError, "n_leaders_for_ensemble must be an integer, got 2.0"),
+    ],
+)
 def test_fit_names_a_leader_count_it_cannot_serve_before_any_work(leaders, error, message):
     regressor, recorder = _recorded(n_leaders_for_ensemble=leaders)
     with pytest.raises(error, match=re.escape(message)):
@@ -101,8 +119,11 @@ def test_fit_names_a_leader_count_it_cannot_serve_before_any_work(leaders, error
 
 
 def test_single_model_mode_has_no_interval():
-    regressor = EnsembleRegressor(n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
-                                  selvaro=AutoRegression(best_estimator_so_far=Ridge()))
+    regressor = EnsembleRegressor(
+        n_leaders_for_ensemble=1,
+        n_estimators_for_pred_interval=1,
+        selvaro=AutoRegression(best_estimator_so_far=Ridge()),
+    )
     np.testing.assert_allclose(regressor.fit(X, Y).predict(X_NEW), Ridge().fit(X, Y).predict(X_NEW))
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id="TESSANTSLIBS0052E"))):
         regressor.predict_proba(X_NEW)
@@ -114,13 +135,26 @@ def test_params_hold_the_ensemble_settings_the_automatic_regression_and_no_searc
     assert params["selvaro"] is regressor.selvaro
     assert (regressor.selvaro.level, regressor.selvaro.total_execution_time) == ("Late", 3)
     assert all(params[name] is None for name in SEARCH_SETTINGS)
-    assert {name: params[name] for name in ["n_estimators_for_pred_interval", "bootstrap_for_pred_interval",
-                                             "prediction_percentile", "aggr_type_for_pred_interval",
-                                             "n_leaders_for_ensemble", "max_samples_for_pred_interval",
-                                             "ensemble_type"]} == {
-        "n_estimators_for_pred_interval": 30, "bootstrap_for_pred_interval": True, "prediction_percentile": 95,
-        "aggr_type_for_pred_interval": "median", "n_leaders_for_ensemble": 5, "max_samples_for_pred_interval": 1.0,
-        "ensemble_type": "stacked"}
+    assert {
+        name: params[name]
+        for name in [
+            "n_estimators_for_pred_interval",
+            "bootstrap_for_pred_interval",
+            "prediction_percentile",
+            "aggr_type_for_pred_interval",
+            "n_leaders_for_ensemble",
+            "max_samples_for_pred_interval",
+            "ensemble_type",
+        ]
+    } == {
+        "n_estimators_for_pred_interval": 30,
+        "bootstrap_for_pred_interval": True,
+        "prediction_percentile": 95,
+        "aggr_type_for_pred_interval": "median",
+        "n_leaders_for_ensemble": 5,
+        "max_samples_for_pred_interval": 1.0,
+        "ensemble_type": "stacked",
+    }
     assert not hasattr(regressor, "n_jobs") and isinstance(regressor, OMBRELEnsemble)
     copy = clone(regressor)
     assert isinstance(copy.selvaro, AutoRegression) and copy.selvaro is not regressor.selvaro
@@ -130,8 +164,12 @@ def test_params_hold_the_ensemble_settings_the_automatic_regression_and_no_searc
 
 @pytest.mark.parametrize("ensemble_type", ["voting", "stacked"])
 def test_ensembles_fit_and_bound_a_multi_output_problem(ensemble_type):
-    regressor = EnsembleRegressor(n_leaders_for_ensemble=3, n_estimators_for_pred_interval=4,
-                                  ensemble_type=ensemble_type, prediction_percentile=90)
+    regressor = EnsembleRegressor(
+        n_leaders_for_ensemble=3,
+        n_estimators_for_pred_interval=4,
+        ensemble_type=ensemble_type,
+        prediction_percentile=90,
+    )
     regressor.fit(X, Y)
     prediction, interval = regressor.predict(X_NEW), regressor.predict_proba(X_NEW)
     assert prediction.shape == (10, 3) and interval.shape == (3, 10, 2)

@@ -23,8 +23,11 @@ class _ColumnRidge(Ridge):
 
 
 def _estimator(**settings):
-    settings = {"base_model": [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)], "n_estimators": 4,
-                **settings}
+    settings = {
+        "base_model": [Ridge(), DecisionTreeRegressor(max_depth=3, random_state=0)],
+        "n_estimators": 4,
+        **settings,
+    }
     return PredictiveUncertaintyEstimator(**settings)
 
 

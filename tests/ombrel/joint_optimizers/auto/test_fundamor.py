@@ -27,13 +27,16 @@ def test_the_base_cannot_be_built_but_a_full_subclass_can():
     assert isinstance(AutoRegression(), OMBRELAutoPipeline)
 
 
-@pytest.mark.parametrize("platform, stored", [
-    ("spark", "spark_node_random_search"),
-    ("celery", "celery_node_random_search"),
-    (None, "spark_node_random_search"),
-    ("celery_node_random_search", "celery_node_random_search"),
-    ("local", "local"),
-])
+@pytest.mark.parametrize(
+    "platform, stored",
+    [
+        ("spark", "spark_node_random_search"),
+        ("celery", "celery_node_random_search"),
+        (None, "spark_node_random_search"),
+        ("celery_node_random_search", "celery_node_random_search"),
+        ("local", "local"),
+    ],
+)
 def test_execution_platform_is_normalised_and_survives_a_clone(platform, stored):
     auto = AutoRegression(execution_platform=platform)
     assert auto.execution_platform == stored
@@ -65,10 +68,13 @@ def test_fit_refits_the_held_estimator_and_predict_uses_it():
     np.testing.assert_allclose(auto.predict(X), Y)
 
 
-@pytest.mark.parametrize("model, method", [
-    (LogisticRegression(), "predict_proba"),
-    (LinearSVC(max_iter=10_000, random_state=0), "decision_function"),
-])
+@pytest.mark.parametrize(
+    "model, method",
+    [
+        (LogisticRegression(), "predict_proba"),
+        (LinearSVC(max_iter=10_000, random_state=0), "decision_function"),
+    ],
+)
 def test_predict_proba_prefers_probabilities_then_decision_values(model, method):
     auto = AutoRegression(best_estimator_so_far=model).fit(X, LABELS)
     np.testing.assert_array_equal(auto.predict_proba(X), getattr(model, method)(X))
@@ -91,10 +97,13 @@ def test_params_carry_the_held_estimator_whole(deep):
     assert isinstance(copy.best_estimator_so_far, LinearRegression) and copy.best_estimator_so_far is not model
 
 
-@pytest.mark.parametrize("steps, text", [
-    ([("lr", LinearRegression(fit_intercept=False))], "[('lr',LinearRegression(fit_intercept=False)),]"),
-    ([], "[]"),
-])
+@pytest.mark.parametrize(
+    "steps, text",
+    [
+        ([("lr", LinearRegression(fit_intercept=False))], "[('lr',LinearRegression(fit_intercept=False)),]"),
+        ([], "[]"),
+    ],
+)
 def test_pipeline_text_lists_steps_without_blanks(steps, text):
     pipeline = Pipeline(steps) if steps else SimpleNamespace(steps=steps)
     assert AutoRegression()._get_sklearn_str_repr(pipeline) == text

@@ -31,12 +31,15 @@ class _RecordingLeaders(AutoRegression):
         return self.answered
 
 
-@pytest.mark.parametrize("operation, message_id", [
-    ("predict_voting_ensemble", VOTING),
-    ("predict_voting_ensemble_interval", VOTING),
-    ("predict_stacked_ensemble", STACKED),
-    ("predict_stacked_ensemble_interval", STACKED),
-])
+@pytest.mark.parametrize(
+    "operation, message_id",
+    [
+        ("predict_voting_ensemble", VOTING),
+        ("predict_voting_ensemble_interval", VOTING),
+        ("predict_stacked_ensemble", STACKED),
+        ("predict_stacked_ensemble_interval", STACKED),
+    ],
+)
 def test_predictions_of_an_ensemble_never_built_are_not_fitted_errors(operation, message_id):
     with pytest.raises(NotFittedError, match=re.escape(Messages.get_message(message_id=message_id))):
         getattr(AutoRegression(), operation)(X)
@@ -55,7 +58,11 @@ def test_voting_fit_bags_the_leaders_with_the_default_settings():
     assert auto.calls == [5]
     assert ensemble.base_model is auto.answered
     assert (ensemble.n_estimators, ensemble.aggr_type, ensemble.bootstrap, ensemble.max_samples) == (
-        30, "median", True, 1.0)
+        30,
+        "median",
+        True,
+        1.0,
+    )
     assert auto.stacked_ensemble_estimator is None
 
 
@@ -149,13 +156,16 @@ def test_the_neighbours_leader_asks_for_no_more_neighbours_than_it_was_fitted_on
     assert fitted.n_neighbors == 5 and clone(fitted).n_neighbors == 5
 
 
-@pytest.mark.parametrize("count, error, message", [
-    (0, ValueError, "num_leader=0 must be an integer from 1 to"),
-    (7, ValueError, "num_leader=7 must be an integer from 1 to"),
-    (2.0, TypeError, "num_leader must be an integer, got 2.0"),
-    (True, TypeError, "num_leader must be an integer, got True"),
-    (None, TypeError, "num_leader must be an integer, got None"),
-])
+@pytest.mark.parametrize(
+    "count, error, message",
+    [
+        (0, ValueError, "num_leader=0 must be an integer from 1 to"),
+        (7, ValueError, "num_leader=7 must be an integer from 1 to"),
+        (2.0, TypeError, "num_leader must be an integer, got 2.0"),
+        (True, TypeError, "num_leader must be an integer, got True"),
+        (None, TypeError, "num_leader must be an integer, got None"),
+    ],
+)
 def test_leader_counts_outside_the_catalogue_are_refused(count, error, message):
     with pytest.raises(error, match=re.escape(message)):
         AutoRegression().get_leaders(count)

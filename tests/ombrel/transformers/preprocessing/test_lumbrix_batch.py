@@ -16,8 +16,7 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
 # reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
-FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True)
-                                for names in kernels.window_feature_names())
+FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True) for names in kernels.window_feature_names())
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
 # below that scale only the order of the additions decides, and the two paths add differently.
@@ -26,9 +25,15 @@ _NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
 # Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
 _NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
 # Fits and recursions whose solvers or summation orders differ: equal to 1e-9 relative.
-_FITTED = ("partial_auto_correlation", "ar_coefficient", "augmented_dickey_fuller",
-           "friedrich_coefficients", "max_langevin_fixed_point", "agg_auto_correlation",
-           "fft_aggregated")
+_FITTED = (
+    "partial_auto_correlation",
+    "ar_coefficient",
+    "augmented_dickey_fuller",
+    "friedrich_coefficients",
+    "max_langevin_fixed_point",
+    "agg_auto_correlation",
+    "fft_aggregated",
+)
 
 
 def _rng_table(kind, rows=70):
@@ -41,7 +46,8 @@ def _rng_table(kind, rows=70):
         # differences of unsigned values wrap around unless taken signed
         "uint8": lambda: rng.integers(0, 256, size=(rows, 2)).astype(np.uint8),
         # squares and products of epoch seconds leave int64
-        "epoch": lambda: 1_700_000_000 + 60 * np.arange(rows * 2).reshape(rows, 2)
+        "epoch": lambda: 1_700_000_000
+        + 60 * np.arange(rows * 2).reshape(rows, 2)
         + rng.integers(0, 30, size=(rows, 2)),
         "tiny": lambda: rng.normal(size=(rows, 2)) * 1e-9,
         "offset": lambda: 1e6 + rng.normal(size=(rows, 2)),
@@ -66,7 +72,7 @@ def _tolerances(columns, windows, reference):
     scale = windows.shape[1] * np.abs(windows).max(axis=1).astype(float)  # (windows, columns)
     atol = np.zeros_like(reference)
     for j, name in enumerate(columns):
-        column = int(name[1:name.index("_")])
+        column = int(name[1 : name.index("_")])
         if any(feature in name for feature in _NOISE_SCALED):
             atol[:, j] = 1e-12 * scale[:, column]
         elif any(feature in name for feature in _NOISE_ABSOLUTE):
@@ -77,27 +83,25 @@ def _tolerances(columns, windows, reference):
 
 
 @pytest.mark.parametrize("lookback", [4, 5, 7, 16, 24, 33, 64])
-@pytest.mark.parametrize("kind", ["normal", "rounded", "constant", "integer", "uint8", "epoch",
-                                  "tiny", "offset", "steps", "walk"])
+@pytest.mark.parametrize(
+    "kind", ["normal", "rounded", "constant", "integer", "uint8", "epoch", "tiny", "offset", "steps", "walk"]
+)
 @pytest.mark.parametrize("lists", ["functions", "aggregations"])
 def test_batch_equals_per_window_path(kind, lookback, lists):
-    func_list, pd_func_list = ((FUNCTION_NAMES, None) if lists == "functions"
-                               else (None, PANDAS_NAMES))
+    func_list, pd_func_list = (FUNCTION_NAMES, None) if lists == "functions" else (None, PANDAS_NAMES)
     windows = _windows(_rng_table(kind), lookback)
-    batch, deferred = kernels.window_features(windows.astype(float), func_list or [],
-                                              pd_func_list or [], 3)
+    batch, deferred = kernels.window_features(windows.astype(float), func_list or [], pd_func_list or [], 3)
     reference, columns = _per_window(windows, func_list, pd_func_list)
     assert batch.shape == reference.shape
     atol = _tolerances(columns, windows, reference)
     rtol = np.array([1e-9 if any(f in name for f in _FITTED) else 1e-12 for name in columns])
     # equal infinities (a spread over a zero mean) are close too
     with np.errstate(invalid="ignore"):
-        close = (batch == reference) | (np.abs(batch - reference)
-                                        <= atol + rtol * np.abs(reference))
+        close = (batch == reference) | (np.abs(batch - reference) <= atol + rtol * np.abs(reference))
     mismatch = ~(close | (np.isnan(batch) & np.isnan(reference)))
     # values left to the per-call function are NaN in the kernel's table
     width = batch.shape[1] // 2
-    names = [c[c.index("_") + 1:] for c in columns[:width]]
+    names = [c[c.index("_") + 1 :] for c in columns[:width]]
     for window, column, feature in deferred:
         j = column * width + names.index(func_list[feature])
         assert np.isnan(batch[window, j])
@@ -120,8 +124,15 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
 
 def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     X = _rng_table("normal")
-    func_list = ["auto_covariance", "trend_slop", "trimmed_mean", "anderson_darling",
-                 "abs_energy", "fft_coefficient_real", "identity"]
+    func_list = [
+        "auto_covariance",
+        "trend_slop",
+        "trimmed_mean",
+        "anderson_darling",
+        "abs_energy",
+        "fft_coefficient_real",
+        "identity",
+    ]
     pd_func_list = ["sem", "mean", "sum", "prod"]
     t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
     seen = []
@@ -133,37 +144,41 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
 
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
     joined = t.transform(X)[0]
-    assert set(map(str, seen)) == {str((["auto_covariance", "trimmed_mean", "anderson_darling"],
-                                        ["sem", "prod"]))}
+    assert set(map(str, seen)) == {str((["auto_covariance", "trimmed_mean", "anderson_darling"], ["sem", "prod"]))}
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference = t.transform(X)[0]
     assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 1 + 1 + 1 + 4 + 6 + 4))
     np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
 
 
-@pytest.mark.parametrize("func_list, pd_func_list, dtype, rest", [
-    (["trend_slop", "anderson_darling"], None, float, (["anderson_darling"], None)),
-    (None, ["mean", "sem"], float, (None, ["sem"])),
-    (["identity"], ["kurt"], int, (None, None)),
-    # float64 holds every value of these, so both paths take them as float64
-    (["trend_slop"], ["mean"], np.float32, (None, None)),
-    (["trend_slop"], ["mean"], bool, (None, None)),
-    (["anderson_darling"], ["sem"], float, None),  # nothing for the kernel
-])
+@pytest.mark.parametrize(
+    "func_list, pd_func_list, dtype, rest",
+    [
+        (["trend_slop", "anderson_darling"], None, float, (["anderson_darling"], None)),
+        (None, ["mean", "sem"], float, (None, ["sem"])),
+        (["identity"], ["kurt"], int, (None, None)),
+        # float64 holds every value of these, so both paths take them as float64
+        (["trend_slop"], ["mean"], np.float32, (None, None)),
+        (["trend_slop"], ["mean"], bool, (None, None)),
+        (["anderson_darling"], ["sem"], float, None),  # nothing for the kernel
+    ],
+)
 def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
     windows = _feature_batch.exact_float64(_windows(_rng_table("normal"), 6).astype(dtype))
     plan = _feature_batch.batch_plan(windows, func_list, pd_func_list)
     assert (plan is None) if rest is None else plan.rest == rest
 
 
-@pytest.mark.parametrize("table", [
-    pytest.param(lambda X: X.astype(np.float32), id="float32"),
-    pytest.param(lambda X: X > 0, id="bool"),
-])
+@pytest.mark.parametrize(
+    "table",
+    [
+        pytest.param(lambda X: X.astype(np.float32), id="float32"),
+        pytest.param(lambda X: X > 0, id="bool"),
+    ],
+)
 def test_float32_and_bool_tables_take_the_kernel_on_their_float64_values(monkeypatch, table):
     X = table(_rng_table("normal"))
-    expected = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X).transform(
-        X.astype(np.float64))[0]
+    expected = AdvancedSummaryStatistics([0, 1], [0], 8, n_jobs=1).fit(X).transform(X.astype(np.float64))[0]
 
     def refuse(*args, **kwargs):
         raise AssertionError("the per-window path ran")
@@ -175,9 +190,16 @@ def test_float32_and_bool_tables_take_the_kernel_on_their_float64_values(monkeyp
 
 @pytest.mark.parametrize("kind", ["offset", "steps", "walk"])
 def test_values_left_to_the_per_call_function_are_filled_in_place(monkeypatch, kind):
-    func_list = ["augmented_dickey_fuller_teststat", "trend_slop", "ar_coefficient",
-                 "max_langevin_fixed_point", "partial_auto_correlation", "fft_coefficient_real",
-                 "augmented_dickey_fuller_used_lag", "friedrich_coefficients"]
+    func_list = [
+        "augmented_dickey_fuller_teststat",
+        "trend_slop",
+        "ar_coefficient",
+        "max_langevin_fixed_point",
+        "partial_auto_correlation",
+        "fft_coefficient_real",
+        "augmented_dickey_fuller_used_lag",
+        "friedrich_coefficients",
+    ]
     X = _rng_table(kind, rows=300)
     t = customTimeSeriesFeatures([1, 0], [0], func_list, ["mean"], 33, n_jobs=2).fit(X)
     windows = _windows(X[:, [1, 0]], 33).astype(float)
@@ -190,7 +212,7 @@ def test_values_left_to_the_per_call_function_are_filled_in_place(monkeypatch, k
 
 
 def test_large_integers_and_short_windows_stay_on_the_per_window_path():
-    windows = _windows(_rng_table("integer") * 2 ** 30, 6)
+    windows = _windows(_rng_table("integer") * 2**30, 6)
     assert _feature_batch.batch_plan(windows, ["abs_energy"], None) is None
     short = _windows(_rng_table("normal"), 3)
     assert _feature_batch.batch_plan(short, ["abs_energy"], None) is None
@@ -199,8 +221,9 @@ def test_large_integers_and_short_windows_stay_on_the_per_window_path():
 @pytest.mark.parametrize("kind", ["offset", "uint8"])
 def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeypatch, kind):
     X = _rng_table(kind)
-    t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION,
-                                 12, 2, n_jobs=1).fit(X)
+    t = customTimeSeriesFeatures([1, 0], [0], lumbrix.FUNC_LIST_UNION, lumbrix.PD_FUNC_LIST_UNION, 12, 2, n_jobs=1).fit(
+        X
+    )
     batch, targets = t.transform(X)
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference, same_targets = t.transform(X)
@@ -212,7 +235,7 @@ def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeyp
         block = slice(c * width, (c + 1) * width)
         rest = np.ones(width, bool)
         rest[fft] = False
-        np.testing.assert_allclose(batch[:, block][:, rest], reference[:, block][:, rest],
-                                   rtol=1e-12, atol=1e-12)
-        np.testing.assert_allclose(batch[:, block][:, fft], reference[:, block][:, fft],
-                                   rtol=1e-12, atol=1e-12 * 12 * np.abs(X).max())
+        np.testing.assert_allclose(batch[:, block][:, rest], reference[:, block][:, rest], rtol=1e-12, atol=1e-12)
+        np.testing.assert_allclose(
+            batch[:, block][:, fft], reference[:, block][:, fft], rtol=1e-12, atol=1e-12 * 12 * np.abs(X).max()
+        )

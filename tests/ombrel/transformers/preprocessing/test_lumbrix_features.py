@@ -24,8 +24,14 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
 from tessan_ts_libs.utils.messages.messages import Messages
 from tests._isolated import run_python
 
-FAMILY = [WaveletFeatures, FFTFeatures, SummaryStatistics, AdvancedSummaryStatistics,
-          HigherOrderStatistics, TimeSeriesFeatureUnion]
+FAMILY = [
+    WaveletFeatures,
+    FFTFeatures,
+    SummaryStatistics,
+    AdvancedSummaryStatistics,
+    HigherOrderStatistics,
+    TimeSeriesFeatureUnion,
+]
 
 
 def _message(message_id, *values):
@@ -41,8 +47,9 @@ def per_window_only(monkeypatch):
 @pytest.fixture
 def series():
     rng = np.random.default_rng(7)
-    return np.column_stack([rng.normal(size=40).cumsum(), rng.normal(size=40) * 50 + 3,
-                            np.round(rng.normal(size=40), 1)])
+    return np.column_stack(
+        [rng.normal(size=40).cumsum(), rng.normal(size=40) * 50 + 3, np.round(rng.normal(size=40), 1)]
+    )
 
 
 def _extract(df, func_list=None, pd_func_list=None):
@@ -53,12 +60,12 @@ class TestPerWindowExtraction:
     def test_columns_run_column_by_column_features_then_aggregations(self):
         df = pd.DataFrame({0: [1.0, 2, 4, 3], 1: [5.0, 5, 6, 9]})
         row = _extract(df, ["trend_slop"], ["mean", "max"])
-        assert list(row.columns) == ["c0_trend_slop", "c0_mean", "c0_max",
-                                     "c1_trend_slop", "c1_mean", "c1_max"]
+        assert list(row.columns) == ["c0_trend_slop", "c0_mean", "c0_max", "c1_trend_slop", "c1_mean", "c1_max"]
         assert list(row.index) == [0]
-        np.testing.assert_allclose(row.to_numpy()[0], [
-            functions.trend_slop(df[0].to_numpy()), 2.5, 4,
-            functions.trend_slop(df[1].to_numpy()), 6.25, 9])
+        np.testing.assert_allclose(
+            row.to_numpy()[0],
+            [functions.trend_slop(df[0].to_numpy()), 2.5, 4, functions.trend_slop(df[1].to_numpy()), 6.25, 9],
+        )
 
     def test_array_results_expand_by_position_with_the_label_prefix(self):
         df = pd.DataFrame(np.arange(15.0).reshape(5, 3) ** 2)
@@ -71,28 +78,33 @@ class TestPerWindowExtraction:
     def test_tuple_results_expand_like_lists(self):
         df = pd.DataFrame({0: [1.0, 2, 4, 3, 7]})
         row = _extract(df, ["mle_gaussian", "mle_uniform"])
-        assert list(row.columns) == ["c0_mle_gaussian_0", "c0_mle_gaussian_1",
-                                     "c0_mle_uniform_0", "c0_mle_uniform_1"]
+        assert list(row.columns) == ["c0_mle_gaussian_0", "c0_mle_gaussian_1", "c0_mle_uniform_0", "c0_mle_uniform_1"]
         x = df[0].to_numpy()
         np.testing.assert_allclose(row.to_numpy()[0], [x.mean(), x.std(), 1, 6])
 
-    @pytest.mark.parametrize("func_list, pd_func_list, columns", [
-        (None, None, None),
-        ([], ["mean"], ["c0_mean"]),
-        (None, ["sum", "var", "sum"], ["c0_sum", "c0_var", "c0_sum"]),
-    ])
+    @pytest.mark.parametrize(
+        "func_list, pd_func_list, columns",
+        [
+            (None, None, None),
+            ([], ["mean"], ["c0_mean"]),
+            (None, ["sum", "var", "sum"], ["c0_sum", "c0_var", "c0_sum"]),
+        ],
+    )
     def test_list_edge_cases(self, func_list, pd_func_list, columns):
         row = _extract(pd.DataFrame({0: [1.0, 2, 4, 3]}), func_list, pd_func_list)
         assert (row is None) if columns is None else list(row.columns) == columns
 
-    @pytest.mark.parametrize("func_list, pd_func_list, error", [
-        (["var"], None, KeyError),
-        (["mean"], None, TypeError),
-        (None, [np.mean], TypeError),
-        (None, ["mean", "no_such_aggregation"], AttributeError),
-        (None, [], ValueError),
-        (["no_such_feature"], [], KeyError),  # the column's features come before its aggregations
-    ])
+    @pytest.mark.parametrize(
+        "func_list, pd_func_list, error",
+        [
+            (["var"], None, KeyError),
+            (["mean"], None, TypeError),
+            (None, [np.mean], TypeError),
+            (None, ["mean", "no_such_aggregation"], AttributeError),
+            (None, [], ValueError),
+            (["no_such_feature"], [], KeyError),  # the column's features come before its aggregations
+        ],
+    )
     def test_bad_names_raise(self, func_list, pd_func_list, error):
         with pytest.raises(error):
             _extract(pd.DataFrame({0: [1.0, 2, 4, 3]}), func_list, pd_func_list)
@@ -106,8 +118,7 @@ def test_summary_statistics_documented_example():
     X = np.arange(1.0, 7.0).reshape(-1, 1)
     table, targets = SummaryStatistics([0], [0], 4, 1, n_jobs=1).fit(X).transform(X)
     s = np.sqrt(5 / 3)
-    np.testing.assert_allclose(table, [[2.5, 4, 1, 2.5, 10, s, 5 / 3],
-                                       [3.5, 5, 2, 3.5, 14, s, 5 / 3]], rtol=1e-14)
+    np.testing.assert_allclose(table, [[2.5, 4, 1, 2.5, 10, s, 5 / 3], [3.5, 5, 2, 3.5, 14, s, 5 / 3]], rtol=1e-14)
     np.testing.assert_array_equal(targets, [[5], [6]])
 
 
@@ -119,7 +130,7 @@ def test_summary_statistics_match_pandas_rolling(series):
     expected = []
     for column in (2, 0):
         rolled = pd.Series(series[:, column]).rolling(lookback).agg(lumbrix.PD_FUNC_LIST_SS)
-        expected.append(rolled.to_numpy()[lookback - 1:lookback - 1 + n])
+        expected.append(rolled.to_numpy()[lookback - 1 : lookback - 1 + n])
     np.testing.assert_allclose(table, np.hstack(expected), rtol=1e-9, atol=1e-12)
     assert t._output_data_dim == (None, 14)
 
@@ -128,7 +139,7 @@ def test_registry_features_match_direct_calls(series):
     lookback = 8
     t = TimeSeriesFeatureUnion([1, 0], [0], lookback, 2, n_jobs=1).fit(series)
     table, _ = t.transform(series)
-    windows = sliding_window_view(series[:, [1, 0]], lookback, axis=0)[:table.shape[0]].copy()
+    windows = sliding_window_view(series[:, [1, 0]], lookback, axis=0)[: table.shape[0]].copy()
     for k in (0, 7, table.shape[0] - 1):
         row = []
         for column in windows[k]:
@@ -139,15 +150,22 @@ def test_registry_features_match_direct_calls(series):
         scale = np.maximum(np.abs(row), 1.0)
         np.testing.assert_allclose(table[k], row, rtol=1e-12, atol=1e-12 * scale.max())
     block = 13 + 48 + 5 + 3
-    pandas_block = table[0, block:block + 10]
+    pandas_block = table[0, block : block + 10]
     assert pandas_block[4] == pandas_block[7]
 
 
-@pytest.mark.parametrize("cls, lookback, width", [
-    (FFTFeatures, 6, 4), (WaveletFeatures, 4, 36), (WaveletFeatures, 9, 48),
-    (SummaryStatistics, 5, 7), (AdvancedSummaryStatistics, 5, 13),
-    (HigherOrderStatistics, 5, 6), (TimeSeriesFeatureUnion, 8, 13 + 48 + 5 + 3 + 10),
-])
+@pytest.mark.parametrize(
+    "cls, lookback, width",
+    [
+        (FFTFeatures, 6, 4),
+        (WaveletFeatures, 4, 36),
+        (WaveletFeatures, 9, 48),
+        (SummaryStatistics, 5, 7),
+        (AdvancedSummaryStatistics, 5, 13),
+        (HigherOrderStatistics, 5, 6),
+        (TimeSeriesFeatureUnion, 8, 13 + 48 + 5 + 3 + 10),
+    ],
+)
 def test_row_widths(series, cls, lookback, width):
     t = cls([0, 2], [0], lookback, 1, n_jobs=1).fit(series)
     table, targets = t.transform(series)
@@ -155,25 +173,34 @@ def test_row_widths(series, cls, lookback, width):
     assert t._output_data_dim == (None, 2 * width)
 
 
-@pytest.mark.parametrize("targets, horizon, expected_width", [
-    ([0, 2], 1, 2), ([1], 3, 3), ([0, 2], 2, 4), ([1], 1, 1),
-])
+@pytest.mark.parametrize(
+    "targets, horizon, expected_width",
+    [
+        ([0, 2], 1, 2),
+        ([1], 3, 3),
+        ([0, 2], 2, 4),
+        ([1], 1, 1),
+    ],
+)
 def test_targets_are_laid_out_one_row_per_window(series, targets, horizon, expected_width):
     t = HigherOrderStatistics([0], targets, 5, horizon, n_jobs=1).fit(series)
     _, got = t.transform(series, y=np.zeros(3))
     n = 40 - 5 - horizon + 1
-    expected = np.array([series[k + 5:k + 5 + horizon][:, targets].ravel() for k in range(n)])
+    expected = np.array([series[k + 5 : k + 5 + horizon][:, targets].ravel() for k in range(n)])
     np.testing.assert_array_equal(got, expected)
     assert got.shape == (n, expected_width)
 
 
-@pytest.mark.parametrize("lookback, horizon, message", [
-    (1, 1, _message("TESSANTSLIBS0030E", "3")),
-    (3, 1, _message("TESSANTSLIBS0030E", "3")),
-    (4, 0, _message("TESSANTSLIBS0031E", "0")),
-    (4, -2, _message("TESSANTSLIBS0031E", "0")),
-    (3, 0, _message("TESSANTSLIBS0030E", "3")),
-])
+@pytest.mark.parametrize(
+    "lookback, horizon, message",
+    [
+        (1, 1, _message("TESSANTSLIBS0030E", "3")),
+        (3, 1, _message("TESSANTSLIBS0030E", "3")),
+        (4, 0, _message("TESSANTSLIBS0031E", "0")),
+        (4, -2, _message("TESSANTSLIBS0031E", "0")),
+        (3, 0, _message("TESSANTSLIBS0030E", "3")),
+    ],
+)
 @pytest.mark.parametrize("cls", [SummaryStatistics, TimeSeriesFeatureUnion])
 def test_window_settings_are_checked_first(series, cls, lookback, horizon, message):
     t = cls([0], [0], lookback, horizon, n_jobs=1)
@@ -181,11 +208,15 @@ def test_window_settings_are_checked_first(series, cls, lookback, horizon, messa
         t.transform(series)  # before the fitted check
 
 
-@pytest.mark.parametrize("func_list, pd_func_list, message", [
-    pytest.param("mean_change", None, "func_list='mean_change' must be a list of names, not one text",
-                 id="function-name"),
-    pytest.param(None, "mean", "pd_func_list='mean' must be a list of names, not one text", id="aggregation"),
-])
+@pytest.mark.parametrize(
+    "func_list, pd_func_list, message",
+    [
+        pytest.param(
+            "mean_change", None, "func_list='mean_change' must be a list of names, not one text", id="function-name"
+        ),
+        pytest.param(None, "mean", "pd_func_list='mean' must be a list of names, not one text", id="aggregation"),
+    ],
+)
 def test_a_single_feature_name_is_refused_as_a_list(series, func_list, pd_func_list, message):
     t = customTimeSeriesFeatures([0], [0], func_list, pd_func_list, lookback_win=4, n_jobs=1).fit(series)
     with pytest.raises(TypeError, match=re.escape(message)):
@@ -239,11 +270,19 @@ def test_module_loads_the_names_its_transformers_use():
     from tessan_ts_libs.ombrel.transformers.feature_engineering import base
 
     expected = dict(
-        DataTransformer=base.DataTransformer, TargetTransformer=base.TargetTransformer,
-        mapper=tabrino.mapper, check_array=sklearn.utils.validation.check_array,
-        check_is_fitted=sklearn.utils.validation.check_is_fitted, np=np, pd=pd,
-        cpu_count=multiprocessing.cpu_count, Parallel=joblib.Parallel, delayed=joblib.delayed,
-        check_random_state=sklearn.utils.check_random_state, Messages=Messages)
+        DataTransformer=base.DataTransformer,
+        TargetTransformer=base.TargetTransformer,
+        mapper=tabrino.mapper,
+        check_array=sklearn.utils.validation.check_array,
+        check_is_fitted=sklearn.utils.validation.check_is_fitted,
+        np=np,
+        pd=pd,
+        cpu_count=multiprocessing.cpu_count,
+        Parallel=joblib.Parallel,
+        delayed=joblib.delayed,
+        check_random_state=sklearn.utils.check_random_state,
+        Messages=Messages,
+    )
     for name, value in expected.items():
         assert getattr(lumbrix, name) == value, name
     assert not hasattr(lumbrix, "get_random_featureset")  # imported by the first draw only
@@ -252,55 +291,79 @@ def test_module_loads_the_names_its_transformers_use():
 _OWN = ("__init__", "transform")
 
 
-@pytest.mark.parametrize("name, bases, operations", [
-    ("TimeTensorTransformer", ("DataTransformer",),
-     ("__init__", "_check_meta_data", "_check_window_params", "_apply_custom_transformer_func",
-      "_apply_transformer_func", "fit", "transform")),
-    ("Flatten", ("TimeTensorTransformer",), _OWN),
-    ("WaveletFeatures", ("TimeTensorTransformer",), _OWN),
-    ("FFTFeatures", ("TimeTensorTransformer",), _OWN),
-    ("SummaryStatistics", ("TimeTensorTransformer",), _OWN),
-    ("AdvancedSummaryStatistics", ("TimeTensorTransformer",), _OWN),
-    ("HigherOrderStatistics", ("TimeTensorTransformer",), _OWN),
-    ("TimeSeriesFeatureUnion", ("TimeTensorTransformer",), _OWN),
-    ("customTimeSeriesFeatures", ("TimeTensorTransformer",), _OWN),
-    ("RandomTimeTensorTransformer", ("TimeTensorTransformer",),
-     ("__init__", "predict_transform", "transform")),
-    ("RandomTimeSeriesFeatures", ("RandomTimeTensorTransformer",),
-     ("__init__", "_init_features_bundle", "fit", "_transform", "transform",
-      "predict_transform")),
-    ("NormalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
-     _OWN + ("inverse_transform",)),
-    ("DifferenceFlatten", ("TimeTensorTransformer", "TargetTransformer"),
-     _OWN + ("inverse_transform",)),
-    ("DifferenceNormalizedFlatten", ("DifferenceFlatten",), _OWN + ("inverse_transform",)),
-    ("LocalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"),
-     _OWN + ("inverse_transform",)),
-])
+@pytest.mark.parametrize(
+    "name, bases, operations",
+    [
+        (
+            "TimeTensorTransformer",
+            ("DataTransformer",),
+            (
+                "__init__",
+                "_check_meta_data",
+                "_check_window_params",
+                "_apply_custom_transformer_func",
+                "_apply_transformer_func",
+                "fit",
+                "transform",
+            ),
+        ),
+        ("Flatten", ("TimeTensorTransformer",), _OWN),
+        ("WaveletFeatures", ("TimeTensorTransformer",), _OWN),
+        ("FFTFeatures", ("TimeTensorTransformer",), _OWN),
+        ("SummaryStatistics", ("TimeTensorTransformer",), _OWN),
+        ("AdvancedSummaryStatistics", ("TimeTensorTransformer",), _OWN),
+        ("HigherOrderStatistics", ("TimeTensorTransformer",), _OWN),
+        ("TimeSeriesFeatureUnion", ("TimeTensorTransformer",), _OWN),
+        ("customTimeSeriesFeatures", ("TimeTensorTransformer",), _OWN),
+        ("RandomTimeTensorTransformer", ("TimeTensorTransformer",), ("__init__", "predict_transform", "transform")),
+        (
+            "RandomTimeSeriesFeatures",
+            ("RandomTimeTensorTransformer",),
+            ("__init__", "_init_features_bundle", "fit", "_transform", "transform", "predict_transform"),
+        ),
+        ("NormalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"), _OWN + ("inverse_transform",)),
+        ("DifferenceFlatten", ("TimeTensorTransformer", "TargetTransformer"), _OWN + ("inverse_transform",)),
+        ("DifferenceNormalizedFlatten", ("DifferenceFlatten",), _OWN + ("inverse_transform",)),
+        ("LocalizedFlatten", ("TimeTensorTransformer", "TargetTransformer"), _OWN + ("inverse_transform",)),
+    ],
+)
 def test_class_catalogue(name, bases, operations):
     cls = getattr(lumbrix, name)
     assert tuple(base.__name__ for base in cls.__bases__) == bases
     assert [op for op in operations if op in vars(cls)] == list(operations)
 
 
-_ASS = ["rate_of_change", "sum_of_change", "absoluate_sum_of_change", "trend_slop", "abs_energy",
-        "mean_abs_change", "mean_change", "mean_second_derivate_central", "count_above_mean",
-        "count_below_mean", "last_location_of_maximum", "first_location_of_maximum",
-        "corr_coefficient"]
+_ASS = [
+    "rate_of_change",
+    "sum_of_change",
+    "absoluate_sum_of_change",
+    "trend_slop",
+    "abs_energy",
+    "mean_abs_change",
+    "mean_change",
+    "mean_second_derivate_central",
+    "count_above_mean",
+    "count_below_mean",
+    "last_location_of_maximum",
+    "first_location_of_maximum",
+    "corr_coefficient",
+]
 _HOF = ["quantile_25", "quantile_75", "quantile_range"]
 
 
-@pytest.mark.parametrize("name, entries", [
-    ("PD_FUNC_LIST_SS", ["mean", "max", "min", "median", "sum", "std", "var"]),
-    ("FUNC_LIST_ASS", _ASS),
-    ("FUNC_LIST_WT", ["wavelet_feature_haar"]),
-    ("FUNC_LIST_FFT", ["fft_coefficient_real"]),
-    ("FUNC_LIST_HOF", _HOF),
-    ("PD_FUNC_LIST_HOF", ["sum", "skew", "kurt"]),
-    ("FUNC_LIST_UNION", _ASS + ["wavelet_feature_haar", "fft_coefficient_real"] + _HOF),
-    ("PD_FUNC_LIST_UNION", ["mean", "max", "min", "median", "sum", "std", "var", "sum", "skew",
-                            "kurt"]),
-])
+@pytest.mark.parametrize(
+    "name, entries",
+    [
+        ("PD_FUNC_LIST_SS", ["mean", "max", "min", "median", "sum", "std", "var"]),
+        ("FUNC_LIST_ASS", _ASS),
+        ("FUNC_LIST_WT", ["wavelet_feature_haar"]),
+        ("FUNC_LIST_FFT", ["fft_coefficient_real"]),
+        ("FUNC_LIST_HOF", _HOF),
+        ("PD_FUNC_LIST_HOF", ["sum", "skew", "kurt"]),
+        ("FUNC_LIST_UNION", _ASS + ["wavelet_feature_haar", "fft_coefficient_real"] + _HOF),
+        ("PD_FUNC_LIST_UNION", ["mean", "max", "min", "median", "sum", "std", "var", "sum", "skew", "kurt"]),
+    ],
+)
 def test_feature_lists_of_the_catalogue(name, entries):
     assert getattr(lumbrix, name) == entries
     if name.startswith("FUNC"):
@@ -309,17 +372,18 @@ def test_feature_lists_of_the_catalogue(name, entries):
 
 class TestCustomFeatures:
     def test_documented_rows(self, series):
-        t = customTimeSeriesFeatures([0], [0], ["quantile_25", "fft_coefficient_real"], ["mean"],
-                                     4, 1, n_jobs=1).fit(series)
+        t = customTimeSeriesFeatures([0], [0], ["quantile_25", "fft_coefficient_real"], ["mean"], 4, 1, n_jobs=1).fit(
+            series
+        )
         table, _ = t.transform(series)
         w = series[:4, 0]
-        np.testing.assert_allclose(table[0], [np.quantile(w, 0.25), *np.fft.rfft(w).real,
-                                              w.mean()], rtol=1e-12, atol=1e-12)
+        np.testing.assert_allclose(
+            table[0], [np.quantile(w, 0.25), *np.fft.rfft(w).real, w.mean()], rtol=1e-12, atol=1e-12
+        )
         t = customTimeSeriesFeatures([0, 2], [0], ["abs_energy"], ["max", "min"], 4, n_jobs=1)
         table, _ = t.fit(series).transform(series)
         w2 = series[:4, 2]
-        np.testing.assert_allclose(table[0], [w @ w, w.max(), w.min(), w2 @ w2, w2.max(),
-                                              w2.min()], rtol=1e-12)
+        np.testing.assert_allclose(table[0], [w @ w, w.max(), w.min(), w2 @ w2, w2.max(), w2.min()], rtol=1e-12)
 
     def test_positional_arguments_bind_in_signature_order(self):
         t = customTimeSeriesFeatures([0], [0], ["abs_energy"], None, 5)
@@ -337,14 +401,17 @@ class TestCustomFeatures:
         t.set_params(pd_func_list=["sum", "var"], func_list=[])
         assert t.transform(series)[0].shape[1] == 2
 
-    @pytest.mark.parametrize("func_list, pd_func_list, error, match", [
-        (["mean"], None, TypeError, None),
-        (["quantile"], None, KeyError, "quantile"),
-        (["absoluate_sum_of_changes"], None, KeyError, "absoluate_sum_of_changes"),
-        (None, None, ValueError, "func_list and pd_func_list are both None"),
-        (None, [], ValueError, "pd_func_list is empty"),
-        (0, ["mean"], TypeError, None),  # not iterable, and not None either
-    ])
+    @pytest.mark.parametrize(
+        "func_list, pd_func_list, error, match",
+        [
+            (["mean"], None, TypeError, None),
+            (["quantile"], None, KeyError, "quantile"),
+            (["absoluate_sum_of_changes"], None, KeyError, "absoluate_sum_of_changes"),
+            (None, None, ValueError, "func_list and pd_func_list are both None"),
+            (None, [], ValueError, "pd_func_list is empty"),
+            (0, ["mean"], TypeError, None),  # not iterable, and not None either
+        ],
+    )
     def test_bad_lists_fail_at_transform(self, series, func_list, pd_func_list, error, match):
         t = customTimeSeriesFeatures([0], [0], func_list, pd_func_list, 4, n_jobs=1).fit(series)
         with pytest.raises(error, match=match):

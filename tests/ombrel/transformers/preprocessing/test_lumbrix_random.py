@@ -23,9 +23,17 @@ def table():
     return np.column_stack([np.arange(100.0), rng.normal(size=100), rng.normal(size=100)])
 
 
-@pytest.mark.parametrize("n_intervals, count", [
-    ("sqrt", 10), ("log", 4), (0.25, 25), (1.0, 100), (1e-9, 1), (np.float32(0.5), 50),
-])
+@pytest.mark.parametrize(
+    "n_intervals, count",
+    [
+        ("sqrt", 10),
+        ("log", 4),
+        (0.25, 25),
+        (1.0, 100),
+        (1e-9, 1),
+        (np.float32(0.5), 50),
+    ],
+)
 def test_window_count_rules(table, n_intervals, count):
     t = RandomTimeTensorTransformer([0], [0], 5, 1, n_intervals, random_state=1).fit(table)
     windows, targets = t.transform(table)
@@ -90,30 +98,42 @@ def test_random_transform_refuses_negative_horizons(table):
 @pytest.fixture
 def draw(monkeypatch):
     """Makes the registry draw the given names, split as the registry splits them."""
+
     def use(names):
         def fake(size):
             chosen = names[:size]
             pandas_names = [n for n in chosen if not callable(tabrino.MAPPING[n])]
             function_names = [n for n in chosen if callable(tabrino.MAPPING[n])]
             return pandas_names or None, function_names or None
+
         monkeypatch.setattr(tabrino, "get_random_featureset", fake)
+
     return use
 
 
 def test_constructor_defaults_and_worker_count():
     t = RandomTimeSeriesFeatures([0], [0])
-    assert (t.lookback_win, t.pred_win, t.n_intervals, t.random_state, t.n_random_features,
-            t.baseline_feature) == (1, 1, "sqrt", None, 3, "identity")
+    assert (t.lookback_win, t.pred_win, t.n_intervals, t.random_state, t.n_random_features, t.baseline_feature) == (
+        1,
+        1,
+        "sqrt",
+        None,
+        3,
+        "identity",
+    )
     assert "func_list" not in t.get_params()
     assert RandomTimeSeriesFeatures([0], [0], n_jobs=-8).n_jobs == 1
 
 
-@pytest.mark.parametrize("names, size, baseline, func_list, pd_func_list", [
-    (["trend_slop", "mean", "identity"], 3, "identity", ["trend_slop", "identity"], ["mean"]),
-    (["kurt", "max"], 2, "identity", ["identity"], ["kurt", "max"]),
-    ([], 0, "identity", ["identity"], None),
-    (["abs_energy"], 1, "mean", ["abs_energy", "mean"], None),
-])
+@pytest.mark.parametrize(
+    "names, size, baseline, func_list, pd_func_list",
+    [
+        (["trend_slop", "mean", "identity"], 3, "identity", ["trend_slop", "identity"], ["mean"]),
+        (["kurt", "max"], 2, "identity", ["identity"], ["kurt", "max"]),
+        ([], 0, "identity", ["identity"], None),
+        (["abs_energy"], 1, "mean", ["abs_energy", "mean"], None),
+    ],
+)
 def test_feature_draw_with_baseline(table, draw, names, size, baseline, func_list, pd_func_list):
     draw(names)
     t = RandomTimeSeriesFeatures([0], [0], 5, n_random_features=size, baseline_feature=baseline)
@@ -146,15 +166,14 @@ def test_feature_set_is_drawn_once_per_object(table, draw):
 
 def test_training_and_prediction_rows(table, draw):
     draw(["abs_energy", "max"])
-    t = RandomTimeSeriesFeatures([1], [0], 5, 1, random_state=0, n_random_features=2,
-                                 n_jobs=1).fit(table)
+    t = RandomTimeSeriesFeatures([1], [0], 5, 1, random_state=0, n_random_features=2, n_jobs=1).fit(table)
     rows, targets = t.transform(table)
     assert rows.shape == (10, 7) and targets.shape == (10, 1)
     assert t._output_data_dim == (None, 7)
     # the identity block is the window itself; the target row follows it
     starts = targets[:, 0].astype(int) - 5
     for row, start in zip(rows, starts):
-        window = table[start:start + 5, 1]
+        window = table[start : start + 5, 1]
         np.testing.assert_allclose(row, [window @ window, *window, window.max()], rtol=1e-12)
     np.testing.assert_array_equal(rows, t.transform(table)[0])
     assert t.predict_transform(table)[0].shape == (95, 7)
@@ -162,19 +181,23 @@ def test_training_and_prediction_rows(table, draw):
 
 def test_targets_of_several_columns_step_by_step(table, draw):
     draw(["abs_energy"])
-    t = RandomTimeSeriesFeatures([1], [0, 2], 5, 3, n_intervals=0.2, random_state=3,
-                                 n_random_features=1, n_jobs=1).fit(table)
+    t = RandomTimeSeriesFeatures([1], [0, 2], 5, 3, n_intervals=0.2, random_state=3, n_random_features=1, n_jobs=1).fit(
+        table
+    )
     _, targets = t.transform(table)
     starts = targets[:, 0].astype(int)
-    expected = np.array([table[s:s + 3][:, [0, 2]].ravel() for s in starts])
+    expected = np.array([table[s : s + 3][:, [0, 2]].ravel() for s in starts])
     np.testing.assert_array_equal(targets, expected)
 
 
-@pytest.mark.parametrize("lookback, horizon, mode, message", [
-    (1, 1, "train", _message("TESSANTSLIBS0030E", "3")),
-    (5, 0, "predict", _message("TESSANTSLIBS0031E", "0")),
-    (5, 1, "Train", re.escape("Not Supported...")),
-])
+@pytest.mark.parametrize(
+    "lookback, horizon, mode, message",
+    [
+        (1, 1, "train", _message("TESSANTSLIBS0030E", "3")),
+        (5, 0, "predict", _message("TESSANTSLIBS0031E", "0")),
+        (5, 1, "Train", re.escape("Not Supported...")),
+    ],
+)
 def test_refusals_before_any_window(table, lookback, horizon, mode, message):
     t = RandomTimeSeriesFeatures([0], [0], lookback, horizon, n_jobs=1)
     with pytest.raises(Exception, match=message):

@@ -27,9 +27,9 @@ def _loop_windows(X, features, targets, lookback, horizon):
     """Window pairs cut with plain loops, the reference for the vectorised cutting."""
     windows, target_rows = [], []
     for i in range(lookback, X.shape[0] - horizon + 1):
-        windows.append(X[i - lookback:i][:, features])
+        windows.append(X[i - lookback : i][:, features])
         if horizon > 1:
-            target_rows.append(X[i:i + horizon][:, targets])
+            target_rows.append(X[i : i + horizon][:, targets])
         else:
             target_rows.append(X[i + horizon - 1][targets])
     return np.array(windows), np.array(target_rows)
@@ -40,13 +40,16 @@ def table():
     return np.arange(40, dtype=float).reshape(10, 4) ** 1.5
 
 
-@pytest.mark.parametrize("features, targets, lookback, horizon", [
-    ([0], [0], 3, 2),
-    ([2, 0], [1, 3], 3, 1),
-    ([1, 2, 3], [0, 2], 4, 3),
-    ([0], [1], 5, 0),
-    ([3], [3], 7, 3),
-])
+@pytest.mark.parametrize(
+    "features, targets, lookback, horizon",
+    [
+        ([0], [0], 3, 2),
+        ([2, 0], [1, 3], 3, 1),
+        ([1, 2, 3], [0, 2], 4, 3),
+        ([0], [1], 5, 0),
+        ([3], [3], 7, 3),
+    ],
+)
 def test_transform_cuts_the_windows_of_a_loop(table, features, targets, lookback, horizon):
     t = TimeTensorTransformer(features, targets, lookback, horizon).fit(table)
     windows, target_rows = t.transform(table)
@@ -84,14 +87,17 @@ def test_unwindowed_mode_returns_the_flat_feature_rows_and_a_copy(table):
     assert not np.shares_memory(flat, copy)
 
 
-@pytest.mark.parametrize("change, error, message", [
-    (dict(feature_col_index=None), Exception, _message("TESSANTSLIBS0027E")),
-    (dict(target_col_index=None), Exception, _message("TESSANTSLIBS0028E")),
-    (dict(lookback_win=8, pred_win=3), Exception, _message("TESSANTSLIBS0029E", "8", "3", "10")),
-    (dict(lookback_win=0), Exception, _message("TESSANTSLIBS0033E", "0")),
-    (dict(lookback_win=-0.5), Exception, _message("TESSANTSLIBS0033E", "-0.5")),
-    (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
-])
+@pytest.mark.parametrize(
+    "change, error, message",
+    [
+        (dict(feature_col_index=None), Exception, _message("TESSANTSLIBS0027E")),
+        (dict(target_col_index=None), Exception, _message("TESSANTSLIBS0028E")),
+        (dict(lookback_win=8, pred_win=3), Exception, _message("TESSANTSLIBS0029E", "8", "3", "10")),
+        (dict(lookback_win=0), Exception, _message("TESSANTSLIBS0033E", "0")),
+        (dict(lookback_win=-0.5), Exception, _message("TESSANTSLIBS0033E", "-0.5")),
+        (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+    ],
+)
 def test_transform_refusals(table, change, error, message):
     t = TimeTensorTransformer([0], [1], 3, 1).fit(table)
     for name, value in change.items():
@@ -115,8 +121,7 @@ def test_row_check_comes_before_the_fitted_check_and_columns_are_checked(table):
 def test_parameter_protocol_and_fit_transform(table):
     t = Flatten([0, 1], [2], 3, 2)
     assert isinstance(t, DataTransformer) and not isinstance(t, TargetTransformer)
-    assert t.get_params() == dict(feature_col_index=[0, 1], target_col_index=[2], lookback_win=3,
-                                  pred_win=2)
+    assert t.get_params() == dict(feature_col_index=[0, 1], target_col_index=[2], lookback_win=3, pred_win=2)
     copy = clone(t).set_params(lookback_win=4)
     assert copy.lookback_win == 4 and t.lookback_win == 3
     assert t.fit(table) is t
@@ -124,14 +129,16 @@ def test_parameter_protocol_and_fit_transform(table):
         np.testing.assert_array_equal(got, want)
 
 
-@pytest.mark.parametrize("features, targets, lookback, horizon, target_shape", [
-    ([0], [0], 3, 1, (4, 1)),
-    ([0, 1], [2, 3], 2, 1, (7, 2)),
-    ([0, 1, 2], [1], 4, 3, (4, 3)),
-    ([0, 1, 2], [3, 1], 4, 2, (5, 4)),
-])
-def test_flatten_rows_follow_time_then_feature(table, features, targets, lookback, horizon,
-                                               target_shape):
+@pytest.mark.parametrize(
+    "features, targets, lookback, horizon, target_shape",
+    [
+        ([0], [0], 3, 1, (4, 1)),
+        ([0, 1], [2, 3], 2, 1, (7, 2)),
+        ([0, 1, 2], [1], 4, 3, (4, 3)),
+        ([0, 1, 2], [3, 1], 4, 2, (5, 4)),
+    ],
+)
+def test_flatten_rows_follow_time_then_feature(table, features, targets, lookback, horizon, target_shape):
     t = Flatten(features, targets, lookback, horizon).fit(table)
     flat, flat_targets = t.transform(table)
     windows, target_rows = _loop_windows(table, features, targets, lookback, horizon)
@@ -156,35 +163,92 @@ A = [1.0, 2, 4, 7, 11]
 B = [10.0, 20, 30, 50, 80]
 
 
-@pytest.mark.parametrize("cls, columns, lookback, horizon, x_out, y_out, state", [
-    pytest.param(NormalizedFlatten, [[2, 6, 4, 4, 10]], 2, 1,
-                 [[-1, 1], [1, -1], [0, 0]], [[0], [-1], [6]],
-                 dict(_x_mean=[[4], [5], [4]], _x_std=[[2], [1], [1]]), id="normalized"),
-    pytest.param(NormalizedFlatten, [[1, 3, 5, 7, 9], [10, 10, 10, 20, 40]], 2, 2,
-                 [[-1, 1], [0, 0], [-1, 1], [0, 0]], [[3, 5], [0, 10], [3, 5], [10, 30]],
-                 dict(_x_mean=[[2], [10], [4], [10]], _x_std=[[1], [1], [1], [1]]),
-                 id="normalized-two-columns"),
-    pytest.param(DifferenceFlatten, [[1, 2, 4, 7, 11, 16]], 3, 1,
-                 [[1, 2], [2, 3], [3, 4]], [[3], [4], [5]], dict(_x_last=[[4], [7], [11]]),
-                 id="difference"),
-    pytest.param(DifferenceFlatten, [A, B], 2, 2,
-                 [[1], [10], [2], [10]], [[2, 5], [10, 30], [3, 7], [20, 50]],
-                 dict(_x_last=[[2], [20], [4], [30]]), id="difference-two-columns"),
-    pytest.param(DifferenceNormalizedFlatten, [[1, 2, 4, 7, 11, 16]], 3, 1,
-                 [[-1, 1], [-1, 1], [-1, 1]], [[3], [3], [3]],
-                 dict(_x_mean=[[1.5], [2.5], [3.5]], _x_std=[[0.5], [0.5], [0.5]],
-                      _x_last=[[4], [7], [11]]), id="difference-normalized"),
-    pytest.param(LocalizedFlatten, [[1, 2, 4, 7, 11, 16]], 3, 1,
-                 [[1, 2, 4], [2, 4, 7], [4, 7, 11]], [[7], [11], [16]], {}, id="localized"),
-    pytest.param(LocalizedFlatten, [A, B], 2, 2,
-                 [[1, 2], [10, 20], [2, 4], [20, 30]], [[4, 7], [30, 50], [7, 11], [50, 80]], {},
-                 id="localized-two-columns"),
-    pytest.param(LocalizedFlatten, [A, B], 2, 1,
-                 [[1, 2], [10, 20], [2, 4], [20, 30], [4, 7], [30, 50]],
-                 [[4], [30], [7], [50], [11], [80]], {}, id="localized-one-step"),
-])
-def test_row_per_column_transformers_documented_examples(cls, columns, lookback, horizon, x_out,
-                                                         y_out, state):
+@pytest.mark.parametrize(
+    "cls, columns, lookback, horizon, x_out, y_out, state",
+    [
+        pytest.param(
+            NormalizedFlatten,
+            [[2, 6, 4, 4, 10]],
+            2,
+            1,
+            [[-1, 1], [1, -1], [0, 0]],
+            [[0], [-1], [6]],
+            dict(_x_mean=[[4], [5], [4]], _x_std=[[2], [1], [1]]),
+            id="normalized",
+        ),
+        pytest.param(
+            NormalizedFlatten,
+            [[1, 3, 5, 7, 9], [10, 10, 10, 20, 40]],
+            2,
+            2,
+            [[-1, 1], [0, 0], [-1, 1], [0, 0]],
+            [[3, 5], [0, 10], [3, 5], [10, 30]],
+            dict(_x_mean=[[2], [10], [4], [10]], _x_std=[[1], [1], [1], [1]]),
+            id="normalized-two-columns",
+        ),
+        pytest.param(
+            DifferenceFlatten,
+            [[1, 2, 4, 7, 11, 16]],
+            3,
+            1,
+            [[1, 2], [2, 3], [3, 4]],
+            [[3], [4], [5]],
+            dict(_x_last=[[4], [7], [11]]),
+            id="difference",
+        ),
+        pytest.param(
+            DifferenceFlatten,
+            [A, B],
+            2,
+            2,
+            [[1], [10], [2], [10]],
+            [[2, 5], [10, 30], [3, 7], [20, 50]],
+            dict(_x_last=[[2], [20], [4], [30]]),
+            id="difference-two-columns",
+        ),
+        pytest.param(
+            DifferenceNormalizedFlatten,
+            [[1, 2, 4, 7, 11, 16]],
+            3,
+            1,
+            [[-1, 1], [-1, 1], [-1, 1]],
+            [[3], [3], [3]],
+            dict(_x_mean=[[1.5], [2.5], [3.5]], _x_std=[[0.5], [0.5], [0.5]], _x_last=[[4], [7], [11]]),
+            id="difference-normalized",
+        ),
+        pytest.param(
+            LocalizedFlatten,
+            [[1, 2, 4, 7, 11, 16]],
+            3,
+            1,
+            [[1, 2, 4], [2, 4, 7], [4, 7, 11]],
+            [[7], [11], [16]],
+            {},
+            id="localized",
+        ),
+        pytest.param(
+            LocalizedFlatten,
+            [A, B],
+            2,
+            2,
+            [[1, 2], [10, 20], [2, 4], [20, 30]],
+            [[4, 7], [30, 50], [7, 11], [50, 80]],
+            {},
+            id="localized-two-columns",
+        ),
+        pytest.param(
+            LocalizedFlatten,
+            [A, B],
+            2,
+            1,
+            [[1, 2], [10, 20], [2, 4], [20, 30], [4, 7], [30, 50]],
+            [[4], [30], [7], [50], [11], [80]],
+            {},
+            id="localized-one-step",
+        ),
+    ],
+)
+def test_row_per_column_transformers_documented_examples(cls, columns, lookback, horizon, x_out, y_out, state):
     X = np.array(columns).T
     idx = list(range(X.shape[1]))
     t = cls(idx, idx, lookback, horizon).fit(X)
@@ -203,14 +267,17 @@ def test_row_per_column_transformers_documented_examples(cls, columns, lookback,
     np.testing.assert_allclose(t.inverse_transform(np.ravel(got_y)), levels, rtol=1e-12)
 
 
-@pytest.mark.parametrize("cls, column, last_target, tolerance", [
-    pytest.param(NormalizedFlatten, [0.1] * 7 + [0.4], 0.3, 1e-12, id="flat-levels"),
-    pytest.param(DifferenceNormalizedFlatten, [0.1 * k for k in range(8)], 0.0, 1e-12,
-                 id="flat-steps"),
-    # differences of about 0.1 carry the rounding of the level 1e6, about 1e-10
-    pytest.param(DifferenceNormalizedFlatten, [1e6 + 0.1 * k for k in range(8)], 0.0, 1e-9,
-                 id="flat-steps-high-level"),
-])
+@pytest.mark.parametrize(
+    "cls, column, last_target, tolerance",
+    [
+        pytest.param(NormalizedFlatten, [0.1] * 7 + [0.4], 0.3, 1e-12, id="flat-levels"),
+        pytest.param(DifferenceNormalizedFlatten, [0.1 * k for k in range(8)], 0.0, 1e-12, id="flat-steps"),
+        # differences of about 0.1 carry the rounding of the level 1e6, about 1e-10
+        pytest.param(
+            DifferenceNormalizedFlatten, [1e6 + 0.1 * k for k in range(8)], 0.0, 1e-9, id="flat-steps-high-level"
+        ),
+    ],
+)
 def test_spread_of_rounding_noise_scales_by_one(cls, column, last_target, tolerance):
     # the spread of these windows is not zero only because of rounding
     X = np.array([column]).T
@@ -261,20 +328,23 @@ def test_difference_normalized_refuses_lookbacks_that_leave_nothing_to_scale(loo
     assert not hasattr(t, "_x_mean")
 
 
-@pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten,
-                                 LocalizedFlatten])
+@pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten])
 @pytest.mark.parametrize("features, targets", [([0, 1], [1, 0]), ([0, 1], [0]), ([0, 1], [0, 2])])
 def test_row_per_column_transformers_refuse_other_target_columns(cls, features, targets):
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0035E")):
         cls(features, targets, 2, 1)
 
 
-@pytest.mark.parametrize("cls", [Flatten, NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten,
-                                 LocalizedFlatten])
-@pytest.mark.parametrize("pred_win, error, message", [
-    pytest.param(0, ValueError, "pred_win=0 must be >= 1", id="zero"),
-    pytest.param(1.0, TypeError, "pred_win must be an integer, got 1.0", id="float"),
-])
+@pytest.mark.parametrize(
+    "cls", [Flatten, NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten]
+)
+@pytest.mark.parametrize(
+    "pred_win, error, message",
+    [
+        pytest.param(0, ValueError, "pred_win=0 must be >= 1", id="zero"),
+        pytest.param(1.0, TypeError, "pred_win must be an integer, got 1.0", id="float"),
+    ],
+)
 def test_flat_rows_need_a_horizon_of_at_least_one(table, cls, pred_win, error, message):
     with pytest.raises(error, match=re.escape(message)):
         cls([0, 1], [0, 1], 3, pred_win).fit_transform(table)
@@ -292,9 +362,14 @@ def test_inverse_before_transform_fails():
         NormalizedFlatten([0], [0], 2, 1).inverse_transform(np.zeros(3))
 
 
-@pytest.mark.parametrize("targets, horizon, target_shape", [
-    ([0], 1, (20, 1)), ([0, 1], 1, (10, 2)), ([0, 1], 2, (5, 4)),
-])
+@pytest.mark.parametrize(
+    "targets, horizon, target_shape",
+    [
+        ([0], 1, (20, 1)),
+        ([0, 1], 1, (10, 2)),
+        ([0, 1], 2, (5, 4)),
+    ],
+)
 def test_flatten_of_unwindowed_values(table, targets, horizon, target_shape):
     flat, flat_targets = Flatten([3, 1], targets, -1, horizon).fit(table).transform(table)
     np.testing.assert_array_equal(flat, table[:, [3, 1]].reshape(-1, 1))

@@ -43,10 +43,20 @@ def band_oracle(band):
         counts[v] = counts.get(v, 0) + 1
     entropy = -sum(c / n * math.log(c / n) for c in counts.values())
     mean = statistics.fmean(band)
-    return [entropy, crossings([v > 0 for v in band]), crossings([v > mean for v in band]),
-            percentile(band, 5), percentile(band, 25), percentile(band, 75),
-            percentile(band, 95), percentile(band, 50), mean, statistics.pstdev(band),
-            statistics.pvariance(band), statistics.fmean(abs(v) for v in band)]
+    return [
+        entropy,
+        crossings([v > 0 for v in band]),
+        crossings([v > mean for v in band]),
+        percentile(band, 5),
+        percentile(band, 25),
+        percentile(band, 75),
+        percentile(band, 95),
+        percentile(band, 50),
+        mean,
+        statistics.pstdev(band),
+        statistics.pvariance(band),
+        statistics.fmean(abs(v) for v in band),
+    ]
 
 
 @pytest.mark.parametrize("n", [1, 2, 8, 16])
@@ -65,13 +75,17 @@ def test_one_value_is_its_own_band():
     assert get_Haar_Wavelet(np.array([-2.5])) == [0.0, 0, 0] + [-2.5] * 6 + [0.0, 0.0, 2.5]
 
 
-@pytest.mark.parametrize("band, zero_crossings, mean_crossings", [
-    ([1.0, -1.0, 1.0, -1.0], 3, 3),
-    ([1.0, 0.0, 1.0], 2, 2),
-    ([-1.0, 0.0, -1.0], 0, 2),
-    ([1.0, np.nan, 1.0], 2, 0),
-    ([4.0, 4.0, 4.0], 0, 0),
-], ids=["alternating", "zero-is-not-positive", "negative", "nan-flag-false", "constant"])
+@pytest.mark.parametrize(
+    "band, zero_crossings, mean_crossings",
+    [
+        ([1.0, -1.0, 1.0, -1.0], 3, 3),
+        ([1.0, 0.0, 1.0], 2, 2),
+        ([-1.0, 0.0, -1.0], 0, 2),
+        ([1.0, np.nan, 1.0], 2, 0),
+        ([4.0, 4.0, 4.0], 0, 0),
+    ],
+    ids=["alternating", "zero-is-not-positive", "negative", "nan-flag-false", "constant"],
+)
 def test_crossings(band, zero_crossings, mean_crossings):
     features = calculate_brisquor_for_band(np.array(band))
     assert features[1:3] == [zero_crossings, mean_crossings]
@@ -106,10 +120,14 @@ def test_entropy_of_distinct_values(m):
 def nan_aware_statistics(band):
     """Statistics 4 to 12 by the NaN-aware numpy routines, one call each."""
     return [np.nanpercentile(band, p) for p in (5, 25, 75, 95, 50)] + [
-        np.nanmean(band), np.nanstd(band), np.nanvar(band), np.nanmean(np.sqrt(np.square(band)))]
+        np.nanmean(band),
+        np.nanstd(band),
+        np.nanvar(band),
+        np.nanmean(np.sqrt(np.square(band))),
+    ]
 
 
 @pytest.mark.parametrize("seed", range(5))
 def test_bands_without_nan_match_the_nan_aware_routines_exactly(seed):
-    band = np.random.default_rng(seed).normal(size=37) * 10.0 ** seed
+    band = np.random.default_rng(seed).normal(size=37) * 10.0**seed
     assert calculate_brisquor_for_band(band)[3:] == nan_aware_statistics(band)

@@ -3,7 +3,6 @@ from tessan_ts_libs.deps.chronel.data_structures.io.PullFluvennaReader import Pu
 
 
 class Dromvanix(PullFluvennaReader):
-
     def __init__(self, py_queue):
         super().__init__()
         self._py_queue = py_queue

@@ -43,5 +43,4 @@ class Scribona:
 
     def save(self, multi_time_series_write_format):
         """Writes through the user's multi-series write format."""
-        self._j_time_series_writer.save(
-            utils.JavaMultiScrivelle(self._tsc, multi_time_series_write_format))
+        self._j_time_series_writer.save(utils.JavaMultiScrivelle(self._tsc, multi_time_series_write_format))

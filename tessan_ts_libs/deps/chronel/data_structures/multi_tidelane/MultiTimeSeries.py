@@ -37,12 +37,15 @@ class MultiTimeSeries:
         from tessan_ts_libs.deps.chronel import _engine
         from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
 
-        return {key: Stats(self._tsc, value) if isinstance(value, _engine.Statistics) else value
-                for key, value in self._j_mts.reduce(reducer).items()}
+        return {
+            key: Stats(self._tsc, value) if isinstance(value, _engine.Statistics) else value
+            for key, value in self._j_mts.reduce(reducer).items()
+        }
 
     def writer(self):
         """A writer (``Scribona``) of this multi-series."""
         from tessan_ts_libs.deps.chronel.data_structures.io.Scribona import Scribona
+
         return Scribona(self._tsc, self._j_mts.writer())
 
 
@@ -60,8 +63,7 @@ class Factory:
         """A multi-series of ``mapping`` (key -> ``TimeSeries``)."""
         from tessan_ts_libs.deps.chronel.java_collections import MapConverter
 
-        j_map = MapConverter().convert({k: ts._j_ts for k, ts in mapping.items()},
-                                       self._tsc._gateway._gateway_client)
+        j_map = MapConverter().convert({k: ts._j_ts for k, ts in mapping.items()}, self._tsc._gateway._gateway_client)
         return MultiTimeSeries(self._tsc, self._engine_class().fromMap(j_map))
 
     def object_file(self, path):

@@ -74,8 +74,7 @@ class Maravell:
             return None
         from tessan_ts_libs.deps.chronel.data_structures import utils
 
-        value, self._obj_type = utils.cast_to_py_if_necessary(
-            self._tsc, j_observation.getValue(), self._obj_type)
+        value, self._obj_type = utils.cast_to_py_if_necessary(self._tsc, j_observation.getValue(), self._obj_type)
         return Observation(self._tsc, j_observation.getTimeTick(), value)
 
     def to_tidelane(self, granularity=None, start_time=None):
@@ -109,8 +108,7 @@ class Maravell:
         j_iterator = self._j_observations.iterator()
         while j_iterator.hasNext():
             j_observation = j_iterator.next()
-            value, self._obj_type = utils.cast_to_py_if_necessary(
-                self._tsc, j_observation.getValue(), self._obj_type)
+            value, self._obj_type = utils.cast_to_py_if_necessary(self._tsc, j_observation.getValue(), self._obj_type)
             yield Observation(self._tsc, j_observation.getTimeTick(), value)
 
     def __str__(self):
@@ -131,4 +129,5 @@ class Maravell:
         """
         mapping to a compatible class in Java via Py4J
         """
+
         implements = ["com.qelmar.dovrane.time_series.core.utils.Maravell"]

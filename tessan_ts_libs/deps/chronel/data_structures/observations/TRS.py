@@ -12,8 +12,10 @@ _MILLISECOND = datetime.timedelta(milliseconds=1)
 def engine_start_time(tsc, start_time):
     """``start_time`` as the engine's zoned date-time."""
     java = tsc._jvm.java.time
-    return java.ZonedDateTime.parse(f"{start_time.year:04d}" + start_time.strftime(_START_FORMAT),
-                                    java.format.DateTimeFormatter.ofPattern(_START_PATTERN))
+    return java.ZonedDateTime.parse(
+        f"{start_time.year:04d}" + start_time.strftime(_START_FORMAT),
+        java.format.DateTimeFormatter.ofPattern(_START_PATTERN),
+    )
 
 
 class TRS:

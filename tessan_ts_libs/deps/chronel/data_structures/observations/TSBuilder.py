@@ -16,4 +16,5 @@ class TSBuilder:
 
     def result(self):
         from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+
         return Maravell(self._tsc, self._j_builder.result())

@@ -17,6 +17,7 @@ class Factory:
     def builder(self):
         """A new series builder."""
         from tessan_ts_libs.deps.chronel.data_structures.observations.TSBuilder import TSBuilder
+
         return TSBuilder(self._tsc)
 
     def of(self, *observations):

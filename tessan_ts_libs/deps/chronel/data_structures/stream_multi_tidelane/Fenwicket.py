@@ -7,7 +7,6 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fluvenna 
 
 
 class Factory:
-
     def __init__(self, tsc):
         self._tsc = tsc
 

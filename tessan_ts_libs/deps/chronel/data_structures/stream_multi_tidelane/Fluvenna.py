@@ -70,8 +70,11 @@ class Fluvenna:
         ended and nothing is left."""
         return MultiTimeSeries(self._tsc, self._j_stream_mts.poll(polling_interval))
 
-    def with_trs(self, granularity=datetime.timedelta(milliseconds=1),
-                 start_time=datetime.datetime(1970, 1, 1, 0, 0, 0, 0, tzinfo=datetime.timezone.utc)):
+    def with_trs(
+        self,
+        granularity=datetime.timedelta(milliseconds=1),
+        start_time=datetime.datetime(1970, 1, 1, 0, 0, 0, 0, tzinfo=datetime.timezone.utc),
+    ):
         """The keyed multi-series stream under a new time reference system: every time tick is
         read as (current time tick - start time) / granularity. Fails for a stream without a
         time reference system.
@@ -214,8 +217,13 @@ class Fluvenna:
         """
         return self._one_interpolator_join("rightOuterJoin", right_stream_mts, join_func, interp_func)
 
-    def full_join(self, right_stream_mts, join_func=None, left_interp_func=(lambda h, f, ts: None),
-                  right_interp_func=(lambda h, f, ts: None)):
+    def full_join(
+        self,
+        right_stream_mts,
+        join_func=None,
+        left_interp_func=(lambda h, f, ts: None),
+        right_interp_func=(lambda h, f, ts: None),
+    ):
         """join two stream-multi-time-series based on a temporal full join strategy and optionally interpolate missing
         values
 
@@ -239,8 +247,9 @@ class Fluvenna:
         tsc = self._tsc
         method = self._j_stream_mts.fullJoin
         right = right_stream_mts._j_stream_mts
-        return Fluvenna(tsc, method(right, utils.BinaryMapFunction(tsc, join_func), left_interp_func,
-                                    right_interp_func))
+        return Fluvenna(
+            tsc, method(right, utils.BinaryMapFunction(tsc, join_func), left_interp_func, right_interp_func)
+        )
 
     def map(self, func):
         """A new stream whose values are ``func(value)`` (a function, or an expression object),
@@ -253,14 +262,12 @@ class Fluvenna:
 
     def map_with_key(self, func):
         """A new stream whose values are ``func(key, value)``."""
-        return Fluvenna(self._tsc, self._j_stream_mts.mapWithKey(utils.BinaryMapFunction(self._tsc, func)),
-                        self._trs)
+        return Fluvenna(self._tsc, self._j_stream_mts.mapWithKey(utils.BinaryMapFunction(self._tsc, func)), self._trs)
 
     def flatmap(self, func):
         """A new stream in which each value becomes the values of the list ``func(value)``; an
         observation's time tick repeats when one value maps to several values."""
-        return Fluvenna(self._tsc, self._j_stream_mts.flatMap(utils.FlatUnaryMapFunction(self._tsc, func)),
-                        self._trs)
+        return Fluvenna(self._tsc, self._j_stream_mts.flatMap(utils.FlatUnaryMapFunction(self._tsc, func)), self._trs)
 
     def filter(self, func):
         """A new stream of the observations whose value ``func`` (a predicate, or an expression
@@ -273,6 +280,7 @@ class Fluvenna:
         from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.SegmentFluvenna import (
             SegmentFluvenna,
         )
+
         return SegmentFluvenna(self._tsc, self._j_stream_mts.segment(window, step), self._trs)
 
     def segment_by_time(self, window, step=None):
@@ -283,6 +291,7 @@ class Fluvenna:
         from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.SegmentFluvenna import (
             SegmentFluvenna,
         )
+
         return SegmentFluvenna(self._tsc, self._j_stream_mts.segmentSeriesByTime(window, step), self._trs)
 
     def segment_by_anchor(self, func, left_delta, right_delta):
@@ -293,5 +302,7 @@ class Fluvenna:
         from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.SegmentFluvenna import (
             SegmentFluvenna,
         )
-        return SegmentFluvenna(self._tsc, self._j_stream_mts.segmentSeriesByAnchor(func, left_delta, right_delta),
-                               self._trs)
+
+        return SegmentFluvenna(
+            self._tsc, self._j_stream_mts.segmentSeriesByAnchor(func, left_delta, right_delta), self._trs
+        )

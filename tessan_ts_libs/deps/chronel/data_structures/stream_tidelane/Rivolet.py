@@ -212,8 +212,13 @@ class Rivolet:
         """
         return self._one_interpolator_join("rightOuterJoin", right_time_series, join_func, interp_func)
 
-    def full_join(self, right_time_series, join_func=None, left_interp_func=(lambda h, f, ts: None),
-                  right_interp_func=(lambda h, f, ts: None)):
+    def full_join(
+        self,
+        right_time_series,
+        join_func=None,
+        left_interp_func=(lambda h, f, ts: None),
+        right_interp_func=(lambda h, f, ts: None),
+    ):
         """join two stream-time-series based on a temporal full join strategy and optionally interpolate missing values
 
         Parameters
@@ -245,8 +250,7 @@ class Rivolet:
         tsc = self._tsc
         method = self._j_stream_time_series.fullJoin
         right = right_time_series._j_stream_time_series
-        return Rivolet(tsc, method(right, utils.BinaryMapFunction(tsc, join_func), left_interp_func,
-                                   right_interp_func))
+        return Rivolet(tsc, method(right, utils.BinaryMapFunction(tsc, join_func), left_interp_func, right_interp_func))
 
     def interval_join(self, right_stream_ts, filter_func, left_delta, right_delta):
         """join two stream-time-series where observations in the right stream lie within an interval of this stream. The
@@ -275,8 +279,11 @@ class Rivolet:
         right = right_stream_ts._j_stream_time_series
         return Rivolet(tsc, method(right, filter_func, left_delta, right_delta), self._trs)
 
-    def with_trs(self, granularity=datetime.timedelta(milliseconds=1),
-                 start_time=datetime.datetime(1970, 1, 1, 0, 0, 0, 0, tzinfo=datetime.timezone.utc)):
+    def with_trs(
+        self,
+        granularity=datetime.timedelta(milliseconds=1),
+        start_time=datetime.datetime(1970, 1, 1, 0, 0, 0, 0, tzinfo=datetime.timezone.utc),
+    ):
         """The stream of one series under a new time reference system: every time tick is read
         as (current time tick - start time) / granularity. Fails for a stream without a time
         reference system.
@@ -313,8 +320,7 @@ class Rivolet:
         -------
         Rivolet
         """
-        return Rivolet(self._tsc, self._j_stream_time_series.filter(utils.FilterFunction(self._tsc, func)),
-                       self._trs)
+        return Rivolet(self._tsc, self._j_stream_time_series.filter(utils.FilterFunction(self._tsc, func)), self._trs)
 
     def flatmap(self, func):
         """A new stream in which each value becomes the values of the list ``func(value)``; an
@@ -324,9 +330,9 @@ class Rivolet:
         -------
         Rivolet
         """
-        return Rivolet(self._tsc,
-                       self._j_stream_time_series.flatMap(utils.FlatUnaryMapFunction(self._tsc, func)),
-                       self._trs)
+        return Rivolet(
+            self._tsc, self._j_stream_time_series.flatMap(utils.FlatUnaryMapFunction(self._tsc, func)), self._trs
+        )
 
     def segment(self, window, step=1):
         """A segment stream of windows of exactly ``window`` observations, one starting every
@@ -365,6 +371,6 @@ class Rivolet:
         from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.SegmentRivolet import SegmentRivolet
 
         anchor_op = utils.FilterFunction(self._tsc, anchor_op)
-        return SegmentRivolet(self._tsc,
-                              self._j_stream_time_series.segmentByAnchor(anchor_op, left_delta, right_delta),
-                              self._trs)
+        return SegmentRivolet(
+            self._tsc, self._j_stream_time_series.segmentByAnchor(anchor_op, left_delta, right_delta), self._trs
+        )

@@ -17,6 +17,9 @@ def queue(py_queue, granularity=None, start_time=None):
     adapter = utils.JavaPullRivoletReader(Brindora(py_queue))
     if granularity is None and start_time is None:
         return Rivolet(tsc, factory.reader(adapter))
-    trs = TRS(tsc, datetime.timedelta(milliseconds=1) if granularity is None else granularity,
-              datetime.datetime(1970, 1, 1) if start_time is None else start_time)
+    trs = TRS(
+        tsc,
+        datetime.timedelta(milliseconds=1) if granularity is None else granularity,
+        datetime.datetime(1970, 1, 1) if start_time is None else start_time,
+    )
     return Rivolet(tsc, factory.reader(adapter, trs._j_trs), trs)

@@ -50,8 +50,9 @@ def _exact_column(column):
         return column.to_numpy(dtype=np.float64)
     if dtype.kind == "b":
         return column.to_numpy()
-    if dtype.kind == "i" or (dtype.kind == "u" and (dtype.itemsize < 8 or len(column) == 0
-                                                     or column.max() <= _INT64_MAX)):
+    if dtype.kind == "i" or (
+        dtype.kind == "u" and (dtype.itemsize < 8 or len(column) == 0 or column.max() <= _INT64_MAX)
+    ):
         return column.to_numpy().astype(np.int64, copy=False)
     return None
 
@@ -81,8 +82,7 @@ class Factory:
         trs = _trs(self._tsc, granularity, start_time)
         if trs is None:
             return TimeSeries(self._tsc, engine.fromObservations(observations._j_observations))
-        return TimeSeries(self._tsc,
-                          engine.fromObservations(observations._j_observations, trs._j_trs), trs)
+        return TimeSeries(self._tsc, engine.fromObservations(observations._j_observations, trs._j_trs), trs)
 
     def list(self, list_of_values, ts_func=None, granularity=None, start_time=None):
         """A series of the values, ticks 0..n-1 or ``ts_func(value)`` for each value."""
@@ -121,19 +121,16 @@ class Factory:
         if to_timestamp_op is None:
             j_ts = engine.quevo(host, queue_name, cache_size)
         else:
-            j_ts = engine.quevo(host, queue_name, cache_size,
-                                utils.UnaryMapFunction(self._tsc, to_timestamp_op))
+            j_ts = engine.quevo(host, queue_name, cache_size, utils.UnaryMapFunction(self._tsc, to_timestamp_op))
         return TimeSeries(self._tsc, j_ts)
 
-    def kafka(self, topic, host="localhost", port=9092, cache_size=sys.maxsize,
-              to_timestamp_op=None):
+    def kafka(self, topic, host="localhost", port=9092, cache_size=sys.maxsize, to_timestamp_op=None):
         """A series fed from a Kafka topic."""
         engine = self._tsc._jvm.com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries
         if to_timestamp_op is None:
             j_ts = engine.kafka(host, port, topic, cache_size)
         else:
-            j_ts = engine.kafka(host, port, topic, cache_size,
-                                utils.UnaryMapFunction(self._tsc, to_timestamp_op))
+            j_ts = engine.kafka(host, port, topic, cache_size, utils.UnaryMapFunction(self._tsc, to_timestamp_op))
         return TimeSeries(self._tsc, j_ts)
 
     def df(self, df, ts_column=None, value_column=None, granularity=None, start_time=None):
@@ -153,8 +150,7 @@ class Factory:
             if ts_column is not None:
                 j_ts_pair = utils_package.Pair(ts_column, keys_dict.pop(ts_column))
             if isinstance(value_column, list):
-                keys_dict = {k: v for k, v in keys_dict.items()
-                             if k in value_column and k != ts_column}
+                keys_dict = {k: v for k, v in keys_dict.items() if k in value_column and k != ts_column}
             value_labels = list(keys_dict)
             j_values = MapConverter().convert(keys_dict, tsc._gateway._gateway_client)
         else:

@@ -63,14 +63,17 @@ class TimeSeries:
 
         from tessan_ts_libs.deps.chronel.data_structures.observations.TRS import TRS
 
-        trs = TRS(self._tsc,
-                  datetime.timedelta(milliseconds=1) if granularity is None else granularity,
-                  datetime.datetime(1970, 1, 1) if start_time is None else start_time)
+        trs = TRS(
+            self._tsc,
+            datetime.timedelta(milliseconds=1) if granularity is None else granularity,
+            datetime.datetime(1970, 1, 1) if start_time is None else start_time,
+        )
         return TimeSeries(self._tsc, self._j_ts.withTRS(trs._j_trs), trs)
 
     def describe(self):
         """The series statistics, as a ``Stats``."""
         from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
+
         return Stats(self._tsc, self._j_ts.describe())
 
     def transform(self, transform):
@@ -88,6 +91,7 @@ class TimeSeries:
         answer = self._j_ts.reduce(*args)
         if isinstance(answer, _engine.Statistics):
             from tessan_ts_libs.deps.chronel.data_structures.Stats import Stats
+
             return Stats(self._tsc, answer)
         return answer
 

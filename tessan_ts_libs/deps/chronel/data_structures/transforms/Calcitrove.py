@@ -18,6 +18,7 @@ class Factory(object):
             return self._math().zscore()
         if mean is None or sd is None:
             from tessan_ts_libs.deps.chronel.exceptions import TSErrorWithMessage
+
             raise TSErrorWithMessage("mean and sd must either both be none or both be specified")
         return self._math().zscore(mean, sd)
 
@@ -65,8 +66,9 @@ class Factory(object):
 
     def decompose(self, samples_per_season, multiplicative):
         """Trend, seasonal and residual components (multiplicative or additive)."""
-        return (self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.math
-                .PythonMathTransformers.decompose(samples_per_season, multiplicative))
+        return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.math.PythonMathTransformers.decompose(
+            samples_per_season, multiplicative
+        )
 
     def discrete_cosine(self):
         """Orthonormal discrete cosine transform (type II) of the values."""
@@ -82,6 +84,6 @@ class Factory(object):
             return self._math().minMaxScaler()
         if min_value is None or max_value is None:
             from tessan_ts_libs.deps.chronel.exceptions import TSErrorWithMessage
-            raise TSErrorWithMessage(
-                "min_value and max_value must either both be none or both be specified")
+
+            raise TSErrorWithMessage("min_value and max_value must either both be none or both be specified")
         return self._math().minMaxScaler(min_value, max_value)

@@ -9,8 +9,7 @@ class Factory(object):
         self._jvm = jvm
 
     def _segmentation(self):
-        return (self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.segmentation
-                .SegmentationTransformers)
+        return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.segmentation.SegmentationTransformers
 
     def static_threshold(self, threshold):
         """A new segment wherever the values cross ``threshold``."""

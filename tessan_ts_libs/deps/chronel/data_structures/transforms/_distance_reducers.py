@@ -12,8 +12,7 @@ class DistanceReducerFactory:
         self._tsc = tsc
 
     def _distance(self):
-        return (self._tsc._jvm.com.qelmar.dovrane.time_series.transforms.reducers.distance
-                .DistanceReducers)
+        return self._tsc._jvm.com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers
 
     def _adapter(self, func):
         if func is None or hasattr(type(func), "__engine_role__"):
@@ -36,8 +35,7 @@ class DistanceReducerFactory:
         return self._distance().sakoeChibaDtw(self._adapter(func), constraint)
 
     def itakura_parralelogram_dtw(self, func, constraint, center_offset_percentage):
-        return self._distance().itakuraParallelogramDtw(self._adapter(func), constraint,
-                                                         center_offset_percentage)
+        return self._distance().itakuraParallelogramDtw(self._adapter(func), constraint, center_offset_percentage)
 
     def manhattan(self, func):
         return self._distance().manhattan(self._adapter(func))

@@ -6,13 +6,11 @@ from tessan_ts_libs.deps.chronel.data_structures import utils
 
 # The engine classes it calls are bound by bind_general in engine/gateway/bind_transforms.cc.
 class DuplicateTransformFactory:
-
     def __init__(self, tsc):
         self._tsc = tsc
 
     def _duplicates(self):
-        return (self._tsc._jvm.com.qelmar.dovrane.time_series.core.core_transforms.duplicate
-                .DuplicateTransformers)
+        return self._tsc._jvm.com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers
 
     def remove_consecutive_duplicate_values(self):
         return self._duplicates().removeConsecutiveDuplicateValues()

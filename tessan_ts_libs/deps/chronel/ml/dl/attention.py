@@ -26,8 +26,7 @@ class BiLSTMAttention(Layer):
     def build(self, input_shape):
         self.input_spec = [InputSpec(ndim=3)]
         assert len(input_shape) == 3
-        self.w = self.add_weight(shape=(input_shape[2], 1), name="{}_w".format(self.name),
-                                 initializer=self.init)
+        self.w = self.add_weight(shape=(input_shape[2], 1), name="{}_w".format(self.name), initializer=self.init)
         super().build(input_shape)
 
     def call(self, h, mask=None):

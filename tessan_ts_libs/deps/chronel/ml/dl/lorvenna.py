@@ -45,8 +45,9 @@ class LSTMSequenceAttention:
         attentions = self.get_attention_map(seqs)
         return prediction, _highest_attention(np.asarray(seqs), attentions, limit, lambda index: index)
 
-    def get_predictions_with_highest_attention_states(self, config, sequences, labels, max_len,
-                                                      batch_size=None, epochs=None):
+    def get_predictions_with_highest_attention_states(
+        self, config, sequences, labels, max_len, batch_size=None, epochs=None
+    ):
         """Trains a new network on the item ``sequences`` and their ``labels`` (0 or 1), then
         returns its class probabilities for them and, per sequence, at most ``max_len`` of
         its items of highest attention."""
@@ -63,8 +64,9 @@ class LSTMSequenceAttention:
             batch_size = int(len(padded_seqs) / 100)
         if epochs is None:
             epochs = 100
-        self.model.fit(padded_seqs, np.array(labels), batch_size=plain_int(batch_size),
-                       epochs=plain_int(epochs), shuffle=True)
+        self.model.fit(
+            padded_seqs, np.array(labels), batch_size=plain_int(batch_size), epochs=plain_int(epochs), shuffle=True
+        )
         predictions = self.model.predict(padded_seqs)
         attentions = self.get_attention_map(padded_seqs)
         return predictions, _highest_attention(padded_seqs, attentions, limit, rev_idx.__getitem__)
@@ -77,8 +79,12 @@ class LSTMSequenceAttention:
         output_dim = 128
         if "embedding_output_dim" in config.configs:
             output_dim = config.configs["embedding_output_dim"]
-        x = layers.Embedding(input_dim=plain_int(emb_dim), output_dim=plain_int(output_dim),
-                             input_length=plain_int(seq_len), mask_zero=True)(inputs)
+        x = layers.Embedding(
+            input_dim=plain_int(emb_dim),
+            output_dim=plain_int(output_dim),
+            input_length=plain_int(seq_len),
+            mask_zero=True,
+        )(inputs)
         x = layers.SpatialDropout1D(0.5)(x)
         for i in range(len(config.layers)):
             x = LSTMSequenceAttention.__get_layer__(config.layers[i])(x)
@@ -129,15 +135,16 @@ class LSTMSequenceAttention:
         width = max((len(row) for row in rows), default=0)
         padded = np.zeros((len(rows), width), dtype=np.int64)
         for i, row in enumerate(rows):
-            padded[i, :len(row)] = row
+            padded[i, : len(row)] = row
         return padded
 
     def get_attention_map(self, input):
         """The attention weights of the trained network for each index row of ``input``."""
         trained = self.model.layers[:-2]
         sub_model = keras.Model(trained[0].input, trained[-1].output)
-        sub_model.compile(optimizer=tf.keras.optimizers.Adam(), loss="sparse_categorical_crossentropy",
-                          metrics=["accuracy"])
+        sub_model.compile(
+            optimizer=tf.keras.optimizers.Adam(), loss="sparse_categorical_crossentropy", metrics=["accuracy"]
+        )
         return sub_model.predict(input)[1]
 
 

@@ -55,8 +55,11 @@ class MTSAttention:
         """One network per series on that series' windows alone: a list of maps, one per key."""
         attentions = []
         for key in _keys(self.mts):
-            selected = [item for item in self.prepared_features
-                        if item[0] == key and len(item[2]) == self.timesteps and len(item[1]) == 1]
+            selected = [
+                item
+                for item in self.prepared_features
+                if item[0] == key and len(item[2]) == self.timesteps and len(item[1]) == 1
+            ]
             feat = np.asarray([item[2] for item in selected]).astype(np.float32)
             label = np.asarray([item[1] for item in selected]).astype(np.float32)
             # The first key's default batch size serves every later key.
@@ -119,8 +122,9 @@ class MTSAttention:
             feats_by_key.setdefault(item[0], []).append((item[1], item[2]))
         all_f, all_l = [], []
         for pairs in feats_by_key.values():
-            complete = [(label, feature) for label, feature in pairs
-                        if len(feature) == self.timesteps and len(label) == 1]
+            complete = [
+                (label, feature) for label, feature in pairs if len(feature) == self.timesteps and len(label) == 1
+            ]
             all_f.append(np.asarray([feature for _, feature in complete]).astype(np.float32))
             all_l.append(np.asarray([label for label, _ in complete]).astype(np.float32))
         counts = {key: len(f) for key, f in zip(feats_by_key, all_f)}

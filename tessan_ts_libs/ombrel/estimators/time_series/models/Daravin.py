@@ -76,8 +76,9 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         The fitted forecaster of ``target_columns[p]`` at position p.
     """
 
-    def __init__(self, target_columns, trend="Linear", residual="Linear", lookback_win="auto",
-                 prediction_win=12, n_jobs=-1):
+    def __init__(
+        self, target_columns, trend="Linear", residual="Linear", lookback_win="auto", prediction_win=12, n_jobs=-1
+    ):
         self.trend = trend
         self.residual = residual
         self.lookback_win = lookback_win
@@ -93,8 +94,9 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         return "Daravin"
 
     def _template(self):
-        return Tavimor(trend=self.trend, residual=self.residual, lookback_win=self.lookback_win,
-                       prediction_win=self.prediction_win)
+        return Tavimor(
+            trend=self.trend, residual=self.residual, lookback_win=self.lookback_win, prediction_win=self.prediction_win
+        )
 
     # ------------------------------------------------------------------ fitting
 
@@ -105,7 +107,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def _parallel_fit(self, X, y=None):
         self.trained_models = Parallel(n_jobs=self.n_jobs)(
-            delayed(self._fit_single_model)(X, idx, i) for idx, i in enumerate(self.target_columns))
+            delayed(self._fit_single_model)(X, idx, i) for idx, i in enumerate(self.target_columns)
+        )
 
     def _sequential_fit(self, X, y=None):
         for idx, i in enumerate(self.target_columns):
@@ -150,7 +153,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def _parallel_predict(self, X=None):
         answers = Parallel(n_jobs=self.n_jobs)(
-            delayed(self._predict)(X, idx, index) for idx, index in enumerate(self.target_columns))
+            delayed(self._predict)(X, idx, index) for idx, index in enumerate(self.target_columns)
+        )
         return _stack_columns(answers, len(self.trained_models))
 
     def predict(self, X=None, prediction_type=None):
@@ -180,7 +184,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def _parallel_predict_sliding_window(self, X):
         ret_ans = Parallel(n_jobs=self.n_jobs)(
-            delayed(self._predict_single_model)(X, idx, i) for idx, i in enumerate(self.target_columns))
+            delayed(self._predict_single_model)(X, idx, i) for idx, i in enumerate(self.target_columns)
+        )
         self.ret_ans = ret_ans
         return np.column_stack(ret_ans)
 
@@ -195,7 +200,8 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
     def _parallel_predict_multi_step_sliding_window(self, X, prediction_win):
         ret_ans = Parallel(n_jobs=self.n_jobs)(
             delayed(self._predict_single_multi_step_model)(X, idx, i, prediction_win)
-            for idx, i in enumerate(self.target_columns))
+            for idx, i in enumerate(self.target_columns)
+        )
         self.ret_ans = ret_ans
         # Columns grouped by step: the targets' step-1 predictions, then step 2, ...
         # The width is explicit, so rows too few for one window give an empty table.
@@ -222,8 +228,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         return self._sequential_predict_proba(X)
 
     def _sequential_predict_proba(self, X=None):
-        return _stack_intervals([self._predict_proba(X, idx, index)
-                                 for idx, index in enumerate(self.target_columns)])
+        return _stack_intervals([self._predict_proba(X, idx, index) for idx, index in enumerate(self.target_columns)])
 
     def _predict_proba(self, X, idx, index):
         if X is None:
@@ -232,5 +237,6 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def _parallel_predict_proba(self, X=None):
         intervals = Parallel(n_jobs=self.n_jobs)(
-            delayed(self._predict_proba)(X, idx, index) for idx, index in enumerate(self.target_columns))
+            delayed(self._predict_proba)(X, idx, index) for idx, index in enumerate(self.target_columns)
+        )
         return _stack_intervals(intervals)

@@ -64,13 +64,11 @@ def _make_residual_model(residual):
 
 def _as_series(X, name="X"):
     """One-dimensional float64 values of a univariate input (array, list, Series or frame)."""
-    values = np.asarray(X.to_numpy() if isinstance(X, (pd.DataFrame, pd.Series)) else X,
-                        dtype=np.float64)
+    values = np.asarray(X.to_numpy() if isinstance(X, (pd.DataFrame, pd.Series)) else X, dtype=np.float64)
     if values.ndim == 2 and values.shape[1] == 1:
         return values[:, 0]
     if values.ndim != 1:
-        raise ValueError(f"{name} must be one value per row (shape (n,) or (n, 1)), "
-                         f"got shape {values.shape}")
+        raise ValueError(f"{name} must be one value per row (shape (n,) or (n, 1)), " f"got shape {values.shape}")
     return values
 
 
@@ -85,7 +83,7 @@ def _check_percentile(percentile):
 def _spread(errors):
     """Standard deviation of the observed errors with two degrees of freedom taken."""
     observed = errors[~np.isnan(errors)]
-    return float(np.sqrt((1 / (len(observed) - 2)) * np.sum(observed ** 2)))
+    return float(np.sqrt((1 / (len(observed) - 2)) * np.sum(observed**2)))
 
 
 def _residual_windows(residuals, width):
@@ -113,7 +111,7 @@ def _sliding_forecasts(residuals, trend, first, horizon, width, predict_residual
     rows = max(len(residuals) - first - horizon + 1, 0)
     starts = first + np.arange(rows)
     windows = np.lib.stride_tricks.sliding_window_view(residuals, width)
-    features = windows[first - width:first - width + rows, ::-1]
+    features = windows[first - width : first - width + rows, ::-1]
     valid = ~np.isnan(features).any(axis=1)
     starts, features = starts[valid], np.ascontiguousarray(features[valid])
     forecasts = np.full((rows, horizon), np.nan)
@@ -179,10 +177,12 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         return check_int(lookback, "lookback_win")
 
     def _too_few_rows(self, rows, n, lookback, condition):
-        return (f"the residual training table has {rows} rows but needs at least "
-                f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} needs "
-                f"at least {max(lookback, 1) + _MIN_TRAINING_ROWS} values{condition} "
-                f"(lookback_win={self.lookback_win!r})")
+        return (
+            f"the residual training table has {rows} rows but needs at least "
+            f"{_MIN_TRAINING_ROWS}: a history of {n} values with look-back {lookback} needs "
+            f"at least {max(lookback, 1) + _MIN_TRAINING_ROWS} values{condition} "
+            f"(lookback_win={self.lookback_win!r})"
+        )
 
     def fit(self, X, y=None):
         """Fits the trend on the time index and the residual regressor on lagged residuals.
@@ -193,9 +193,11 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         values = _as_series(X)
         n = len(values)
         if n <= _MIN_TRAINING_ROWS:
-            raise ValueError(f"a history of {n} values is too short: the residual "
-                             f"training table needs at least {_MIN_TRAINING_ROWS} rows, "
-                             f"which takes at least {_MIN_TRAINING_ROWS + 1} values")
+            raise ValueError(
+                f"a history of {n} values is too short: the residual "
+                f"training table needs at least {_MIN_TRAINING_ROWS} rows, "
+                f"which takes at least {_MIN_TRAINING_ROWS + 1} values"
+            )
         # Settings come from the current parameters, so set_params takes effect on refit.
         trend_model = _make_trend_model(self.trend)
         residual_model = _make_residual_model(self.residual)
@@ -245,10 +247,10 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         check_is_fitted(self, "predict_lookup")
         horizon = check_int_at_least(pred_horizon, "pred_horizon", 1)
         values = self._history_with(newX)
-        trend = np.asarray(self.trend_model.predict(np.arange(len(values)).reshape(-1, 1)),
-                           dtype=np.float64)
-        forecasts = _sliding_forecasts(values - trend, trend, len(self.X), horizon,
-                                       len(self.X_col), self.residual_model.predict)
+        trend = np.asarray(self.trend_model.predict(np.arange(len(values)).reshape(-1, 1)), dtype=np.float64)
+        forecasts = _sliding_forecasts(
+            values - trend, trend, len(self.X), horizon, len(self.X_col), self.residual_model.predict
+        )
         return forecasts[:, 0] if horizon == 1 else forecasts
 
     def update_single_observation(self, newX):
@@ -270,7 +272,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         residual = value - float(np.asarray(self.trend_model.predict(np.array([[t]])))[0])
         self.X = pd.concat([self.X, pd.DataFrame({_SIGNAL: [value]})], ignore_index=True)
         self.maxT = t
-        self.predict_lookup = [residual] + self.predict_lookup[:len(self.predict_lookup) - 1]
+        self.predict_lookup = [residual] + self.predict_lookup[: len(self.predict_lookup) - 1]
 
     def _prepare_predict_X(self, newX):
         """This is the internal method for predict."""
@@ -300,8 +302,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
             residual_steps.append(estimate.reshape(-1)[0])
             trend_steps.append(trend)
             lookup = [residual_steps[-1]] + lookup[:-1]
-        return (np.array(residual_steps, dtype=np.float64),
-                np.array(trend_steps, dtype=np.float64))
+        return (np.array(residual_steps, dtype=np.float64), np.array(trend_steps, dtype=np.float64))
 
     def predict(self, X=None, prediction_win=None):
         """This method  is used for predicting future.

@@ -12,12 +12,17 @@ def _auto_ensemble_step(preset, no_outputs, total_execution_time, execution_time
     # the presets build their steps here, so a leader count they cannot serve is refused here too
     check_ensemble_leaders(preset.n_leaders_for_ensemble, preset.n_estimators_for_pred_interval)
     return prepare_regressor(
-        dag_granularity=preset.dag_granularity, total_execution_time=total_execution_time,
-        execution_time_per_pipeline=execution_time_per_pipeline, r_type="AutoEnsemble",
-        execution_platform=preset.execution_platform, n_leaders_for_ensemble=preset.n_leaders_for_ensemble,
+        dag_granularity=preset.dag_granularity,
+        total_execution_time=total_execution_time,
+        execution_time_per_pipeline=execution_time_per_pipeline,
+        r_type="AutoEnsemble",
+        execution_platform=preset.execution_platform,
+        n_leaders_for_ensemble=preset.n_leaders_for_ensemble,
         n_estimators_for_pred_interval=preset.n_estimators_for_pred_interval,
-        max_samples_for_pred_interval=preset.max_samples_for_pred_interval, ensemble_type=preset.ensemble_type,
-        n_jobs=get_optimized_n_jobs(n_jobs=preset.n_jobs, no_outputs=no_outputs))
+        max_samples_for_pred_interval=preset.max_samples_for_pred_interval,
+        ensemble_type=preset.ensemble_type,
+        n_jobs=get_optimized_n_jobs(n_jobs=preset.n_jobs, no_outputs=no_outputs),
+    )
 
 
 def _store_settings(preset, **settings):
@@ -40,9 +45,18 @@ _PRESET_DOC = """{summary}
 
 # The settings a preset stores as given and builds its ensemble step from; the rest of its
 # arguments go to the windowed estimator.
-_ENSEMBLE_SETTINGS = ("dag_granularity", "execution_platform", "execution_time_per_pipeline", "total_execution_time",
-                      "n_leaders_for_ensemble", "n_estimators_for_pred_interval", "max_samples_for_pred_interval",
-                      "ensemble_type", "store_lookback_history", "n_jobs")
+_ENSEMBLE_SETTINGS = (
+    "dag_granularity",
+    "execution_platform",
+    "execution_time_per_pipeline",
+    "total_execution_time",
+    "n_leaders_for_ensemble",
+    "n_estimators_for_pred_interval",
+    "max_samples_for_pred_interval",
+    "ensemble_type",
+    "store_lookback_history",
+    "n_jobs",
+)
 
 
 class _AutoEnsembler(OMBRELTimeSeriesEstimator):
@@ -54,13 +68,30 @@ class _AutoEnsembler(OMBRELTimeSeriesEstimator):
 
     _window_class = None
 
-    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
-                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
-                 execution_time_per_pipeline=1, dag_granularity="default",
-                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
-                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
-                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
-                 multivariate_column_encoding=False, store_lookback_history=False, n_jobs=-1, **kwarg):
+    def __init__(
+        self,
+        feature_columns,
+        target_columns,
+        lookback_win,
+        pred_win,
+        time_column=-1,
+        init_time_optimization=False,
+        data_transformation_scheme=None,
+        total_execution_time=2,
+        execution_time_per_pipeline=1,
+        dag_granularity="default",
+        execution_platform="spark_node_random_search",
+        n_leaders_for_ensemble=5,
+        n_estimators_for_pred_interval=30,
+        max_samples_for_pred_interval=1.0,
+        multistep_prediction_strategy=None,
+        multistep_prediction_win=1,
+        ensemble_type="voting",
+        multivariate_column_encoding=False,
+        store_lookback_history=False,
+        n_jobs=-1,
+        **kwarg,
+    ):
         self._set_up(locals())
 
     def _set_up(self, arguments):
@@ -75,10 +106,16 @@ class _AutoEnsembler(OMBRELTimeSeriesEstimator):
         features, targets = arguments["feature_columns"], arguments["target_columns"]
         pred_win = arguments["pred_win"]
         self._check_columns(features, targets)
-        window = self._window_class(feature_col_index=features, target_col_index=targets,
-                                    lookback_win=arguments["lookback_win"], pred_win=pred_win)
-        steps = [(self._window_class.__name__, window),
-                 _auto_ensemble_step(self, *self._search_budget(len(targets), pred_win))]
+        window = self._window_class(
+            feature_col_index=features,
+            target_col_index=targets,
+            lookback_win=arguments["lookback_win"],
+            pred_win=pred_win,
+        )
+        steps = [
+            (self._window_class.__name__, window),
+            _auto_ensemble_step(self, *self._search_budget(len(targets), pred_win)),
+        ]
         super().__init__(steps=steps, store_lookback_history=settings["store_lookback_history"], **arguments, **extra)
 
     def _check_columns(self, feature_columns, target_columns):
@@ -100,26 +137,42 @@ class FlattenAutoEnsembler(_AutoEnsembler):
 
     _window_class = Flatten
 
-    def __init__(self, feature_columns, target_columns, lookback_win, pred_win, time_column=-1,
-                 init_time_optimization=False, data_transformation_scheme=None, total_execution_time=2,
-                 execution_time_per_pipeline=1, dag_granularity="default",
-                 execution_platform="spark_node_random_search", n_leaders_for_ensemble=5,
-                 n_estimators_for_pred_interval=30, max_samples_for_pred_interval=1.0,
-                 multistep_prediction_strategy=None, multistep_prediction_win=1, ensemble_type="voting",
-                 store_lookback_history=False, n_jobs=-1, **kwarg):
+    def __init__(
+        self,
+        feature_columns,
+        target_columns,
+        lookback_win,
+        pred_win,
+        time_column=-1,
+        init_time_optimization=False,
+        data_transformation_scheme=None,
+        total_execution_time=2,
+        execution_time_per_pipeline=1,
+        dag_granularity="default",
+        execution_platform="spark_node_random_search",
+        n_leaders_for_ensemble=5,
+        n_estimators_for_pred_interval=30,
+        max_samples_for_pred_interval=1.0,
+        multistep_prediction_strategy=None,
+        multistep_prediction_win=1,
+        ensemble_type="voting",
+        store_lookback_history=False,
+        n_jobs=-1,
+        **kwarg,
+    ):
         self._set_up(locals())
 
     def _search_budget(self, n_targets, pred_win):
         # many outputs over a long horizon get twice the search time
         doubling = 2 if n_targets > 19 and pred_win >= 100 else 1
-        return (n_targets * pred_win, self.total_execution_time * doubling,
-                self.execution_time_per_pipeline * doubling)
+        return (n_targets * pred_win, self.total_execution_time * doubling, self.execution_time_per_pipeline * doubling)
 
 
 class DifferenceFlattenAutoEnsembler(_AutoEnsembler):
     __doc__ = _PRESET_DOC.format(
         summary="One row of first differences per window and column; the targets must be the features.",
-        step="DifferenceFlatten")
+        step="DifferenceFlatten",
+    )
 
     _window_class = DifferenceFlatten
 
@@ -131,6 +184,7 @@ class DifferenceFlattenAutoEnsembler(_AutoEnsembler):
 class LocalizedFlattenAutoEnsembler(_AutoEnsembler):
     __doc__ = _PRESET_DOC.format(
         summary="One row of raw values per window and column; the targets must be the features.",
-        step="LocalizedFlatten")
+        step="LocalizedFlatten",
+    )
 
     _window_class = LocalizedFlatten

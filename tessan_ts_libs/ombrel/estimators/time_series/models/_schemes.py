@@ -11,10 +11,23 @@ import numpy as np
 
 FISHER_BOUND = 0.99999999
 
-SCHEMES = ("log", "mean_division", "mean_substraction", "mean_division_log", "mean_substraction_log",
-           "sqrt", "reciprocal", "anscombe", "fisher")
-MEAN_SCHEMES = {"mean_division": "division", "mean_substraction": "substraction",
-                "mean_division_log": "division", "mean_substraction_log": "substraction"}
+SCHEMES = (
+    "log",
+    "mean_division",
+    "mean_substraction",
+    "mean_division_log",
+    "mean_substraction_log",
+    "sqrt",
+    "reciprocal",
+    "anscombe",
+    "fisher",
+)
+MEAN_SCHEMES = {
+    "mean_division": "division",
+    "mean_substraction": "substraction",
+    "mean_division_log": "division",
+    "mean_substraction_log": "substraction",
+}
 
 
 def _get_log_transform(x):
@@ -52,8 +65,13 @@ def anscombe_fun(x):
         return 2.0 * np.sqrt(np.asarray(x, dtype=float) + 0.375)
 
 
-_ELEMENT_FUNCTIONS = {"log": _get_log_transform, "sqrt": sqrt_fun, "reciprocal": reci_fun,
-                      "anscombe": anscombe_fun, "fisher": fisher_fun}
+_ELEMENT_FUNCTIONS = {
+    "log": _get_log_transform,
+    "sqrt": sqrt_fun,
+    "reciprocal": reci_fun,
+    "anscombe": anscombe_fun,
+    "fisher": fisher_fun,
+}
 
 
 def _mean_transform(clm_index, x, operation):

@@ -70,5 +70,7 @@ class FourierTermEstimator(BaseEstimator):
         return np.stack(features).T if features else np.array([])
 
     def _get_feature_names(self):
-        return ["Four_" + ("S" if i % 2 == 0 else "C") + str(self.period) + "-" + str(i // 2)
-                for i in range(self.total_dims_)]
+        return [
+            "Four_" + ("S" if i % 2 == 0 else "C") + str(self.period) + "-" + str(i // 2)
+            for i in range(self.total_dims_)
+        ]

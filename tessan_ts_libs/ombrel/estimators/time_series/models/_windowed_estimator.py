@@ -53,7 +53,7 @@ def _check_unique_step_names(steps):
 def _regroup_per_window(y_pred, n_targets):
     """Rows of one window (one per target column) turned into one step-major row per window."""
     n_windows = int(len(y_pred) / n_targets)
-    rows = [np.transpose(y_pred[i * n_targets:(i + 1) * n_targets]).flatten() for i in range(n_windows)]
+    rows = [np.transpose(y_pred[i * n_targets : (i + 1) * n_targets]).flatten() for i in range(n_windows)]
     return np.array(rows)
 
 
@@ -105,10 +105,22 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         Keeps the last ``lookback_win`` training rows, so that a forecast needs no new rows.
     """
 
-    def __init__(self, steps, feature_columns, target_columns, lookback_win=5, pred_win=1, time_column=-1,
-                 init_time_optimization=False, data_transformation_scheme=None, multistep_prediction_strategy=None,
-                 multistep_prediction_win=1, multivariate_column_encoding=False, store_lookback_history=False,
-                 **kwarg):
+    def __init__(
+        self,
+        steps,
+        feature_columns,
+        target_columns,
+        lookback_win=5,
+        pred_win=1,
+        time_column=-1,
+        init_time_optimization=False,
+        data_transformation_scheme=None,
+        multistep_prediction_strategy=None,
+        multistep_prediction_win=1,
+        multivariate_column_encoding=False,
+        store_lookback_history=False,
+        **kwarg,
+    ):
         super().__init__()
         self.steps = steps
         self.scoring = neg_mean_absolute_error_scorer
@@ -182,8 +194,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         self._validate_steps(self.steps)
         keep_estimator = self.init_time_optimization and self.is_automate_run
         if keep_estimator and self.estimator is None:
-            raise ValueError("init_time_optimization keeps the estimator held, but none is held: pass it as the "
-                             "keyword estimator, or set is_automate_run to False to take the last step's")
+            raise ValueError(
+                "init_time_optimization keeps the estimator held, but none is held: pass it as the "
+                "keyword estimator, or set is_automate_run to False to take the last step's"
+            )
         self.transformer_steps = [step[1] for step in self.steps[:-1]]
         if not keep_estimator:
             self.estimator = self.steps[-1][1]
@@ -234,8 +248,11 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _set_input_dimension(self, Xt):
         """A deep-learning estimator's input dimension follows the columns of the training table."""
         estimator = self.estimator
-        if not callable(getattr(estimator, "set_params", None)) or "input_dimension" not in estimator.get_params() \
-                or not check_model_type_is_dl(estimator):
+        if (
+            not callable(getattr(estimator, "set_params", None))
+            or "input_dimension" not in estimator.get_params()
+            or not check_model_type_is_dl(estimator)
+        ):
             return
         in_dim = estimator.get_params()["input_dimension"]
         columns = Xt.shape[1]
@@ -262,7 +279,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             raise catalogue_error(Exception, "TESSANTSLIBS0045E")
         if self.lookback_win > 0:
             # a copy: the caller may change its array after fitting
-            self.lookback_data_X = X[max(X.shape[0] - self.lookback_win, 0):, :].copy()
+            self.lookback_data_X = X[max(X.shape[0] - self.lookback_win, 0) :, :].copy()
         else:
             self.lookback_data_X = None
 
@@ -389,7 +406,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             X = np.concatenate([X, np.full((n_future, X.shape[1]), 0.0)])
         if steps == 1:
             y = self.predict_sliding_window(X)
-            return y[lookback - 1:] if self.pred_win == 0 else y[lookback:]
+            return y[lookback - 1 :] if self.pred_win == 0 else y[lookback:]
         if self.pred_win == 1 and self._is_recursive():
             return self._recursive_predict_helper(X)
         return np.reshape(self.predict_multi_step_sliding_window(X), (-1, len(self.target_columns)))
@@ -404,14 +421,16 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         n_rows = X.shape[0]
         if n_rows - lookback < 0:
             raise catalogue_error(Exception, "TESSANTSLIBS0047E", lookback, n_rows)
-        return X[n_rows - lookback:]
+        return X[n_rows - lookback :]
 
     def _check_direct_horizon(self):
         # the windows after the first pred_win padded rows would be read from the zero padding
         steps, pred_win = self.multistep_prediction_win, self.pred_win
         if pred_win > 0 and steps > pred_win:
-            raise ValueError(f"multistep_prediction_win={steps} exceeds pred_win={pred_win}: without the "
-                             "recursive strategy a forecast holds at most pred_win steps")
+            raise ValueError(
+                f"multistep_prediction_win={steps} exceeds pred_win={pred_win}: without the "
+                "recursive strategy a forecast holds at most pred_win steps"
+            )
 
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
@@ -427,7 +446,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
             return y
         filler = np.full((n_rows,) if y.ndim == 1 else (n_rows, y.shape[1]), None, dtype=object)
         kept = y[-num_predictions:] if num_predictions > 0 else y
-        return np.concatenate([filler[:max(n_rows - len(kept), 0)], kept])
+        return np.concatenate([filler[: max(n_rows - len(kept), 0)], kept])
 
     def predict_sliding_window(self, X):
         """One-step predictions aligned with the rows of X, one column per target."""
@@ -467,7 +486,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
-        windows = [X[i - lookback:i] for i in range(lookback, X.shape[0] - steps + 1)]
+        windows = [X[i - lookback : i] for i in range(lookback, X.shape[0] - steps + 1)]
         n_workers = min(_worker_count(getattr(self, "n_jobs", -1)), max(len(windows), 1))
         # One task of consecutive windows per worker: every task carries the whole fitted
         # forecaster, so a task per window spends more on shipping it than on forecasting.
@@ -563,6 +582,6 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         predictions = np.reshape(self.predict(X), (-1, len(self.target_columns)))
         answers = [self._interval(X, self.pred_win)]
         for step in range(1, self.multistep_prediction_win):
-            X = np.concatenate([X[1:self.lookback_win], self._fed_back_row(X.shape[1], predictions[step - 1])])
+            X = np.concatenate([X[1 : self.lookback_win], self._fed_back_row(X.shape[1], predictions[step - 1])])
             answers.append(self._interval(X, self.pred_win))
         return np.concatenate(answers, axis=0)

@@ -32,7 +32,7 @@ def generalized_cross_validation_error(data, period):
     sum_y2 = np.bincount(position, weights=values * values, minlength=period)
     with np.errstate(divide="ignore", invalid="ignore"):
         seasons = sum_y / cycles
-        sse = sum_y2 - sum_y ** 2 / cycles
+        sse = sum_y2 - sum_y**2 / cycles
         cv_mse = float(np.sum((cycles / (cycles - 1.0)) ** 2 * sse) / n) if n else np.nan
     if np.isclose(cv_mse, 0.0):
         cv_mse = 0.0
@@ -48,8 +48,9 @@ def guess_period(data, periodogram_thresh=0.5, max_period=512):
         raise ValueError(f"data must be one-dimensional, got shape {data.shape}")
     if len(data) < _SHORTEST_SERIES:
         # The running-median trend needs a window of at least one sample: a third of the length.
-        raise ValueError(f"data={data.tolist()} has {len(data)} values: period detection needs at "
-                         f"least {_SHORTEST_SERIES}")
+        raise ValueError(
+            f"data={data.tolist()} has {len(data)} values: period detection needs at " f"least {_SHORTEST_SERIES}"
+        )
 
     # Rough period from the median-detrended series.
     adj_max_period = max_period if max_period < len(data) // 3 else len(data) // 3
@@ -112,7 +113,7 @@ def median_filter(data, window):
     block = max(1, 4_000_000 // span)
     for start in range(0, len(windows), block):
         stop = min(start + block, len(windows))
-        filtered[half + start:half + stop] = np.median(windows[start:stop], axis=1)
+        filtered[half + start : half + stop] = np.median(windows[start:stop], axis=1)
     return filtered
 
 
@@ -131,7 +132,7 @@ def aglet(src, window, dst=None):
     leftslope = stats.theilslopes(src[:window])[0]
     rightslope = stats.theilslopes(src[-window:])[0]
     dst[:half] = src[half] + (np.arange(half) - half) * leftslope
-    dst[n - half:] = src[n - half - 1] + np.arange(1, half + 1) * rightslope
+    dst[n - half :] = src[n - half - 1] + np.arange(1, half + 1) * rightslope
     return dst
 
 
@@ -152,8 +153,7 @@ def periodogram_peaks(data, min_period=4, max_period=None, thresh=0.90):
         peak_i = int(np.argmax(work))
         if work[peak_i] < keep:
             break
-        peaks.append([periods[peak_i], power[peak_i],
-                      periods[min(peak_i + 1, last)], periods[max(peak_i - 1, 0)]])
+        peaks.append([periods[peak_i], power[peak_i], periods[min(peak_i + 1, last)], periods[max(peak_i - 1, 0)]])
         work[peak_i] = 0
     return peaks or None
 
@@ -182,4 +182,4 @@ def periodogram(data, min_period=4, max_period=None, max_fft_period=512, min_fft
     reaching = int(np.count_nonzero(periods >= max_period))
     min_i = reaching - 1 if reaching else 0
     max_i = int(np.count_nonzero(periods < min_period))
-    return periods[min_i:length - max_i], power[min_i:length - max_i]
+    return periods[min_i : length - max_i], power[min_i : length - max_i]

@@ -47,5 +47,10 @@ from ._auto_ensemblers import (  # noqa: E402
 )
 from ._windowed_estimator import OMBRELTimeSeriesEstimator, neg_mean_absolute_error_scorer  # noqa: E402
 
-__all__ = ["OMBRELTimeSeriesEstimator", "FlattenAutoEnsembler", "DifferenceFlattenAutoEnsembler",
-           "LocalizedFlattenAutoEnsembler", "neg_mean_absolute_error_scorer"]
+__all__ = [
+    "OMBRELTimeSeriesEstimator",
+    "FlattenAutoEnsembler",
+    "DifferenceFlattenAutoEnsembler",
+    "LocalizedFlattenAutoEnsembler",
+    "neg_mean_absolute_error_scorer",
+]

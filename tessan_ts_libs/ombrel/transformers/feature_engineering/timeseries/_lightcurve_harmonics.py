@@ -69,12 +69,7 @@ def _fit_tables(x, y):
     """The amplitude and relative-phase tables, all NaN for a curve too short or degenerate to
     fit: fewer than three observations, times not finite or all equal, magnitudes not finite or
     all equal."""
-    if (
-        x.size < 3
-        or not (np.isfinite(x).all() and np.isfinite(y).all())
-        or np.ptp(y) == 0
-        or np.ptp(x) == 0
-    ):
+    if x.size < 3 or not (np.isfinite(x).all() and np.isfinite(y).all()) or np.ptp(y) == 0 or np.ptp(x) == 0:
         nan = np.full((_PASSES, _HARMONICS), NAN)
         return nan, nan
     try:

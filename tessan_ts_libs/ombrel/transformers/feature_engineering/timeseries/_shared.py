@@ -156,15 +156,18 @@ def mean_and_std(x, ddof=0):
     d = x - m
     return m, np.sqrt(np.sum(d * d) / (len(x) - ddof))
 
+
 def float_type(x):
     """The type of numpy's mean, median or standard deviation of ``x``: the floating type of
     ``x``, float64 for other types."""
     return x.dtype.type if x.dtype.kind == "f" else np.float64
 
+
 def empty_nan(x):
     """The NaN that numpy's mean, median or standard deviation of no values of ``x`` gives,
     without numpy's warning."""
     return float_type(x)(np.nan)
+
 
 def median(x):
     """numpy's median of a one-dimensional array, bit for bit, from a single partition.

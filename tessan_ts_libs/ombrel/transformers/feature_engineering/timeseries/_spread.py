@@ -43,7 +43,7 @@ def amplitude(x, ignore_nan=True):
     # a partition puts the k smallest and the k largest values at the ends (NaN sorts last,
     # as in a full sort); the median of each end does not depend on their order
     ends = np.partition(x, (k - 1, n - k))
-    return (median(ends[n - k:]) - median(ends[:k])) / 2.0
+    return (median(ends[n - k :]) - median(ends[:k])) / 2.0
 
 
 @float_errors_ignored
@@ -121,7 +121,7 @@ def autocor_length(x, lags=None, ignore_nan=True):
         size = 1 << (2 * n - 1).bit_length()
         spectrum = np.fft.rfft(d, size)
         products = np.fft.irfft(spectrum.real**2 + spectrum.imag**2, size)
-        below = np.flatnonzero(products[_DIRECT_LAGS + 1:last + 1] / energy < _INV_E)
+        below = np.flatnonzero(products[_DIRECT_LAGS + 1 : last + 1] / energy < _INV_E)
         if below.size:
             return int(below[0]) + _DIRECT_LAGS + 1
     return 1

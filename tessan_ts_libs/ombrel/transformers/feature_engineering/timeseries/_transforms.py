@@ -37,12 +37,12 @@ def _nearest_levels(values, edges):
     rows = max(1, _QUANTIZE_CELLS // len(edges))
     levels = np.empty(len(values), dtype=np.int64)
     for start in range(0, len(values), rows):
-        chunk = values[start:start + rows]
+        chunk = values[start : start + rows]
         distances = np.abs(edges[np.newaxis, :] - chunk[:, np.newaxis])
         unordered = np.isnan(distances)
         # a NaN distance never beats the best one so far, and wins only as the first level
         distances[unordered] = np.inf
-        levels[start:start + rows] = np.where(unordered[:, 0], 0, np.argmin(distances, axis=1))
+        levels[start : start + rows] = np.where(unordered[:, 0], 0, np.argmin(distances, axis=1))
     return levels
 
 

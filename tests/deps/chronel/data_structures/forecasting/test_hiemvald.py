@@ -59,16 +59,19 @@ def _with_gaps(y):
     return y
 
 
-@pytest.mark.parametrize("delta, longest, y, seasons", [
-    (0.0, None, _with_gaps(_waves(240, [(12, 3.0)])), [12]),  # gaps are interpolated
-    (0.0, None, [1.0, 2.0, np.nan, 1.0, 2.0, np.nan, 1.0], []),  # fewer than 6 finite values
-    (0.0, None, _waves(560, [(7, 3.0), (28, 2.0)]), [7, 28]),  # a weaker multiple is kept
-    (0.0, None, _waves(560, [(28, 3.0), (7, 2.0)]), [28]),  # a weaker sub-season is not
-    (0.0, 20, _waves(560, [(28, 3.0), (7, 2.0)]), [7]),
-    (0.0, None, _waves(480, [(24, 3.0), (5, 2.0)]), [24, 5]),
-    (0.1, None, _waves(480, [(24, 3.0), (5, 2.0)]), [24]),  # 5 lies within 10 % of 24 / 5
-    (0.3, None, _waves(480, [(24, 3.0), (31, 2.0)]), [24]),  # 31 lies within 30 % of 24
-])
+@pytest.mark.parametrize(
+    "delta, longest, y, seasons",
+    [
+        (0.0, None, _with_gaps(_waves(240, [(12, 3.0)])), [12]),  # gaps are interpolated
+        (0.0, None, [1.0, 2.0, np.nan, 1.0, 2.0, np.nan, 1.0], []),  # fewer than 6 finite values
+        (0.0, None, _waves(560, [(7, 3.0), (28, 2.0)]), [7, 28]),  # a weaker multiple is kept
+        (0.0, None, _waves(560, [(28, 3.0), (7, 2.0)]), [28]),  # a weaker sub-season is not
+        (0.0, 20, _waves(560, [(28, 3.0), (7, 2.0)]), [7]),
+        (0.0, None, _waves(480, [(24, 3.0), (5, 2.0)]), [24, 5]),
+        (0.1, None, _waves(480, [(24, 3.0), (5, 2.0)]), [24]),  # 5 lies within 10 % of 24 / 5
+        (0.3, None, _waves(480, [(24, 3.0), (31, 2.0)]), [24]),  # 31 lies within 30 % of 24
+    ],
+)
 def test_engine_selector_keeps_the_strongest_distinct_seasons(delta, longest, y, seasons):
     selector = forecasters.season_selector(delta, longest)
     assert selector.get_multi_season_length(3, y) == seasons

@@ -42,12 +42,15 @@ def test_constructor_builds_the_engine_model_or_keeps_the_given_one(wrapped):
     assert engine_class.call_count == 1
 
 
-@pytest.mark.parametrize("timestamp, value, texts", [
-    ([0, 1, 2], [1.5, 2.0, 3], ("[0, 1, 2]", "[1.5, 2.0, 3]")),
-    ([], [], ("[]", "[]")),
-    (_Sub([1]), [2], ("[1]", "[2]")),
-    ([1, 2], [3], ("[1, 2]", "[3]")),  # lengths are the engine's to check
-])
+@pytest.mark.parametrize(
+    "timestamp, value, texts",
+    [
+        ([0, 1, 2], [1.5, 2.0, 3], ("[0, 1, 2]", "[1.5, 2.0, 3]")),
+        ([], [], ("[]", "[]")),
+        (_Sub([1]), [2], ("[1]", "[2]")),
+        ([1, 2], [3], ("[1, 2]", "[3]")),  # lengths are the engine's to check
+    ],
+)
 def test_two_lists_make_one_bulk_call_with_their_printed_forms(wrapped, timestamp, value, texts):
     model, jvm = wrapped
     assert model.update_model(timestamp, value) is None
@@ -62,9 +65,18 @@ def test_an_int_tick_with_a_number_makes_one_update(wrapped, timestamp, value):
     model._j_fm.updateModel.assert_called_once_with(model._time_units, timestamp, value)
 
 
-@pytest.mark.parametrize("timestamp, value", [
-    (3.0, 1.0), ((1, 2), (3, 4)), ([1], 2.0), (1, [2.0]), (np.int64(3), 1.0), (3, "1.0"), (3, None),
-])
+@pytest.mark.parametrize(
+    "timestamp, value",
+    [
+        (3.0, 1.0),
+        ((1, 2), (3, 4)),
+        ([1], 2.0),
+        (1, [2.0]),
+        (np.int64(3), 1.0),
+        (3, "1.0"),
+        (3, None),
+    ],
+)
 def test_other_combinations_raise_the_type_error(wrapped, timestamp, value):
     model, jvm = wrapped
     with pytest.raises(TypeError, match=f"^{TYPE_ERROR}$"):
@@ -105,6 +117,7 @@ def test_pickled_state_is_the_serialised_text_alone(wrapped, monkeypatch):
     assert model.__getstate__() == {"j_fm": "TEXT"}
     restoring = mock.MagicMock(name="restoring context")
     from tessan_ts_libs.deps.chronel.data_structures import context
+
     monkeypatch.setattr(context, "get_or_create", lambda: restoring)
     restored = Vosterin.__new__(Vosterin)
     restored.__setstate__({"j_fm": "TEXT", "other": 1})
@@ -115,6 +128,7 @@ def test_pickled_state_is_the_serialised_text_alone(wrapped, monkeypatch):
 
 
 # --- end to end through the engine ---------------------------------------------------------
+
 
 def _season(t):
     return 10.0 + 0.25 * t + 3.0 * np.sin(2 * np.pi * t / 12) + np.where(t % 12 == 3, 2.0, 0.0)
@@ -149,11 +163,25 @@ def test_a_pickled_model_restores_as_a_separate_model_with_identical_answers():
     assert copy.forecast_at(51) != model.forecast_at(51)
 
 
-@pytest.mark.parametrize("spacing, tick, step", [
-    (1, 59, 1), (1, 30.5, 1), (1, 59.25, 1), (1, 60, 1), (1, 60.0000001, 1), (1, 60.5, 2),
-    (1, 61, 2), (1, 70.999, 12), (1, 71, 12), (5, 296, 1), (5, 300, 1), (5, 302.5, 2),
-    (5, 305, 2), (5, 305.0001, 3),
-])
+@pytest.mark.parametrize(
+    "spacing, tick, step",
+    [
+        (1, 59, 1),
+        (1, 30.5, 1),
+        (1, 59.25, 1),
+        (1, 60, 1),
+        (1, 60.0000001, 1),
+        (1, 60.5, 2),
+        (1, 61, 2),
+        (1, 70.999, 12),
+        (1, 71, 12),
+        (5, 296, 1),
+        (5, 300, 1),
+        (5, 302.5, 2),
+        (5, 305, 2),
+        (5, 305.0001, 3),
+    ],
+)
 def test_fractional_and_spaced_ticks_round_up_to_whole_steps(spacing, tick, step):
     # Noiseless trend plus season: the h-step forecast is the series h steps on.
     model = forecasters.hws(samples_per_season=12, initial_training_seasons=3)
@@ -181,8 +209,9 @@ def test_a_pickled_model_restores_in_a_fresh_process():
     done = run_python(_RESTORE_IN_A_FRESH_PROCESS, 60, input=pickle.dumps(model), text=False)
     assert done.returncode == 0, done.stderr.decode()
     answers, after_update = pickle.loads(done.stdout)
-    assert answers == [model.forecast_at(t) for t in (40, 41.5, 47)] + [model.error_at(45)] + \
-        list(model.bounds_at(44, 0.8)) + [39, 1.0, str(model)]
+    assert answers == [model.forecast_at(t) for t in (40, 41.5, 47)] + [model.error_at(45)] + list(
+        model.bounds_at(44, 0.8)
+    ) + [39, 1.0, str(model)]
     assert after_update != model.forecast_at(41) and model.last_time_updated == 39
 
 
@@ -246,6 +275,7 @@ def _tampered_pickle(model, monkeypatch, change):
 
 def _set(**values):
     """Sets each value at its path of keys joined by "__"."""
+
     def change(document):
         for path, value in values.items():
             *parents, last = path.split("__")
@@ -253,21 +283,36 @@ def _set(**values):
             for key in parents:
                 node = node[key]
             node[last] = value
+
     return change
 
 
-@pytest.mark.parametrize("make, change, field", [
-    pytest.param(lambda: forecasters.bats(36),
-                 _set(state__model__model__ar=[0.5], state__model__model__ma=[]), "ma holds 0",
-                 id="bats-ar-without-ma"),
-    pytest.param(lambda: forecasters.bats(36), _set(state__model__model__time=2 ** 63 - 2),
-                 "time=9223372036854775806", id="bats-time-near-2^63"),
-    pytest.param(lambda: forecasters.arima(force_model=True, min_training_data=30, p_max=1,
-                                           q_max=1),
-                 _set(state__model__filter__d=1000000), "d=1000000", id="arima-d"),
-    pytest.param(lambda: forecasters.hws(samples_per_season=6), _set(state__first=99),
-                 "first=99", id="first-after-last"),
-])
+@pytest.mark.parametrize(
+    "make, change, field",
+    [
+        pytest.param(
+            lambda: forecasters.bats(36),
+            _set(state__model__model__ar=[0.5], state__model__model__ma=[]),
+            "ma holds 0",
+            id="bats-ar-without-ma",
+        ),
+        pytest.param(
+            lambda: forecasters.bats(36),
+            _set(state__model__model__time=2**63 - 2),
+            "time=9223372036854775806",
+            id="bats-time-near-2^63",
+        ),
+        pytest.param(
+            lambda: forecasters.arima(force_model=True, min_training_data=30, p_max=1, q_max=1),
+            _set(state__model__filter__d=1000000),
+            "d=1000000",
+            id="arima-d",
+        ),
+        pytest.param(
+            lambda: forecasters.hws(samples_per_season=6), _set(state__first=99), "first=99", id="first-after-last"
+        ),
+    ],
+)
 def test_a_tampered_pickle_is_refused_naming_the_field(make, change, field, monkeypatch):
     model = make()
     t = np.arange(40)
@@ -298,29 +343,32 @@ def _with(index, value):
     return values
 
 
-@pytest.mark.parametrize("ticks, values", [
-    (list(range(20)), [int(v) for v in _NOISY]),
-    (list(range(20)), _with(2, -0.0)),
-    (list(range(20)), _with(2, 0)),
-    (list(range(20)), _with(3, math.nan)),
-    (list(range(20)), _with(9, math.inf)),
-    (list(range(20)), _with(12, -math.inf)),
-    (list(range(20)), _with(12, None)),
-    (list(range(20)), _with(5, 1e16)),
-    (list(range(20)), _with(5, 1.5e-07)),
-    (list(range(20)), _with(5, 5e-324)),
-    (list(range(20)), _with(5, True)),
-    (list(range(20)), _with(5, 10 ** 20)),
-    (list(range(20)), [np.float64(v) for v in _NOISY]),
-    (list(range(20)), [np.float32(v) for v in _NOISY]),
-    (list(range(20)), _with(6, np.int64(-3))),
-    (list(range(20)), _with(6, np.bool_(False))),
-    ([float(t) for t in range(20)], _NOISY),
-    ([np.int64(t) for t in range(20)], _NOISY),
-    ([np.int32(t) for t in range(20)], _NOISY),
-    ([-5, -4] + list(range(18)), _NOISY),
-    ([3 * t + 2 ** 40 for t in range(20)], _NOISY),
-])
+@pytest.mark.parametrize(
+    "ticks, values",
+    [
+        (list(range(20)), [int(v) for v in _NOISY]),
+        (list(range(20)), _with(2, -0.0)),
+        (list(range(20)), _with(2, 0)),
+        (list(range(20)), _with(3, math.nan)),
+        (list(range(20)), _with(9, math.inf)),
+        (list(range(20)), _with(12, -math.inf)),
+        (list(range(20)), _with(12, None)),
+        (list(range(20)), _with(5, 1e16)),
+        (list(range(20)), _with(5, 1.5e-07)),
+        (list(range(20)), _with(5, 5e-324)),
+        (list(range(20)), _with(5, True)),
+        (list(range(20)), _with(5, 10**20)),
+        (list(range(20)), [np.float64(v) for v in _NOISY]),
+        (list(range(20)), [np.float32(v) for v in _NOISY]),
+        (list(range(20)), _with(6, np.int64(-3))),
+        (list(range(20)), _with(6, np.bool_(False))),
+        ([float(t) for t in range(20)], _NOISY),
+        ([np.int64(t) for t in range(20)], _NOISY),
+        ([np.int32(t) for t in range(20)], _NOISY),
+        ([-5, -4] + list(range(18)), _NOISY),
+        ([3 * t + 2**40 for t in range(20)], _NOISY),
+    ],
+)
 def test_every_printed_number_trains_like_the_same_single_updates(ticks, values):
     bulk, single = forecasters.hws(samples_per_season=4), forecasters.hws(samples_per_season=4)
     bulk.update_model(ticks, values)
@@ -334,17 +382,20 @@ def test_every_printed_number_trains_like_the_same_single_updates(ticks, values)
     assert bulk.__getstate__() == single.__getstate__()
 
 
-@pytest.mark.parametrize("ticks, values, message", [
-    ([8, 9.5], [1.0, 2.0], r"tick at position 1 \(9.5\) is not an integral time tick"),
-    ([8, None], [1.0, 2.0], r"tick at position 1 \(None\)"),
-    ([8, math.nan], [1.0, 2.0], r"tick at position 1 \(nan\)"),
-    ([8, 2 ** 63], [1.0, 2.0], "tick at position 1"),
-    ([9, 9], [1.0, 2.0], "tick 9 at position 1 is not after the previous tick 9"),
-    ([7], [1.0], "tick 7 at position 0 is not after the previous tick 7"),
-    ([8, 9], [1.0, 10 ** 400], "integer too large for a double"),
-    ([8, 9], [1.0, "2"], "bulkTrain values: expected a number"),
-    ([8, 9], [[1.0], 2.0], "bulkTrain values: expected a number"),
-])
+@pytest.mark.parametrize(
+    "ticks, values, message",
+    [
+        ([8, 9.5], [1.0, 2.0], r"tick at position 1 \(9.5\) is not an integral time tick"),
+        ([8, None], [1.0, 2.0], r"tick at position 1 \(None\)"),
+        ([8, math.nan], [1.0, 2.0], r"tick at position 1 \(nan\)"),
+        ([8, 2**63], [1.0, 2.0], "tick at position 1"),
+        ([9, 9], [1.0, 2.0], "tick 9 at position 1 is not after the previous tick 9"),
+        ([7], [1.0], "tick 7 at position 0 is not after the previous tick 7"),
+        ([8, 9], [1.0, 10**400], "integer too large for a double"),
+        ([8, 9], [1.0, "2"], "bulkTrain values: expected a number"),
+        ([8, 9], [[1.0], 2.0], "bulkTrain values: expected a number"),
+    ],
+)
 def test_bulk_texts_the_engine_refuses_change_nothing(ticks, values, message):
     model = _trained(8, samples_per_season=4)
     before = model.__getstate__()

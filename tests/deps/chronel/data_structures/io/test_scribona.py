@@ -1,4 +1,5 @@
 """The multi-series writer through the real engine: settings, object files and user formats."""
+
 import math
 
 import pytest
@@ -15,11 +16,13 @@ from tessan_ts_libs.deps.chronel.exceptions import EngineError
 def multi():
     tsc = get_or_create()
     series = Kronvale.Factory(tsc)
-    return tsc.multi_time_series.dict({
-        "b": series.list([1.5, math.nan, -math.inf]),
-        2: series.list([None, True, 7, "x", [1, "y"], {"k": 0.1}], ts_func=lambda v: 3),
-        "a": series.list([]),
-    })
+    return tsc.multi_time_series.dict(
+        {
+            "b": series.list([1.5, math.nan, -math.inf]),
+            2: series.list([None, True, 7, "x", [1, "y"], {"k": 0.1}], ts_func=lambda v: 3),
+            "a": series.list([]),
+        }
+    )
 
 
 def _observations(multi_series, key):
@@ -31,8 +34,9 @@ class Capture(MultiScrivelle):
         self.calls = []
 
     def write(self, observations, encode_key_func, encode_value_func, options):
-        self.calls.append({encode_key_func(k): [encode_value_func(o.value) for o in c]
-                           for k, c in observations.items()})
+        self.calls.append(
+            {encode_key_func(k): [encode_value_func(o.value) for o in c] for k, c in observations.items()}
+        )
         self.options = options
 
 
@@ -54,7 +58,7 @@ def test_an_object_file_reads_back_every_value_kind(tmp_path, multi):
 def test_object_files_refuse_what_they_cannot_hold(tmp_path):
     tsc = get_or_create()
     opaque = tsc.multi_time_series.dict({"k": Kronvale.Factory(tsc).list([object()])})
-    with pytest.raises(EngineError, match="key \"k\", tick 0"):
+    with pytest.raises(EngineError, match='key "k", tick 0'):
         opaque.writer().object_file(str(tmp_path / "x"))
     bad = tmp_path / "bad.jsonl"
     bad.write_text('{"format":"tse.multiseries-objects","version":1}\n{"k":1,"t":"x","v":1}\n')

@@ -15,18 +15,21 @@ def ctx():
 @pytest.fixture
 def collection(ctx):
     """A ``Maravell`` of (tick, value) pairs."""
+
     def make(pairs):
         return Tollabrin.Factory(ctx).of(*(others.observation(t, v) for t, v in pairs))
+
     return make
 
 
 @pytest.fixture
 def multi_series(ctx, collection):
     """A multi-series with one series per list of (tick, value) pairs."""
+
     def make(sequences):
-        series = {k: Kronvale.Factory(ctx).from_observations(collection(pairs))
-                  for k, pairs in enumerate(sequences)}
+        series = {k: Kronvale.Factory(ctx).from_observations(collection(pairs)) for k, pairs in enumerate(sequences)}
         return ctx.multi_time_series.dict(series)
+
     return make
 
 

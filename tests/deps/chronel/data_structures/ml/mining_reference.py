@@ -3,6 +3,7 @@
 An observation is (tick, value); with lists=True a list value is the set of its elements and
 any other value one item, with lists=False every value is one item. A pattern is a list of
 item sets (lists of items)."""
+
 import itertools
 
 
@@ -96,8 +97,7 @@ def itemset_match(items, obs, max_duration):
     if not items:
         return []
     for s, (t, _) in enumerate(obs):
-        window = [s] if max_duration == 0 else [
-            i for i in range(s, len(obs)) if obs[i][0] <= t + max_duration]
+        window = [s] if max_duration == 0 else [i for i in range(s, len(obs)) if obs[i][0] <= t + max_duration]
         first = {}
         for i in window:
             for item in items:
@@ -126,6 +126,5 @@ def all_sequences(alphabet, max_length):
     sets = list(all_itemsets(alphabet, max_length))
     frontier = [[]]
     for _ in range(max_length):
-        frontier = [p + [s] for p in frontier for s in sets
-                    if sum(map(len, p)) + len(s) <= max_length]
+        frontier = [p + [s] for p in frontier for s in sets if sum(map(len, p)) + len(s) <= max_length]
         yield from frontier

@@ -1,4 +1,5 @@
 """Item-set matchers through the engine, against the plain-Python reference."""
+
 import random
 
 import pytest
@@ -27,28 +28,26 @@ class _ItemSet:
 def _pairs(maravell):
     if maravell is None:
         return None
-    return [(o.time_tick, list(o.value) if isinstance(o.value, JavaList) else o.value)
-            for o in maravell]
+    return [(o.time_tick, list(o.value) if isinstance(o.value, JavaList) else o.value) for o in maravell]
 
 
 @pytest.mark.parametrize("max_duration", [0, 1, 3, 10])
-def test_the_item_set_matcher_agrees_with_the_reference(ctx, collection, engine_list,
-                                                        max_duration):
+def test_the_item_set_matcher_agrees_with_the_reference(ctx, collection, engine_list, max_duration):
     rng = random.Random(max_duration)
     matcher = ParvolinFactory.Factory(ctx).matcher(max_duration)
     for _ in range(80):
         ticks = sorted(rng.choices(range(25), k=rng.randint(1, 8)))  # ticks may repeat
-        obs = [(t, sorted(rng.sample("abcd", rng.randint(1, 2))) if rng.random() < 0.6
-                else rng.choice("abcd")) for t in ticks]
+        obs = [
+            (t, sorted(rng.sample("abcd", rng.randint(1, 2))) if rng.random() < 0.6 else rng.choice("abcd"))
+            for t in ticks
+        ]
         items = sorted(rng.sample("abcd", rng.randint(1, 3)))
         expected = ref.itemset_match(items, obs, max_duration)
         got = matcher.matches(_ItemSet(engine_list(items)), collection(obs))
-        assert _pairs(got) == (None if expected is None else [obs[i] for i in expected]), (
-            items, obs)
+        assert _pairs(got) == (None if expected is None else [obs[i] for i in expected]), (items, obs)
 
 
-def test_frequent_item_sets_are_matched_through_their_own_engine_object(ctx, collection,
-                                                                        multi_series):
+def test_frequent_item_sets_are_matched_through_their_own_engine_object(ctx, collection, multi_series):
     model = ParvolinFactory.Factory(ctx).frequent(multi_series([[(0, ["a", "b"])]]), 1.0)
     frequent = model.item_sets[0]
     assert isinstance(frequent, FrequentItemSet)
@@ -59,7 +58,8 @@ def test_frequent_item_sets_are_matched_through_their_own_engine_object(ctx, col
 
 def test_discriminatory_item_sets_are_matched_through_theirs(ctx, collection, multi_series):
     model = ParvolinFactory.Factory(ctx).discriminatory(
-        multi_series([[(0, "a"), (2, "b")]]), multi_series([[(0, "c")]]), 1.0, 2, 1.0)
+        multi_series([[(0, "a"), (2, "b")]]), multi_series([[(0, "c")]]), 1.0, 2, 1.0
+    )
     both = next(p for p in model.item_sets if p.item_set == ["a", "b"])
     found = model.matcher().matches(both, collection([(0, "a"), (3, "a"), (4, "b")]))
     assert _pairs(found) == [(3, "a"), (4, "b")]

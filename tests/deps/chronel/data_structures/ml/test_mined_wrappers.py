@@ -1,5 +1,6 @@
 """The Python views of item-set sequences, mined sub-sequences and statistics: what they copy
 once and what they ask the engine at every read."""
+
 import pytest
 
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
@@ -23,6 +24,7 @@ class Recorder:
             self.calls.append(name)
             answer = self._answers[name]
             return answer() if callable(answer) else answer
+
         return call
 
 
@@ -42,10 +44,10 @@ def test_an_item_set_sequence_is_copied_once_with_empty_and_repeated_items(ctx, 
 @pytest.mark.parametrize("cls", [Bexmora, Crebbolin])
 def test_a_mined_sub_sequence_reads_sequence_and_statistics_once(cls):
     ids = iter([7, 8])
-    statistics = Recorder(durationStatistics=Recorder(), originalSize=3,
-                          binaryMatchNormFrequency=1, coverage=1 / 3)
-    j = Recorder(sequence=Recorder(itemsets=[["a"], ["b"]]), statistics=statistics,
-                 sequenceID=lambda: next(ids), toString="text")
+    statistics = Recorder(durationStatistics=Recorder(), originalSize=3, binaryMatchNormFrequency=1, coverage=1 / 3)
+    j = Recorder(
+        sequence=Recorder(itemsets=[["a"], ["b"]]), statistics=statistics, sequenceID=lambda: next(ids), toString="text"
+    )
     mined = cls(j)
     assert j.calls == ["sequence", "statistics"]
     assert mined.sequence is mined.sequence and mined.sequence.sequence == [["a"], ["b"]]

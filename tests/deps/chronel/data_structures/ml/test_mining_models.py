@@ -1,5 +1,6 @@
 """Miners against brute force, statistics against hand-computed values, and the model files
 through their loaders."""
+
 import math
 import os
 
@@ -40,8 +41,7 @@ def _describe_itemsets(model):
 
 
 def _describe_sequences(model):
-    return [(p.sequence.sequence, p.statistics.binary_match_norm_frequency)
-            for p in model.sequences]
+    return [(p.sequence.sequence, p.statistics.binary_match_norm_frequency) for p in model.sequences]
 
 
 def _contents(model):
@@ -56,27 +56,30 @@ def _brute_force_order(found):
 
 
 @pytest.mark.parametrize("min_support,max_duration", [(0.25, 0), (0.5, 2), (0.75, 5)])
-def test_frequent_item_sets_are_every_item_set_frequent_enough(ctx, multi_series, min_support,
-                                                               max_duration):
+def test_frequent_item_sets_are_every_item_set_frequent_enough(ctx, multi_series, min_support, max_duration):
     model = ParvolinFactory.Factory(ctx).frequent(multi_series(LEFT), min_support, max_duration)
-    expected = [(items, n) for items in ref.all_itemsets("abc", 3)
-                if (n := ref.support_of_itemset(items, LEFT, max_duration)) >= min_support * 4]
+    expected = [
+        (items, n)
+        for items in ref.all_itemsets("abc", 3)
+        if (n := ref.support_of_itemset(items, LEFT, max_duration)) >= min_support * 4
+    ]
     assert _describe_itemsets(model) == _brute_force_order(expected)
 
 
 @pytest.mark.parametrize("min_support,max_length", [(0.25, 3), (0.5, 3), (1.0, 2)])
-def test_frequent_sequences_are_every_sequence_frequent_enough(ctx, multi_series, min_support,
-                                                              max_length):
+def test_frequent_sequences_are_every_sequence_frequent_enough(ctx, multi_series, min_support, max_length):
     model = SSMFactory.Factory(ctx).frequent(multi_series(LEFT), min_support, max_length)
-    expected = [(p, n) for p in ref.all_sequences("abc", max_length)
-                if (n := ref.support_of_sequence(p, LEFT)) >= min_support * 4]
+    expected = [
+        (p, n)
+        for p in ref.all_sequences("abc", max_length)
+        if (n := ref.support_of_sequence(p, LEFT)) >= min_support * 4
+    ]
     assert _describe_sequences(model) == _brute_force_order(expected)
     assert [p.sequence_id for p in model.sequences] == list(range(len(expected)))
 
 
 def test_discriminatory_item_set_statistics_match_hand_computed_values(ctx, multi_series):
-    model = ParvolinFactory.Factory(ctx).discriminatory(
-        multi_series(LEFT), multi_series(RIGHT), 0.5, 1, 1.5)
+    model = ParvolinFactory.Factory(ctx).discriminatory(multi_series(LEFT), multi_series(RIGHT), 0.5, 1, 1.5)
     by_items = {tuple(p.item_set): p.statistics for p in model.item_sets}
     # {a, c} within one tick: series 0 (at 5), 2 (at 4); never on the right.
     ac = by_items[("a", "c")]
@@ -85,8 +88,13 @@ def test_discriminatory_item_set_statistics_match_hand_computed_values(ctx, mult
     assert (ac.original_size_right, ac.binary_match_norm_frequency_right) == (2, 0)
     assert (ac.coverage_left, ac.coverage_right, ac.lift) == (0.5, 0.0, math.inf)
     durations = ac.duration_statistics
-    assert (durations.min, durations.max, durations.mean, durations.variance,
-            durations.count) == (0.0, 0.0, 0.0, 0.0, 2)
+    assert (durations.min, durations.max, durations.mean, durations.variance, durations.count) == (
+        0.0,
+        0.0,
+        0.0,
+        0.0,
+        2,
+    )
     # a and c: in all four on the left, one of two on the right: lift 2. b (3/4 over 2/2)
     # and {a, b} (2/4 over 1/2) stay below 1.5.
     assert by_items[("a",)].lift == 2.0 and by_items[("c",)].coverage_right == 0.5
@@ -95,16 +103,14 @@ def test_discriminatory_item_set_statistics_match_hand_computed_values(ctx, mult
 
 
 def test_discriminatory_sequence_statistics_match_hand_computed_values(ctx, multi_series):
-    model = SSMFactory.Factory(ctx).discriminatory(
-        multi_series(LEFT), multi_series(RIGHT), 0.5, 2, 1.0)
+    model = SSMFactory.Factory(ctx).discriminatory(multi_series(LEFT), multi_series(RIGHT), 0.5, 2, 1.0)
     by_sequence = {str(p.sequence.sequence): p for p in model.sequences}
     # a then c: series 0 (ticks 0 to 2) and 1 (1 to 3); in series 2 they share one
     # observation, and in 3 come the other way round. None on the right.
     ac = by_sequence[str([["a"], ["c"]])]
     stats = ac.statistics
     assert isinstance(stats, BexmoraStatistics)
-    assert (stats.binary_match_norm_frequency_left, stats.coverage_left, stats.lift) == (
-        2, 0.5, math.inf)
+    assert (stats.binary_match_norm_frequency_left, stats.coverage_left, stats.lift) == (2, 0.5, math.inf)
     durations = stats.duration_statistics
     assert (durations.min, durations.max, durations.mean, durations.variance) == (2, 2, 2, 0)
     assert str(ac).startswith(f"DiscriminatorySubSequence(id={ac.sequence_id}, ")
@@ -153,8 +159,7 @@ def test_a_model_saves_to_an_open_stream_and_leaves_it_open(ctx, multi_series, t
     out.close()
 
 
-def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, multi_series,
-                                                                          tmp_path):
+def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, multi_series, tmp_path):
     model, loader = _mined(ctx, multi_series)["dis"]
     path = tmp_path / "m.json"
     model.save(str(path))
@@ -172,9 +177,17 @@ def test_loaders_take_str_subclasses_and_hand_anything_else_to_the_engine(ctx, m
         model.save(str(tmp_path / "no such folder" / "m.json"))
 
 
-@pytest.mark.parametrize("content", ["", "{}", '{"format":"tse.fis-model","version":1}',
-                                     '{"format":"tse.dss-model","version":1,"patterns":[]}',
-                                     '{"format":"tse.dis-model","version":7}', "\x00\xff"])
+@pytest.mark.parametrize(
+    "content",
+    [
+        "",
+        "{}",
+        '{"format":"tse.fis-model","version":1}',
+        '{"format":"tse.dss-model","version":1,"patterns":[]}',
+        '{"format":"tse.dis-model","version":7}',
+        "\x00\xff",
+    ],
+)
 def test_damaged_or_foreign_files_give_an_engine_error(ctx, tmp_path, content):
     path = tmp_path / "bad.json"
     path.write_bytes(content.encode("utf-8", "surrogateescape"))
@@ -184,8 +197,7 @@ def test_damaged_or_foreign_files_give_an_engine_error(ctx, tmp_path, content):
 
 def test_the_item_set_factory_builds_new_sub_factories_on_every_read(ctx):
     factory = Issarend.Factory(ctx)
-    for name, module in [("fim_model", Fessorin), ("dim_model", Dessamon),
-                         ("item_set_matchers", ParvolinFactory)]:
+    for name, module in [("fim_model", Fessorin), ("dim_model", Dessamon), ("item_set_matchers", ParvolinFactory)]:
         first, second = getattr(factory, name), getattr(factory, name)
         assert type(first) is module.Factory and first is not second
         assert first._tsc is ctx and second._tsc is ctx
@@ -201,8 +213,7 @@ def test_the_machine_learning_factory_reaches_both_kinds_of_mining(ctx, multi_se
     left = multi_series(LEFT)
     mined = root.ism.item_set_matchers.frequent(left, 1.0, 0)
     assert _contents(mined) == _contents(ParvolinFactory.Factory(ctx).frequent(left, 1.0, 0))
-    assert [s.sequence.sequence for s in root.ssm.frequent(left, 1.0, 1).sequences] == [
-        [["a"]], [["c"]]]
+    assert [s.sequence.sequence for s in root.ssm.frequent(left, 1.0, 1).sequences] == [[["a"]], [["c"]]]
 
 
 def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
@@ -213,23 +224,26 @@ def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
 
 
 @pytest.mark.parametrize("factory", [ParvolinFactory.Factory, SSMFactory.Factory])
-def test_sequences_read_in_bulk_mine_as_the_same_series_built_one_by_one(ctx, multi_series,
-                                                                         factory):
+def test_sequences_read_in_bulk_mine_as_the_same_series_built_one_by_one(ctx, multi_series, factory):
     sequences = [[["a", "b"], "c", ("a", "c")], ["a", "b", "c"], [], ["b", 3, ["a", 2.5]]]
     bulk = factory(ctx).multi_series(sequences)
-    one_by_one = multi_series([[(t, list(v) if isinstance(v, tuple) else v)
-                                 for t, v in enumerate(s)] for s in sequences])
+    one_by_one = multi_series(
+        [[(t, list(v) if isinstance(v, tuple) else v) for t, v in enumerate(s)] for s in sequences]
+    )
     assert bulk.keys() == [0, 1, 2, 3]
     mine = factory(ctx).frequent
     for bound in (2, 1, 2):  # the bulk input mined again, with other settings
         assert _contents(mine(bulk, 0.25, bound)) == _contents(mine(one_by_one, 0.25, bound))
 
 
-@pytest.mark.parametrize("sequences,message", [
-    ("abc", "expected a list of sequences"),
-    ([["a"], "b"], "sequence 1 must be a list of values"),
-    ([["a"], None], "sequence 1 must be a list of values"),
-])
+@pytest.mark.parametrize(
+    "sequences,message",
+    [
+        ("abc", "expected a list of sequences"),
+        ([["a"], "b"], "sequence 1 must be a list of values"),
+        ([["a"], None], "sequence 1 must be a list of values"),
+    ],
+)
 def test_bulk_sequences_refuse_what_is_not_a_list_of_lists(ctx, sequences, message):
     for factory in (ParvolinFactory.Factory, SSMFactory.Factory):
         with pytest.raises(EngineError, match=message):

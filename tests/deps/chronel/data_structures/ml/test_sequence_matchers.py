@@ -1,4 +1,5 @@
 """Sequence matchers through the engine, against the plain-Python reference."""
+
 import random
 
 import pytest
@@ -10,8 +11,19 @@ from tessan_ts_libs.deps.chronel.java_collections import JavaList
 
 from . import mining_reference as ref
 
-KINDS = [("seq", 0.0), ("sublist", 0.0), ("sublist", 0.4), ("sublist", 1.0), ("PS", 0.0),
-         ("PS", 0.5), ("PM", 0.0), ("PM", 0.3), ("MS", 0.0), ("MS", 0.5), ("MS", 1.0)]
+KINDS = [
+    ("seq", 0.0),
+    ("sublist", 0.0),
+    ("sublist", 0.4),
+    ("sublist", 1.0),
+    ("PS", 0.0),
+    ("PS", 0.5),
+    ("PM", 0.0),
+    ("PM", 0.3),
+    ("MS", 0.0),
+    ("MS", 0.5),
+    ("MS", 1.0),
+]
 
 
 def _matcher(factory, kind, theta):
@@ -30,8 +42,7 @@ def _pattern(ctx, engine_list, itemsets):
 def _pairs(maravell):
     if maravell is None:
         return None
-    return [(o.time_tick, list(o.value) if isinstance(o.value, JavaList) else o.value)
-            for o in maravell]
+    return [(o.time_tick, list(o.value) if isinstance(o.value, JavaList) else o.value) for o in maravell]
 
 
 def _random_value(rng, lists):
@@ -42,24 +53,21 @@ def _random_value(rng, lists):
 
 @pytest.mark.parametrize("lists", [True, False], ids=["item sets", "single items"])
 @pytest.mark.parametrize("kind,theta", KINDS)
-def test_every_matcher_kind_agrees_with_the_reference(ctx, collection, engine_list, kind, theta,
-                                                      lists):
+def test_every_matcher_kind_agrees_with_the_reference(ctx, collection, engine_list, kind, theta, lists):
     rng = random.Random(f"{kind} {theta} {lists}")
     factory = Quillane.Factory(ctx)
     matcher = _matcher(factory, kind, theta)
     for _ in range(60):
         ticks = sorted(rng.sample(range(40), rng.randint(1, 9)))
         obs = [(t, _random_value(rng, lists)) for t in ticks]
-        itemsets = [sorted(rng.sample("abcd", rng.randint(1, 2 if lists else 1)))
-                    for _ in range(rng.randint(1, 3))]
+        itemsets = [sorted(rng.sample("abcd", rng.randint(1, 2 if lists else 1))) for _ in range(rng.randint(1, 3))]
         expected = ref.match(kind, theta, itemsets, obs, lists)
         got = matcher.matches(_pattern(ctx, engine_list, itemsets), collection(obs))
         want = None if expected is None else [obs[i] for i in expected]
         assert _pairs(got) == want, (kind, theta, itemsets, obs)
 
 
-def test_the_first_value_chooses_between_the_list_and_the_singleton_matcher(
-        ctx, collection, engine_list):
+def test_the_first_value_chooses_between_the_list_and_the_singleton_matcher(ctx, collection, engine_list):
     matcher = Quillane.Factory(ctx).seq()
     pattern = _pattern(ctx, engine_list, [["a"]])
     # A list first: later single values are one-item sets, so "a" matches at tick 2.
@@ -68,8 +76,7 @@ def test_the_first_value_chooses_between_the_list_and_the_singleton_matcher(
     assert matcher.matches(pattern, collection([(1, "b"), (2, ["a"])])) is None
 
 
-def test_an_empty_series_goes_to_the_singleton_matcher_without_reading_first(ctx, collection,
-                                                                              engine_list):
+def test_an_empty_series_goes_to_the_singleton_matcher_without_reading_first(ctx, collection, engine_list):
     class Empty:
         _j_observations = collection([])._j_observations
 
@@ -93,8 +100,10 @@ def test_an_answer_is_a_new_collection_of_the_matchers_context(ctx, collection, 
     assert _pairs(matcher.matches(_pattern(ctx, engine_list, []), series)) == []
 
 
-@pytest.mark.parametrize("name,member", [("PS", "PS"), ("ps", "PS"), ("PM", "PM"), ("pm", "PM"),
-                                         ("Pm", "PM"), ("pM", "PM"), ("MS", "MS"), ("ms", "MS")])
+@pytest.mark.parametrize(
+    "name,member",
+    [("PS", "PS"), ("ps", "PS"), ("PM", "PM"), ("pm", "PM"), ("Pm", "PM"), ("pM", "PM"), ("MS", "MS"), ("ms", "MS")],
+)
 def test_threshold_names_select_their_member_whatever_the_case(ctx, name, member):
     matcher = Quillane.Factory(ctx).subseq(0.25, name)
     assert str(matcher._j_matcher) == f"SequenceMatcher(subseq, 0.25, {member})"
@@ -120,8 +129,7 @@ def test_none_as_threshold_name_is_an_attribute_error(ctx):
         Quillane.Factory(ctx).subseq(0.0, None)
 
 
-@pytest.mark.parametrize("make", [lambda f: f.sublist(1.5), lambda f: f.subseq(-0.1, "ms"),
-                                  lambda f: f.sublist("x")])
+@pytest.mark.parametrize("make", [lambda f: f.sublist(1.5), lambda f: f.subseq(-0.1, "ms"), lambda f: f.sublist("x")])
 def test_the_engine_refuses_bad_thresholds(ctx, make):
     with pytest.raises(EngineError):
         make(Quillane.Factory(ctx))

@@ -1,4 +1,5 @@
 """Observation collections through the real engine: order, look-ups, iteration, rendering."""
+
 import bisect
 import random
 

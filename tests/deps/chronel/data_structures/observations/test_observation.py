@@ -1,4 +1,5 @@
 """Making observations: every call form of the class, its subclasses, copies and cycles."""
+
 import copy
 import gc
 import pickle
@@ -10,21 +11,31 @@ from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 
 
-@pytest.mark.parametrize("make", [
-    lambda tsc: Observation(tsc, 3, 1.5),
-    lambda tsc: Observation(tsc, time_tick=3, value=1.5),
-    lambda tsc: Observation(value=1.5, tsc=tsc, time_tick=3),
-    lambda tsc: Observation(*(tsc, 3), **{"value": 1.5}),
-], ids=["positional", "keywords", "keywords-only", "mixed"])
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda tsc: Observation(tsc, 3, 1.5),
+        lambda tsc: Observation(tsc, time_tick=3, value=1.5),
+        lambda tsc: Observation(value=1.5, tsc=tsc, time_tick=3),
+        lambda tsc: Observation(*(tsc, 3), **{"value": 1.5}),
+    ],
+    ids=["positional", "keywords", "keywords-only", "mixed"],
+)
 def test_every_call_form_makes_the_same_observation(make):
     tsc = get_or_create()
     o = make(tsc)
     assert (type(o), o._tsc, o.time_tick, o.value, o._j_obs) == (Observation, tsc, 3, 1.5, None)
 
 
-@pytest.mark.parametrize("args, kwargs", [
-    ((1, 2), {}), ((1, 2, 3, 4), {}), ((1, 2, 3), {"value": 4}), ((1, 2), {"colour": 3}),
-])
+@pytest.mark.parametrize(
+    "args, kwargs",
+    [
+        ((1, 2), {}),
+        ((1, 2, 3, 4), {}),
+        ((1, 2, 3), {"value": 4}),
+        ((1, 2), {"colour": 3}),
+    ],
+)
 def test_wrong_calls_fail_as_an_ordinary_class_call_does(args, kwargs):
     with pytest.raises(TypeError, match="Observation"):
         Observation(*args, **kwargs)

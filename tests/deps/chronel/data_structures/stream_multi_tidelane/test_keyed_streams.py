@@ -1,5 +1,6 @@
 """Keyed streams: the factory's sources (reader, push reader, text file, queue), per-key
 stages and joins, the per-tick view and partitions."""
+
 import datetime
 import os
 import queue
@@ -17,8 +18,18 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane import qu
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
 from tessan_ts_libs.deps.chronel.exceptions import EndOfStream, EngineError
 
-TRIPLES = [("a", 0, 1.0), ("b", 0, 10.0), ("a", 1, 2.0), ("a", 2, 3.0), ("b", 3, 40.0), ("a", 4, 5.0),
-           ("b", 4, 50.0), ("c", 5, 7.0), ("a", 6, 7.0), ("b", 7, 80.0)]
+TRIPLES = [
+    ("a", 0, 1.0),
+    ("b", 0, 10.0),
+    ("a", 1, 2.0),
+    ("a", 2, 3.0),
+    ("b", 3, 40.0),
+    ("a", 4, 5.0),
+    ("b", 4, 50.0),
+    ("c", 5, 7.0),
+    ("a", 6, 7.0),
+    ("b", 7, 80.0),
+]
 
 
 def _obs(t, v):
@@ -35,15 +46,19 @@ def _per_key(triples):
 def test_per_key_stages_act_on_each_series_alone(keyed_stream_of, drained_keyed, per_poll):
     stream = keyed_stream_of(TRIPLES, per_poll)
     got = drained_keyed(stream.map_with_key(lambda k, v: f"{k}{v:g}").filter(lambda v: not v.endswith("0")))
-    expected = {k: [(t, f"{k}{v:g}") for t, v in obs if not f"{k}{v:g}".endswith("0")]
-                for k, obs in _per_key(TRIPLES).items()}
+    expected = {
+        k: [(t, f"{k}{v:g}") for t, v in obs if not f"{k}{v:g}".endswith("0")] for k, obs in _per_key(TRIPLES).items()
+    }
     assert got == {k: v for k, v in expected.items() if v}
     windows = drained_keyed(keyed_stream_of(TRIPLES, per_poll).segment_by_time(3))
     for key, obs in _per_key(TRIPLES).items():
         s = pd.Series(dict(obs))
         first = obs[0][0]
-        expected = [(b, list(s[(s.index >= b) & (s.index < b + 3)].items()))
-                    for b in range(first, obs[-1][0] + 1, 3) if ((s.index >= b) & (s.index < b + 3)).any()]
+        expected = [
+            (b, list(s[(s.index >= b) & (s.index < b + 3)].items()))
+            for b in range(first, obs[-1][0] + 1, 3)
+            if ((s.index >= b) & (s.index < b + 3)).any()
+        ]
         view = get_or_create()._python_view
         assert [(t, [(o.time_tick, o.value) for o in view(w)]) for t, w in windows[key]] == expected
 
@@ -115,6 +130,7 @@ def test_a_push_reader_emits_from_its_own_thread_until_it_ends():
                 for t in range(100):
                     emitter.emit(("k", _obs(t, t)))
                 emitter.end()
+
             threading.Thread(target=produce).start()
 
     stream = Factory(get_or_create()).reader(Pusher())
@@ -164,6 +180,7 @@ def test_a_malformed_keyed_queue_item_is_reported_once_and_dropped(bad):
     stream = keyed_queue(q)
     for item in (("a", _obs(1, 1.0)), bad, ("a", _obs(3, 3.0)), ("b", _obs(4, 4.0))):
         q.put(item)
+
     def ticks(batch):
         return {k: [o.time_tick for o in batch[k].collect()] for k in batch.keys()}
 
@@ -265,8 +282,9 @@ def test_engine_expressions_filter_and_anchor_a_keyed_stream(keyed_stream_of, dr
     E = get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expression
     big = E.gt(E.value(), 6)
     got = drained_keyed(keyed_stream_of(TRIPLES, per_poll).filter(big))
-    assert got == {k: [(t, v) for t, v in obs if v > 6] for k, obs in _per_key(TRIPLES).items()
-                   if any(v > 6 for _, v in obs)}
+    assert got == {
+        k: [(t, v) for t, v in obs if v > 6] for k, obs in _per_key(TRIPLES).items() if any(v > 6 for _, v in obs)
+    }
     anchored = drained_keyed(keyed_stream_of(TRIPLES, per_poll).segment_by_anchor(big, 1, 0))
     assert {k: [t for t, _ in w] for k, w in anchored.items()} == {"a": [6], "b": [0, 3, 4, 7], "c": [5]}
 

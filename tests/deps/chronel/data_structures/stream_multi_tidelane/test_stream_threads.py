@@ -1,6 +1,7 @@
 """Producer threads fill a Python queue while the main thread iterates the keyed stream over
 it: nothing is lost or repeated, ticks stay in order per key, and nothing deadlocks (the run
 happens in its own process, ended if it hangs)."""
+
 import json
 
 import pytest

@@ -1,5 +1,6 @@
 """Sinks see their batches under the stream's time reference, on plain and segment streams, of
 one series and keyed, against pandas window sums."""
+
 import datetime
 import queue
 
@@ -29,10 +30,14 @@ def _value(v):
     return v if isinstance(v, float) else sum(o.value for o in v)  # a segment stands for its sum
 
 
-@pytest.mark.parametrize("build, expected", [
-    (lambda s, sink: s.add_sink(sink), list(zip(TICKS, VALUES))),
-    (lambda s, sink: s.segment_by_time(4).add_sink(sink), WINDOW_SUMS),
-], ids=["plain", "segments"])
+@pytest.mark.parametrize(
+    "build, expected",
+    [
+        (lambda s, sink: s.add_sink(sink), list(zip(TICKS, VALUES))),
+        (lambda s, sink: s.segment_by_time(4).add_sink(sink), WINDOW_SUMS),
+    ],
+    ids=["plain", "segments"],
+)
 def test_a_sink_sees_every_batch_under_the_streams_time_reference(build, expected):
     q = queue.Queue()
     for t, v in zip(TICKS, VALUES):

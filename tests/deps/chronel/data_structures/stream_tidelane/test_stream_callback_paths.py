@@ -1,6 +1,7 @@
 """The gateway calls plain-valued callbacks past their adapters, and the queue readers drain a
 standard queue in one go: each must give what the adapter's own call and `get` one item at a
 time give, errors included."""
+
 import queue
 
 import numpy as np
@@ -37,14 +38,24 @@ def _made(v):
 
 def _values(stream, drained):
     # An observation answer must reach the engine in its engine form, not as the object itself.
-    return [(t, (v.time_tick, any(v is m for m in _MADE)) if isinstance(v, Observation) else v)
-            for t, v in drained(stream)]
+    return [
+        (t, (v.time_tick, any(v is m for m in _MADE)) if isinstance(v, Observation) else v) for t, v in drained(stream)
+    ]
 
 
-@pytest.mark.parametrize("f", [
-    lambda v: v * 2.0, lambda v: None, lambda v: "x", lambda v: v > 3, lambda v: np.float32(v),
-    _made, lambda v: 1 / (v - 4),
-], ids=["float", "none", "text", "bool", "numpy", "observation", "raises"])
+@pytest.mark.parametrize(
+    "f",
+    [
+        lambda v: v * 2.0,
+        lambda v: None,
+        lambda v: "x",
+        lambda v: v > 3,
+        lambda v: np.float32(v),
+        _made,
+        lambda v: 1 / (v - 4),
+    ],
+    ids=["float", "none", "text", "bool", "numpy", "observation", "raises"],
+)
 def test_a_map_answers_as_its_adapter_does(f, stream_of, drained):
     pairs = [(t, float(t)) for t in range(8)]
     tsc = get_or_create()
@@ -57,8 +68,7 @@ def test_a_map_answers_as_its_adapter_does(f, stream_of, drained):
     assert direct == _outcome(lambda: _values(mapped(_through_adapter(utils.UnaryMapFunction)), drained))
 
 
-@pytest.mark.parametrize("f", [lambda v: v % 2, lambda v: [], lambda v: 1 / (v - 4)],
-                         ids=["number", "list", "raises"])
+@pytest.mark.parametrize("f", [lambda v: v % 2, lambda v: [], lambda v: 1 / (v - 4)], ids=["number", "list", "raises"])
 def test_a_filter_keeps_what_its_adapter_keeps(f, stream_of, drained):
     pairs = [(t, float(t)) for t in range(8)]
     tsc = get_or_create()
@@ -88,25 +98,39 @@ def test_callables_that_keep_their_arguments_keep_each_value(stream_of, drained)
         return True
 
     s = stream_of(pairs, 4)
-    stream = Rivolet(tsc, s._j_stream_time_series.map(utils.UnaryMapFunction(tsc, mapped))
-                     .filter(utils.FilterFunction(tsc, kept)))
+    stream = Rivolet(
+        tsc, s._j_stream_time_series.map(utils.UnaryMapFunction(tsc, mapped)).filter(utils.FilterFunction(tsc, kept))
+    )
     assert drained(stream) == pairs
     assert seen_by_map == [v for _, v in pairs if v % 3]
     assert seen_by_filter == [v for _, v in pairs if v % 2]
 
 
-@pytest.mark.parametrize("parse", [
-    lambda k, t, v, tsc: (k, Observation(tsc, int(t), float(v))),
-    lambda k, t, v, tsc: [k, Observation(tsc, int(t), float(v))],
-    lambda k, t, v, tsc: None if t == "2" else (int(t) % 2, Observation(tsc, int(t), v)),
-    lambda k, t, v, tsc: (k, Observation(tsc, int(t), [v])),
-    lambda k, t, v, tsc: (k, Observation(tsc, np.int64(t), float(v))),
-    lambda k, t, v, tsc: (True, Observation(tsc, int(t), float(v))),
-    lambda k, t, v, tsc: (1.0 if t == "3" else 1, Observation(tsc, int(t), float(v))),
-    lambda k, t, v, tsc: int(t),
-    lambda k, t, v, tsc: (k, (int(t), float(v))),
-], ids=["tuple", "list", "int-keys-and-skips", "list-value", "numpy-tick", "bool-key",
-        "int-then-float-key", "not-a-pair", "not-an-observation"])
+@pytest.mark.parametrize(
+    "parse",
+    [
+        lambda k, t, v, tsc: (k, Observation(tsc, int(t), float(v))),
+        lambda k, t, v, tsc: [k, Observation(tsc, int(t), float(v))],
+        lambda k, t, v, tsc: None if t == "2" else (int(t) % 2, Observation(tsc, int(t), v)),
+        lambda k, t, v, tsc: (k, Observation(tsc, int(t), [v])),
+        lambda k, t, v, tsc: (k, Observation(tsc, np.int64(t), float(v))),
+        lambda k, t, v, tsc: (True, Observation(tsc, int(t), float(v))),
+        lambda k, t, v, tsc: (1.0 if t == "3" else 1, Observation(tsc, int(t), float(v))),
+        lambda k, t, v, tsc: int(t),
+        lambda k, t, v, tsc: (k, (int(t), float(v))),
+    ],
+    ids=[
+        "tuple",
+        "list",
+        "int-keys-and-skips",
+        "list-value",
+        "numpy-tick",
+        "bool-key",
+        "int-then-float-key",
+        "not-a-pair",
+        "not-an-observation",
+    ],
+)
 def test_a_line_parser_answers_as_its_adapter_does(parse, tmp_path):
     path = tmp_path / "lines.txt"
     path.write_text("a,1,1.5\nb,2,2.5\na,3,3.5\n")
@@ -114,8 +138,9 @@ def test_a_line_parser_answers_as_its_adapter_does(parse, tmp_path):
 
     def read(adapter_class):
         engine = tsc._jvm.com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna
-        stream = Fluvenna(tsc, engine.textFile(str(path), adapter_class(tsc, lambda line: parse(
-            *line.split(","), tsc))))
+        stream = Fluvenna(
+            tsc, engine.textFile(str(path), adapter_class(tsc, lambda line: parse(*line.split(","), tsc)))
+        )
         got = {}
         for batch in stream:
             for key in batch.keys():
@@ -123,15 +148,16 @@ def test_a_line_parser_answers_as_its_adapter_does(parse, tmp_path):
         return got
 
     direct = _outcome(lambda: read(utils.UnaryMapFunctionTupleResultingInOptional))
-    assert direct == _outcome(
-        lambda: read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional)))
+    assert direct == _outcome(lambda: read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional)))
 
 
 def test_runs_of_one_key_object_read_as_the_adapter_reads_them(tmp_path):
     # One-character texts are shared objects in Python, so each run repeats one key object.
     path = tmp_path / "lines.txt"
-    path.write_bytes("a,1,1\na,2,skip\na,3,list\r\na,4,4\nb,5,5\na,6,6\n\u00e9,7,7\n"
-                     "\u00e9,8,\u00bd\n\u00e9,9,int\n\u00e9,10,10".encode())
+    path.write_bytes(
+        "a,1,1\na,2,skip\na,3,list\r\na,4,4\nb,5,5\na,6,6\n\u00e9,7,7\n"
+        "\u00e9,8,\u00bd\n\u00e9,9,int\n\u00e9,10,10".encode()
+    )
     tsc = get_or_create()
 
     def parse(line):
@@ -151,8 +177,11 @@ def test_runs_of_one_key_object_read_as_the_adapter_reads_them(tmp_path):
 
     direct = read(utils.UnaryMapFunctionTupleResultingInOptional)
     assert direct == read(_through_adapter(utils.UnaryMapFunctionTupleResultingInOptional))
-    assert direct == {"a": [(1, 1.0), (3, [3.0]), (4, 4.0), (6, 6.0)], "b": [(5, 5.0)],
-                      "\u00e9": [(7, 7.0), (8, 0.5), (9, 9), (10, 10.0)]}
+    assert direct == {
+        "a": [(1, 1.0), (3, [3.0]), (4, 4.0), (6, 6.0)],
+        "b": [(5, 5.0)],
+        "\u00e9": [(7, 7.0), (8, 0.5), (9, 9), (10, 10.0)],
+    }
     assert [type(v) for _, v in direct["\u00e9"]] == [float, float, int, float]
 
 
@@ -160,8 +189,10 @@ def test_a_text_file_stream_reads_the_parsed_observations(tmp_path):
     path = tmp_path / "lines.txt"
     path.write_text("".join(f"k,{t},{t / 2}\n" for t in range(10)))
     tsc = get_or_create()
-    stream = Factory(tsc).text_file(str(path), lambda line: (
-        line.split(",")[0], Observation(tsc, int(line.split(",")[1]), float(line.split(",")[2]))))
+    stream = Factory(tsc).text_file(
+        str(path),
+        lambda line: (line.split(",")[0], Observation(tsc, int(line.split(",")[1]), float(line.split(",")[2]))),
+    )
     got = [(o.time_tick, o.value) for batch in stream for o in batch["k"].collect()]
     assert got == [(t, t / 2) for t in range(10)]
 
@@ -172,8 +203,7 @@ class _CountingGet(queue.Queue):
         return super().get(block, timeout)
 
 
-@pytest.mark.parametrize("make", [queue.Queue, queue.LifoQueue, _CountingGet],
-                         ids=["fifo", "lifo", "own-get"])
+@pytest.mark.parametrize("make", [queue.Queue, queue.LifoQueue, _CountingGet], ids=["fifo", "lifo", "own-get"])
 def test_the_queue_reader_takes_items_in_the_queue_s_own_order(make):
     tsc = get_or_create()
     q, reference = make(), make()

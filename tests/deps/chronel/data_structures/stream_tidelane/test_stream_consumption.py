@@ -1,5 +1,6 @@
 """Consuming a stream of one series: poll, peek, iteration to the end, sinks and run, the
 per-observation view, errors of callbacks and sources, the queue reader and re-timing."""
+
 import datetime
 import queue
 
@@ -79,17 +80,21 @@ def _boom_at_two(f):
         if v == 2:
             raise Boom("two")
         return f(v)
+
     return checked
 
 
 # Integers go one by one; a block of floats goes to the callable in one call.
 @pytest.mark.parametrize("number", [int, float])
-@pytest.mark.parametrize("stage, expected", [
-    (lambda s: s.map(_boom_at_two(lambda v: v * 10)), [(0, 0), (1, 10), (3, 30), (4, 40)]),
-    (lambda s: s.filter(_boom_at_two(lambda v: v != 3)), [(0, 0), (1, 1), (4, 4)]),
-], ids=["map", "filter"])
-def test_a_callback_error_reaches_the_caller_and_drops_only_its_observation(stream_of, number, stage,
-                                                                            expected):
+@pytest.mark.parametrize(
+    "stage, expected",
+    [
+        (lambda s: s.map(_boom_at_two(lambda v: v * 10)), [(0, 0), (1, 10), (3, 30), (4, 40)]),
+        (lambda s: s.filter(_boom_at_two(lambda v: v != 3)), [(0, 0), (1, 1), (4, 4)]),
+    ],
+    ids=["map", "filter"],
+)
+def test_a_callback_error_reaches_the_caller_and_drops_only_its_observation(stream_of, number, stage, expected):
     stream = stage(stream_of([(t, number(t)) for t in range(5)], per_poll=5))
     with pytest.raises(Boom, match="two"):
         stream.poll(1)
@@ -134,14 +139,30 @@ def test_a_malformed_queue_item_is_reported_once_and_dropped_and_the_others_are_
 _DAYS_FROM_999 = (datetime.datetime(1970, 1, 1) - datetime.datetime(999, 1, 1)).days
 
 
-@pytest.mark.parametrize("granularity, start, ticks_in, ticks_out", [
-    (datetime.timedelta(seconds=1), datetime.datetime(1970, 1, 1, 0, 0, 10), [0, 1999, 2000, 25000], [-10, -9, -8, 15]),
-    (datetime.timedelta(microseconds=1500), datetime.datetime(1970, 1, 1), [0, 7], [0, 7]),
-    (datetime.timedelta(minutes=1), datetime.datetime(1970, 1, 1, 5, 30, tzinfo=datetime.timezone(
-        datetime.timedelta(hours=5, minutes=30))), [60000, 119999], [1, 1]),
-    (datetime.timedelta(days=1), datetime.datetime(999, 1, 1), [0, 86_400_000],
-     [_DAYS_FROM_999, _DAYS_FROM_999 + 1]),
-])
+@pytest.mark.parametrize(
+    "granularity, start, ticks_in, ticks_out",
+    [
+        (
+            datetime.timedelta(seconds=1),
+            datetime.datetime(1970, 1, 1, 0, 0, 10),
+            [0, 1999, 2000, 25000],
+            [-10, -9, -8, 15],
+        ),
+        (datetime.timedelta(microseconds=1500), datetime.datetime(1970, 1, 1), [0, 7], [0, 7]),
+        (
+            datetime.timedelta(minutes=1),
+            datetime.datetime(1970, 1, 1, 5, 30, tzinfo=datetime.timezone(datetime.timedelta(hours=5, minutes=30))),
+            [60000, 119999],
+            [1, 1],
+        ),
+        (
+            datetime.timedelta(days=1),
+            datetime.datetime(999, 1, 1),
+            [0, 86_400_000],
+            [_DAYS_FROM_999, _DAYS_FROM_999 + 1],
+        ),
+    ],
+)
 def test_with_trs_maps_each_tick_through_both_time_references(granularity, start, ticks_in, ticks_out):
     q = queue.Queue()
     source = stream_on_queue(q, granularity=datetime.timedelta(milliseconds=1))

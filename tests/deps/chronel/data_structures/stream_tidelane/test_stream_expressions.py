@@ -1,5 +1,6 @@
 """Expressions built with ``functions.expressions`` as stream maps and filters, evaluated by the
 engine, against the same rule written in plain Python."""
+
 import math
 
 import pytest
@@ -51,12 +52,18 @@ def test_keyed_streams_map_filter_and_anchor_by_expressions(keyed_stream_of, dra
     triples = [("a", 0, 1.0), ("b", 0, 20.0), ("a", 1, 6.0), ("b", 2, 2.0), ("a", 4, 8.0), ("b", 5, None)]
     big = ex.gt(ex.value(), 5)
     assert drained_keyed(keyed_stream_of(triples, per_poll).map(big)) == {
-        "a": [(0, False), (1, True), (4, True)], "b": [(0, True), (2, False), (5, False)]}
+        "a": [(0, False), (1, True), (4, True)],
+        "b": [(0, True), (2, False), (5, False)],
+    }
     assert drained_keyed(keyed_stream_of(triples, per_poll).filter(big)) == {
-        "a": [(1, 6.0), (4, 8.0)], "b": [(0, 20.0)]}
+        "a": [(1, 6.0), (4, 8.0)],
+        "b": [(0, 20.0)],
+    }
     anchored = drained_keyed(keyed_stream_of(triples, per_poll).segment_by_anchor(big, 1, 0))
     assert {k: [(t, [o.value for o in seg]) for t, seg in v] for k, v in anchored.items()} == {
-        "a": [(1, [1.0, 6.0]), (4, [8.0])], "b": [(0, [20.0])]}
+        "a": [(1, [1.0, 6.0]), (4, [8.0])],
+        "b": [(0, [20.0])],
+    }
 
 
 def test_expression_stages_never_call_back_into_python(stream_of, drained, monkeypatch):

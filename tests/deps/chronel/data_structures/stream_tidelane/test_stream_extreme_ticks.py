@@ -1,8 +1,9 @@
 """Segmentations whose window bounds reach past the long range, against references in Python
 integers, for streams of one series and keyed streams."""
+
 import pytest
 
-MAX, MIN = 2**63 - 1, -2**63
+MAX, MIN = 2**63 - 1, -(2**63)
 
 
 def _by_time(pairs, window, step):
@@ -41,26 +42,30 @@ def _windows(got):
 def _cases():
     """(observations, the segmentation, its reference over any observations)."""
     for ticks, window, step in BY_TIME:
-        yield pytest.param([(t, float(i)) for i, t in enumerate(ticks)],
-                           lambda s, w=window, st=step: s.segment_by_time(w, st),
-                           lambda pairs, w=window, st=step: _by_time(pairs, w, st),
-                           id=f"time-{window}-{step}-{ticks[0]}")
+        yield pytest.param(
+            [(t, float(i)) for i, t in enumerate(ticks)],
+            lambda s, w=window, st=step: s.segment_by_time(w, st),
+            lambda pairs, w=window, st=step: _by_time(pairs, w, st),
+            id=f"time-{window}-{step}-{ticks[0]}",
+        )
     for ticks, values, left, right in BY_ANCHOR:
-        yield pytest.param(list(zip(ticks, values)),
-                           lambda s, ld=left, rd=right: s.segment_by_anchor(lambda v: v >= 5, ld, rd),
-                           lambda pairs, ld=left, rd=right: _by_anchor(pairs, ld, rd),
-                           id=f"anchor-{left}-{right}-{ticks[0]}")
+        yield pytest.param(
+            list(zip(ticks, values)),
+            lambda s, ld=left, rd=right: s.segment_by_anchor(lambda v: v >= 5, ld, rd),
+            lambda pairs, ld=left, rd=right: _by_anchor(pairs, ld, rd),
+            id=f"anchor-{left}-{right}-{ticks[0]}",
+        )
 
 
 @pytest.mark.parametrize("pairs, segmented, reference", _cases())
-def test_window_bounds_past_the_long_range_do_not_wrap(stream_of, drained, per_poll, pairs, segmented,
-                                                       reference):
+def test_window_bounds_past_the_long_range_do_not_wrap(stream_of, drained, per_poll, pairs, segmented, reference):
     assert _windows(drained(segmented(stream_of(pairs, per_poll)))) == reference(pairs)
 
 
 @pytest.mark.parametrize("pairs, segmented, reference", _cases())
-def test_keyed_window_bounds_past_the_long_range_do_not_wrap(keyed_stream_of, drained_keyed, per_poll,
-                                                             pairs, segmented, reference):
+def test_keyed_window_bounds_past_the_long_range_do_not_wrap(
+    keyed_stream_of, drained_keyed, per_poll, pairs, segmented, reference
+):
     # A second key holds every other observation of the first: each key has its own windows.
     other = pairs[1::2]
     triples = sorted([("a", t, v) for t, v in pairs] + [("b", t, v) for t, v in other], key=lambda k: k[1])

@@ -1,6 +1,7 @@
 """Segment streams reduced by sum, average, min, max, standard deviation and count give what
 pandas' rolling windows (windows by count) and NumPy over tick masks (windows by time) give,
 with missing values, an all-missing run, ties and gaps in ticks, for one series and per key."""
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -68,14 +69,12 @@ def _by_time(f, least, window, step):
 
 def _assert_same(got, expected):
     assert got[0] == expected[0]
-    np.testing.assert_allclose(np.asarray(got[1], float), np.asarray(expected[1], float), rtol=1e-12,
-                               atol=1e-12)
+    np.testing.assert_allclose(np.asarray(got[1], float), np.asarray(expected[1], float), rtol=1e-12, atol=1e-12)
 
 
 @pytest.mark.parametrize("make, statistic, f, least", REDUCERS, ids=[r[1] for r in REDUCERS])
 @pytest.mark.parametrize("window, step", [(1, 1), (5, 1), (5, 5), (4, 7), (20, 3)])
-def test_count_windows_reduce_like_pandas_rolling(stream_of, per_poll, make, statistic, f, least, window,
-                                                  step):
+def test_count_windows_reduce_like_pandas_rolling(stream_of, per_poll, make, statistic, f, least, window, step):
     reducer = make()
     got = ([], [])
     for batch in _polls(stream_of(list(zip(TICKS, VALUES.tolist())), per_poll).segment(window, step)):
@@ -87,8 +86,9 @@ def test_count_windows_reduce_like_pandas_rolling(stream_of, per_poll, make, sta
 
 @pytest.mark.parametrize("make, statistic, f, least", REDUCERS, ids=[r[1] for r in REDUCERS])
 @pytest.mark.parametrize("window, step", [(3, 1), (6, 4), (2, 9)])
-def test_time_windows_reduce_like_numpy_over_tick_masks(keyed_stream_of, per_poll, make, statistic, f, least,
-                                                        window, step):
+def test_time_windows_reduce_like_numpy_over_tick_masks(
+    keyed_stream_of, per_poll, make, statistic, f, least, window, step
+):
     reducer = make()
     # Key "b" holds the same observations: each key is reduced on its own windows.
     triples = [(k, t, v) for t, v in zip(TICKS, VALUES.tolist()) for k in ("a", "b")]

@@ -1,5 +1,6 @@
 """Segmentations and joins of streams of one series, against numpy windows, pandas masks and
 pandas merges, with the input arriving one observation per poll and all at once."""
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -22,7 +23,7 @@ def test_segment_matches_numpy_sliding_windows(stream_of, drained, per_poll, win
     expected = []
     if window <= len(TICKS):
         for start in range(0, len(TICKS) - window + 1, step):
-            expected.append((TICKS[start], list(zip(TICKS[start:start + window], VALUES[start:start + window]))))
+            expected.append((TICKS[start], list(zip(TICKS[start : start + window], VALUES[start : start + window]))))
     assert got == expected
 
 
@@ -39,17 +40,21 @@ def test_segment_by_time_matches_pandas_masks(stream_of, drained, per_poll, wind
 
 @pytest.mark.parametrize("left, right", [(0, 0), (2, 1), (6, 3), (1, 10)])
 def test_segment_by_anchor_matches_pandas_masks(stream_of, drained, per_poll, left, right):
-    got = _windows(drained(stream_of(list(zip(TICKS, VALUES)), per_poll)
-                           .segment_by_anchor(lambda v: v >= 5, left, right)))
-    expected = [(t, list(S[(S.index >= t - left) & (S.index <= t + right)].items()))
-                for t, v in S.items() if v >= 5]
+    got = _windows(
+        drained(stream_of(list(zip(TICKS, VALUES)), per_poll).segment_by_anchor(lambda v: v >= 5, left, right))
+    )
+    expected = [(t, list(S[(S.index >= t - left) & (S.index <= t + right)].items())) for t, v in S.items() if v >= 5]
     assert got == expected
 
 
 def test_segmentation_arguments_are_checked(stream_of):
     stream = stream_of([(0, 1.0)])
-    for bad in (lambda: stream.segment(0), lambda: stream.segment(2, 0), lambda: stream.segment_by_time(3, 0),
-                lambda: stream.segment_by_anchor(bool, -1, 2)):
+    for bad in (
+        lambda: stream.segment(0),
+        lambda: stream.segment(2, 0),
+        lambda: stream.segment_by_time(3, 0),
+        lambda: stream.segment_by_anchor(bool, -1, 2),
+    ):
         with pytest.raises(Exception, match="must"):
             bad()
 
@@ -61,14 +66,17 @@ R_TICKS, R_VALUES = [0, 2, 3, 6, 9, 11], [-0.0, -2.0, -3.0, -6.0, -9.0, -11.0]
 def _pandas_join(how):
     left = pd.DataFrame({"tick": L_TICKS, "l": L_VALUES})
     right = pd.DataFrame({"tick": R_TICKS, "r": R_VALUES})
-    merged = left.merge(right, on="tick", how="outer" if how in ("full", "left_outer", "right_outer") else how,
-                        indicator=True).sort_values("tick")
+    merged = left.merge(
+        right, on="tick", how="outer" if how in ("full", "left_outer", "right_outer") else how, indicator=True
+    ).sort_values("tick")
     if how == "left_outer":
         merged = merged[merged["_merge"] == "left_only"]
     if how == "right_outer":
         merged = merged[merged["_merge"] == "right_only"]
-    return [(int(t), (None if np.isnan(lv) else lv, None if np.isnan(rv) else rv))
-            for t, lv, rv in zip(merged["tick"], merged["l"], merged["r"])]
+    return [
+        (int(t), (None if np.isnan(lv) else lv, None if np.isnan(rv) else rv))
+        for t, lv, rv in zip(merged["tick"], merged["l"], merged["r"])
+    ]
 
 
 @pytest.mark.parametrize("how", ["inner", "left", "right", "left_outer", "right_outer", "full"])
@@ -113,7 +121,10 @@ def test_interval_join_matches_pandas_masks(stream_of, drained, per_poll, left_d
     right = stream_of(list(zip(R_TICKS, R_VALUES)), per_poll)
     got = drained(left.interval_join(right, lambda v: v >= 40, left_delta, right_delta))
     r = pd.Series(R_VALUES, index=R_TICKS)
-    expected = [(t, (v, list(r[(r.index >= t - left_delta) & (r.index <= t + right_delta)].items())))
-                for t, v in zip(L_TICKS, L_VALUES) if v >= 40]
+    expected = [
+        (t, (v, list(r[(r.index >= t - left_delta) & (r.index <= t + right_delta)].items())))
+        for t, v in zip(L_TICKS, L_VALUES)
+        if v >= 40
+    ]
     view = get_or_create()._python_view
     assert [(t, (p.left(), [(o.time_tick, o.value) for o in view(p.right())])) for t, p in got] == expected

@@ -1,5 +1,6 @@
 """A stream read by several stages (joined with itself, or feeding two pipelines) gives each of
 them every observation, against pandas self-merges."""
+
 import pandas as pd
 import pytest
 
@@ -41,6 +42,7 @@ def test_a_stream_interval_joined_with_itself_sees_its_own_neighbours(stream_of,
     s = pd.Series(VALUES, index=TICKS)
     expected = [(t, (v, list(s[(s.index >= t - 1) & (s.index <= t + 1)].items()))) for t, v in s.items() if v > 3]
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+
     view = get_or_create()._python_view
     assert [(t, (p.left(), [(o.time_tick, o.value) for o in view(p.right())])) for t, p in got] == expected
 
@@ -51,8 +53,10 @@ def test_a_keyed_stream_joined_with_itself_pairs_every_key_with_itself(keyed_str
     got = drained_keyed(stream.inner_join(stream.map(lambda v: -v), lambda a, b: a + b))
     frame = pd.DataFrame(triples, columns=["key", "tick", "value"])
     merged = frame.merge(frame.assign(value=-frame["value"]), on=["key", "tick"])
-    expected = {k: [(int(t), lv + rv) for t, lv, rv in zip(g["tick"], g["value_x"], g["value_y"])]
-                for k, g in merged.groupby("key")}
+    expected = {
+        k: [(int(t), lv + rv) for t, lv, rv in zip(g["tick"], g["value_x"], g["value_y"])]
+        for k, g in merged.groupby("key")
+    }
     assert got == expected
 
 

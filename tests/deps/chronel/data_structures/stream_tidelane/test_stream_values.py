@@ -1,5 +1,6 @@
 """Value stages, fills and resampling of a stream of one series, against pandas and plain
 Python, with the input arriving one observation per poll and all at once."""
+
 import math
 
 import numpy as np
@@ -26,12 +27,16 @@ def test_map_filter_and_flatmap_keep_the_ticks(per_poll, stream_of, drained):
     assert got == expected
 
 
-@pytest.mark.parametrize("interpolator, pandas_fill", [
-    (lambda: interpolators.prev(-1.0), lambda s: s.ffill().fillna(-1.0)),
-    (lambda: interpolators.next(-1.0), lambda s: s.bfill().fillna(-1.0)),
-    (lambda: interpolators.fill(0.5), lambda s: s.fillna(0.5)),
-    (lambda: interpolators.linear(), lambda s: s.interpolate(method="index", limit_area="inside")),
-], ids=["prev", "next", "fill", "linear-inside"])
+@pytest.mark.parametrize(
+    "interpolator, pandas_fill",
+    [
+        (lambda: interpolators.prev(-1.0), lambda s: s.ffill().fillna(-1.0)),
+        (lambda: interpolators.next(-1.0), lambda s: s.bfill().fillna(-1.0)),
+        (lambda: interpolators.fill(0.5), lambda s: s.fillna(0.5)),
+        (lambda: interpolators.linear(), lambda s: s.interpolate(method="index", limit_area="inside")),
+    ],
+    ids=["prev", "next", "fill", "linear-inside"],
+)
 def test_fillna_matches_the_pandas_fill(per_poll, interpolator, pandas_fill, stream_of, drained):
     expected_series = pandas_fill(pd.Series(VALUES, index=TICKS))
     got = drained(stream_of(list(zip(TICKS, VALUES)), per_poll).fillna(interpolator(), NAN))

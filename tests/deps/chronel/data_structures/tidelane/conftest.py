@@ -1,5 +1,6 @@
 """The message sources of the series factory's tests: a Kafka cluster inside the process and an
 AMQP server of the tests' own, shared by the pytest workers of one run."""
+
 import contextlib
 import fcntl
 import json
@@ -55,8 +56,12 @@ def amqp_server(tmp_path_factory, worker_id):
             shared = json.loads(state.read_text())
         else:
             port, dist, epmd = _free_ports(3)
-            started = subprocess.run([str(SERVER_SCRIPT), "start", str(folder), str(port), str(dist), str(epmd)],
-                                     capture_output=True, text=True, timeout=120)
+            started = subprocess.run(
+                [str(SERVER_SCRIPT), "start", str(folder), str(port), str(dist), str(epmd)],
+                capture_output=True,
+                text=True,
+                timeout=120,
+            )
             if started.returncode != 0:
                 pytest.fail(f"the test AMQP server did not start: {started.stderr.strip()}")
             shared = {"port": port, "users": 0}

@@ -1,5 +1,6 @@
 """The series factory through the real engine: collections, readers, lists, data frames and
 the message sources' arguments (their reading: test_kronvale_kafka, test_kronvale_quevo)."""
+
 import datetime
 import sys
 
@@ -72,15 +73,15 @@ def test_a_reader_that_fails_or_gives_no_observations_fails_the_use(factory):
         factory.reader(Nothing()).cache()
 
 
-@pytest.mark.parametrize("values", [[3.0, 1.0, 2.0], (3.0, 1.0, 2.0), (v for v in [3.0, 1.0, 2.0]),
-                                    np.array([3.0, 1.0, 2.0])])
+@pytest.mark.parametrize(
+    "values", [[3.0, 1.0, 2.0], (3.0, 1.0, 2.0), (v for v in [3.0, 1.0, 2.0]), np.array([3.0, 1.0, 2.0])]
+)
 def test_list_ticks_are_positions(factory, values):
     assert _pairs(factory.list(values)) == [(0, 3.0), (1, 1.0), (2, 2.0)]
 
 
 def test_list_with_a_tick_function_and_a_trs(factory):
-    series = factory.list([30, 10, 20, 10], ts_func=lambda v: v // 10,
-                          start_time=datetime.datetime(2020, 1, 1))
+    series = factory.list([30, 10, 20, 10], ts_func=lambda v: v // 10, start_time=datetime.datetime(2020, 1, 1))
     assert _pairs(series) == [(1, 10), (1, 10), (2, 20), (3, 30)]
     assert series.trs.granularity == datetime.timedelta(milliseconds=1)
     with pytest.raises(EngineError, match="not an integer"):
@@ -88,12 +89,15 @@ def test_list_with_a_tick_function_and_a_trs(factory):
     assert len(factory.list([])) == 0
 
 
-@pytest.mark.parametrize("call, says", [
-    (lambda f: f.kafka("topic", port=70000), "port 70000"),
-    (lambda f: f.kafka("", "127.0.0.1"), "topic is empty"),
-    (lambda f: f.quevo("host", "queue", cache_size=0), "cache size 0"),
-    (lambda f: f.quevo("host:x", "queue", to_timestamp_op=lambda m: 1), "port 'x'"),
-])
+@pytest.mark.parametrize(
+    "call, says",
+    [
+        (lambda f: f.kafka("topic", port=70000), "port 70000"),
+        (lambda f: f.kafka("", "127.0.0.1"), "topic is empty"),
+        (lambda f: f.quevo("host", "queue", cache_size=0), "cache size 0"),
+        (lambda f: f.quevo("host:x", "queue", to_timestamp_op=lambda m: 1), "port 'x'"),
+    ],
+)
 def test_connectors_check_their_arguments_first(factory, call, says):
     with pytest.raises(EngineError, match=says) as e:
         call(factory)
@@ -103,15 +107,16 @@ def test_connectors_check_their_arguments_first(factory, call, says):
 
 @pytest.fixture
 def frame():
-    return pd.DataFrame({
-        "when": pd.to_datetime(["2021-03-01 00:00:00", "2021-03-01 00:00:07.250",
-                                "2021-03-01 00:00:03"]),
-        "i": np.array([5, -2, 7], dtype="int32"),
-        "x": [0.1 + 0.2, np.nan, 1e-300],
-        "flag": [True, False, True],
-        "s": ["a", None, "c"],
-        7: [1.5, 2.5, 3.5],
-    })
+    return pd.DataFrame(
+        {
+            "when": pd.to_datetime(["2021-03-01 00:00:00", "2021-03-01 00:00:07.250", "2021-03-01 00:00:03"]),
+            "i": np.array([5, -2, 7], dtype="int32"),
+            "x": [0.1 + 0.2, np.nan, 1e-300],
+            "flag": [True, False, True],
+            "s": ["a", None, "c"],
+            7: [1.5, 2.5, 3.5],
+        }
+    )
 
 
 def test_a_whole_frame_round_trips_against_pandas(factory, frame):
@@ -137,14 +142,19 @@ def test_single_columns_keep_full_precision_and_order_by_the_time_column(factory
 
 def test_a_datetime_column_under_a_trs_gives_ticks_of_its_granularity(factory, frame):
     start = datetime.datetime(2021, 3, 1)
-    series = factory.df(frame, "when", ["i", "when", "nope"],
-                        granularity=datetime.timedelta(seconds=2), start_time=start)
+    series = factory.df(
+        frame, "when", ["i", "when", "nope"], granularity=datetime.timedelta(seconds=2), start_time=start
+    )
     expected = (frame["when"] - pd.Timestamp(start)) // pd.Timedelta(seconds=2)
     assert [t for t, _ in _pairs(series)] == sorted(expected.tolist())
     assert [list(r.keys()) for _, r in _pairs(series)] == [["i"]] * 3
-    aware = factory.df(frame, "when", "i", granularity=datetime.timedelta(seconds=1),
-                       start_time=datetime.datetime(2021, 3, 1, 1,
-                                                    tzinfo=datetime.timezone(datetime.timedelta(hours=1))))
+    aware = factory.df(
+        frame,
+        "when",
+        "i",
+        granularity=datetime.timedelta(seconds=1),
+        start_time=datetime.datetime(2021, 3, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(hours=1))),
+    )
     assert [t for t, _ in _pairs(aware)] == [0, 3, 7]
 
 
@@ -176,11 +186,14 @@ class _Recorder:
         return "j_ts"
 
 
-@pytest.mark.parametrize("call, expected", [
-    (lambda f: f.kafka("t"), ("kafka", ("localhost", 9092, "t", sys.maxsize))),
-    (lambda f: f.kafka(cache_size=0, port=1, host="h", topic="t"), ("kafka", ("h", 1, "t", 0))),
-    (lambda f: f.quevo("h", "q"), ("quevo", ("h", "q", sys.maxsize))),
-])
+@pytest.mark.parametrize(
+    "call, expected",
+    [
+        (lambda f: f.kafka("t"), ("kafka", ("localhost", 9092, "t", sys.maxsize))),
+        (lambda f: f.kafka(cache_size=0, port=1, host="h", topic="t"), ("kafka", ("h", 1, "t", 0))),
+        (lambda f: f.quevo("h", "q"), ("quevo", ("h", "q", sys.maxsize))),
+    ],
+)
 def test_message_sources_map_their_arguments_in_engine_order(call, expected):
     calls = []
 

@@ -1,5 +1,6 @@
 """Lists and arrays read in one pass give the very series of the element-by-element route; data
 frames reach the engine exactly, numeric and bool columns bit for bit."""
+
 import datetime
 import json
 import math
@@ -53,24 +54,27 @@ def _read_only():
     return values
 
 
-@pytest.mark.parametrize("values", [
-    _floats(),
-    np.array([2**62, -3, 0], dtype=np.int64),
-    np.array([1, -2], dtype=np.int32),
-    np.array([7, 255], dtype=np.uint8),
-    np.array([0.1, 1e38], dtype=np.float32),
-    np.arange(10.0)[::3],                          # not contiguous
-    np.arange(10)[::-2],
-    _read_only(),
-    np.array([1.25, -2.5], dtype=">f8"),           # not native order
-    np.array([], dtype=np.float64),
-    [1.5, float("nan"), -0.0, 2.0],
-    [1.5, 2, None, True, "x"],                     # plain values of every kind
-    (3.0, 1.0),
-    [1.0, np.float64(2.0), np.int64(3)],           # numpy scalars: the cast helper's route
-    np.array([True, False]),                       # bools: element by element
-    np.array([[1.0, 2.0], [3.0, 4.0]]),           # rows become lists
-])
+@pytest.mark.parametrize(
+    "values",
+    [
+        _floats(),
+        np.array([2**62, -3, 0], dtype=np.int64),
+        np.array([1, -2], dtype=np.int32),
+        np.array([7, 255], dtype=np.uint8),
+        np.array([0.1, 1e38], dtype=np.float32),
+        np.arange(10.0)[::3],  # not contiguous
+        np.arange(10)[::-2],
+        _read_only(),
+        np.array([1.25, -2.5], dtype=">f8"),  # not native order
+        np.array([], dtype=np.float64),
+        [1.5, float("nan"), -0.0, 2.0],
+        [1.5, 2, None, True, "x"],  # plain values of every kind
+        (3.0, 1.0),
+        [1.0, np.float64(2.0), np.int64(3)],  # numpy scalars: the cast helper's route
+        np.array([True, False]),  # bools: element by element
+        np.array([[1.0, 2.0], [3.0, 4.0]]),  # rows become lists
+    ],
+)
 def test_one_pass_and_element_by_element_give_the_same_series(factory, values):
     assert _observed(factory.list(values)._j_ts) == _observed(_element_by_element(values))
 
@@ -102,23 +106,41 @@ INT64 = np.iinfo(np.int64)
 
 def _edge_doubles():
     payload_nan = np.array([0x7FF8000000000123], dtype=np.uint64).view(np.float64)[0]
-    return np.array([0.1 + 0.2, 2.5e-15, 1.2345678901234567e-08, 5e-324, 2.2250738585072014e-308 / 3,
-                     -0.0, 0.0, np.inf, -np.inf, np.nan, payload_nan, DBL_MAX, -DBL_MAX, 2.0**53 + 2])
+    return np.array(
+        [
+            0.1 + 0.2,
+            2.5e-15,
+            1.2345678901234567e-08,
+            5e-324,
+            2.2250738585072014e-308 / 3,
+            -0.0,
+            0.0,
+            np.inf,
+            -np.inf,
+            np.nan,
+            payload_nan,
+            DBL_MAX,
+            -DBL_MAX,
+            2.0**53 + 2,
+        ]
+    )
 
 
 def _edge_frame():
     doubles = _edge_doubles()
     n = len(doubles)
-    return pd.DataFrame({
-        "t": np.arange(n)[::-1] * 3,
-        "x": doubles,
-        "i": np.resize(np.array([2**53 + 1, INT64.min, INT64.max, -1]), n),
-        "f": np.resize(np.array([0.1, 1e38, -0.0], dtype=np.float32), n),
-        "b": np.resize([True, False], n),
-        "s": np.resize(np.array(["a", None, "é"], dtype=object), n),
-        7: np.resize(np.array([3, 255], dtype=np.uint8), n),
-        "w": pd.array(([0.1 + 0.2, None, 1.5] * n)[:n], dtype="Float64"),
-    })
+    return pd.DataFrame(
+        {
+            "t": np.arange(n)[::-1] * 3,
+            "x": doubles,
+            "i": np.resize(np.array([2**53 + 1, INT64.min, INT64.max, -1]), n),
+            "f": np.resize(np.array([0.1, 1e38, -0.0], dtype=np.float32), n),
+            "b": np.resize([True, False], n),
+            "s": np.resize(np.array(["a", None, "é"], dtype=object), n),
+            7: np.resize(np.array([3, 255], dtype=np.uint8), n),
+            "w": pd.array(([0.1 + 0.2, None, 1.5] * n)[:n], dtype="Float64"),
+        }
+    )
 
 
 def _cells(frame, label):
@@ -147,8 +169,9 @@ def test_a_single_column_reaches_the_engine_exactly(factory, ts_column, value_co
 @pytest.mark.parametrize("ts_column, value_column", [(None, None), ("t", None), ("t", ["x", "s", 7, "t", "nope"])])
 def test_records_reach_the_engine_exactly(factory, ts_column, value_column):
     frame = _edge_frame()
-    labels = [label for label in frame.columns if label != ts_column
-              and (value_column is None or label in value_column)]
+    labels = [
+        label for label in frame.columns if label != ts_column and (value_column is None or label in value_column)
+    ]
     series = Kronvale.TimeSeries(TSC, factory.df(frame, ts_column, value_column)._j_ts)
     records = {o.time_tick: dict(o.value.items()) for o in series.collect()}
     ticks = frame["t"].tolist() if ts_column else list(range(len(frame)))
@@ -176,10 +199,16 @@ def test_the_json_reader_accepts_every_finite_double_pandas_writes(precision):
         value = float(number)
         return value if math.isfinite(value) else math.copysign(DBL_MAX, value)
 
-    expected = [written(row["x"]) if row["x"] is not None else math.nan
-                for row in json.loads(text, parse_float=lambda t: t, parse_int=lambda t: t)]
-    got = [o.value for o in Kronvale.TimeSeries(
-        TSC, CONNECTOR.readDataFrameJsonString(text, None, PAIR("x", "float64"), None)).collect()]
+    expected = [
+        written(row["x"]) if row["x"] is not None else math.nan
+        for row in json.loads(text, parse_float=lambda t: t, parse_int=lambda t: t)
+    ]
+    got = [
+        o.value
+        for o in Kronvale.TimeSeries(
+            TSC, CONNECTOR.readDataFrameJsonString(text, None, PAIR("x", "float64"), None)
+        ).collect()
+    ]
     assert [_exact(v) for v in got] == [_exact(v) for v in expected]
 
 

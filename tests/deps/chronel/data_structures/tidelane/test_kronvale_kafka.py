@@ -1,4 +1,5 @@
 """Series read from Kafka topics (a cluster inside the process) through the series factory."""
+
 import json
 import socket
 import time
@@ -41,7 +42,12 @@ def test_a_topic_becomes_a_series_in_tick_order(kafka_cluster):
     kafka_cluster.produce("t", ["1.5", '{"a": [1, 2]}', "hello"], [3000, 1000, 2000], partition=0)
     kafka_cluster.produce("t", [b"42", "caf\u00e9"], [1500, 4000], partition=1)
     assert _pairs(_kafka(kafka_cluster, "t")) == [
-        (1000, {"a": [1, 2]}), (1500, 42), (2000, "hello"), (3000, 1.5), (4000, "caf\u00e9")]
+        (1000, {"a": [1, 2]}),
+        (1500, 42),
+        (2000, "hello"),
+        (3000, 1.5),
+        (4000, "caf\u00e9"),
+    ]
 
 
 def test_without_a_message_timestamp_the_producer_clock_gives_the_tick(kafka_cluster):

@@ -1,5 +1,6 @@
 """Series read from the queues of an AMQP server (started by the tests) through the series
 factory."""
+
 import json
 import time
 import uuid

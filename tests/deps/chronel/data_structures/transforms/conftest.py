@@ -15,12 +15,14 @@ def ctx():
 @pytest.fixture
 def series(ctx):
     """series(values) at ticks 0..n-1, or series(values, ticks)."""
+
     def make(values, ticks=None):
         values = [v.item() if isinstance(v, np.generic) else v for v in values]
         if ticks is None:
             return Kronvale.Factory(ctx).list(values)
         observations = [others.observation(int(t), v) for t, v in zip(ticks, values)]
         return Kronvale.Factory(ctx).from_observations(Tollabrin.Factory(ctx).of(*observations))
+
     return make
 
 

@@ -1,4 +1,5 @@
 """Anomaly detection through a forecasting model, against the same model driven by hand."""
+
 import math
 
 import numpy as np
@@ -28,8 +29,7 @@ def _by_hand(model, t, y, confidence, update):
         if model.is_initialized():
             lo, hi = model.bounds_at(int(tick), confidence)
             if value < lo or value > hi:
-                found.append((int(tick), value, model.forecast_at(int(tick)), lo, hi,
-                              model.error_at(int(tick))))
+                found.append((int(tick), value, model.forecast_at(int(tick)), lo, hi, model.error_at(int(tick))))
         if update:
             model.update_model(int(tick), float(value))
     return found
@@ -55,13 +55,13 @@ def test_with_info_each_anomaly_carries_its_expectation_bounds_and_error(series,
         model.update_model(int(tick), float(value))
         twin.update_model(int(tick), float(value))
     expected = _by_hand(twin, t[30:], y[30:], 0.95, update=False)
-    out = series(y[30:], t[30:]).transform(
-        transformers.detect_anomalies(model, 0.95, info=True))
+    out = series(y[30:], t[30:]).transform(transformers.detect_anomalies(model, 0.95, info=True))
     records = out.to_numpy()[1]
     assert list(out.to_numpy()[0]) == [e[0] for e in expected]
     for record, (_, value, forecast, lo, hi, error) in zip(records, expected):
         assert dict(record.items()) == pytest.approx(
-            {"value": value, "expected": forecast, "lower": lo, "upper": hi, "error": error})
+            {"value": value, "expected": forecast, "lower": lo, "upper": hi, "error": error}
+        )
     assert model.last_time_updated == 29  # not updated
 
 

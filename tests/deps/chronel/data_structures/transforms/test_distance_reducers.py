@@ -1,4 +1,5 @@
 """Distance reducers against plain-Python references."""
+
 import math
 
 import numpy as np
@@ -29,8 +30,7 @@ def osa_reference(a, b, same=lambda p, q: p == q):
         d[0][j] = j
     for i in range(1, n + 1):
         for j in range(1, m + 1):
-            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (0 if same(a[i - 1], b[j - 1]) else 1))
+            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (0 if same(a[i - 1], b[j - 1]) else 1))
             if i > 1 and j > 1 and same(a[i - 1], b[j - 2]) and same(a[i - 2], b[j - 1]):
                 d[i][j] = min(d[i][j], d[i - 2][j - 2] + 1)
     return d[n][m]
@@ -74,11 +74,17 @@ def test_dtw_and_its_bands_match_the_reference(series, pair):
         band = dtw_reference(a, b, admissible=lambda i, j, r=r: abs(i - j * n / m) <= r)
         assert sa.reduce(sb, reducers.sakoe_chiba_dtw(None, r)) == pytest.approx(band)
     for s, c in [(1.0, 0.0), (2.0, 0.0), (1.5, 10.0), (3.0, 25.0)]:
+
         def itakura(i, j, s=s, c=c / 100):
             u, v = i / (n - 1), j / (m - 1)
             eps = 1e-12
-            return (u / s - c <= v + eps and v <= s * u + c + eps
-                    and s * (u - 1) + 1 - c <= v + eps and v <= (u - 1) / s + 1 + c + eps)
+            return (
+                u / s - c <= v + eps
+                and v <= s * u + c + eps
+                and s * (u - 1) + 1 - c <= v + eps
+                and v <= (u - 1) / s + 1 + c + eps
+            )
+
         expected = dtw_reference(a, b, admissible=itakura)
         got = sa.reduce(sb, reducers.itakura_parralelogram_dtw(None, s, c))
         assert got == pytest.approx(expected) or (math.isinf(got) and math.isinf(expected))
@@ -87,13 +93,10 @@ def test_dtw_and_its_bands_match_the_reference(series, pair):
 def test_a_python_cost_is_called_per_cell_and_matches_the_reference(series, pair):
     a, b = pair
     squared = lambda p, q: (p - q) ** 2  # noqa: E731
-    assert series(a).reduce(series(b), reducers.dtw(squared)) == pytest.approx(
-        dtw_reference(a, b, squared))
+    assert series(a).reduce(series(b), reducers.dtw(squared)) == pytest.approx(dtw_reference(a, b, squared))
     c = a[:17]
-    assert series(c).reduce(series(b), reducers.manhattan(squared)) == pytest.approx(
-        np.sum((c - b) ** 2))
-    assert series(c).reduce(series(b), reducers.manhattan(None)) == pytest.approx(
-        np.sum(np.abs(c - b)))
+    assert series(c).reduce(series(b), reducers.manhattan(squared)) == pytest.approx(np.sum((c - b) ** 2))
+    assert series(c).reduce(series(b), reducers.manhattan(None)) == pytest.approx(np.sum(np.abs(c - b)))
 
 
 def test_a_narrow_itakura_band_on_unequal_lengths_can_leave_no_path(series):
@@ -101,14 +104,20 @@ def test_a_narrow_itakura_band_on_unequal_lengths_can_leave_no_path(series):
     assert math.isinf(a.reduce(b, reducers.itakura_parralelogram_dtw(None, 1.0, 0.0)))
 
 
-@pytest.mark.parametrize("a,b", [
-    ("kitten", "sitting"), ("ca", "abc"), ("abcdef", "badcfe"), ("", "abc"), ("same", "same"),
-])
+@pytest.mark.parametrize(
+    "a,b",
+    [
+        ("kitten", "sitting"),
+        ("ca", "abc"),
+        ("abcdef", "badcfe"),
+        ("", "abc"),
+        ("same", "same"),
+    ],
+)
 def test_edit_distances_on_value_sequences(series, a, b):
     sa, sb = series(list(a)), series(list(b))
     assert sa.reduce(sb, reducers.dl()) == osa_reference(a, b)
-    assert sa.reduce(sb, reducers.jaro_winkler()) == pytest.approx(
-        1 - jaro_winkler_reference(a, b))
+    assert sa.reduce(sb, reducers.jaro_winkler()) == pytest.approx(1 - jaro_winkler_reference(a, b))
 
 
 def test_dl_matches_with_the_given_function(series):
@@ -132,14 +141,18 @@ def test_a_cost_function_error_reaches_the_caller_unchanged(series):
 
     def cost(p, q):
         raise Boom("no")
+
     with pytest.raises(Boom):
         series([1.0, 2.0]).reduce(series([1.0]), reducers.dtw(cost))
 
 
-@pytest.mark.parametrize("make,message", [
-    (lambda: reducers.sakoe_chiba_dtw(None, -1.0), "negative"),
-    (lambda: reducers.itakura_parralelogram_dtw(None, 0.5, 0.0), "at least 1"),
-])
+@pytest.mark.parametrize(
+    "make,message",
+    [
+        (lambda: reducers.sakoe_chiba_dtw(None, -1.0), "negative"),
+        (lambda: reducers.itakura_parralelogram_dtw(None, 0.5, 0.0), "at least 1"),
+    ],
+)
 def test_bad_band_settings_fail_when_built(make, message):
     with pytest.raises(EngineError, match=message):
         make()

@@ -1,4 +1,5 @@
 """The transform and reducer factories: which engine method each call reaches, with what."""
+
 import math
 
 import pytest
@@ -46,12 +47,19 @@ CASES = [
     (Calcitrove, lambda f: f.z_score(), MATH + "zscore", ()),
     (Calcitrove, lambda f: f.z_score(0, 0), MATH + "zscore", (0, 0)),
     (Calcitrove, lambda f: f.difference(), MATH + "difference", ()),
-    (Calcitrove, lambda f: f.detect_anomalies(Model(), 0.95), MATH + "detectAnomalies",
-     ("engine model", 0.95, False)),
-    (Calcitrove, lambda f: f.detect_anomalies(Model(), 0.9, True, info=1),
-     MATH + "detectAnomaliesWithInfo", ("engine model", 0.9, True)),
-    (Calcitrove, lambda f: f.detect_anomalies(Model(), 0.9, info=None), MATH + "detectAnomalies",
-     ("engine model", 0.9, False)),
+    (Calcitrove, lambda f: f.detect_anomalies(Model(), 0.95), MATH + "detectAnomalies", ("engine model", 0.95, False)),
+    (
+        Calcitrove,
+        lambda f: f.detect_anomalies(Model(), 0.9, True, info=1),
+        MATH + "detectAnomaliesWithInfo",
+        ("engine model", 0.9, True),
+    ),
+    (
+        Calcitrove,
+        lambda f: f.detect_anomalies(Model(), 0.9, info=None),
+        MATH + "detectAnomalies",
+        ("engine model", 0.9, False),
+    ),
     (Calcitrove, lambda f: f.awgn(), MATH + "awgn", ()),
     (Calcitrove, lambda f: f.awgn(0.0, 0.0), MATH + "awgn", (0.0, 0.0)),
     (Calcitrove, lambda f: f.mwgn(), MATH + "mwgn", ()),
@@ -59,8 +67,12 @@ CASES = [
     (Calcitrove, lambda f: f.paa(4), MATH + "paa", (4,)),
     (Calcitrove, lambda f: f.sax(-1.0, 1.0, 8), MATH + "sax", (-1.0, 1.0, 8)),
     (Calcitrove, lambda f: f.ema(window=10), MATH + "ema", (10,)),
-    (Calcitrove, lambda f: f.decompose(12, False),
-     ROOT + "transformers.math.PythonMathTransformers.decompose", (12, False)),
+    (
+        Calcitrove,
+        lambda f: f.decompose(12, False),
+        ROOT + "transformers.math.PythonMathTransformers.decompose",
+        (12, False),
+    ),
     (Calcitrove, lambda f: f.discrete_cosine(), MATH + "discreteCosine", ()),
     (Calcitrove, lambda f: f.fit_regression(7), MATH + "fitRegression", (7,)),
     (Calcitrove, lambda f: f.min_max_scaler(), MATH + "minMaxScaler", ()),
@@ -68,18 +80,13 @@ CASES = [
     (Partolen, lambda f: f.static_threshold(3), SEG + "staticThreshold", (3,)),
     (Partolen, lambda f: f.dynamic_threshold(0.5, 2, 3), SEG + "dynamicThreshold", (0.5, 2, 3)),
     (Partolen, lambda f: f.regression(0.1, 1), SEG + "regression", (0.1, 1, False)),
-    (Partolen, lambda f: f.regression(0.1, 1, use_relative=True), SEG + "regression",
-     (0.1, 1, True)),
+    (Partolen, lambda f: f.regression(0.1, 1, use_relative=True), SEG + "regression", (0.1, 1, True)),
     (Partolen, lambda f: f.statistical_changepoint(), SEG + "statisticalChangePoint", (2, 2.0)),
-    (Partolen, lambda f: f.statistical_changepoint(threshold=3.5), SEG + "statisticalChangePoint",
-     (2, 3.5)),
+    (Partolen, lambda f: f.statistical_changepoint(threshold=3.5), SEG + "statisticalChangePoint", (2, 3.5)),
     (Partolen, lambda f: f.cusum(1.5), SEG + "cusum", (1.5,)),
-    (Numerelle, lambda f: f.ljung_box(window=10, step=1, num_lags=5, period=1), STAT + "ljungBox",
-     (10, 1, 5, 1)),
-    (Numerelle, lambda f: f.augmented_dickey_fuller(20, 5, 2, 0.05),
-     STAT + "augmentedDickeyFuller", (20, 5, 2, 0.05)),
-    (Numerelle, lambda f: f.granger_causality(20, 5, None), STAT + "grangerCausality",
-     (20, 5, None)),
+    (Numerelle, lambda f: f.ljung_box(window=10, step=1, num_lags=5, period=1), STAT + "ljungBox", (10, 1, 5, 1)),
+    (Numerelle, lambda f: f.augmented_dickey_fuller(20, 5, 2, 0.05), STAT + "augmentedDickeyFuller", (20, 5, 2, 0.05)),
+    (Numerelle, lambda f: f.granger_causality(20, 5, None), STAT + "grangerCausality", (20, 5, None)),
     (Aggrelon, lambda f: f.adf(), RED + "adf", (-3.45,)),
     (Aggrelon, lambda f: f.adf(None, 0.05), RED + "adf", (0.05,)),
     (Aggrelon, lambda f: f.adf(0), RED + "adf", (0, -3.45)),
@@ -88,8 +95,7 @@ CASES = [
 ]
 
 
-@pytest.mark.parametrize("module,call,path,args", CASES,
-                         ids=[f"{c[2].rsplit('.', 1)[1]}{c[3]}" for c in CASES])
+@pytest.mark.parametrize("module,call,path,args", CASES, ids=[f"{c[2].rsplit('.', 1)[1]}{c[3]}" for c in CASES])
 def test_each_method_makes_one_engine_call_and_returns_its_handle(module, call, path, args):
     calls = []
     factory = module.Factory(Recorder(calls))
@@ -98,10 +104,13 @@ def test_each_method_makes_one_engine_call_and_returns_its_handle(module, call, 
     assert handle is calls[0][2]
 
 
-@pytest.mark.parametrize("call,args", [
-    (lambda f: f.awgn(mean=1.5), (1.5, "nan")),
-    (lambda f: f.awgn(sd=2.0), ("nan", 2.0)),
-])
+@pytest.mark.parametrize(
+    "call,args",
+    [
+        (lambda f: f.awgn(mean=1.5), (1.5, "nan")),
+        (lambda f: f.awgn(sd=2.0), ("nan", 2.0)),
+    ],
+)
 def test_awgn_fills_the_missing_argument_with_the_engines_nan(call, args):
     calls = []
     call(Calcitrove.Factory(Recorder(calls)))
@@ -132,12 +141,15 @@ def test_general_reducers_reach_the_jvm_through_the_context():
         lazy.count()
 
 
-@pytest.mark.parametrize("call", [
-    lambda f: f.mwgn(sd=0.3),
-    lambda f: f.difference(1),
-    lambda f: f.detect_anomalies(Model()),
-    lambda f: f.paa(),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda f: f.mwgn(sd=0.3),
+        lambda f: f.difference(1),
+        lambda f: f.detect_anomalies(Model()),
+        lambda f: f.paa(),
+    ],
+)
 def test_argument_errors_make_no_engine_call(call):
     calls = []
     with pytest.raises(TypeError):
@@ -173,12 +185,10 @@ def test_two_series_transforms_are_user_subclasses():
 
     class Left(Duorvex.Duorvex):
         def evaluate(self, time_series_left, time_series_right, start, end, inclusive_bounds):
-            return super().evaluate(time_series_left, time_series_right, start, end,
-                                    inclusive_bounds=inclusive_bounds)
+            return super().evaluate(time_series_left, time_series_right, start, end, inclusive_bounds=inclusive_bounds)
 
     assert isinstance(Left(), Duorvex.Duorvex)
     assert Left().evaluate(1, 2, 3, 4, True) is None
     with pytest.raises(TypeError):
         Duorvex.Duorvex.evaluate(Left(), 1, 2, 3, 4)
-    assert Duorvex.Duorvex.evaluate.__doc__ == \
-        "given a data_structures return a realized time series (Maravell)"
+    assert Duorvex.Duorvex.evaluate.__doc__ == "given a data_structures return a realized time series (Maravell)"

@@ -1,4 +1,5 @@
 """The engine's numeric reducers against numpy, scipy, pandas, statsmodels and scikit-learn."""
+
 import collections
 import math
 
@@ -23,6 +24,7 @@ def _dcov2(a, b):
     def centred(v):
         d = np.abs(v[:, None] - v[None, :])
         return d - d.mean(0) - d.mean(1)[:, None] + d.mean()
+
     return (centred(a) * centred(b)).mean()
 
 
@@ -36,13 +38,11 @@ UNARY = [
     ("skewness", reducers.skewness, lambda v: pd.Series(v).skew()),
     ("kurtosis", reducers.kurtosis, lambda v: pd.Series(v).kurt()),
     ("percentile", lambda: reducers.percentile(0.37), lambda v: np.nanquantile(v, 0.37)),
-    ("entropy", reducers.entropy,
-     lambda v: scipy.stats.entropy(list(collections.Counter(v.tolist()).values()))),
-    ("abs_energy", reducers.abs_energy, lambda v: np.sum(v ** 2)),
+    ("entropy", reducers.entropy, lambda v: scipy.stats.entropy(list(collections.Counter(v.tolist()).values()))),
+    ("abs_energy", reducers.abs_energy, lambda v: np.sum(v**2)),
     ("abs_sum_of_changes", reducers.abs_sum_of_changes, lambda v: np.sum(np.abs(np.diff(v)))),
-    ("c3", lambda: reducers.c3(2),
-     lambda v: np.mean(v[4:] * v[2:-2] * v[:-4])),
-    ("energy_ratio", lambda: reducers.energy_ratio(7.5), lambda v: np.sum(v ** 2) / 7.5),
+    ("c3", lambda: reducers.c3(2), lambda v: np.mean(v[4:] * v[2:-2] * v[:-4])),
+    ("energy_ratio", lambda: reducers.energy_ratio(7.5), lambda v: np.sum(v**2) / 7.5),
     ("distance_variance", reducers.distance_variance, lambda v: math.sqrt(_dcov2(v, v))),
 ]
 
@@ -60,18 +60,19 @@ def test_statistics_skip_missing_values(series, x, name, make, oracle):
     assert series(with_gaps).reduce(make()) == pytest.approx(expected, rel=1e-10)
 
 
-@pytest.mark.parametrize("make", [reducers.sum, reducers.average, reducers.min, reducers.median,
-                                  reducers.standard_deviation])
+@pytest.mark.parametrize(
+    "make", [reducers.sum, reducers.average, reducers.min, reducers.median, reducers.standard_deviation]
+)
 def test_empty_and_all_missing_input_give_nan(series, make):
     assert math.isnan(series([]).reduce(make()))
     assert math.isnan(series([float("nan")] * 3).reduce(make()))
 
 
 def test_list_reducers_match_numpy_and_statsmodels(series, x):
-    np.testing.assert_allclose(list(series(x).reduce(reducers.fft())), np.abs(np.fft.rfft(x)),
-                               rtol=1e-9, atol=1e-9)
-    np.testing.assert_allclose(list(series(x).reduce(reducers.auto_correlation())),
-                               acf(x, nlags=len(x) - 1, fft=False), rtol=1e-9, atol=1e-12)
+    np.testing.assert_allclose(list(series(x).reduce(reducers.fft())), np.abs(np.fft.rfft(x)), rtol=1e-9, atol=1e-9)
+    np.testing.assert_allclose(
+        list(series(x).reduce(reducers.auto_correlation())), acf(x, nlags=len(x) - 1, fft=False), rtol=1e-9, atol=1e-12
+    )
     counts = np.histogram(x, 6, (1.0, 5.0))[0]
     assert list(series(x).reduce(reducers.histogram(1.0, 5.0, 6))) == counts.tolist()
     shares = list(series(x).reduce(reducers.histogram(1.0, 5.0, 6, normalize=True)))
@@ -89,7 +90,8 @@ def test_integral_and_regression_use_the_ticks(series, rng):
     fit = scipy.stats.linregress(ticks, y)
     out = s.reduce(reducers.regression())
     assert (out["slope"], out["intercept"], out["r_squared"]) == pytest.approx(
-        (fit.slope, fit.intercept, fit.rvalue ** 2), rel=1e-9)
+        (fit.slope, fit.intercept, fit.rvalue**2), rel=1e-9
+    )
     slope = np.linalg.lstsq(ticks[:, None].astype(float), y, rcond=None)[0][0]
     origin = s.reduce(reducers.regression(False))
     assert origin["slope"] == pytest.approx(slope, rel=1e-9) and origin["intercept"] == 0.0
@@ -101,13 +103,15 @@ def test_binary_reducers_match_numpy(series, rng, x):
     sx, sy, sz = series(x), series(y), series(z)
     assert sx.reduce(sy, reducers.correlation()) == pytest.approx(np.corrcoef(x, y)[0, 1], rel=1e-10)
     cross = np.correlate(x - x.mean(), z - z.mean(), "full") / (len(x) * x.std() * z.std())
-    np.testing.assert_allclose(list(sx.reduce(sz, reducers.cross_correlation())), cross,
-                               rtol=1e-9, atol=1e-12)
+    np.testing.assert_allclose(list(sx.reduce(sz, reducers.cross_correlation())), cross, rtol=1e-9, atol=1e-12)
     long_a, long_b = rng.normal(size=300), rng.normal(size=200)  # through the FFT path
-    np.testing.assert_allclose(list(series(long_a).reduce(series(long_b), reducers.convolve())),
-                               np.convolve(long_a, long_b), rtol=1e-9, atol=1e-9)
-    np.testing.assert_allclose(list(sx.reduce(sz, reducers.convolve())), np.convolve(x, z),
-                               rtol=1e-12)
+    np.testing.assert_allclose(
+        list(series(long_a).reduce(series(long_b), reducers.convolve())),
+        np.convolve(long_a, long_b),
+        rtol=1e-9,
+        atol=1e-9,
+    )
+    np.testing.assert_allclose(list(sx.reduce(sz, reducers.convolve())), np.convolve(x, z), rtol=1e-12)
     dcov = math.sqrt(_dcov2(x, y))
     assert sx.reduce(sy, reducers.distance_covariance()) == pytest.approx(dcov, rel=1e-10)
     dcor = math.sqrt(_dcov2(x, y) / math.sqrt(_dcov2(x, x) * _dcov2(y, y)))
@@ -128,7 +132,8 @@ def test_mutual_information_bins_numbers_and_labels_other_values(series, rng):
     words = ["x", "y", "z"] * 10
     other = rng.integers(0, 2, 30).astype(float)
     assert series(words).reduce(series(other), reducers.mutual_information()) == pytest.approx(
-        mutual_info_score(words, labels(other)))
+        mutual_info_score(words, labels(other))
+    )
 
 
 def test_describe_gives_the_series_statistics(series):
@@ -152,21 +157,24 @@ def test_general_reducers(series):
 
 def test_a_reducer_on_a_segment_series_reduces_each_segment(series, ctx):
     from tessan_ts_libs.deps.chronel.data_structures.transforms import Partolen
-    segments = series([1.0, 2.0, 5.0, 6.0, 7.0, 1.0]).transform(
-        Partolen.Factory(ctx._jvm).static_threshold(4.0))
+
+    segments = series([1.0, 2.0, 5.0, 6.0, 7.0, 1.0]).transform(Partolen.Factory(ctx._jvm).static_threshold(4.0))
     sums = segments.transform(reducers.sum()).to_numpy()
     assert list(sums[0]) == [0, 2, 5] and list(sums[1]) == [3.0, 18.0, 1.0]
     with pytest.raises(EngineError, match="segment"):
         series([1.0]).transform(reducers.sum())
 
 
-@pytest.mark.parametrize("make,message", [
-    (lambda: reducers.percentile(1.5), r"\[0, 1\]"),
-    (lambda: reducers.histogram(1.0, 1.0, 3), "must exceed"),
-    (lambda: reducers.cdf(0.0, 1.0, 0), "at least 1"),
-    (lambda: reducers.energy_ratio(0.0), "non-zero"),
-    (lambda: reducers.c3(-1), "negative"),
-])
+@pytest.mark.parametrize(
+    "make,message",
+    [
+        (lambda: reducers.percentile(1.5), r"\[0, 1\]"),
+        (lambda: reducers.histogram(1.0, 1.0, 3), "must exceed"),
+        (lambda: reducers.cdf(0.0, 1.0, 0), "at least 1"),
+        (lambda: reducers.energy_ratio(0.0), "non-zero"),
+        (lambda: reducers.c3(-1), "negative"),
+    ],
+)
 def test_bad_parameters_fail_when_the_reducer_is_built(make, message):
     with pytest.raises(EngineError, match=message):
         make()
@@ -206,11 +214,14 @@ def test_long_series_statistics_match_numpy(series, rng):
         assert s.reduce(reducers.abs_energy()) == pytest.approx(np.nansum(x * x), rel=1e-12)
 
 
-@pytest.mark.parametrize("values,least,greatest", [
-    ([math.inf, math.nan], math.inf, math.inf),
-    ([math.nan, -math.inf, 1.0], -math.inf, 1.0),
-    ([math.nan] * 9 + [-math.inf], -math.inf, -math.inf),
-])
+@pytest.mark.parametrize(
+    "values,least,greatest",
+    [
+        ([math.inf, math.nan], math.inf, math.inf),
+        ([math.nan, -math.inf, 1.0], -math.inf, 1.0),
+        ([math.nan] * 9 + [-math.inf], -math.inf, -math.inf),
+    ],
+)
 def test_extremes_keep_infinite_values(series, values, least, greatest):
     s = series(values)
     assert (s.reduce(reducers.min()), s.reduce(reducers.max())) == (least, greatest)
@@ -234,17 +245,21 @@ def _quantile_next_to_infinities(values, q):
     return np.nanquantile(values, q)
 
 
-@pytest.mark.parametrize("values", [
-    [1.0, math.inf, 3.0],
-    [-math.inf, 1.0, 2.0, math.inf],
-    [math.inf, math.inf, 2.0, math.nan],
-    [-math.inf, -math.inf, 5.0, 0.5, 7.0],
-    [2.0, -math.inf],
-    [-math.inf, math.inf],
-])
+@pytest.mark.parametrize(
+    "values",
+    [
+        [1.0, math.inf, 3.0],
+        [-math.inf, 1.0, 2.0, math.inf],
+        [math.inf, math.inf, 2.0, math.nan],
+        [-math.inf, -math.inf, 5.0, 0.5, 7.0],
+        [2.0, -math.inf],
+        [-math.inf, math.inf],
+    ],
+)
 def test_quantiles_next_to_infinite_values(series, values):
     s = series(values)
     np.testing.assert_equal(s.reduce(reducers.median()), np.nanmedian(values))
     for q in (0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0):
-        np.testing.assert_equal(s.reduce(reducers.percentile(q)),
-                                _quantile_next_to_infinities(values, q), err_msg=str(q))
+        np.testing.assert_equal(
+            s.reduce(reducers.percentile(q)), _quantile_next_to_infinities(values, q), err_msg=str(q)
+        )

@@ -32,12 +32,10 @@ def test_element_wise_transforms_match_their_oracles(series, x):
         (transformers.ema(4), pd.Series(x).ewm(alpha=0.25, adjust=False).mean().to_numpy()),
         (transformers.discrete_cosine(), scipy.fft.dct(x, norm="ortho")),
         (transformers.min_max_scaler(), MinMaxScaler().fit_transform(col).ravel()),
-        (transformers.min_max_scaler(-2, 5),
-         MinMaxScaler(feature_range=(-2, 5)).fit_transform(col).ravel()),
+        (transformers.min_max_scaler(-2, 5), MinMaxScaler(feature_range=(-2, 5)).fit_transform(col).ravel()),
     ]
     for transform, expected in cases:
-        np.testing.assert_allclose(_values(s.transform(transform)), expected, rtol=1e-10,
-                                   atol=1e-12)
+        np.testing.assert_allclose(_values(s.transform(transform)), expected, rtol=1e-10, atol=1e-12)
 
 
 def test_missing_values_are_skipped_by_the_statistics_and_stay_missing(series):
@@ -72,8 +70,7 @@ def test_sax_bins_like_numpy_digitize_and_clamps_outside_the_range(series, x):
     out = series(x).transform(transformers.sax(lo, hi, k)).to_numpy()[1]
     expected = np.digitize(x, np.linspace(lo, hi, k + 1)[1:-1])
     assert list(out) == list(expected)
-    assert series([float("nan"), 1.0]).transform(transformers.sax(0, 2, 2)).to_numpy()[1].tolist() \
-        == [None, 1]
+    assert series([float("nan"), 1.0]).transform(transformers.sax(0, 2, 2)).to_numpy()[1].tolist() == [None, 1]
 
 
 def test_fit_regression_gives_the_least_squares_fitted_values_over_ticks(series, rng):
@@ -81,8 +78,7 @@ def test_fit_regression_gives_the_least_squares_fitted_values_over_ticks(series,
     y = rng.normal(size=len(ticks)) + 0.3 * ticks
     tau = ticks - ticks[0]
     p = 7.0
-    design = np.column_stack([np.ones_like(tau), tau, np.sin(2 * np.pi * tau / p),
-                              np.cos(2 * np.pi * tau / p)])
+    design = np.column_stack([np.ones_like(tau), tau, np.sin(2 * np.pi * tau / p), np.cos(2 * np.pi * tau / p)])
     beta = np.linalg.lstsq(design, y, rcond=None)[0]
     fitted = _values(series(y, ticks).transform(transformers.fit_regression(p)))
     np.testing.assert_allclose(fitted, design @ beta, rtol=1e-9)
@@ -96,19 +92,20 @@ def test_decompose_matches_statsmodels(series, rng, period, multiplicative):
     x = 10 + 0.1 * t + (season if not multiplicative else 0) + rng.normal(0, 0.1, n)
     if multiplicative:
         x = x * (1 + 0.2 * season)
-    expected = seasonal_decompose(x, period=period,
-                                  model="multiplicative" if multiplicative else "additive")
+    expected = seasonal_decompose(x, period=period, model="multiplicative" if multiplicative else "additive")
     records = series(x).transform(transformers.decompose(period, multiplicative)).to_numpy()[1]
-    for key, oracle in [("trend", expected.trend), ("seasonal", expected.seasonal),
-                        ("residual", expected.resid)]:
+    for key, oracle in [("trend", expected.trend), ("seasonal", expected.seasonal), ("residual", expected.resid)]:
         np.testing.assert_allclose([r[key] for r in records], oracle, rtol=1e-10, equal_nan=True)
 
 
-@pytest.mark.parametrize("transform,mean,sd", [
-    (lambda: transformers.awgn(0.5, 2.0), 0.5, 2.0),
-    (lambda: transformers.awgn(None, 0.3), 0.0, 0.3),
-    (lambda: transformers.awgn(), 0.0, None),  # the series' own sd
-])
+@pytest.mark.parametrize(
+    "transform,mean,sd",
+    [
+        (lambda: transformers.awgn(0.5, 2.0), 0.5, 2.0),
+        (lambda: transformers.awgn(None, 0.3), 0.0, 0.3),
+        (lambda: transformers.awgn(), 0.0, None),  # the series' own sd
+    ],
+)
 def test_additive_noise_has_the_asked_mean_and_sd(series, transform, mean, sd):
     x = np.sin(np.arange(100_000) / 50.0) * 3
     noise = _values(series(x).transform(transform())) - x
@@ -145,33 +142,42 @@ def test_duplicate_transforms_match_pandas(series):
     values = [1.0, 2.0, 3.0, 4.0, 5.0, 7.0]
     seen = []
     combined = series(values, ticks).transform(
-        transformers.combine_duplicate_time_ticks(lambda vs: seen.append(list(vs)) or max(vs)))
+        transformers.combine_duplicate_time_ticks(lambda vs: seen.append(list(vs)) or max(vs))
+    )
     expected = pd.Series(values).groupby(ticks).agg(max)
     assert list(combined.to_numpy()[0]) == list(expected.index)
     assert list(combined.to_numpy()[1]) == list(expected)
     assert seen == [[1.0, 2.0], [3.0], [4.0, 5.0, 7.0]]
 
 
-@pytest.mark.parametrize("make,message", [
-    (lambda: transformers.z_score(0.0, 0.0), "sd must be positive"),
-    (lambda: transformers.paa(0), "at least 1"),
-    (lambda: transformers.ema(0), "at least 1"),
-    (lambda: transformers.sax(1.0, 1.0, 4), "must exceed"),
-    (lambda: transformers.min_max_scaler(2, 1), "must not be below"),
-    (lambda: transformers.decompose(0, False), "at least 1"),
-    (lambda: transformers.mwgn(-1.0), "must not be negative"),
-])
+@pytest.mark.parametrize(
+    "make,message",
+    [
+        (lambda: transformers.z_score(0.0, 0.0), "sd must be positive"),
+        (lambda: transformers.paa(0), "at least 1"),
+        (lambda: transformers.ema(0), "at least 1"),
+        (lambda: transformers.sax(1.0, 1.0, 4), "must exceed"),
+        (lambda: transformers.min_max_scaler(2, 1), "must not be below"),
+        (lambda: transformers.decompose(0, False), "at least 1"),
+        (lambda: transformers.mwgn(-1.0), "must not be negative"),
+    ],
+)
 def test_bad_parameters_fail_when_the_transform_is_built(make, message):
     with pytest.raises(EngineError, match=message):
         make()
 
 
-@pytest.mark.parametrize("make,text", [
-    (lambda: transformers.z_score(1.0), "mean and sd must either both be none or both be specified"),
-    (lambda: transformers.z_score(sd=2.0), "mean and sd must either both be none or both be specified"),
-    (lambda: transformers.min_max_scaler(5),
-     "min_value and max_value must either both be none or both be specified"),
-])
+@pytest.mark.parametrize(
+    "make,text",
+    [
+        (lambda: transformers.z_score(1.0), "mean and sd must either both be none or both be specified"),
+        (lambda: transformers.z_score(sd=2.0), "mean and sd must either both be none or both be specified"),
+        (
+            lambda: transformers.min_max_scaler(5),
+            "min_value and max_value must either both be none or both be specified",
+        ),
+    ],
+)
 def test_one_bound_alone_is_refused_with_a_clear_message(make, text):
     with pytest.raises(TSErrorWithMessage) as caught:
         make()

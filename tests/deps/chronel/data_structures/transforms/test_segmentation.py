@@ -1,5 +1,6 @@
 """Segmentation transforms on step and ramp series with known breaks, and against plain-Python
 references of each rule."""
+
 import math
 
 import numpy as np
@@ -129,13 +130,16 @@ def test_relative_regression_error_scales_by_the_values(series, factory):
     assert _starts(series(y).transform(factory.regression(0.01, 1, use_relative=True))) == [0]
 
 
-@pytest.mark.parametrize("make,message", [
-    (lambda f: f.dynamic_threshold(0.0, 1.0, 1.0), "alpha"),
-    (lambda f: f.dynamic_threshold(1.5, 1.0, 1.0), "alpha"),
-    (lambda f: f.regression(0.1, 0), "skip"),
-    (lambda f: f.regression(-1.0, 1), "negative"),
-    (lambda f: f.statistical_changepoint(0, 2.0), "minimum segment size"),
-])
+@pytest.mark.parametrize(
+    "make,message",
+    [
+        (lambda f: f.dynamic_threshold(0.0, 1.0, 1.0), "alpha"),
+        (lambda f: f.dynamic_threshold(1.5, 1.0, 1.0), "alpha"),
+        (lambda f: f.regression(0.1, 0), "skip"),
+        (lambda f: f.regression(-1.0, 1), "negative"),
+        (lambda f: f.statistical_changepoint(0, 2.0), "minimum segment size"),
+    ],
+)
 def test_bad_parameters_fail_when_built(factory, make, message):
     with pytest.raises(EngineError, match=message):
         make(factory)

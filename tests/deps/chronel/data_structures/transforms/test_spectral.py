@@ -21,13 +21,16 @@ def _values(ts):
 def test_fft_acf_and_dct_match_their_oracles(series, rng, n):
     x = np.cumsum(rng.normal(size=n)) + rng.normal(size=n)
     s = series(x)
-    np.testing.assert_allclose(list(s.reduce(reducers.fft())), np.abs(np.fft.rfft(x)),
-                               rtol=1e-9, atol=1e-9 * np.sqrt(n))
-    np.testing.assert_allclose(_values(s.transform(transformers.discrete_cosine())),
-                               scipy.fft.dct(x, norm="ortho"), rtol=1e-9, atol=1e-10)
+    np.testing.assert_allclose(
+        list(s.reduce(reducers.fft())), np.abs(np.fft.rfft(x)), rtol=1e-9, atol=1e-9 * np.sqrt(n)
+    )
+    np.testing.assert_allclose(
+        _values(s.transform(transformers.discrete_cosine())), scipy.fft.dct(x, norm="ortho"), rtol=1e-9, atol=1e-10
+    )
     if n > 1:
-        np.testing.assert_allclose(list(s.reduce(reducers.auto_correlation())),
-                                   acf(x, nlags=n - 1, fft=n > 2000), rtol=1e-9, atol=1e-12)
+        np.testing.assert_allclose(
+            list(s.reduce(reducers.auto_correlation())), acf(x, nlags=n - 1, fft=n > 2000), rtol=1e-9, atol=1e-12
+        )
 
 
 @pytest.mark.parametrize("n", [20, 300])

@@ -1,4 +1,5 @@
 """Statistical tests, windowed and whole-series, against statsmodels."""
+
 import math
 import warnings
 
@@ -15,8 +16,7 @@ from tessan_ts_libs.deps.chronel.functions import reducers, transformers
 def _granger_oracle(y, x, lag):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        return grangercausalitytests(np.column_stack([y, x]), [lag], verbose=False)[lag][0][
-            "ssr_ftest"]
+        return grangercausalitytests(np.column_stack([y, x]), [lag], verbose=False)[lag][0]["ssr_ftest"]
 
 
 @pytest.fixture
@@ -27,8 +27,11 @@ def walk(rng):
 @pytest.mark.parametrize("kind", ["walk", "noise", "ar"])
 @pytest.mark.parametrize("lag", [0, 1, 3])
 def test_adf_reducer_matches_adfuller(series, rng, walk, kind, lag):
-    x = {"walk": walk, "noise": rng.normal(size=120),
-         "ar": np.convolve(rng.normal(size=140), 0.7 ** np.arange(20))[:120]}[kind]
+    x = {
+        "walk": walk,
+        "noise": rng.normal(size=120),
+        "ar": np.convolve(rng.normal(size=140), 0.7 ** np.arange(20))[:120],
+    }[kind]
     stat, p = adfuller(x, maxlag=lag, autolag=None, regression="c")[:2]
     out = series(x).reduce(reducers.adf(lag, 0.05))
     assert out["statistic"] == pytest.approx(stat, rel=1e-9)
@@ -42,13 +45,15 @@ def test_adf_lag_defaults_to_the_cube_root_rule(series, walk):
     assert series(walk).reduce(reducers.adf())["statistic"] == pytest.approx(stat, rel=1e-9)
 
 
-@pytest.mark.parametrize("threshold,verdict", [
-    (0.5, lambda r: r["p_value"] < 0.5),          # a p-value cut-off
-    (-2.0, lambda r: r["statistic"] < -2.0),      # a critical value
-    (-3.45, lambda r: r["statistic"] < -3.45),    # the default is a critical value
-])
-def test_the_threshold_is_a_p_value_in_the_unit_interval_and_a_critical_value_below_it(
-        series, rng, threshold, verdict):
+@pytest.mark.parametrize(
+    "threshold,verdict",
+    [
+        (0.5, lambda r: r["p_value"] < 0.5),  # a p-value cut-off
+        (-2.0, lambda r: r["statistic"] < -2.0),  # a critical value
+        (-3.45, lambda r: r["statistic"] < -3.45),  # the default is a critical value
+    ],
+)
+def test_the_threshold_is_a_p_value_in_the_unit_interval_and_a_critical_value_below_it(series, rng, threshold, verdict):
     for x in (rng.normal(size=80), np.cumsum(rng.normal(size=80))):
         out = series(x).reduce(reducers.adf(2, threshold))
         assert out["stationary"] == verdict(out)
@@ -62,12 +67,11 @@ def test_a_threshold_of_one_or_more_is_refused(threshold):
 
 def test_windowed_adf_gives_one_record_per_window_at_its_last_tick(series, walk):
     ticks = np.arange(len(walk)) * 10
-    out = series(walk, ticks).transform(
-        get_or_create().stat_transforms.augmented_dickey_fuller(40, 25, 1, 0.05))
+    out = series(walk, ticks).transform(get_or_create().stat_transforms.augmented_dickey_fuller(40, 25, 1, 0.05))
     starts = range(0, len(walk) - 40 + 1, 25)
     assert list(out.to_numpy()[0]) == [ticks[s + 39] for s in starts]
     for record, s in zip(out.to_numpy()[1], starts):
-        stat, p = adfuller(walk[s:s + 40], maxlag=1, autolag=None, regression="c")[:2]
+        stat, p = adfuller(walk[s : s + 40], maxlag=1, autolag=None, regression="c")[:2]
         assert record["statistic"] == pytest.approx(stat, rel=1e-9)
         assert record["p_value"] == pytest.approx(p, rel=1e-6)
 
@@ -89,7 +93,7 @@ def test_windowed_granger_reads_y_x_pairs(series, rng):
     pairs = [[float(a), float(b)] for a, b in zip(y, x)]
     out = series(pairs).transform(get_or_create().stat_transforms.granger_causality(30, 30, 2))
     for record, s in zip(out.to_numpy()[1], (0, 30)):
-        f, p = _granger_oracle(y[s:s + 30], x[s:s + 30], 2)[:2]
+        f, p = _granger_oracle(y[s : s + 30], x[s : s + 30], 2)[:2]
         assert (record["F"], record["p_value"]) == pytest.approx((f, p), rel=1e-6)
     with pytest.raises(EngineError, match=r"\[y, x\] list"):
         series([1.0] * 30).transform(get_or_create().stat_transforms.granger_causality(30, 1, 2))
@@ -112,16 +116,20 @@ def test_ljung_box_with_a_period_sums_the_autocorrelations_at_its_multiples(seri
     record = series(x).transform(transformers.ljung_box(n, 1, lags, period)).to_numpy()[1][0]
     assert record["statistic"] == pytest.approx(q, rel=1e-9)
     from scipy.stats import chi2
+
     assert record["p_value"] == pytest.approx(chi2.sf(q, lags), rel=1e-7)
 
 
-@pytest.mark.parametrize("make,message", [
-    (lambda f: f.ljung_box(0, 1, 2, 1), "window"),
-    (lambda f: f.ljung_box(10, 0, 2, 1), "step"),
-    (lambda f: f.ljung_box(10, 1, 0, 1), "lag count"),
-    (lambda f: f.granger_causality(10, 1, 0), "lag"),
-    (lambda f: f.augmented_dickey_fuller(10, 1, 1, 1.5), "threshold"),
-])
+@pytest.mark.parametrize(
+    "make,message",
+    [
+        (lambda f: f.ljung_box(0, 1, 2, 1), "window"),
+        (lambda f: f.ljung_box(10, 0, 2, 1), "step"),
+        (lambda f: f.ljung_box(10, 1, 0, 1), "lag count"),
+        (lambda f: f.granger_causality(10, 1, 0), "lag"),
+        (lambda f: f.augmented_dickey_fuller(10, 1, 1, 1.5), "threshold"),
+    ],
+)
 def test_bad_window_settings_fail_when_built(make, message):
     with pytest.raises(EngineError, match=message):
         make(get_or_create().stat_transforms)

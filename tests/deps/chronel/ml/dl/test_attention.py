@@ -91,8 +91,9 @@ def test_lstm_attention_config_holds_its_units():
     assert config["units"] == 7 and config["name"] == "att"
 
 
-@pytest.mark.parametrize("make", [lambda: BiLSTMAttention(return_attention=True), lambda: LSTMAttention(units=3)],
-                         ids=["bilstm", "lstm"])
+@pytest.mark.parametrize(
+    "make", [lambda: BiLSTMAttention(return_attention=True), lambda: LSTMAttention(units=3)], ids=["bilstm", "lstm"]
+)
 def test_a_saved_model_with_an_attention_layer_reloads_with_equal_outputs(make, tmp_path):
     inputs = tf.keras.Input(shape=(4, 2))
     summary, weights = make()(inputs)

@@ -11,8 +11,14 @@ pytestmark = pytest.mark.tensorflow
 
 def _config(**extra):
     config = Config()
-    config.from_json_dict({"layers": [{"type": "LSTM", "units": 8}], "prediction_type": "classification",
-                           "embedding_output_dim": 8, **extra})
+    config.from_json_dict(
+        {
+            "layers": [{"type": "LSTM", "units": 8}],
+            "prediction_type": "classification",
+            "embedding_output_dim": 8,
+            **extra,
+        }
+    )
     return config
 
 
@@ -42,11 +48,14 @@ def test_longest_sequence_length(sequences, expected):
     assert LSTMSequenceAttention.__get_max_seq_len__(sequences) == expected
 
 
-@pytest.mark.parametrize("sequences, expected", [
-    pytest.param([[7, 3, 7], [5, 3]], [[1, 2, 1], [3, 2, 0]], id="ragged-padded-at-the-end"),
-    pytest.param([[7, 3], [5, 3]], [[1, 2], [3, 2]], id="equal-lengths"),
-    pytest.param([[], [5]], [[0], [3]], id="empty-sequence"),
-])
+@pytest.mark.parametrize(
+    "sequences, expected",
+    [
+        pytest.param([[7, 3, 7], [5, 3]], [[1, 2, 1], [3, 2, 0]], id="ragged-padded-at-the-end"),
+        pytest.param([[7, 3], [5, 3]], [[1, 2], [3, 2]], id="equal-lengths"),
+        pytest.param([[], [5]], [[0], [3]], id="empty-sequence"),
+    ],
+)
 def test_sequence_array_is_a_zero_padded_integer_table(sequences, expected):
     array = LSTMSequenceAttention.__get_sequence_array__(sequences, {7: 1, 3: 2, 5: 3})
     assert array.dtype.kind == "i"
@@ -61,16 +70,19 @@ def test_sequence_array_rejects_an_unknown_item():
 A, B, C = 1, 2, 3
 
 
-@pytest.mark.parametrize("row, weights, k, expected", [
-    pytest.param([A, B, A, 0], [0.2, 0.5, 0.3, 0.0], 5, [A, B, A], id="shorter-than-k-keeps-order"),
-    pytest.param([A, B, C], [0.2, 0.5, 0.3], 2, [B, C], id="k-greatest"),
-    pytest.param([A, B, A, C, 0], [0.4, 0.1, 0.35, 0.15, 0.0], 2, [A, A], id="repeated-item"),
-    pytest.param([A, B, C, 0], [0.0, 0.9, 0.1, 0.0], 1, [B], id="underflowed-weight-stays-aligned"),
-    pytest.param([A, B, C, 0], [0.0, 0.1, 0.9, 0.0], 2, [B, C], id="underflowed-weight-not-chosen"),
-    pytest.param([0, 0, 0], [np.nan, np.nan, np.nan], 2, [], id="empty-sequence"),
-    pytest.param([0, 0, 0], [np.nan, np.nan, np.nan], 0, [], id="empty-sequence-k0"),
-    pytest.param([A, B, C], [0.2, 0.5, 0.3], 0, [A, B, C], id="k0-reports-all"),
-])
+@pytest.mark.parametrize(
+    "row, weights, k, expected",
+    [
+        pytest.param([A, B, A, 0], [0.2, 0.5, 0.3, 0.0], 5, [A, B, A], id="shorter-than-k-keeps-order"),
+        pytest.param([A, B, C], [0.2, 0.5, 0.3], 2, [B, C], id="k-greatest"),
+        pytest.param([A, B, A, C, 0], [0.4, 0.1, 0.35, 0.15, 0.0], 2, [A, A], id="repeated-item"),
+        pytest.param([A, B, C, 0], [0.0, 0.9, 0.1, 0.0], 1, [B], id="underflowed-weight-stays-aligned"),
+        pytest.param([A, B, C, 0], [0.0, 0.1, 0.9, 0.0], 2, [B, C], id="underflowed-weight-not-chosen"),
+        pytest.param([0, 0, 0], [np.nan, np.nan, np.nan], 2, [], id="empty-sequence"),
+        pytest.param([0, 0, 0], [np.nan, np.nan, np.nan], 0, [], id="empty-sequence-k0"),
+        pytest.param([A, B, C], [0.2, 0.5, 0.3], 0, [A, B, C], id="k0-reports-all"),
+    ],
+)
 def test_highest_attention_selection(row, weights, k, expected):
     res = lorvenna._highest_attention(np.array([row]), np.array([weights]), k, lambda index: index)
     assert sorted(res[0]) == sorted(expected)
@@ -104,7 +116,7 @@ def test_training_without_a_batch_size_takes_a_hundredth_of_the_sequences(monkey
     classifier = LSTMSequenceAttention()
     with pytest.raises(_Stop):
         classifier.get_predictions_with_highest_attention_states(_config(), sequences, labels, 1)
-    (args, kwargs), = calls
+    ((args, kwargs),) = calls
     assert kwargs == {"batch_size": batch_size, "epochs": 100, "shuffle": True}
     assert len(args[0]) == n_sequences and list(args[1]) == labels
     assert classifier.model is not None  # stored before training
@@ -114,7 +126,8 @@ def test_trained_classifier_beats_the_majority_class_and_reports_its_items(tmp_p
     sequences, labels = _click_streams(1200)
     classifier = LSTMSequenceAttention()
     predictions, res = classifier.get_predictions_with_highest_attention_states(
-        _config(), sequences, labels, np.int64(2), batch_size=np.int64(8), epochs=2)
+        _config(), sequences, labels, np.int64(2), batch_size=np.int64(8), epochs=2
+    )
 
     assert predictions.shape == (len(sequences), 2) and classifier.max_sequence_len is None
     accuracy = np.mean(predictions.argmax(axis=1) == np.array(labels))
@@ -144,8 +157,10 @@ def test_fit_trains_a_fresh_network_on_a_dataset_and_predicts_index_states():
     rows = LSTMSequenceAttention.__get_sequence_array__(sequences, idx)
     dataset = tf.data.Dataset.from_tensor_slices((rows, labels)).batch(16)
     classifier = LSTMSequenceAttention()
-    for untrained in (lambda: classifier.get_attention_map(rows),
-                      lambda: classifier.get_prediction_with_highest_attention_states(tf.constant(rows), 2)):
+    for untrained in (
+        lambda: classifier.get_attention_map(rows),
+        lambda: classifier.get_prediction_with_highest_attention_states(tf.constant(rows), 2),
+    ):
         with pytest.raises(AttributeError):
             untrained()
     model = classifier.fit(_config(attention_units=4), dataset, rows.shape[1], len(idx) + 1, epochs=1)
@@ -160,18 +175,34 @@ def test_fit_trains_a_fresh_network_on_a_dataset_and_predicts_index_states():
         assert all(index in present for index in chosen)
 
 
-@pytest.mark.parametrize("extra, attention, width", [
-    ({}, "BiLSTMAttention", 128),
-    ({"attention_units": 3, "embedding_output_dim": 5}, "LSTMAttention", 5),
-])
+@pytest.mark.parametrize(
+    "extra, attention, width",
+    [
+        ({}, "BiLSTMAttention", 128),
+        ({"attention_units": 3, "embedding_output_dim": 5}, "LSTMAttention", 5),
+    ],
+)
 def test_network_layout(extra, attention, width):
     config = Config()
-    config.from_json_dict({"layers": [{"type": "LSTM", "units": 6}, {"type": "BidirectionalLSTM", "units": 4}],
-                           "prediction_type": "classification", **extra})
+    config.from_json_dict(
+        {
+            "layers": [{"type": "LSTM", "units": 6}, {"type": "BidirectionalLSTM", "units": 4}],
+            "prediction_type": "classification",
+            **extra,
+        }
+    )
     model = LSTMSequenceAttention.__build_model__(config, 10, 7)
     names = [type(layer).__name__ for layer in model.layers]
-    assert names == ["InputLayer", "Embedding", "SpatialDropout1D", "LSTM", "Bidirectional", attention,
-                     "Dropout", "Dense"]
+    assert names == [
+        "InputLayer",
+        "Embedding",
+        "SpatialDropout1D",
+        "LSTM",
+        "Bidirectional",
+        attention,
+        "Dropout",
+        "Dense",
+    ]
     assert model.layers[1].output_dim == width and model.layers[1].mask_zero
     assert model.layers[4].forward_layer.return_sequences and model.output_shape == (None, 2)
     config.layers[0].type = "lstm"

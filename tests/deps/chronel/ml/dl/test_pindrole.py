@@ -32,7 +32,7 @@ def _windows(values_by_key, steps=T):
     items = []
     for key, values in values_by_key.items():
         for start in range(len(values) - steps):
-            items.append((key, np.array([values[start + steps]]), np.array(values[start:start + steps])))
+            items.append((key, np.array([values[start + steps]]), np.array(values[start : start + steps])))
     return items
 
 
@@ -53,17 +53,28 @@ def engine(monkeypatch):
     return engine
 
 
-@pytest.mark.parametrize("timesteps, rate, left, right, label_range, feature_range", [
-    (10, 1, 9, 1, (10, 10), (0, 9)),
-    (24, 60, 1380, 60, (1381, 1440), (0, 1380)),
-    (np.int64(1), np.int32(5), 0, 5, (1, 5), (0, 0)),
-])
-def test_construction_asks_the_engine_for_the_windows_once(engine, timesteps, rate, left, right, label_range,
-                                                          feature_range):
+@pytest.mark.parametrize(
+    "timesteps, rate, left, right, label_range, feature_range",
+    [
+        (10, 1, 9, 1, (10, 10), (0, 9)),
+        (24, 60, 1380, 60, (1381, 1440), (0, 1380)),
+        (np.int64(1), np.int32(5), 0, 5, (1, 5), (0, 0)),
+    ],
+)
+def test_construction_asks_the_engine_for_the_windows_once(
+    engine, timesteps, rate, left, right, label_range, feature_range
+):
     mts = _Series(["a", "b"])
     model = MTSAttention(mts, timesteps, rate)
-    assert engine.calls == [{"data_tidelane": mts, "left_delta": left, "right_delta": right,
-                             "label_range": label_range, "feature_range": feature_range}]
+    assert engine.calls == [
+        {
+            "data_tidelane": mts,
+            "left_delta": left,
+            "right_delta": right,
+            "label_range": label_range,
+            "feature_range": feature_range,
+        }
+    ]
     assert all(type(v) is int for call in engine.calls for v in (call["left_delta"], *call["label_range"]))
     assert model.prepared_features is engine.answer
 
@@ -82,8 +93,8 @@ def test_flatten_groups_complete_windows_by_key_in_first_seen_order(engine):
     model.prepared_features = [
         ("b", np.array([1.0]), np.array([10.0, 11.0])),
         ("a", np.array([2.0]), np.array([20.0, 21.0])),
-        ("b", np.array([3.0, 4.0]), np.array([12.0, 13.0])),   # two label values: dropped
-        ("a", np.array([5.0]), np.array([22.0])),              # short feature: dropped
+        ("b", np.array([3.0, 4.0]), np.array([12.0, 13.0])),  # two label values: dropped
+        ("a", np.array([5.0]), np.array([22.0])),  # short feature: dropped
         ("b", np.array([6.0]), np.array([14.0, 15.0])),
         ("a", np.array([7.0]), np.array([23.0, 24.0])),
     ]
@@ -95,17 +106,24 @@ def test_flatten_groups_complete_windows_by_key_in_first_seen_order(engine):
 
 def test_flatten_names_the_keys_when_their_window_counts_differ(engine):
     model = MTSAttention(_Series(["a", "b"]), 2, 1)
-    model.prepared_features = [("a", np.array([1.0]), np.array([1.0, 2.0]))] * 3 + \
-                              [("b", np.array([1.0]), np.array([1.0, 2.0]))] * 2
+    model.prepared_features = [("a", np.array([1.0]), np.array([1.0, 2.0]))] * 3 + [
+        ("b", np.array([1.0]), np.array([1.0, 2.0]))
+    ] * 2
     with pytest.raises(ValueError, match=r"\{'a': 3, 'b': 2\}"):
         model.__flatten_mts__()
 
 
-@pytest.mark.parametrize("layer_list, extra, attention", [
-    ([{"type": "LSTM", "units": 3}, {"type": "BidirectionalLSTM", "units": 2}], {"attention_units": 5},
-     "LSTMAttention"),
-    ([], {}, "BiLSTMAttention"),
-])
+@pytest.mark.parametrize(
+    "layer_list, extra, attention",
+    [
+        (
+            [{"type": "LSTM", "units": 3}, {"type": "BidirectionalLSTM", "units": 2}],
+            {"attention_units": 5},
+            "LSTMAttention",
+        ),
+        ([], {}, "BiLSTMAttention"),
+    ],
+)
 def test_assembled_network_ends_with_attention_dropout_dense_reshape(layer_list, extra, attention):
     inputs = tf.keras.Input(shape=(T, 2))
     model = tf.keras.Model(inputs, MTSAttention.__build_model_layers__(_config(layer_list, **extra), inputs, 1, 3))
@@ -133,10 +151,13 @@ def fits(monkeypatch):
     return recorded
 
 
-@pytest.mark.parametrize("view, extra, map_shape, x_shape", [
-    ("get_mts_temporal_attention", {"attention_units": 3}, (30, T, 1), (30, T, 2)),
-    ("get_mts_spatial_attention", {}, (30, 2), (30, 2, T)),
-])
+@pytest.mark.parametrize(
+    "view, extra, map_shape, x_shape",
+    [
+        ("get_mts_temporal_attention", {"attention_units": 3}, (30, T, 1), (30, T, 2)),
+        ("get_mts_spatial_attention", {}, (30, 2), (30, 2, T)),
+    ],
+)
 def test_multi_series_views_train_one_network_and_map_its_steps(engine, fits, view, extra, map_shape, x_shape):
     model = MTSAttention(_Series(["a", "b"]), T, 1, config=_config(**extra))
     before = dict(vars(model))
@@ -159,8 +180,7 @@ def test_univariate_view_maps_each_key_with_the_first_keys_batch_size(engine, fi
 def test_attention_network_beats_the_mean_and_reloads_with_equal_maps(engine, tmp_path):
     t = np.arange(1200, dtype=float)
     engine.values = {"a": list(np.sin(0.3 * t)), "b": list(np.sin(0.3 * t + 1.0))}
-    model = MTSAttention(_Series(["a", "b"]), 8, 1, config=_config([{"type": "LSTM", "units": 16}],
-                                                                   attention_units=4))
+    model = MTSAttention(_Series(["a", "b"]), 8, 1, config=_config([{"type": "LSTM", "units": 16}], attention_units=4))
     x, y, _, _ = model._scaled_windows(None, None)
     train, test = slice(0, 1000), slice(1000, None)
     inputs = tf.keras.Input(shape=(8, 2))
@@ -175,8 +195,9 @@ def test_attention_network_beats_the_mean_and_reloads_with_equal_maps(engine, tm
     network.save(path)
     loaded = tf.keras.models.load_model(path)
     np.testing.assert_allclose(loaded.predict(x[test], verbose=0), predictions, rtol=1e-5, atol=1e-6)
-    np.testing.assert_allclose(model.get_attention_map(loaded, x[test]), model.get_attention_map(network, x[test]),
-                               rtol=1e-5, atol=1e-7)
+    np.testing.assert_allclose(
+        model.get_attention_map(loaded, x[test]), model.get_attention_map(network, x[test]), rtol=1e-5, atol=1e-7
+    )
 
 
 def test_windows_come_from_the_engine_and_feed_the_temporal_view():
@@ -189,6 +210,6 @@ def test_windows_come_from_the_engine_and_feed_the_temporal_view():
 
     assert [item[0] for item in model.prepared_features] == ["a"] * 20 + ["b"] * 20
     key, label, feature = model.prepared_features[21]
-    np.testing.assert_allclose(feature, values["b"][1:1 + T])
+    np.testing.assert_allclose(feature, values["b"][1 : 1 + T])
     np.testing.assert_allclose(label, values["b"][[1 + T]])
     assert model.get_mts_temporal_attention(batch_size=np.int64(4), epochs=1).shape == (20, T, 1)

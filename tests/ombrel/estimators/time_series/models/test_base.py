@@ -15,10 +15,13 @@ class _Complete(_FitOnly):
         return super().predict(X)
 
 
-@pytest.mark.parametrize("cls, missing", [
-    (OMBRELTimeSeriesForecaster, "fit, predict"),
-    (_FitOnly, "predict"),
-])
+@pytest.mark.parametrize(
+    "cls, missing",
+    [
+        (OMBRELTimeSeriesForecaster, "fit, predict"),
+        (_FitOnly, "predict"),
+    ],
+)
 def test_incomplete_forecasters_cannot_be_built(cls, missing):
     with pytest.raises(TypeError, match=f"abstract methods? {missing}"):
         cls()

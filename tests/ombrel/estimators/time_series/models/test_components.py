@@ -26,6 +26,7 @@ class _Recorder:
 
 # --- trend models -------------------------------------------------------------------------
 
+
 def test_mean_estimator_predicts_the_mean_of_x_and_ignores_y():
     model = MeanEstimator().fit(np.array([[1], [2], [3], [6]]))
     assert model.z == 3.0
@@ -64,19 +65,21 @@ def test_fourier_terms_of_period_12(capsys):
     assert capsys.readouterr().out == "6\n"
     assert model.terms == 3 and model.total_dims_ == 6
     np.testing.assert_allclose(model.p_, [1 / 12, 2 / 12, 3 / 12])
-    assert model.feature_names_ == ["Four_S12-0", "Four_C12-0", "Four_S12-1",
-                                    "Four_C12-1", "Four_S12-2", "Four_C12-2"]
+    assert model.feature_names_ == ["Four_S12-0", "Four_C12-0", "Four_S12-1", "Four_C12-1", "Four_S12-2", "Four_C12-2"]
     t = np.array([0.0, 1.0, 5.0])
     expected = np.column_stack([f(2 * np.pi * k * t / 12) for k in (1, 2, 3) for f in (np.sin, np.cos)])
     np.testing.assert_allclose(model.predict(t), expected, atol=1e-12)
     assert model.predict(t.reshape(-1, 1)).shape == (1, 3, 6)
 
 
-@pytest.mark.parametrize("period, terms, kept, frequencies", [
-    (2, 3, 2, [0.5, 1.0]),
-    (3, 3, 3, [1 / 3, 2 / 3, 1.0]),
-    (12, 0, 0, []),
-])
+@pytest.mark.parametrize(
+    "period, terms, kept, frequencies",
+    [
+        (2, 3, 2, [0.5, 1.0]),
+        (3, 3, 3, [1 / 3, 2 / 3, 1.0]),
+        (12, 0, 0, []),
+    ],
+)
 def test_fourier_terms_are_capped_by_the_period(period, terms, kept, frequencies):
     model = FourierTermEstimator(period=period, terms=terms).fit()
     assert model.terms == kept and model.get_params()["terms"] == kept
@@ -91,6 +94,7 @@ def test_fourier_terms_hand_worked():
 
 
 # --- residual regressors ------------------------------------------------------------------
+
 
 def test_difference_regressor_fits_on_differences_and_leaves_x():
     x = np.array([[5.0, 3.0, 2.0]])

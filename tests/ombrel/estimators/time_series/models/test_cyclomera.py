@@ -27,12 +27,16 @@ def _brute_cv_error(data, period):
 
 # --- generalized_cross_validation_error ---------------------------------------------------
 
-@pytest.mark.parametrize("data, period, error, seasons", [
-    pytest.param([1, 3, 2, 2], 2, 1.0, [1.5, 2.5], id="two-cycles"),
-    pytest.param([1, 2, 3, 1, 2, 3], 3, 0.0, [1.0, 2.0, 3.0], id="exact-season"),
-    pytest.param([1, 3, 2, 2, 4], 2, 2.5, [7 / 3, 2.5], id="incomplete-last-cycle"),
-    pytest.param([1, 2, 3, 4, 5, 6], 1, 4.2, [3.5], id="period-one"),
-])
+
+@pytest.mark.parametrize(
+    "data, period, error, seasons",
+    [
+        pytest.param([1, 3, 2, 2], 2, 1.0, [1.5, 2.5], id="two-cycles"),
+        pytest.param([1, 2, 3, 1, 2, 3], 3, 0.0, [1.0, 2.0, 3.0], id="exact-season"),
+        pytest.param([1, 3, 2, 2, 4], 2, 2.5, [7 / 3, 2.5], id="incomplete-last-cycle"),
+        pytest.param([1, 2, 3, 4, 5, 6], 1, 4.2, [3.5], id="period-one"),
+    ],
+)
 def test_cv_error_hand_worked(data, period, error, seasons):
     cv_mse, got_seasons = cyclomera.generalized_cross_validation_error(data, period)
     assert cv_mse == pytest.approx(error, rel=1e-12)
@@ -70,13 +74,16 @@ def test_cv_error_rejects_bad_period(period, error):
 SAWTOOTH = np.array([1, 9, 2, 8, 3, 7, 4], dtype=float)
 
 
-@pytest.mark.parametrize("window, expected", [
-    (5, [1, 9, 3, 7, 4, 7, 4]),
-    (4, [1, 9, 3, 7, 4, 7, 4]),
-    (1, SAWTOOTH),
-    (0, SAWTOOTH),
-    (9, SAWTOOTH),  # no full window fits
-])
+@pytest.mark.parametrize(
+    "window, expected",
+    [
+        (5, [1, 9, 3, 7, 4, 7, 4]),
+        (4, [1, 9, 3, 7, 4, 7, 4]),
+        (1, SAWTOOTH),
+        (0, SAWTOOTH),
+        (9, SAWTOOTH),  # no full window fits
+    ],
+)
 def test_median_filter_hand_worked(window, expected):
     np.testing.assert_array_equal(cyclomera.median_filter(SAWTOOTH, window), expected)
 
@@ -87,7 +94,7 @@ def test_median_filter_matches_brute_force(seed, n, window):
     half = window // 2
     expected = data.copy()
     for i in range(half, n - half):
-        expected[i] = np.median(data[i - half:i + half + 1])
+        expected[i] = np.median(data[i - half : i + half + 1])
     np.testing.assert_array_equal(cyclomera.median_filter(data, window), expected)
 
 
@@ -134,7 +141,7 @@ def test_fit_median_trend_rejects_period_below_one():
 
 def test_spline_filter_reproduces_a_cubic():
     x = np.arange(60, dtype=float)
-    cubic = 0.001 * x ** 3 - 0.05 * x ** 2 + x - 4
+    cubic = 0.001 * x**3 - 0.05 * x**2 + x - 4
     np.testing.assert_allclose(cyclomera.spline_filter(cubic, 3), cubic, atol=1e-8)
 
 
@@ -149,6 +156,7 @@ def test_spline_filter_knot_placement(nsegs, exact):
 
 # --- periodogram ----------------------------------------------------------------------------
 
+
 def test_periodogram_of_24_samples():
     data = np.random.default_rng(3).normal(size=24)
     periods, power = cyclomera.periodogram(data)
@@ -162,8 +170,9 @@ def test_periodogram_merges_equal_periods_keeping_the_larger_power():
     periods, power = cyclomera.periodogram(data, min_period=2)
     _, welch_power = scipy.signal.welch(data, 1.0, scaling="spectrum", nperseg=10)
     np.testing.assert_array_equal(periods, [10, 5, 3, 2])
-    np.testing.assert_allclose(power, [0.0, welch_power[2], welch_power[3],
-                                       max(welch_power[4], welch_power[5])], rtol=1e-12)
+    np.testing.assert_allclose(
+        power, [0.0, welch_power[2], welch_power[3], max(welch_power[4], welch_power[5])], rtol=1e-12
+    )
 
 
 @pytest.mark.parametrize("n, max_period, nperseg", [(3000, 512, 1024), (1536, 512, 768), (100, 33, 50)])
@@ -198,30 +207,36 @@ PERIODS = np.array([20, 10, 7, 5, 4])
 @pytest.fixture
 def fixed_spectrum(monkeypatch):
     def install(power):
-        monkeypatch.setattr(cyclomera, "periodogram",
-                            lambda *args: (PERIODS, np.array(power, dtype=float)))
+        monkeypatch.setattr(cyclomera, "periodogram", lambda *args: (PERIODS, np.array(power, dtype=float)))
+
     return install
 
 
-@pytest.mark.parametrize("power, thresh, expected", [
-    pytest.param([1, 5, 2, 4.6, 3], 0.9, [[10, 5, 7, 20], [5, 4.6, 4, 7]], id="two-peaks"),
-    pytest.param([5, 1, 2, 3, 4.8], 0.9, [[20, 5, 10, 20], [4, 4.8, 4, 5]], id="band-ends"),
-    pytest.param([5, 1, 5, 3, 4], 1.0, [[20, 5, 10, 20], [7, 5, 5, 10]], id="ties-longer-first"),
-    pytest.param([5, 4.9, 1, 1, 1], 0.9, [[20, 5, 10, 20], [10, 4.9, 7, 20]], id="neighbours"),
-])
+@pytest.mark.parametrize(
+    "power, thresh, expected",
+    [
+        pytest.param([1, 5, 2, 4.6, 3], 0.9, [[10, 5, 7, 20], [5, 4.6, 4, 7]], id="two-peaks"),
+        pytest.param([5, 1, 2, 3, 4.8], 0.9, [[20, 5, 10, 20], [4, 4.8, 4, 5]], id="band-ends"),
+        pytest.param([5, 1, 5, 3, 4], 1.0, [[20, 5, 10, 20], [7, 5, 5, 10]], id="ties-longer-first"),
+        pytest.param([5, 4.9, 1, 1, 1], 0.9, [[20, 5, 10, 20], [10, 4.9, 7, 20]], id="neighbours"),
+    ],
+)
 def test_periodogram_peaks_picks_strongest_first(fixed_spectrum, power, thresh, expected):
     fixed_spectrum(power)
     assert cyclomera.periodogram_peaks(np.zeros(10), thresh=thresh) == expected
 
 
-@pytest.mark.parametrize("power, thresh", [
-    pytest.param([0, 0, 1e-9, 0, 0], 0.9, id="all-close-to-zero"),
-    pytest.param([1, 5, 2, 4, 3], 1.01, id="thresh-above-one"),
-    pytest.param([1, 5, 2, 4, 3], 0.0, id="thresh-zero"),
-    pytest.param([1, 5, 2, 4, 3], -0.5, id="thresh-negative"),
-    pytest.param([1, 5, 2, 4, 3], float("nan"), id="thresh-nan"),
-    pytest.param([1, np.nan, 2, 4, 3], 0.9, id="spectrum-nan"),
-])
+@pytest.mark.parametrize(
+    "power, thresh",
+    [
+        pytest.param([0, 0, 1e-9, 0, 0], 0.9, id="all-close-to-zero"),
+        pytest.param([1, 5, 2, 4, 3], 1.01, id="thresh-above-one"),
+        pytest.param([1, 5, 2, 4, 3], 0.0, id="thresh-zero"),
+        pytest.param([1, 5, 2, 4, 3], -0.5, id="thresh-negative"),
+        pytest.param([1, 5, 2, 4, 3], float("nan"), id="thresh-nan"),
+        pytest.param([1, np.nan, 2, 4, 3], 0.9, id="spectrum-nan"),
+    ],
+)
 def test_periodogram_peaks_gives_none(fixed_spectrum, power, thresh):
     fixed_spectrum(power)
     assert cyclomera.periodogram_peaks(np.zeros(10), thresh=thresh) is None
@@ -233,25 +248,32 @@ def test_periodogram_peaks_of_constant_series_is_none():
 
 # --- guess_period ---------------------------------------------------------------------------
 
+
 @pytest.mark.parametrize("period", [7, 12, 24, 50])
 def test_guess_period_finds_the_season(period):
     found = cyclomera.guess_period(_seasonal(period))
     assert found == period and type(found) is int
 
 
-@pytest.mark.parametrize("data", [
-    pytest.param(np.full(40, 2.0), id="constant"),
-    pytest.param(np.arange(80, dtype=float), id="straight-line"),
-    pytest.param(np.where(np.arange(120) == 50, np.nan, np.sin(np.arange(120) / 2)), id="nan"),
-])
+@pytest.mark.parametrize(
+    "data",
+    [
+        pytest.param(np.full(40, 2.0), id="constant"),
+        pytest.param(np.arange(80, dtype=float), id="straight-line"),
+        pytest.param(np.where(np.arange(120) == 50, np.nan, np.sin(np.arange(120) / 2)), id="nan"),
+    ],
+)
 def test_guess_period_finds_nothing(data):
     assert cyclomera.guess_period(data) == 0
 
 
-@pytest.mark.parametrize("data, message", [
-    pytest.param([], "data=[] has 0 values: period detection needs at least 3", id="empty"),
-    pytest.param([1.0, 2.0], "data=[1.0, 2.0] has 2 values: period detection needs at least 3", id="two"),
-])
+@pytest.mark.parametrize(
+    "data, message",
+    [
+        pytest.param([], "data=[] has 0 values: period detection needs at least 3", id="empty"),
+        pytest.param([1.0, 2.0], "data=[1.0, 2.0] has 2 values: period detection needs at least 3", id="two"),
+    ],
+)
 def test_guess_period_refuses_too_short_a_series(data, message):
     with pytest.raises(ValueError, match=re.escape(message)):
         cyclomera.guess_period(data)
@@ -268,8 +290,7 @@ def test_guess_period_converts_integers_and_series():
 @pytest.mark.parametrize("n, max_period, median_period", [(600, 512, 200), (3000, 512, 512), (600, 100, 100)])
 def test_guess_period_caps_the_median_trend_period(monkeypatch, n, max_period, median_period):
     seen = []
-    monkeypatch.setattr(cyclomera, "fit_median_trend",
-                        lambda data, period: seen.append(period) or np.zeros(len(data)))
+    monkeypatch.setattr(cyclomera, "fit_median_trend", lambda data, period: seen.append(period) or np.zeros(len(data)))
     cyclomera.guess_period(_seasonal(12, n=n), max_period=max_period)
     assert seen == [median_period]
 

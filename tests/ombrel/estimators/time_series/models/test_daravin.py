@@ -55,20 +55,23 @@ def test_name():
     assert Daravin([0]).name() == "Daravin"
 
 
-@pytest.mark.parametrize("cpus, n_jobs, n_targets, expected", [
-    pytest.param(8, -1, 3, 3, id="minus-one-capped"),
-    pytest.param(8, -1, 10, 7, id="minus-one"),
-    pytest.param(8, -1.0, 10, 7, id="minus-one-float"),
-    pytest.param(1, -1, 3, 1, id="single-processor"),
-    pytest.param(8, 0, 3, 1, id="zero"),
-    pytest.param(8, -2, 3, 1, id="minus-two"),
-    pytest.param(8, -100, 3, 1, id="minus-hundred"),
-    pytest.param(8, 5, 3, 3, id="above-targets"),
-    pytest.param(8, 3, 3, 3, id="equal-targets"),
-    pytest.param(8, 3.0, 3, 3, id="float-equal-targets"),
-    pytest.param(8, 2, 3, 2, id="below-targets"),
-    pytest.param(8, 8, 1, 1, id="one-target"),
-])
+@pytest.mark.parametrize(
+    "cpus, n_jobs, n_targets, expected",
+    [
+        pytest.param(8, -1, 3, 3, id="minus-one-capped"),
+        pytest.param(8, -1, 10, 7, id="minus-one"),
+        pytest.param(8, -1.0, 10, 7, id="minus-one-float"),
+        pytest.param(1, -1, 3, 1, id="single-processor"),
+        pytest.param(8, 0, 3, 1, id="zero"),
+        pytest.param(8, -2, 3, 1, id="minus-two"),
+        pytest.param(8, -100, 3, 1, id="minus-hundred"),
+        pytest.param(8, 5, 3, 3, id="above-targets"),
+        pytest.param(8, 3, 3, 3, id="equal-targets"),
+        pytest.param(8, 3.0, 3, 3, id="float-equal-targets"),
+        pytest.param(8, 2, 3, 2, id="below-targets"),
+        pytest.param(8, 8, 1, 1, id="one-target"),
+    ],
+)
 def test_n_jobs_rule(monkeypatch, cpus, n_jobs, n_targets, expected):
     monkeypatch.setattr(daravin_module, "cpu_count", lambda: cpus)
     estimator = Daravin(list(range(n_targets)), n_jobs=n_jobs)
@@ -86,13 +89,17 @@ def test_constructor_keeps_arguments_and_builds_the_template():
     assert copy.get_params() == estimator.get_params()
 
 
-@pytest.mark.parametrize("kwargs, error, match", [
-    pytest.param(dict(target_columns=[]), ValueError, re.escape("target_columns=[] must name"), id="empty-targets"),
-    pytest.param(dict(target_columns=[0], trend="Cubic"), Exception, _message("TESSANTSLIBS0038E"), id="trend"),
-    pytest.param(dict(target_columns=[0], residual="Ridge"), Exception, _message("TESSANTSLIBS0039E"),
-                 id="residual"),
-    pytest.param(dict(target_columns=5), TypeError, "len", id="targets-without-length"),
-])
+@pytest.mark.parametrize(
+    "kwargs, error, match",
+    [
+        pytest.param(dict(target_columns=[]), ValueError, re.escape("target_columns=[] must name"), id="empty-targets"),
+        pytest.param(dict(target_columns=[0], trend="Cubic"), Exception, _message("TESSANTSLIBS0038E"), id="trend"),
+        pytest.param(
+            dict(target_columns=[0], residual="Ridge"), Exception, _message("TESSANTSLIBS0039E"), id="residual"
+        ),
+        pytest.param(dict(target_columns=5), TypeError, "len", id="targets-without-length"),
+    ],
+)
 def test_constructor_rejects_bad_arguments(kwargs, error, match):
     with pytest.raises(error, match=match):
         Daravin(**kwargs)
@@ -138,8 +145,9 @@ def test_refit_takes_new_parameters_and_targets(table):
     estimator.set_params(trend="Mean", prediction_win=5, target_columns=[3, 2, 1])
     forecast = estimator.fit(history).predict()
     assert forecast.shape == (5, 3)
-    np.testing.assert_allclose(forecast[:, 0], _oracle(history, 3, prediction_win=5, trend="Mean").predict(),
-                               rtol=1e-12)
+    np.testing.assert_allclose(
+        forecast[:, 0], _oracle(history, 3, prediction_win=5, trend="Mean").predict(), rtol=1e-12
+    )
 
 
 @pytest.mark.parametrize("n_jobs", [1, 2], ids=["sequential", "parallel"])
@@ -161,12 +169,15 @@ def test_forecast_prediction_types(table, prediction_type):
     np.testing.assert_array_equal(estimator.predict(prediction_type=prediction_type), estimator.predict())
 
 
-@pytest.mark.parametrize("prediction_win, prediction_type", [
-    pytest.param(0, "Sliding_Window", id="zero-window"),
-    pytest.param(-3, "SLIDING_WINDOW", id="negative-window"),
-    pytest.param(3, "fore", id="abbreviation"),
-    pytest.param(3, "sliding", id="other-abbreviation"),
-])
+@pytest.mark.parametrize(
+    "prediction_win, prediction_type",
+    [
+        pytest.param(0, "Sliding_Window", id="zero-window"),
+        pytest.param(-3, "SLIDING_WINDOW", id="negative-window"),
+        pytest.param(3, "fore", id="abbreviation"),
+        pytest.param(3, "sliding", id="other-abbreviation"),
+    ],
+)
 def test_unknown_prediction_type_names_it_as_written(prediction_win, prediction_type):
     estimator = Daravin([0], prediction_win=prediction_win)
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0046E", prediction_type)):
@@ -182,11 +193,17 @@ def test_sequential_forecast_on_bad_new_history_carries_its_cause(table):
     assert "{0}" not in str(raised.value) and isinstance(raised.value.__cause__, IndexError)
 
 
-@pytest.mark.parametrize("X, message", [
-    pytest.param(None, "X=None: a sliding-window prediction needs the new observations", id="none"),
-    pytest.param(np.zeros(5), r"X must be a table of new observations \(rows, columns\), got shape \(5,\)",
-                 id="one-dimensional"),
-])
+@pytest.mark.parametrize(
+    "X, message",
+    [
+        pytest.param(None, "X=None: a sliding-window prediction needs the new observations", id="none"),
+        pytest.param(
+            np.zeros(5),
+            r"X must be a table of new observations \(rows, columns\), got shape \(5,\)",
+            id="one-dimensional",
+        ),
+    ],
+)
 def test_sliding_window_without_a_table_of_new_observations_is_refused(table, X, message):
     estimator = _fitted(table[0], [0, 3], prediction_win=2)
     with pytest.raises(ValueError, match=message):
@@ -199,8 +216,9 @@ def test_data_frames_are_taken_by_column_position(table):
     expected = _fitted(history, [2, 0], prediction_win=3)
     estimator = _fitted(frame, [2, 0], prediction_win=3)
     np.testing.assert_array_equal(estimator.predict(), expected.predict())
-    np.testing.assert_array_equal(estimator.predict(pd.DataFrame(new), "sliding_window"),
-                                  expected.predict(new, "sliding_window"))
+    np.testing.assert_array_equal(
+        estimator.predict(pd.DataFrame(new), "sliding_window"), expected.predict(new, "sliding_window")
+    )
     np.testing.assert_array_equal(estimator.predict_proba(pd.DataFrame(new)), expected.predict_proba(new))
 
 
@@ -253,8 +271,10 @@ def test_sliding_window_ignores_non_target_columns(table):
     estimator = _fitted(history, [1], prediction_win=2)
     scrambled = new.copy()
     scrambled[:, [0, 2, 3]] = 1e6
-    np.testing.assert_array_equal(estimator.predict(scrambled, prediction_type="sliding_window"),
-                                  estimator.predict(new, prediction_type="sliding_window"))
+    np.testing.assert_array_equal(
+        estimator.predict(scrambled, prediction_type="sliding_window"),
+        estimator.predict(new, prediction_type="sliding_window"),
+    )
     assert estimator.predict(new, prediction_type="sliding_window").shape == (9 * 2, 1)
 
 

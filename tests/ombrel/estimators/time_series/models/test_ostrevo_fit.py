@@ -44,8 +44,9 @@ def table():
 
 def test_defaults_and_shared_scorer():
     first = OMBRELTimeSeriesEstimator(_steps(), [0], [0])
-    second = OMBRELTimeSeriesEstimator(_steps(), [0], [0], data_transformation_scheme="log", estimator=Ridge(),
-                                       unused_keyword=1)
+    second = OMBRELTimeSeriesEstimator(
+        _steps(), [0], [0], data_transformation_scheme="log", estimator=Ridge(), unused_keyword=1
+    )
     assert (first.lookback_win, first.pred_win, first.time_column, first.multistep_prediction_win) == (5, 1, -1, 1)
     assert first.estimator is None and first.transformer_steps is None and first.cv is None
     assert (first.algorithm, second.algorithm) == ("_None", "_log")
@@ -54,35 +55,54 @@ def test_defaults_and_shared_scorer():
     assert list(first.named_steps) == ["Flatten", "lr"]
 
 
-@pytest.mark.parametrize("make", [
-    pytest.param(lambda: OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3), id="windowed"),
-    *[pytest.param(lambda cls=cls: cls([0, 1], [0, 1], 3, 1, **SMALL_ENSEMBLE), id=cls.__name__)
-      for cls in PRESETS],
-])
+@pytest.mark.parametrize(
+    "make",
+    [
+        pytest.param(lambda: OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3), id="windowed"),
+        *[
+            pytest.param(lambda cls=cls: cls([0, 1], [0, 1], 3, 1, **SMALL_ENSEMBLE), id=cls.__name__)
+            for cls in PRESETS
+        ],
+    ],
+)
 def test_clone_before_and_after_fit(make, table):
     estimator = make()
     assert clone(estimator).get_params()["estimator"] is None
     estimator.fit(table)
     copy = clone(estimator).fit(table)
-    np.testing.assert_allclose(np.asarray(copy.predict(table), dtype=float),
-                               np.asarray(estimator.predict(table), dtype=float))
+    np.testing.assert_allclose(
+        np.asarray(copy.predict(table), dtype=float), np.asarray(estimator.predict(table), dtype=float)
+    )
 
 
 def test_get_params_lists_the_arguments_and_the_estimator():
     estimator = Ridge()
     params = OMBRELTimeSeriesEstimator(_steps(), [0], [0], estimator=estimator).get_params(deep=False)
-    assert set(params) == {"steps", "feature_columns", "target_columns", "lookback_win", "pred_win", "time_column",
-                           "init_time_optimization", "data_transformation_scheme", "multistep_prediction_strategy",
-                           "multistep_prediction_win", "multivariate_column_encoding", "store_lookback_history",
-                           "estimator"}
+    assert set(params) == {
+        "steps",
+        "feature_columns",
+        "target_columns",
+        "lookback_win",
+        "pred_win",
+        "time_column",
+        "init_time_optimization",
+        "data_transformation_scheme",
+        "multistep_prediction_strategy",
+        "multistep_prediction_win",
+        "multivariate_column_encoding",
+        "store_lookback_history",
+        "estimator",
+    }
     assert params["estimator"] is estimator
 
 
 def test_set_params_routes_step_keys_and_hands_lookback_to_the_first_step():
     forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3)
     values = [1, 2]
-    assert forecaster.set_params("ignored", Flatten__lookback_win=7, lr__fit_intercept=False,
-                                 pred_win=2, anything=values) is forecaster
+    assert (
+        forecaster.set_params("ignored", Flatten__lookback_win=7, lr__fit_intercept=False, pred_win=2, anything=values)
+        is forecaster
+    )
     assert forecaster.steps[0][1].lookback_win == 7 and forecaster.lookback_win == 3
     assert forecaster.steps[1][1].fit_intercept is False
     assert forecaster.pred_win == 2 and forecaster.anything == values and forecaster.anything is not values
@@ -100,25 +120,36 @@ def test_preset_set_params_reaches_its_steps():
 # ---------------------------------------------------------------- steps
 
 
-@pytest.mark.parametrize("steps, error, match", [
-    pytest.param([("lr", LinearRegression())], Exception, _message("TESSANTSLIBS0043E"), id="no-transformer"),
-    pytest.param([("Flatten", Flatten([0], [0], 3)), ("odd", object())], Exception, _message("TESSANTSLIBS0044E"),
-                 id="not-an-estimator"),
-    pytest.param([("step", Flatten([0], [0], 3)), ("step", LinearRegression())], ValueError, "unique",
-                 id="repeated-name"),
-    pytest.param([], IndexError, "", id="empty"),
-])
+@pytest.mark.parametrize(
+    "steps, error, match",
+    [
+        pytest.param([("lr", LinearRegression())], Exception, _message("TESSANTSLIBS0043E"), id="no-transformer"),
+        pytest.param(
+            [("Flatten", Flatten([0], [0], 3)), ("odd", object())],
+            Exception,
+            _message("TESSANTSLIBS0044E"),
+            id="not-an-estimator",
+        ),
+        pytest.param(
+            [("step", Flatten([0], [0], 3)), ("step", LinearRegression())], ValueError, "unique", id="repeated-name"
+        ),
+        pytest.param([], IndexError, "", id="empty"),
+    ],
+)
 def test_fit_refuses_bad_steps(steps, error, match, table):
     with pytest.raises(error, match=match):
         OMBRELTimeSeriesEstimator(steps, [0], [0], lookback_win=3).fit(table)
 
 
-@pytest.mark.parametrize("settings, error, match", [
-    (dict(lookback_win="3"), TypeError, "lookback_win must be an integer"),
-    (dict(lookback_win=-2), ValueError, "lookback_win=-2 must be >= 0"),
-    (dict(pred_win=1.5), TypeError, "pred_win must be an integer"),
-    (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
-])
+@pytest.mark.parametrize(
+    "settings, error, match",
+    [
+        (dict(lookback_win="3"), TypeError, "lookback_win must be an integer"),
+        (dict(lookback_win=-2), ValueError, "lookback_win=-2 must be >= 0"),
+        (dict(pred_win=1.5), TypeError, "pred_win must be an integer"),
+        (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+    ],
+)
 def test_fit_names_a_bad_window_size(settings, error, match, table):
     settings = {"lookback_win": 3, **settings}
     with pytest.raises(error, match=match):
@@ -133,8 +164,9 @@ def test_set_params_refuses_repeated_step_names():
 
 def test_init_time_optimization_keeps_the_held_estimator(table):
     held = Ridge(alpha=3.0)
-    forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3, init_time_optimization=True,
-                                           estimator=held).fit(table)
+    forecaster = OMBRELTimeSeriesEstimator(
+        _steps(), [0, 1], [0, 1], lookback_win=3, init_time_optimization=True, estimator=held
+    ).fit(table)
     assert forecaster.estimator is held and hasattr(held, "coef_")
     forecaster.is_automate_run = False
     forecaster.fit(table)
@@ -180,8 +212,10 @@ def test_fit_makes_a_hold_out_splitter_and_keeps_a_given_one(table):
     forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3).fit(table)
     assert isinstance(forecaster.cv, TimeSeriesTrainTestSplit) and forecaster.cv.n_test_size == int(0.3 * 37)
     given = object()
-    assert OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3).set_cross_validation(given) \
-        .fit(table).cv is given
+    assert (
+        OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=3).set_cross_validation(given).fit(table).cv
+        is given
+    )
 
 
 def test_data_frames_fit_and_predict_like_arrays(table):
@@ -196,8 +230,9 @@ def test_data_frames_fit_and_predict_like_arrays(table):
 
 def test_history_is_a_copy_of_the_last_rows(table):
     data = table.copy()
-    forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=5,
-                                           store_lookback_history=True).fit(data)
+    forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=5, store_lookback_history=True).fit(
+        data
+    )
     expected_forecast = forecaster.predict()
     data[:] = 0.0
     np.testing.assert_array_equal(forecaster.lookback_data_X, table[-5:])
@@ -208,8 +243,9 @@ def test_history_is_a_copy_of_the_last_rows(table):
 
 @pytest.mark.parametrize("lookback_win, rows, stored", [(5, 3, slice(0, 3)), (0, 10, None)])
 def test_history_of_short_tables_and_no_lookback(lookback_win, rows, stored, table):
-    forecaster = OMBRELTimeSeriesEstimator(_steps(), [0, 1], [0, 1], lookback_win=lookback_win,
-                                           store_lookback_history=True)
+    forecaster = OMBRELTimeSeriesEstimator(
+        _steps(), [0, 1], [0, 1], lookback_win=lookback_win, store_lookback_history=True
+    )
     forecaster._store_lookback_history_X(table[:rows])
     if stored is None:
         assert forecaster.lookback_data_X is None
@@ -240,11 +276,14 @@ def test_preset_steps_and_names():
         assert preset.name() == cls.__name__
 
 
-@pytest.mark.parametrize("cls, features, targets", [
-    (DifferenceFlattenAutoEnsembler, [0, 1], [0]),
-    (DifferenceFlattenAutoEnsembler, [0, 1], [1, 0]),
-    (LocalizedFlattenAutoEnsembler, [0, 1], [0]),
-])
+@pytest.mark.parametrize(
+    "cls, features, targets",
+    [
+        (DifferenceFlattenAutoEnsembler, [0, 1], [0]),
+        (DifferenceFlattenAutoEnsembler, [0, 1], [1, 0]),
+        (LocalizedFlattenAutoEnsembler, [0, 1], [0]),
+    ],
+)
 def test_presets_refuse_targets_other_than_the_features(cls, features, targets):
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0035E")):
         cls(features, targets, 4, 1)
@@ -254,11 +293,15 @@ def test_flatten_preset_accepts_other_targets():
     assert FlattenAutoEnsembler([0, 1], [0], 4, 1).target_columns == [0]
 
 
-@pytest.mark.parametrize("n_targets, pred_win, budgets", [
-    (20, 100, (4, 2)), (19, 100, (2, 1)), (20, 99, (2, 1)),
-])
-def test_flatten_preset_doubles_the_budgets_of_wide_long_problems_in_its_regressor_only(n_targets, pred_win,
-                                                                                      budgets):
+@pytest.mark.parametrize(
+    "n_targets, pred_win, budgets",
+    [
+        (20, 100, (4, 2)),
+        (19, 100, (2, 1)),
+        (20, 99, (2, 1)),
+    ],
+)
+def test_flatten_preset_doubles_the_budgets_of_wide_long_problems_in_its_regressor_only(n_targets, pred_win, budgets):
     preset = FlattenAutoEnsembler(list(range(n_targets)), list(range(n_targets)), 2, pred_win)
     selvaro = preset.steps[1][1].selvaro
     assert (selvaro.total_execution_time, selvaro.execution_time_per_pipeline) == budgets
@@ -267,10 +310,14 @@ def test_flatten_preset_doubles_the_budgets_of_wide_long_problems_in_its_regress
     assert rebuilt.steps[1][1].selvaro.total_execution_time == budgets[0]
 
 
-@pytest.mark.parametrize("cls, n_targets, pred_win, outputs", [
-    (FlattenAutoEnsembler, 3, 4, 12), (DifferenceFlattenAutoEnsembler, 3, 1, 1),
-    (LocalizedFlattenAutoEnsembler, 3, 2, 2),
-])
+@pytest.mark.parametrize(
+    "cls, n_targets, pred_win, outputs",
+    [
+        (FlattenAutoEnsembler, 3, 4, 12),
+        (DifferenceFlattenAutoEnsembler, 3, 1, 1),
+        (LocalizedFlattenAutoEnsembler, 3, 2, 2),
+    ],
+)
 def test_presets_keep_n_jobs_as_given_and_size_the_regressor_by_outputs(cls, n_targets, pred_win, outputs):
     columns = list(range(n_targets))
     sizing_of = _auto_ensemblers.get_optimized_n_jobs
@@ -289,35 +336,55 @@ def test_presets_fit_and_forecast_a_small_problem_end_to_end(table):
     t = np.arange(60.0)
     data = np.column_stack([10 + 0.2 * t + np.sin(t / 2), 5 + np.cos(t / 3)])
     for cls in PRESETS:
-        preset = cls([0, 1], [0, 1], 6, 1, multistep_prediction_strategy="recursive", multistep_prediction_win=4,
-                     store_lookback_history=True, **SMALL_ENSEMBLE).fit(data[:50])
+        preset = cls(
+            [0, 1],
+            [0, 1],
+            6,
+            1,
+            multistep_prediction_strategy="recursive",
+            multistep_prediction_win=4,
+            store_lookback_history=True,
+            **SMALL_ENSEMBLE,
+        ).fit(data[:50])
         forecast = np.asarray(preset.predict(), dtype=float)
         assert forecast.shape == (4, 2)
         # the continuation of the series, within the reach of a small ensemble
         assert np.max(np.abs(forecast - data[50:54])) < 1.5, cls.__name__
 
 
-@pytest.mark.parametrize("rows, settings", [
-    pytest.param(6 + 4, {}, id="four-windows"),
-    pytest.param(60, {"max_samples_for_pred_interval": 0.05}, id="members-of-three-rows"),
-])
+@pytest.mark.parametrize(
+    "rows, settings",
+    [
+        pytest.param(6 + 4, {}, id="four-windows"),
+        pytest.param(60, {"max_samples_for_pred_interval": 0.05}, id="members-of-three-rows"),
+    ],
+)
 @pytest.mark.parametrize("ensemble_type", ["voting", "stacked"])
 def test_a_preset_with_the_neighbours_leader_predicts_whatever_its_members_saw(rows, settings, ensemble_type):
     """The fourth leader asks for 5 neighbours; members that saw fewer rows must still predict."""
     t = np.arange(70.0)
     data = np.column_stack([10 + 0.2 * t + np.sin(t / 2), 5 + np.cos(t / 3)])
-    preset = FlattenAutoEnsembler([0, 1], [0, 1], 6, 1, n_leaders_for_ensemble=4, n_estimators_for_pred_interval=3,
-                                  ensemble_type=ensemble_type, **settings).fit(data[:rows])
-    assert np.isfinite(np.asarray(preset.predict(data[rows - 6:rows]), dtype=float)).all()
-    intervals = preset.predict_proba(data[rows - 8:rows])
+    preset = FlattenAutoEnsembler(
+        [0, 1],
+        [0, 1],
+        6,
+        1,
+        n_leaders_for_ensemble=4,
+        n_estimators_for_pred_interval=3,
+        ensemble_type=ensemble_type,
+        **settings,
+    ).fit(data[:rows])
+    assert np.isfinite(np.asarray(preset.predict(data[rows - 6 : rows]), dtype=float)).all()
+    intervals = preset.predict_proba(data[rows - 8 : rows])
     assert intervals.shape == (2, 3, 2) and np.all(intervals[..., 0] <= intervals[..., 1])
 
 
 @pytest.mark.parametrize("leaders", [0, 7])
 def test_presets_refuse_a_leader_count_outside_the_catalogue_when_built(leaders):
     for cls in PRESETS:
-        with pytest.raises(ValueError, match=re.escape(f"n_leaders_for_ensemble={leaders} must be an integer "
-                                                        "from 1 to 6")):
+        with pytest.raises(
+            ValueError, match=re.escape(f"n_leaders_for_ensemble={leaders} must be an integer " "from 1 to 6")
+        ):
             cls([0, 1], [0, 1], 4, 1, n_leaders_for_ensemble=leaders)
 
 

@@ -41,12 +41,18 @@ def _differences(n=60):
     return x
 
 
-def _forecaster(first=Flatten, estimator=None, features=(0, 1), targets=(0, 1), lookback_win=LOOKBACK, pred_win=1,
-                **settings):
+def _forecaster(
+    first=Flatten, estimator=None, features=(0, 1), targets=(0, 1), lookback_win=LOOKBACK, pred_win=1, **settings
+):
     step = first(list(features), list(targets), lookback_win=lookback_win, pred_win=pred_win)
-    return OMBRELTimeSeriesEstimator([(first.__name__, step), ("model", estimator or LinearRegression())],
-                                     list(features), list(targets), lookback_win=lookback_win, pred_win=pred_win,
-                                     **settings)
+    return OMBRELTimeSeriesEstimator(
+        [(first.__name__, step), ("model", estimator or LinearRegression())],
+        list(features),
+        list(targets),
+        lookback_win=lookback_win,
+        pred_win=pred_win,
+        **settings,
+    )
 
 
 def _floats(values):
@@ -56,12 +62,14 @@ def _floats(values):
 # ---------------------------------------------------------------- forecasts
 
 
-@pytest.mark.parametrize("first, make", [(Flatten, _levels), (LocalizedFlatten, _levels),
-                                         (DifferenceFlatten, _differences)])
+@pytest.mark.parametrize(
+    "first, make", [(Flatten, _levels), (LocalizedFlatten, _levels), (DifferenceFlatten, _differences)]
+)
 def test_recursive_forecast_continues_an_exact_linear_recurrence(first, make):
     data = make()
-    forecaster = _forecaster(first, multistep_prediction_strategy="recursive", multistep_prediction_win=6,
-                             store_lookback_history=True).fit(data[:40])
+    forecaster = _forecaster(
+        first, multistep_prediction_strategy="recursive", multistep_prediction_win=6, store_lookback_history=True
+    ).fit(data[:40])
     np.testing.assert_allclose(_floats(forecaster.predict()), data[40:46, :2], rtol=1e-7)
     np.testing.assert_allclose(_floats(forecaster.predict(data[:30])), data[30:36, :2], rtol=1e-7)
 
@@ -74,27 +82,36 @@ def test_recursive_forecast_leaves_its_input_alone():
     np.testing.assert_array_equal(window, data[30:40])
 
 
-@pytest.mark.parametrize("settings, rows", [
-    pytest.param(dict(), 1, id="one-step"),
-    pytest.param(dict(multistep_prediction_strategy="multioutput", multistep_prediction_win=3, pred_win=3), 3,
-                 id="multioutput"),
-])
+@pytest.mark.parametrize(
+    "settings, rows",
+    [
+        pytest.param(dict(), 1, id="one-step"),
+        pytest.param(
+            dict(multistep_prediction_strategy="multioutput", multistep_prediction_win=3, pred_win=3),
+            3,
+            id="multioutput",
+        ),
+    ],
+)
 def test_forecast_rows_are_the_steps_after_the_history(settings, rows):
     data = _levels()
     forecaster = _forecaster(**settings).fit(data[:40])
-    np.testing.assert_allclose(_floats(forecaster.predict(data[20:40], "ForeCast")), data[40:40 + rows, :2],
-                               rtol=1e-7)
+    np.testing.assert_allclose(
+        _floats(forecaster.predict(data[20:40], "ForeCast")), data[40 : 40 + rows, :2], rtol=1e-7
+    )
 
 
-@pytest.mark.parametrize("first, make", [(Flatten, _levels), (LocalizedFlatten, _levels),
-                                         (DifferenceFlatten, _differences)])
+@pytest.mark.parametrize(
+    "first, make", [(Flatten, _levels), (LocalizedFlatten, _levels), (DifferenceFlatten, _differences)]
+)
 def test_multioutput_rows_are_step_major_per_window(first, make):
     data = make()
-    forecaster = _forecaster(first, pred_win=3, multistep_prediction_strategy="multioutput",
-                             multistep_prediction_win=3).fit(data[:40])
+    forecaster = _forecaster(
+        first, pred_win=3, multistep_prediction_strategy="multioutput", multistep_prediction_win=3
+    ).fit(data[:40])
     rows = _floats(forecaster.predict(data[40:52], "sliding_window"))
     n_windows = 12 - LOOKBACK - 3 + 1
-    expected = np.concatenate([data[40 + LOOKBACK + w:40 + LOOKBACK + w + 3, :2] for w in range(n_windows)])
+    expected = np.concatenate([data[40 + LOOKBACK + w : 40 + LOOKBACK + w + 3, :2] for w in range(n_windows)])
     np.testing.assert_allclose(rows, expected, rtol=1e-7)
 
 
@@ -104,7 +121,7 @@ def test_sliding_window_rows_align_with_the_rows_they_predict():
     rows = forecaster.predict(data[40:50], prediction_type="Sliding_Window")
     assert rows.shape == (10, 2) and rows.dtype == object
     assert all(value is None for value in rows[:LOOKBACK].ravel())
-    np.testing.assert_allclose(_floats(rows[LOOKBACK:]), data[40 + LOOKBACK:50, :2], rtol=1e-7)
+    np.testing.assert_allclose(_floats(rows[LOOKBACK:]), data[40 + LOOKBACK : 50, :2], rtol=1e-7)
     last_two = forecaster._predict(data[40:50], num_predictions=2)
     assert all(value is None for value in last_two[:8].ravel())
     np.testing.assert_array_equal(last_two[8:], rows[8:])
@@ -120,10 +137,10 @@ def test_recursive_sliding_window_forecasts_every_window(n_jobs):
     rows = forecaster.predict_multi_step_sliding_window(data[40:60])
     n_windows = 20 - 3 - LOOKBACK + 1
     assert rows.shape == (n_windows * 3, 2)
-    expected = np.concatenate([data[40 + k + LOOKBACK:40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
+    expected = np.concatenate([data[40 + k + LOOKBACK : 40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
     np.testing.assert_allclose(rows, expected, rtol=1e-7)
     assert forecaster.is_recursive_multi_step_sliding is False
-    assert forecaster.predict_multi_step_sliding_window(data[:LOOKBACK + 2]).shape == (0, 2)
+    assert forecaster.predict_multi_step_sliding_window(data[: LOOKBACK + 2]).shape == (0, 2)
 
 
 @pytest.mark.parametrize("n_jobs, n_rows, tasks", [(2, 20, 2), (3, LOOKBACK + 3 + 1, 2)])
@@ -141,9 +158,9 @@ def test_recursive_sliding_window_sends_one_task_per_worker(monkeypatch, n_jobs,
     data = _levels()
     forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3).fit(data[:40])
     forecaster.set_params(n_jobs=n_jobs)
-    rows = forecaster.predict_multi_step_sliding_window(data[40:40 + n_rows])
+    rows = forecaster.predict_multi_step_sliding_window(data[40 : 40 + n_rows])
     n_windows = n_rows - 3 - LOOKBACK + 1
-    expected = np.concatenate([data[40 + k + LOOKBACK:40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
+    expected = np.concatenate([data[40 + k + LOOKBACK : 40 + k + LOOKBACK + 3, :2] for k in range(n_windows)])
     assert sent == [tasks]
     np.testing.assert_allclose(rows, expected, rtol=1e-7)
 
@@ -161,8 +178,9 @@ class _ThreadRecordingRegression(LinearRegression):
 def test_recursive_sliding_window_predicts_on_one_inner_thread():
     """Tasks already fill the processors; more BLAS threads per one-window predict only contend."""
     data = _levels()
-    forecaster = _forecaster(estimator=_ThreadRecordingRegression(), multistep_prediction_strategy="recursive",
-                             multistep_prediction_win=3).fit(data[:40])
+    forecaster = _forecaster(
+        estimator=_ThreadRecordingRegression(), multistep_prediction_strategy="recursive", multistep_prediction_win=3
+    ).fit(data[:40])
     forecaster.set_params(n_jobs=1)
     _ThreadRecordingRegression.seen = []
     forecaster.predict_multi_step_sliding_window(data[40:50])
@@ -171,8 +189,9 @@ def test_recursive_sliding_window_predicts_on_one_inner_thread():
 
 def test_a_failed_recursive_run_leaves_forecasts_multi_step():
     data = _levels()
-    forecaster = _forecaster(multistep_prediction_strategy="recursive", multistep_prediction_win=3,
-                             features=(0, 1), targets=(0, 1)).fit(data[:40])
+    forecaster = _forecaster(
+        multistep_prediction_strategy="recursive", multistep_prediction_win=3, features=(0, 1), targets=(0, 1)
+    ).fit(data[:40])
     forecaster.set_params(n_jobs=1)
     with pytest.raises(ValueError, match="X has a different number of columns"):
         forecaster.predict_multi_step_sliding_window(data[:20, :2])  # a column short
@@ -197,19 +216,32 @@ def test_prediction_errors():
         _forecaster().predict(data)
 
 
-@pytest.mark.parametrize("settings, call, error, match", [
-    pytest.param(dict(features=(0, 1, 2)), "forecast", Exception, _message("TESSANTSLIBS0050E"),
-                 id="feature-not-fed-back"),
-    pytest.param(dict(pred_win=2), "forecast", Exception, _message("TESSANTSLIBS0049E"), id="two-row-windows"),
-    pytest.param(dict(pred_win=2), "sliding", Exception, _message("TESSANTSLIBS0049E"), id="two-row-windows-sliding"),
-    pytest.param(dict(targets=(1, 0)), "sliding", Exception, _message("TESSANTSLIBS0050E"), id="targets-reordered"),
-    pytest.param(dict(multistep_prediction_win=0), "forecast", ValueError, "multistep_prediction_win=0",
-                 id="no-steps"),
-    pytest.param(dict(multistep_prediction_win=0), "sliding", ValueError, "multistep_prediction_win=0",
-                 id="no-steps-sliding"),
-    pytest.param(dict(multistep_prediction_strategy="Recursive"), "sliding", Exception,
-                 _message("TESSANTSLIBS0051E"), id="strategy-is-case-sensitive"),
-])
+@pytest.mark.parametrize(
+    "settings, call, error, match",
+    [
+        pytest.param(
+            dict(features=(0, 1, 2)), "forecast", Exception, _message("TESSANTSLIBS0050E"), id="feature-not-fed-back"
+        ),
+        pytest.param(dict(pred_win=2), "forecast", Exception, _message("TESSANTSLIBS0049E"), id="two-row-windows"),
+        pytest.param(
+            dict(pred_win=2), "sliding", Exception, _message("TESSANTSLIBS0049E"), id="two-row-windows-sliding"
+        ),
+        pytest.param(dict(targets=(1, 0)), "sliding", Exception, _message("TESSANTSLIBS0050E"), id="targets-reordered"),
+        pytest.param(
+            dict(multistep_prediction_win=0), "forecast", ValueError, "multistep_prediction_win=0", id="no-steps"
+        ),
+        pytest.param(
+            dict(multistep_prediction_win=0), "sliding", ValueError, "multistep_prediction_win=0", id="no-steps-sliding"
+        ),
+        pytest.param(
+            dict(multistep_prediction_strategy="Recursive"),
+            "sliding",
+            Exception,
+            _message("TESSANTSLIBS0051E"),
+            id="strategy-is-case-sensitive",
+        ),
+    ],
+)
 def test_recursive_requests_that_cannot_be_served(settings, call, error, match):
     data = _levels()
     settings = {"multistep_prediction_strategy": "recursive", "multistep_prediction_win": 3, **settings}
@@ -226,9 +258,14 @@ def test_recursive_requests_that_cannot_be_served(settings, call, error, match):
 def test_direct_forecast_longer_than_its_windows_is_refused(call):
     """Steps beyond pred_win would be read from windows of zero padding, so they are never answered."""
     line = np.arange(60.0)[:, None] + 10.0
-    forecaster = _forecaster(estimator=_ensemble() if call == "interval" else None, features=(0,), targets=(0,),
-                             pred_win=2, multistep_prediction_strategy="multioutput",
-                             multistep_prediction_win=3).fit(line[:50])
+    forecaster = _forecaster(
+        estimator=_ensemble() if call == "interval" else None,
+        features=(0,),
+        targets=(0,),
+        pred_win=2,
+        multistep_prediction_strategy="multioutput",
+        multistep_prediction_win=3,
+    ).fit(line[:50])
     with pytest.raises(ValueError, match=re.escape("multistep_prediction_win=3 exceeds pred_win=2")):
         forecaster.predict(line[50:57]) if call == "forecast" else forecaster.predict_proba(line[50:57])
     forecaster.set_params(multistep_prediction_win=2)
@@ -253,31 +290,60 @@ def _ensemble():
     return EnsembleRegressor(n_leaders_for_ensemble=2, n_estimators_for_pred_interval=4)
 
 
-@pytest.mark.parametrize("first, targets, settings, rows, shape", [
-    pytest.param(Flatten, (0,), dict(), 12, (1, 12 - LOOKBACK + 1, 2), id="one-target"),
-    pytest.param(Flatten, (0, 1), dict(), 12, (2, 12 - LOOKBACK + 1, 2), id="two-targets"),
-    pytest.param(LocalizedFlatten, (0, 1), dict(pred_win=3, multistep_prediction_win=3,
-                                                 multistep_prediction_strategy="multioutput"),
-                 12, (6, 12 - LOOKBACK + 1, 2), id="per-column-three-steps"),
-    pytest.param(LocalizedFlatten, (0, 1), dict(pred_win=3, multistep_prediction_win=3,
-                                                multistep_prediction_strategy="multioutput",
-                                                multivariate_column_encoding=True),
-                 12, (6, 12 - LOOKBACK + 1, 2), id="per-column-encoded"),
-    pytest.param(Flatten, (0, 1), dict(multistep_prediction_strategy="recursive", multistep_prediction_win=3),
-                 LOOKBACK, (6, 1, 2), id="recursive"),
-])
+@pytest.mark.parametrize(
+    "first, targets, settings, rows, shape",
+    [
+        pytest.param(Flatten, (0,), dict(), 12, (1, 12 - LOOKBACK + 1, 2), id="one-target"),
+        pytest.param(Flatten, (0, 1), dict(), 12, (2, 12 - LOOKBACK + 1, 2), id="two-targets"),
+        pytest.param(
+            LocalizedFlatten,
+            (0, 1),
+            dict(pred_win=3, multistep_prediction_win=3, multistep_prediction_strategy="multioutput"),
+            12,
+            (6, 12 - LOOKBACK + 1, 2),
+            id="per-column-three-steps",
+        ),
+        pytest.param(
+            LocalizedFlatten,
+            (0, 1),
+            dict(
+                pred_win=3,
+                multistep_prediction_win=3,
+                multistep_prediction_strategy="multioutput",
+                multivariate_column_encoding=True,
+            ),
+            12,
+            (6, 12 - LOOKBACK + 1, 2),
+            id="per-column-encoded",
+        ),
+        pytest.param(
+            Flatten,
+            (0, 1),
+            dict(multistep_prediction_strategy="recursive", multistep_prediction_win=3),
+            LOOKBACK,
+            (6, 1, 2),
+            id="recursive",
+        ),
+    ],
+)
 def test_interval_shapes(first, targets, settings, rows, shape):
     data = _levels()
     forecaster = _forecaster(first, _ensemble(), features=targets, targets=targets, **settings).fit(data[:40])
-    answer = forecaster.predict_proba(data[40:40 + rows])
+    answer = forecaster.predict_proba(data[40 : 40 + rows])
     assert answer.shape == shape
     assert np.all(answer[..., 0] <= answer[..., 1])
 
 
 def test_recursive_intervals_follow_the_point_forecast():
     data = _levels()
-    forecaster = _forecaster(Flatten, _ensemble(), features=(0,), targets=(0,), multistep_prediction_win=3,
-                             multistep_prediction_strategy="recursive").fit(data[:40])
+    forecaster = _forecaster(
+        Flatten,
+        _ensemble(),
+        features=(0,),
+        targets=(0,),
+        multistep_prediction_win=3,
+        multistep_prediction_strategy="recursive",
+    ).fit(data[:40])
     window = data[36:40]
     points = _floats(forecaster.predict(window))[:, 0]
     intervals = forecaster.predict_proba(window)
@@ -289,8 +355,14 @@ def test_recursive_intervals_follow_the_point_forecast():
 def test_recursive_interval_accepts_the_history_a_forecast_accepts():
     """Both start from the last look-back window of a longer table."""
     data = _levels()
-    forecaster = _forecaster(Flatten, _ensemble(), features=(0,), targets=(0,), multistep_prediction_win=3,
-                             multistep_prediction_strategy="recursive").fit(data[:40])
+    forecaster = _forecaster(
+        Flatten,
+        _ensemble(),
+        features=(0,),
+        targets=(0,),
+        multistep_prediction_win=3,
+        multistep_prediction_strategy="recursive",
+    ).fit(data[:40])
     history = data[:40]
     assert forecaster.predict(history).shape == (3, 1)
     np.testing.assert_array_equal(forecaster.predict_proba(history), forecaster.predict_proba(history[-LOOKBACK:]))
@@ -305,8 +377,11 @@ def test_interval_errors():
     data = _levels()
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0053E")):
         _forecaster().fit(data[:40]).predict_proba(None)
-    single = EnsembleRegressor(n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1,
-                               selvaro=AutoRegression(best_estimator_so_far=Ridge()))
+    single = EnsembleRegressor(
+        n_leaders_for_ensemble=1,
+        n_estimators_for_pred_interval=1,
+        selvaro=AutoRegression(best_estimator_so_far=Ridge()),
+    )
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0052E")):
         _forecaster(Flatten, single).fit(data[:40]).predict_proba(data[40:50])
 
@@ -314,19 +389,24 @@ def test_interval_errors():
 # ---------------------------------------------------------------- scoring
 
 
-@pytest.mark.parametrize("first, targets, settings", [
-    pytest.param(Flatten, (0,), dict(data_transformation_scheme="log"), id="log-scheme"),
-    pytest.param(DifferenceFlatten, (0, 1), dict(data_transformation_scheme="mean_division"),
-                 id="differences-and-means"),
-    pytest.param(LocalizedFlatten, (0, 1), dict(multivariate_column_encoding=True), id="encoded-columns"),
-])
+@pytest.mark.parametrize(
+    "first, targets, settings",
+    [
+        pytest.param(Flatten, (0,), dict(data_transformation_scheme="log"), id="log-scheme"),
+        pytest.param(
+            DifferenceFlatten, (0, 1), dict(data_transformation_scheme="mean_division"), id="differences-and-means"
+        ),
+        pytest.param(LocalizedFlatten, (0, 1), dict(multivariate_column_encoding=True), id="encoded-columns"),
+    ],
+)
 def test_score_compares_predictions_with_the_data(first, targets, settings):
     t = np.arange(60.0)
     data = np.column_stack([30 + 0.4 * t + 2 * np.sin(t / 2), 20 + 3 * np.cos(t / 3)])
     forecaster = _forecaster(first, Ridge(alpha=10.0), features=targets, targets=targets, **settings).fit(data[:40])
     predictions = _floats(forecaster.predict(data[40:], "sliding_window")[LOOKBACK:])
-    truth = data[40 + LOOKBACK:, list(targets)]
+    truth = data[40 + LOOKBACK :, list(targets)]
     assert forecaster.score(data[40:]) == pytest.approx(-mean_absolute_error(truth, predictions), rel=1e-9)
     weights = np.linspace(1.0, 2.0, len(truth))
     assert forecaster.score(data[40:], sample_weight=weights) == pytest.approx(
-        -mean_absolute_error(truth, predictions, sample_weight=weights), rel=1e-9)
+        -mean_absolute_error(truth, predictions, sample_weight=weights), rel=1e-9
+    )

@@ -11,25 +11,47 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import Flatten
 from tessan_ts_libs.utils.messages.messages import Messages
 
 
-def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookback_win=3, estimator=None,
-                **settings):
-    steps = [("Flatten", Flatten(list(feature_columns), list(target_columns), lookback_win=lookback_win)),
-             ("lr", estimator or LinearRegression())]
-    return OMBRELTimeSeriesEstimator(steps, list(feature_columns), list(target_columns), lookback_win=lookback_win,
-                                     data_transformation_scheme=scheme, **settings)
+def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookback_win=3, estimator=None, **settings):
+    steps = [
+        ("Flatten", Flatten(list(feature_columns), list(target_columns), lookback_win=lookback_win)),
+        ("lr", estimator or LinearRegression()),
+    ]
+    return OMBRELTimeSeriesEstimator(
+        steps,
+        list(feature_columns),
+        list(target_columns),
+        lookback_win=lookback_win,
+        data_transformation_scheme=scheme,
+        **settings,
+    )
 
 
-@pytest.mark.parametrize("function, x, expected", [
-    pytest.param(_schemes._get_log_transform, [0.0, 1.0, -1.0, -1e6],
-                 [0.0, 0.6931471805599453, -0.6931471805599453, -13.815511557963774], id="signed-log"),
-    pytest.param(_schemes._get_inv_log_transform, [0.0, 0.6931471805599453, -0.6931471805599453],
-                 [0.0, 1.0, -1.0], id="inverse-log"),
-    pytest.param(_schemes.reci_fun, [0.0, 1.0, -1.0], [1.0, 0.5, np.inf], id="reciprocal"),
-    pytest.param(_schemes.fisher_fun, [0.5, 1.0, 7.0, -3.0],
-                 [0.5493061443340548, 9.556913957243776, 9.556913957243776, -9.556913957243776], id="fisher"),
-    pytest.param(_schemes.sqrt_fun, [-4.0, 9.0], [np.nan, 3.0], id="sqrt"),
-    pytest.param(_schemes.anscombe_fun, [0.0], [2.0 * np.sqrt(0.375)], id="anscombe"),
-])
+@pytest.mark.parametrize(
+    "function, x, expected",
+    [
+        pytest.param(
+            _schemes._get_log_transform,
+            [0.0, 1.0, -1.0, -1e6],
+            [0.0, 0.6931471805599453, -0.6931471805599453, -13.815511557963774],
+            id="signed-log",
+        ),
+        pytest.param(
+            _schemes._get_inv_log_transform,
+            [0.0, 0.6931471805599453, -0.6931471805599453],
+            [0.0, 1.0, -1.0],
+            id="inverse-log",
+        ),
+        pytest.param(_schemes.reci_fun, [0.0, 1.0, -1.0], [1.0, 0.5, np.inf], id="reciprocal"),
+        pytest.param(
+            _schemes.fisher_fun,
+            [0.5, 1.0, 7.0, -3.0],
+            [0.5493061443340548, 9.556913957243776, 9.556913957243776, -9.556913957243776],
+            id="fisher",
+        ),
+        pytest.param(_schemes.sqrt_fun, [-4.0, 9.0], [np.nan, 3.0], id="sqrt"),
+        pytest.param(_schemes.anscombe_fun, [0.0], [2.0 * np.sqrt(0.375)], id="anscombe"),
+    ],
+)
 def test_element_functions(function, x, expected):
     np.testing.assert_array_equal(function(np.array(x)), expected)
 
@@ -41,12 +63,15 @@ def test_signed_log_round_trip_and_symmetry():
     np.testing.assert_allclose(_schemes._get_inv_log_transform(forward), x, rtol=1e-14)
 
 
-@pytest.mark.parametrize("operation, column, stored_mean, expected", [
-    pytest.param("division", [0.0, 0.0], 1.0, [0.0, 0.0], id="zero-mean-divides-by-one"),
-    pytest.param("division", [-1.0, -3.0], -2.0, [0.5, 1.5], id="negative-mean-flips-sign"),
-    pytest.param("substraction", [-1.0, 1.0], 0.0, [-1.0, 1.0], id="zero-mean-subtracts-nothing"),
-    pytest.param("substraction", [1.0, np.nan], np.nan, [np.nan, np.nan], id="nan-spreads"),
-])
+@pytest.mark.parametrize(
+    "operation, column, stored_mean, expected",
+    [
+        pytest.param("division", [0.0, 0.0], 1.0, [0.0, 0.0], id="zero-mean-divides-by-one"),
+        pytest.param("division", [-1.0, -3.0], -2.0, [0.5, 1.5], id="negative-mean-flips-sign"),
+        pytest.param("substraction", [-1.0, 1.0], 0.0, [-1.0, 1.0], id="zero-mean-subtracts-nothing"),
+        pytest.param("substraction", [1.0, np.nan], np.nan, [np.nan, np.nan], id="nan-spreads"),
+    ],
+)
 def test_mean_transform_scales_selected_columns_only(operation, column, stored_mean, expected):
     x = np.array([[5.0, column[0]], [7.0, column[1]]])
     out, means = _schemes._mean_transform([1], x, operation)
@@ -60,8 +85,9 @@ def test_inv_mean_transform_reads_runs_of_target_values():
     out = _schemes.inv_mean_transform(y, 2, np.array([10.0, 3.0, 100.0]), [2, 1], "division")
     expected = (y.reshape(-1, 2) * [100.0, 3.0]).reshape(4, 6)
     np.testing.assert_array_equal(out, expected)
-    np.testing.assert_array_equal(_schemes.inv_mean_transform(y[:, :1], 1, np.array([2.0]), [0], "substraction"),
-                                  y[:, :1] + 2.0)
+    np.testing.assert_array_equal(
+        _schemes.inv_mean_transform(y[:, :1], 1, np.array([2.0]), [0], "substraction"), y[:, :1] + 2.0
+    )
 
 
 @pytest.fixture
@@ -96,21 +122,39 @@ def test_mean_scheme_forecast_matches_the_unscaled_forecast_of_a_linear_model(sc
     # forecast rows instead of the training rows would shift every forecast.
     t = np.arange(80.0)
     table = np.column_stack([50 + 3 * np.sin(t / 4), 20 + 0.5 * t, 8 + np.cos(t / 5)])
-    plain = _forecaster(None, multistep_prediction_strategy="recursive", multistep_prediction_win=3,
-                        feature_columns=(0, 1, 2), target_columns=(0, 1, 2)).fit(table[:70])
-    scaled = _forecaster(scheme, multistep_prediction_strategy="recursive", multistep_prediction_win=3,
-                         feature_columns=(0, 1, 2), target_columns=(0, 1, 2)).fit(table[:70])
-    np.testing.assert_allclose(np.asarray(scaled.predict(table[60:70]), dtype=float),
-                               np.asarray(plain.predict(table[60:70]), dtype=float), rtol=1e-9)
-    np.testing.assert_allclose(np.asarray(scaled.predict(table[40:60], "sliding_window")[3:], dtype=float),
-                               np.asarray(plain.predict(table[40:60], "sliding_window")[3:], dtype=float),
-                               rtol=1e-9)
+    plain = _forecaster(
+        None,
+        multistep_prediction_strategy="recursive",
+        multistep_prediction_win=3,
+        feature_columns=(0, 1, 2),
+        target_columns=(0, 1, 2),
+    ).fit(table[:70])
+    scaled = _forecaster(
+        scheme,
+        multistep_prediction_strategy="recursive",
+        multistep_prediction_win=3,
+        feature_columns=(0, 1, 2),
+        target_columns=(0, 1, 2),
+    ).fit(table[:70])
+    np.testing.assert_allclose(
+        np.asarray(scaled.predict(table[60:70]), dtype=float),
+        np.asarray(plain.predict(table[60:70]), dtype=float),
+        rtol=1e-9,
+    )
+    np.testing.assert_allclose(
+        np.asarray(scaled.predict(table[40:60], "sliding_window")[3:], dtype=float),
+        np.asarray(plain.predict(table[40:60], "sliding_window")[3:], dtype=float),
+        rtol=1e-9,
+    )
 
 
-@pytest.mark.parametrize("table, resolved", [
-    pytest.param([[1.0, 2.0, 3.0, 4.0], [2.0, 3.0, 4.0, 5.0]], "log", id="all-positive"),
-    pytest.param([[1.0, 2.0, 3.0, 0.0], [2.0, 3.0, 4.0, 5.0]], None, id="zero-outside-the-selected-columns"),
-])
+@pytest.mark.parametrize(
+    "table, resolved",
+    [
+        pytest.param([[1.0, 2.0, 3.0, 4.0], [2.0, 3.0, 4.0, 5.0]], "log", id="all-positive"),
+        pytest.param([[1.0, 2.0, 3.0, 0.0], [2.0, 3.0, 4.0, 5.0]], None, id="zero-outside-the-selected-columns"),
+    ],
+)
 def test_auto_resolves_from_every_column(table, resolved):
     forecaster = _forecaster("auto")
     forecaster._input_data_transformation(np.array(table), fitting=True)
@@ -123,8 +167,11 @@ def test_unknown_scheme_is_refused(unit_table):
 
 
 # sqrt and anscombe are not defined on negative values, so they are tried on a positive table only
-@pytest.mark.parametrize("scheme, sign", [(scheme, 1.0) for scheme in _schemes.SCHEMES] + [
-    (scheme, -1.0) for scheme in _schemes.SCHEMES if scheme not in ("sqrt", "anscombe")])
+@pytest.mark.parametrize(
+    "scheme, sign",
+    [(scheme, 1.0) for scheme in _schemes.SCHEMES]
+    + [(scheme, -1.0) for scheme in _schemes.SCHEMES if scheme not in ("sqrt", "anscombe")],
+)
 def test_interval_bounds_stay_in_order_through_every_scheme(scheme, sign, unit_table):
     """A decreasing inverse (a reciprocal, a division by a negative mean) must not swap the bounds."""
     table = sign * unit_table[:, :1]

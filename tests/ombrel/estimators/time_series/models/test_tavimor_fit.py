@@ -38,29 +38,34 @@ def _lag_table(residuals, width):
 def test_defaults_and_parameters():
     model = Tavimor()
     assert isinstance(model, OMBRELTimeSeriesForecaster)
-    assert model.get_params() == {"trend": "Linear", "residual": "Linear",
-                                  "lookback_win": "auto", "prediction_win": 12}
+    assert model.get_params() == {"trend": "Linear", "residual": "Linear", "lookback_win": "auto", "prediction_win": 12}
     assert model.i_lookback_win == "auto"
     assert isinstance(model.trend_model, TrendEstimator)
     assert type(model.trend_model.base_model) is LinearRegression
     assert type(model.residual_model) is LinearRegression
 
 
-@pytest.mark.parametrize("trend, residual, trend_cls, residual_cls", [
-    ("Poly", "Difference", PolyEstimator, GeneralizedDifferenceRegressor),
-    ("Mean", "GeneralizedMean", MeanEstimator, GeneralizedMeanRegressor),
-])
+@pytest.mark.parametrize(
+    "trend, residual, trend_cls, residual_cls",
+    [
+        ("Poly", "Difference", PolyEstimator, GeneralizedDifferenceRegressor),
+        ("Mean", "GeneralizedMean", MeanEstimator, GeneralizedMeanRegressor),
+    ],
+)
 def test_constructor_builds_the_named_models(trend, residual, trend_cls, residual_cls):
     model = Tavimor(trend, residual, 4)
     assert type(model.trend_model) is trend_cls and type(model.residual_model) is residual_cls
     assert model.i_lookback_win == 4
 
 
-@pytest.mark.parametrize("kwargs, message_id", [
-    pytest.param({"trend": "linear"}, "TESSANTSLIBS0038E", id="trend-lower-case"),
-    pytest.param({"trend": None}, "TESSANTSLIBS0038E", id="trend-none"),
-    pytest.param({"residual": "Mean"}, "TESSANTSLIBS0039E", id="residual-unknown"),
-])
+@pytest.mark.parametrize(
+    "kwargs, message_id",
+    [
+        pytest.param({"trend": "linear"}, "TESSANTSLIBS0038E", id="trend-lower-case"),
+        pytest.param({"trend": None}, "TESSANTSLIBS0038E", id="trend-none"),
+        pytest.param({"residual": "Mean"}, "TESSANTSLIBS0039E", id="residual-unknown"),
+    ],
+)
 def test_constructor_rejects_unknown_models(kwargs, message_id):
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id=message_id))) as info:
         Tavimor(**kwargs)
@@ -97,9 +102,8 @@ def test_fit_matches_least_squares(residual):
     coef = np.linalg.lstsq(design, target, rcond=None)[0]
     fitted = design @ coef + offset
     np.testing.assert_allclose(model.predict_lookup, residuals[::-1][:12], atol=1e-9)
-    assert model.trend_res_stdev == pytest.approx(np.sqrt(np.sum(residuals ** 2) / (len(series) - 2)), rel=1e-9)
-    assert model.res_res_stdev == pytest.approx(
-        np.sqrt(np.sum((targets - fitted) ** 2) / (len(targets) - 2)), rel=1e-7)
+    assert model.trend_res_stdev == pytest.approx(np.sqrt(np.sum(residuals**2) / (len(series) - 2)), rel=1e-9)
+    assert model.res_res_stdev == pytest.approx(np.sqrt(np.sum((targets - fitted) ** 2) / (len(targets) - 2)), rel=1e-7)
 
 
 @pytest.fixture
@@ -116,11 +120,14 @@ def residual_training(monkeypatch):
     return seen
 
 
-@pytest.mark.parametrize("trend, series", [
-    pytest.param("Mean", np.full(10, 4.5), id="exact-zero-residuals"),
-    # a straight line leaves residuals of rounding size, not exactly zero
-    pytest.param("Linear", 0.3 + 0.7 * np.arange(30), id="negligible-residuals"),
-])
+@pytest.mark.parametrize(
+    "trend, series",
+    [
+        pytest.param("Mean", np.full(10, 4.5), id="exact-zero-residuals"),
+        # a straight line leaves residuals of rounding size, not exactly zero
+        pytest.param("Linear", 0.3 + 0.7 * np.arange(30), id="negligible-residuals"),
+    ],
+)
 def test_vanishing_residuals_are_guarded_to_a_tiny_value(residual_training, trend, series):
     model = Tavimor(trend, "Linear", 3).fit(series)
     features, target = residual_training[-1]
@@ -165,21 +172,24 @@ def test_difference_residual_needs_two_lags():
         Tavimor(residual="Difference", lookback_win=1).fit(_seasonal(n=60))
 
 
-@pytest.mark.parametrize("lookback, n, message", [
-    (1, 3, "history of 3 values is too short.*needs at least 3 rows"),
-    ("auto", 1, "history of 1 values is too short.*needs at least 3 rows"),
-    ("auto", 2, "history of 2 values is too short.*needs at least 3 rows"),
-    (2, 4, "table has 2 rows but needs at least 3"),
-    (3, 5, "table has 2 rows but needs at least 3"),
-    (5, 7, "table has 2 rows but needs at least 3"),
-    ("auto", 7, "look-back 5 needs at least 8 values"),
-])
+@pytest.mark.parametrize(
+    "lookback, n, message",
+    [
+        (1, 3, "history of 3 values is too short.*needs at least 3 rows"),
+        ("auto", 1, "history of 1 values is too short.*needs at least 3 rows"),
+        ("auto", 2, "history of 2 values is too short.*needs at least 3 rows"),
+        (2, 4, "table has 2 rows but needs at least 3"),
+        (3, 5, "table has 2 rows but needs at least 3"),
+        (5, 7, "table has 2 rows but needs at least 3"),
+        ("auto", 7, "look-back 5 needs at least 8 values"),
+    ],
+)
 def test_too_short_history_is_refused(lookback, n, message):
     with pytest.raises(ValueError, match=message):
         Tavimor(trend="Mean", lookback_win=lookback).fit(np.sin(np.arange(float(n))))
 
 
-@pytest.mark.parametrize("lookback", [198, 10 ** 5])
+@pytest.mark.parametrize("lookback", [198, 10**5])
 def test_look_back_longer_than_the_history_is_refused_before_allocating(lookback):
     # The residual table grows with the look-back: a long one must fail before it is built.
     series = _seasonal(n=200)
@@ -193,17 +203,28 @@ def test_look_back_longer_than_the_history_is_refused_before_allocating(lookback
     assert peak < 1_000_000
 
 
-@pytest.mark.parametrize("refit, message", [
-    pytest.param(lambda model, series: model.set_params(lookback_win=10 ** 5).fit(series),
-                 "needs at least 100003 values", id="look-back"),
-    pytest.param(lambda model, series: model.fit(np.where(np.arange(len(series)) % 2, np.nan, series)),
-                 "contains NaN", id="gaps"),
-])
+@pytest.mark.parametrize(
+    "refit, message",
+    [
+        pytest.param(
+            lambda model, series: model.set_params(lookback_win=10**5).fit(series),
+            "needs at least 100003 values",
+            id="look-back",
+        ),
+        pytest.param(
+            lambda model, series: model.fit(np.where(np.arange(len(series)) % 2, np.nan, series)),
+            "contains NaN",
+            id="gaps",
+        ),
+    ],
+)
 def test_failed_refit_leaves_the_fitted_state_intact(refit, message):
     series = _seasonal(n=120)
     model = Tavimor("Linear", "Difference", 4).fit(series[:100])
-    state = {name: copy.deepcopy(getattr(model, name)) for name in
-             ("X", "X_col", "predict_lookup", "i_lookback_win", "maxT", "data_shape")}
+    state = {
+        name: copy.deepcopy(getattr(model, name))
+        for name in ("X", "X_col", "predict_lookup", "i_lookback_win", "maxT", "data_shape")
+    }
     forecast = model.predict()
     with pytest.raises(ValueError, match=message):
         refit(model, series)
@@ -229,15 +250,18 @@ def test_missing_values_leave_rows_out_of_the_training_table():
     expected = LinearRegression().fit(rows[keep], targets[keep])
     np.testing.assert_allclose(model.residual_model.coef_, expected.coef_, atol=1e-9)
     observed = residuals[~np.isnan(residuals)]
-    assert model.trend_res_stdev == pytest.approx(np.sqrt(np.sum(observed ** 2) / (len(observed) - 2)))
+    assert model.trend_res_stdev == pytest.approx(np.sqrt(np.sum(observed**2) / (len(observed) - 2)))
 
 
-@pytest.mark.parametrize("convert", [
-    pytest.param(lambda a: pd.DataFrame({"value": a}, index=np.arange(len(a)) + 500), id="frame"),
-    pytest.param(lambda a: pd.Series(a, index=np.arange(len(a)) + 500), id="series"),
-    pytest.param(lambda a: a.reshape(-1, 1), id="column"),
-    pytest.param(list, id="list"),
-])
+@pytest.mark.parametrize(
+    "convert",
+    [
+        pytest.param(lambda a: pd.DataFrame({"value": a}, index=np.arange(len(a)) + 500), id="frame"),
+        pytest.param(lambda a: pd.Series(a, index=np.arange(len(a)) + 500), id="series"),
+        pytest.param(lambda a: a.reshape(-1, 1), id="column"),
+        pytest.param(list, id="list"),
+    ],
+)
 def test_fit_accepts_univariate_containers(convert):
     series = np.round(_seasonal(n=120) * 100) / 100
     expected = Tavimor(lookback_win=6).fit(series).predict()

@@ -22,14 +22,17 @@ def series():
     return _seasonal()
 
 
-@pytest.fixture(params=[("Linear", "Linear", 12), ("Poly", "Difference", 5), ("Mean", "GeneralizedMean", 3)],
-                ids=lambda p: "-".join(map(str, p)))
+@pytest.fixture(
+    params=[("Linear", "Linear", 12), ("Poly", "Difference", 5), ("Mean", "GeneralizedMean", 3)],
+    ids=lambda p: "-".join(map(str, p)),
+)
 def fitted(request, series):
     trend, residual, lookback = request.param
     return Tavimor(trend, residual, lookback).fit(series[:150])
 
 
 # --- predict --------------------------------------------------------------------------------
+
 
 def test_predict_hand_worked_ramp():
     # Mean trend 4.5; the residuals rise by one per step and the regression continues them.
@@ -81,36 +84,46 @@ def test_predict_with_an_extension_equals_predict_after_appending_it(fitted, ser
     assert len(fitted.X) == 150
 
 
-@pytest.mark.parametrize("convert", [
-    pytest.param(lambda a: pd.DataFrame({"y": a}, index=a.astype(int) * 3), id="frame"),
-    pytest.param(lambda a: pd.Series(a, index=np.arange(len(a)) + 77), id="series"),
-    pytest.param(list, id="list"),
-])
+@pytest.mark.parametrize(
+    "convert",
+    [
+        pytest.param(lambda a: pd.DataFrame({"y": a}, index=a.astype(int) * 3), id="frame"),
+        pytest.param(lambda a: pd.Series(a, index=np.arange(len(a)) + 77), id="series"),
+        pytest.param(list, id="list"),
+    ],
+)
 def test_every_entry_point_accepts_univariate_containers(fitted, series, convert):
     new = series[150:160]
     np.testing.assert_allclose(fitted.predict(X=convert(new)), fitted.predict(X=new), rtol=1e-12)
     np.testing.assert_allclose(fitted.predict_interval(X=convert(new)), fitted.predict_interval(X=new), rtol=1e-12)
     np.testing.assert_allclose(fitted.predict_sliding_window(convert(new)), fitted.predict_sliding_window(new))
-    np.testing.assert_allclose(fitted.predict_multi_step_sliding_window(convert(new), 3),
-                               fitted.predict_multi_step_sliding_window(new, 3))
+    np.testing.assert_allclose(
+        fitted.predict_multi_step_sliding_window(convert(new), 3), fitted.predict_multi_step_sliding_window(new, 3)
+    )
 
 
-@pytest.mark.parametrize("call", [
-    lambda m: m.predict(X=np.zeros((4, 2))),
-    lambda m: m.predict_interval(X=pd.DataFrame(np.zeros((4, 2)))),
-    lambda m: m.predict_sliding_window(np.zeros((4, 2))),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m: m.predict(X=np.zeros((4, 2))),
+        lambda m: m.predict_interval(X=pd.DataFrame(np.zeros((4, 2)))),
+        lambda m: m.predict_sliding_window(np.zeros((4, 2))),
+    ],
+)
 def test_entry_points_reject_several_columns(fitted, call):
     with pytest.raises(ValueError, match=r"shape \(4, 2\)"):
         call(fitted)
 
 
-@pytest.mark.parametrize("call", [
-    lambda m: m.predict(),
-    lambda m: m.predict_interval(),
-    lambda m: m.predict_sliding_window(np.ones(3)),
-    lambda m: m.update_single_observation([1.0]),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m: m.predict(),
+        lambda m: m.predict_interval(),
+        lambda m: m.predict_sliding_window(np.ones(3)),
+        lambda m: m.update_single_observation([1.0]),
+    ],
+)
 def test_unfitted_forecaster_refuses_to_predict(call):
     with pytest.raises(NotFittedError):
         call(Tavimor())
@@ -123,6 +136,7 @@ def test_non_integer_horizon_is_refused(fitted):
 
 # --- predict_interval -----------------------------------------------------------------------
 
+
 @pytest.mark.parametrize("percentile", [0, 90, 95, 99, 99.9])
 def test_interval_is_centred_on_the_forecast(fitted, series, percentile):
     for X in (None, series[150:155]):
@@ -131,16 +145,20 @@ def test_interval_is_centred_on_the_forecast(fitted, series, percentile):
         z = stats.norm.ppf(0.5 + percentile / 200)
         assert bounds.shape == (7, 2)
         np.testing.assert_allclose(bounds.mean(axis=1), forecast, rtol=1e-12)
-        np.testing.assert_allclose(bounds[:, 1] - bounds[:, 0],
-                                   2 * z * (fitted.res_res_stdev + fitted.trend_res_stdev), rtol=1e-9, atol=1e-12)
+        np.testing.assert_allclose(
+            bounds[:, 1] - bounds[:, 0], 2 * z * (fitted.res_res_stdev + fitted.trend_res_stdev), rtol=1e-9, atol=1e-12
+        )
 
 
-@pytest.mark.parametrize("percentile, error, message", [
-    pytest.param(150, ValueError, "percentile=150 must be between 0 and 100", id="above-100"),
-    pytest.param(-5, ValueError, "percentile=-5 must be between 0 and 100", id="negative"),
-    pytest.param(float("nan"), ValueError, "percentile=nan must be between 0 and 100", id="nan"),
-    pytest.param("95", TypeError, "percentile must be a number, got '95'", id="text"),
-])
+@pytest.mark.parametrize(
+    "percentile, error, message",
+    [
+        pytest.param(150, ValueError, "percentile=150 must be between 0 and 100", id="above-100"),
+        pytest.param(-5, ValueError, "percentile=-5 must be between 0 and 100", id="negative"),
+        pytest.param(float("nan"), ValueError, "percentile=nan must be between 0 and 100", id="nan"),
+        pytest.param("95", TypeError, "percentile must be a number, got '95'", id="text"),
+    ],
+)
 def test_interval_refuses_percentiles_outside_0_to_100(fitted, percentile, error, message):
     with pytest.raises(error, match=re.escape(message)):
         fitted.predict_interval(percentile=percentile)
@@ -160,7 +178,6 @@ def test_interval_of_the_constant_series_hand_worked():
 
 
 # --- sliding windows ------------------------------------------------------------------------
-
 
 
 def _brute_sliding(model, new, horizon):
@@ -188,11 +205,18 @@ def test_sliding_window_matches_predict_at_every_position(fitted, series, horizo
     np.testing.assert_allclose(got, expected, rtol=1e-12, atol=1e-9)
 
 
-@pytest.mark.parametrize("m, horizon, shape", [
-    (10, 3, (8, 3)), (10, 10, (1, 10)), (10, 11, (0, 11)), (0, 1, (0,)), (0, 4, (0, 4)),
-])
+@pytest.mark.parametrize(
+    "m, horizon, shape",
+    [
+        (10, 3, (8, 3)),
+        (10, 10, (1, 10)),
+        (10, 11, (0, 11)),
+        (0, 1, (0,)),
+        (0, 4, (0, 4)),
+    ],
+)
 def test_sliding_window_shapes(fitted, series, m, horizon, shape):
-    assert fitted.predict_multi_step_sliding_window(series[150:150 + m], horizon).shape == shape
+    assert fitted.predict_multi_step_sliding_window(series[150 : 150 + m], horizon).shape == shape
 
 
 def test_multi_step_first_column_is_the_one_step_forecast(fitted, series):
@@ -225,7 +249,7 @@ def test_a_gap_silences_exactly_the_forecasts_that_read_it(fitted, series):
     got = fitted.predict_sliding_window(new)
     # the forecast of observation j reads observations j - width .. j - 1
     silenced = np.zeros(50, dtype=bool)
-    silenced[11:11 + width] = True
+    silenced[11 : 11 + width] = True
     np.testing.assert_array_equal(np.isnan(got), silenced)
 
 
@@ -242,12 +266,16 @@ def test_multi_step_has_no_default_horizon(fitted, series):
 
 # --- update_single_observation --------------------------------------------------------------
 
-@pytest.mark.parametrize("bad, message_id", [
-    pytest.param(np.array([[1.0], [2.0]]), "TESSANTSLIBS0041E", id="two-rows"),
-    pytest.param(np.array([1.0, 2.0]), "TESSANTSLIBS0041E", id="two-values"),
-    pytest.param(np.array([[1.0, 2.0]]), "TESSANTSLIBS0040E", id="two-columns"),
-    pytest.param(pd.DataFrame({"a": [1.0], "b": [2.0]}), "TESSANTSLIBS0040E", id="frame-two-columns"),
-])
+
+@pytest.mark.parametrize(
+    "bad, message_id",
+    [
+        pytest.param(np.array([[1.0], [2.0]]), "TESSANTSLIBS0041E", id="two-rows"),
+        pytest.param(np.array([1.0, 2.0]), "TESSANTSLIBS0041E", id="two-values"),
+        pytest.param(np.array([[1.0, 2.0]]), "TESSANTSLIBS0040E", id="two-columns"),
+        pytest.param(pd.DataFrame({"a": [1.0], "b": [2.0]}), "TESSANTSLIBS0040E", id="frame-two-columns"),
+    ],
+)
 def test_single_update_refuses_and_leaves_state(fitted, bad, message_id):
     state = (len(fitted.X), fitted.maxT, list(fitted.predict_lookup))
     with pytest.raises(Exception, match=re.escape(Messages.get_message(message_id=message_id))) as info:
@@ -264,11 +292,14 @@ def test_single_update_refuses_a_bare_number(fitted, bare):
     assert (len(fitted.X), fitted.maxT, list(fitted.predict_lookup)) == state
 
 
-@pytest.mark.parametrize("wrap", [
-    pytest.param(lambda v: np.array([[v]]), id="one-by-one"),
-    pytest.param(lambda v: [v], id="list"),
-    pytest.param(lambda v: pd.DataFrame({"y": [v]}, index=[99]), id="frame"),
-])
+@pytest.mark.parametrize(
+    "wrap",
+    [
+        pytest.param(lambda v: np.array([[v]]), id="one-by-one"),
+        pytest.param(lambda v: [v], id="list"),
+        pytest.param(lambda v: pd.DataFrame({"y": [v]}, index=[99]), id="frame"),
+    ],
+)
 def test_single_update_continues_after_the_observation(fitted, series, wrap):
     v, later = series[150], series[151:170]
     forecast_before = fitted.predict(X=np.array([v]))
@@ -290,12 +321,18 @@ def test_two_single_updates_move_the_window_twice(fitted):
     trend = fitted.trend_model.predict(np.array([[150], [151]]))
     assert fitted.maxT == 151
     np.testing.assert_allclose(fitted.predict_lookup[:2], [-2.0 - trend[1], 3.0 - trend[0]])
-    assert fitted.predict_lookup[2:] == lookup[:len(lookup) - 2]
+    assert fitted.predict_lookup[2:] == lookup[: len(lookup) - 2]
 
 
-@pytest.mark.parametrize("seed, n, lookback, level", [
-    (1, 200, 4, 0.0), (3, 50, 2, 0.0), (7, 200, 3, 0.0), (5, 120, 12, 1e4),
-])
+@pytest.mark.parametrize(
+    "seed, n, lookback, level",
+    [
+        (1, 200, 4, 0.0),
+        (3, 50, 2, 0.0),
+        (7, 200, 3, 0.0),
+        (5, 120, 12, 1e4),
+    ],
+)
 def test_generalized_mean_forecasts_equal_linear_ones(seed, n, lookback, level):
     # The row mean adds no direction the lags do not span, so both regressions fit the same
     # function; a "Mean" trend leaves the series level in the residuals, the hardest case.
@@ -304,5 +341,9 @@ def test_generalized_mean_forecasts_equal_linear_ones(seed, n, lookback, level):
     mean = Tavimor("Mean", "GeneralizedMean", lookback).fit(series[:-20])
     np.testing.assert_allclose(mean.predict(), linear.predict(), rtol=0, atol=1e-8)
     np.testing.assert_allclose(mean.predict_interval(), linear.predict_interval(), rtol=0, atol=1e-8)
-    np.testing.assert_allclose(mean.predict_multi_step_sliding_window(series[-20:], 3),
-                               linear.predict_multi_step_sliding_window(series[-20:], 3), rtol=0, atol=1e-8)
+    np.testing.assert_allclose(
+        mean.predict_multi_step_sliding_window(series[-20:], 3),
+        linear.predict_multi_step_sliding_window(series[-20:], 3),
+        rtol=0,
+        atol=1e-8,
+    )

@@ -125,16 +125,12 @@ def test_aggregated_auto_correlation_matches_statsmodels_acf(feature, statistic,
         pytest.param([0.1, 0.1, 0.1], 1, 0.0, 0.0, id="constant-is-all-zero"),
     ],
 )
-def test_aggregated_auto_correlation_edge_cases(
-    feature, statistic, x, lag, expected_mean_or_median, expected_spread
-):
+def test_aggregated_auto_correlation_edge_cases(feature, statistic, x, lag, expected_mean_or_median, expected_spread):
     expected = expected_spread if statistic in (np.std, np.var) else expected_mean_or_median
     np.testing.assert_allclose(feature(np.array(x), lag), expected, atol=1e-12)
 
 
-@pytest.mark.parametrize(
-    "n, threshold, expected_fft", [(1250, 1250, False), (1251, 1250, True), (30, 10, True)]
-)
+@pytest.mark.parametrize("n, threshold, expected_fft", [(1250, 1250, False), (1251, 1250, True), (30, 10, True)])
 def test_fft_switch_reads_the_module_threshold_at_call_time(monkeypatch, n, threshold, expected_fft):
     seen = []
 

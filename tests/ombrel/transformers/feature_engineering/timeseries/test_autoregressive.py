@@ -78,9 +78,7 @@ ADF = [
 ]
 
 
-@pytest.mark.parametrize(
-    "x", [NOISE, np.cumsum(NOISE), AR2, NOISE[:12]], ids=["noise", "walk", "ar2", "short"]
-)
+@pytest.mark.parametrize("x", [NOISE, np.cumsum(NOISE), AR2, NOISE[:12]], ids=["noise", "walk", "ar2", "short"])
 def test_adf_features_match_statsmodels(x):
     expected = adfuller(x)[:3]
     assert [feature(x) for feature in ADF] == pytest.approx(list(expected), rel=1e-12)
@@ -139,9 +137,7 @@ def test_friedrich_and_langevin_without_bins_are_nan(x, ignore_nan):
     assert np.isnan(functions.max_langevin_fixed_point(x, ignore_nan=ignore_nan))
 
 
-@pytest.mark.parametrize(
-    "feature", [functions.friedrich_coefficients, functions.max_langevin_fixed_point]
-)
+@pytest.mark.parametrize("feature", [functions.friedrich_coefficients, functions.max_langevin_fixed_point])
 def test_non_positive_order_is_an_assertion_error(feature):
     message = "Order of polynomial need to be positive integer, found 0"
     with pytest.raises(AssertionError, match=re.escape(message)):

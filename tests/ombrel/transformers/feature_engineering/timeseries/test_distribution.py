@@ -20,47 +20,50 @@ def same(result, expected):
     return result == pytest.approx(expected, rel=1e-12, abs=1e-15)
 
 
-@pytest.mark.parametrize("name, x, kwargs, expected, kind", [
-    ("mean", A([1.0, NAN, 3.0]), {}, 2.0, np.float64),
-    ("mean", A([1.0, NAN, 3.0]), {"ignore_nan": False}, NAN, np.float64),
-    ("mean", A([1, 2]), {}, 1.5, np.float64),
-    ("sum_values", A([1, 2, 3]), {}, 6, np.int64),
-    ("sum_values", A([1.5, NAN, 2.0]), {}, 3.5, np.float64),
-    ("minimum", A([3, 1, 2]), {}, 1, np.int64),
-    ("maximum", A([3.0, NAN, 2.0]), {}, 3.0, np.float64),
-    ("maximum", A([3.0, NAN, 2.0]), {"ignore_nan": False}, NAN, np.float64),
-    ("median", A([4.0, 1.0, 3.0, 2.0]), {}, 2.5, np.float64),
-    ("std", A([1.0, 2.0, 3.0, 4.0]), {}, math.sqrt(1.25), np.float64),
-    ("variance", A([1.0, 2.0, 3.0, 4.0]), {}, 1.25, np.float64),
-    ("variance", A([7.0]), {}, 0.0, np.float64),
-    ("count", A([1.0, NAN, 3.0]), {}, 2, int),
-    ("count", A([1.0, NAN, 3.0]), {"ignore_nan": False}, 3, int),
-    ("count", A([NAN, NAN]), {"ignore_nan": False}, 2, int),
-    ("skew", A([1.0, 2.0, 10.0]), {}, 0.6745554845457661, np.float64),
-    ("kurtosis", A([1.0, 2.0, 3.0, 4.0]), {}, -1.36, np.float64),
-    ("quantile", A([1.0, 2.0, 3.0, 4.0]), {"q": 0.25}, 1.75, np.float64),
-    ("quantile", A([4.0, 1.0, 3.0, 2.0]), {"q": 0.75}, 3.25, np.float64),
-    ("quantile", A([5.0]), {"q": 0.3}, 5.0, np.float64),
-    ("quantile", A([1.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
-    ("quantile", A([]), {"q": 2.0}, NAN, float),
-    ("quantile_25", A([1.0, 2.0, 3.0, 4.0]), {}, 1.75, np.float64),
-    ("quantile_75", A([1.0, 2.0, 3.0, 4.0]), {}, 3.25, np.float64),
-    ("quantile_range", A([1.0, 2.0, 3.0, 4.0]), {}, 1.5, np.float64),
-    ("quantile_25", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 1.75, np.float64),
-    ("quantile_75", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 3.25, np.float64),
-    ("quantile_range", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 1.5, np.float64),
-    ("quantile_range", A([4.0, 1.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
-    ("geometric_mean", A([1.0, 4.0]), {}, 2.0, np.float64),
-    ("geometric_mean", A([1, 0, 4]), {}, 0.0, np.float64),
-    ("geometric_mean", A([1.0, -1.0, 4.0]), {}, NAN, np.float64),
-    ("geometric_mean", A([0.0, -1.0]), {}, NAN, np.float64),
-    ("sum_log_values", A([2.0, 0.0, 8.0]), {}, math.log(16), np.float64),
-    ("sum_log_values", A([1.0, 0.0, 1.0]), {}, 0.0, np.float64),
-    ("sum_log_values", A([0.0, 0.0]), {}, 0, int),
-    ("sum_log_values", A([-1.0, 1.0]), {}, NAN, np.float64),
-    ("sum_log_values", A([2.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
-    ("sum_log_values", A(0.0), {"ignore_nan": False}, 0, int),
-])
+@pytest.mark.parametrize(
+    "name, x, kwargs, expected, kind",
+    [
+        ("mean", A([1.0, NAN, 3.0]), {}, 2.0, np.float64),
+        ("mean", A([1.0, NAN, 3.0]), {"ignore_nan": False}, NAN, np.float64),
+        ("mean", A([1, 2]), {}, 1.5, np.float64),
+        ("sum_values", A([1, 2, 3]), {}, 6, np.int64),
+        ("sum_values", A([1.5, NAN, 2.0]), {}, 3.5, np.float64),
+        ("minimum", A([3, 1, 2]), {}, 1, np.int64),
+        ("maximum", A([3.0, NAN, 2.0]), {}, 3.0, np.float64),
+        ("maximum", A([3.0, NAN, 2.0]), {"ignore_nan": False}, NAN, np.float64),
+        ("median", A([4.0, 1.0, 3.0, 2.0]), {}, 2.5, np.float64),
+        ("std", A([1.0, 2.0, 3.0, 4.0]), {}, math.sqrt(1.25), np.float64),
+        ("variance", A([1.0, 2.0, 3.0, 4.0]), {}, 1.25, np.float64),
+        ("variance", A([7.0]), {}, 0.0, np.float64),
+        ("count", A([1.0, NAN, 3.0]), {}, 2, int),
+        ("count", A([1.0, NAN, 3.0]), {"ignore_nan": False}, 3, int),
+        ("count", A([NAN, NAN]), {"ignore_nan": False}, 2, int),
+        ("skew", A([1.0, 2.0, 10.0]), {}, 0.6745554845457661, np.float64),
+        ("kurtosis", A([1.0, 2.0, 3.0, 4.0]), {}, -1.36, np.float64),
+        ("quantile", A([1.0, 2.0, 3.0, 4.0]), {"q": 0.25}, 1.75, np.float64),
+        ("quantile", A([4.0, 1.0, 3.0, 2.0]), {"q": 0.75}, 3.25, np.float64),
+        ("quantile", A([5.0]), {"q": 0.3}, 5.0, np.float64),
+        ("quantile", A([1.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
+        ("quantile", A([]), {"q": 2.0}, NAN, float),
+        ("quantile_25", A([1.0, 2.0, 3.0, 4.0]), {}, 1.75, np.float64),
+        ("quantile_75", A([1.0, 2.0, 3.0, 4.0]), {}, 3.25, np.float64),
+        ("quantile_range", A([1.0, 2.0, 3.0, 4.0]), {}, 1.5, np.float64),
+        ("quantile_25", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 1.75, np.float64),
+        ("quantile_75", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 3.25, np.float64),
+        ("quantile_range", A([4.0, 1.0, NAN, 3.0, 2.0]), {}, 1.5, np.float64),
+        ("quantile_range", A([4.0, 1.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
+        ("geometric_mean", A([1.0, 4.0]), {}, 2.0, np.float64),
+        ("geometric_mean", A([1, 0, 4]), {}, 0.0, np.float64),
+        ("geometric_mean", A([1.0, -1.0, 4.0]), {}, NAN, np.float64),
+        ("geometric_mean", A([0.0, -1.0]), {}, NAN, np.float64),
+        ("sum_log_values", A([2.0, 0.0, 8.0]), {}, math.log(16), np.float64),
+        ("sum_log_values", A([1.0, 0.0, 1.0]), {}, 0.0, np.float64),
+        ("sum_log_values", A([0.0, 0.0]), {}, 0, int),
+        ("sum_log_values", A([-1.0, 1.0]), {}, NAN, np.float64),
+        ("sum_log_values", A([2.0, NAN]), {"ignore_nan": False}, NAN, np.float64),
+        ("sum_log_values", A(0.0), {"ignore_nan": False}, 0, int),
+    ],
+)
 def test_worked_examples(name, x, kwargs, expected, kind):
     result = getattr(F, name)(x, **kwargs)
     assert type(result) is kind
@@ -68,8 +71,7 @@ def test_worked_examples(name, x, kwargs, expected, kind):
 
 
 def test_quantile_of_a_sequence_of_levels():
-    np.testing.assert_array_equal(F.quantile(A([1.0, 2.0, 3.0, 4.0]), [0.0, 0.25, 1.0]),
-                                  [1.0, 1.75, 4.0])
+    np.testing.assert_array_equal(F.quantile(A([1.0, 2.0, 3.0, 4.0]), [0.0, 0.25, 1.0]), [1.0, 1.75, 4.0])
 
 
 def test_quantile_level_out_of_range_raises():
@@ -77,8 +79,10 @@ def test_quantile_level_out_of_range_raises():
         F.quantile(A([1.0, 2.0]), 2.0)
 
 
-@pytest.mark.parametrize("name", ["mean", "median", "minimum", "maximum", "sum_values",
-                                  "quantile", "quantile_25", "quantile_75", "geometric_mean"])
+@pytest.mark.parametrize(
+    "name",
+    ["mean", "median", "minimum", "maximum", "sum_values", "quantile", "quantile_25", "quantile_75", "geometric_mean"],
+)
 def test_one_value_is_every_location(name):
     assert getattr(F, name)(A([2.5])) == pytest.approx(2.5)
 
@@ -136,25 +140,42 @@ def test_geometric_mean_agrees_with_scipy():
     assert F.geometric_mean(x) == pytest.approx(scipy.stats.mstats.gmean(x), rel=1e-14)
 
 
-@pytest.mark.parametrize("name", ["mean", "sum_values", "minimum", "maximum", "median", "std",
-                                  "variance", "skew", "kurtosis", "quantile", "geometric_mean"])
+@pytest.mark.parametrize(
+    "name",
+    [
+        "mean",
+        "sum_values",
+        "minimum",
+        "maximum",
+        "median",
+        "std",
+        "variance",
+        "skew",
+        "kurtosis",
+        "quantile",
+        "geometric_mean",
+    ],
+)
 def test_a_nan_left_in_gives_nan(name):
     assert math.isnan(getattr(F, name)(A([2.0, NAN, 1.0, 4.0]), ignore_nan=False))
 
 
-@pytest.mark.parametrize("x", [
-    np.random.default_rng(20).gamma(2.0, size=1000),
-    np.random.default_rng(21).normal(size=10_000),
-    np.random.default_rng(22).integers(-5, 50, size=300),
-    np.random.default_rng(23).normal(size=200).astype(np.float32),
-    np.full(9, 0.1),  # a spread that is only the rounding of the mean
-    1e9 + np.random.default_rng(24).normal(size=50) * 1e-3,
-    A([1.0, NAN, 3.0, 4.0]),
-    A([2.5]),
-    A([1.0, np.inf]),
-], ids=["gamma", "normal", "ints", "float32", "constant", "offset", "nan_kept", "one", "inf"])
-@pytest.mark.parametrize("name, reference", [("skew", scipy.stats.skew),
-                                             ("kurtosis", scipy.stats.kurtosis)])
+@pytest.mark.parametrize(
+    "x",
+    [
+        np.random.default_rng(20).gamma(2.0, size=1000),
+        np.random.default_rng(21).normal(size=10_000),
+        np.random.default_rng(22).integers(-5, 50, size=300),
+        np.random.default_rng(23).normal(size=200).astype(np.float32),
+        np.full(9, 0.1),  # a spread that is only the rounding of the mean
+        1e9 + np.random.default_rng(24).normal(size=50) * 1e-3,
+        A([1.0, NAN, 3.0, 4.0]),
+        A([2.5]),
+        A([1.0, np.inf]),
+    ],
+    ids=["gamma", "normal", "ints", "float32", "constant", "offset", "nan_kept", "one", "inf"],
+)
+@pytest.mark.parametrize("name, reference", [("skew", scipy.stats.skew), ("kurtosis", scipy.stats.kurtosis)])
 def test_moment_shapes_are_scipys(name, reference, x):
     result = getattr(F, name)(x, ignore_nan=False)
     with np.errstate(all="ignore"), warnings.catch_warnings():

@@ -18,9 +18,7 @@ LENGTHS = Messages.get_message(message_id="TESSANTSLIBS0024E")
 PAIRWISE = ["covariance", "correlation", "max_slope", "linear_trend", "eta_e"]
 PERIOD = ["period_ls", "period_prob", "psi_cs", "psi_eta"]
 STRUCTURE = ["structure_function_index_21", "structure_function_index_31", "structure_function_index_32"]
-HARMONIC = [
-    f"freq{k}_harmonics_{kind}_{h}" for kind in ("amplitude", "rel_phase") for k in (1, 2, 3) for h in range(4)
-]
+HARMONIC = [f"freq{k}_harmonics_{kind}_{h}" for kind in ("amplitude", "rel_phase") for k in (1, 2, 3) for h in range(4)]
 ALL = PAIRWISE + PERIOD + HARMONIC + STRUCTURE
 
 

@@ -118,9 +118,7 @@ def test_perm_entropy_ranks_nan_after_numbers_when_kept():
     assert functions.perm_entropy(x, ignore_nan=False) == pytest.approx(expected, rel=1e-12)
 
 
-@pytest.mark.parametrize(
-    "x, order, delay", [(NOISE, 3, 1), (NOISE, 5, 3), (TIES, 4, 1), (np.arange(4.0), 3, 1)]
-)
+@pytest.mark.parametrize("x, order, delay", [(NOISE, 3, 1), (NOISE, 5, 3), (TIES, 4, 1), (np.arange(4.0), 3, 1)])
 def test_svd_entropy_matches_scipy(x, order, delay):
     singular = svdvals(functions._time_delay_embed(x, order=order, delay=delay))
     assert functions.svd_entropy(x, order, delay) == pytest.approx(entropy(singular, base=2), rel=1e-10)
@@ -160,9 +158,7 @@ def spectrum_entropy(psd, normalize):
 
 
 @pytest.mark.parametrize("normalize", [False, True])
-@pytest.mark.parametrize(
-    "x", [NOISE, TIES, np.array([1.0, 2.0, 3.0, 4.0])], ids=["noise", "ties", "small-integers"]
-)
+@pytest.mark.parametrize("x", [NOISE, TIES, np.array([1.0, 2.0, 3.0, 4.0])], ids=["noise", "ties", "small-integers"])
 def test_fft_spectral_entropy_matches_periodogram(x, normalize):
     expected = spectrum_entropy(periodogram(x, 2.0)[1], normalize)
     assert functions.fft_spectral_entropy(x, normalize=normalize) == pytest.approx(expected, rel=1e-12)

@@ -19,13 +19,27 @@ PUBLIC = [name for name in F.__all__ if not name.startswith("_") and name != "id
 
 # the features whose empty answer is the integer 0 rather than a float NaN
 ZERO_WHEN_EMPTY = {
-    "count", "large_standard_deviation", "longest_strike_below_mean", "longest_strike_above_mean",
+    "count",
+    "large_standard_deviation",
+    "longest_strike_below_mean",
+    "longest_strike_above_mean",
     "percentage_of_reoccurring_datapoints_to_all_datapoints",
-    "percentage_of_reoccurring_values_to_all_values", "sum_of_reoccurring_values",
-    "sum_of_reoccurring_data_points", "ratio_unique_value_number_to_tidelane_length", "cumsum",
-    "sum_log_values", "autocor_length", "outlier_segment_count", "median_crossing_points",
-    "mean_crossing_points", "variance_larger_than_standard_deviation", "has_duplicate_max",
-    "has_duplicate_min", "has_duplicate", "time_reversal_asymmetry_statistic", "c3",
+    "percentage_of_reoccurring_values_to_all_values",
+    "sum_of_reoccurring_values",
+    "sum_of_reoccurring_data_points",
+    "ratio_unique_value_number_to_tidelane_length",
+    "cumsum",
+    "sum_log_values",
+    "autocor_length",
+    "outlier_segment_count",
+    "median_crossing_points",
+    "mean_crossing_points",
+    "variance_larger_than_standard_deviation",
+    "has_duplicate_max",
+    "has_duplicate_min",
+    "has_duplicate",
+    "time_reversal_asymmetry_statistic",
+    "c3",
     "symmetry_looking",
 }
 # the other stated exceptions to the float NaN of an empty series
@@ -134,7 +148,6 @@ def test_documentation_has_a_summary_and_a_line_per_parameter(name):
     lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
     assert lines[0].startswith("Computes") and lines[1] == ""
     parameters, returns = lines.index("Parameters:"), lines.index("Return:")
-    documented = [line.split(" ")[0] for line in lines[parameters + 1:returns]]
+    documented = [line.split(" ")[0] for line in lines[parameters + 1 : returns]]
     assert documented == list(inspect.signature(getattr(F, name)).parameters)
     assert lines[returns + 1]
-

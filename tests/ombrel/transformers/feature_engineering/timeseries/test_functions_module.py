@@ -55,27 +55,44 @@ ENTROPY = (("order", 3), ("delay", 1), ("normalize", False))
 # parameters between x and ignore_nan; the rest take x and ignore_nan alone
 OWN_PARAMETERS = {
     "quantile": (("q", 0.5),),
-    "ratio_beyond_r_sigma": (("r", 2.0),), "large_standard_deviation": (("r", 2.0),),
-    "autocor_length": (("lags", None),), "outlier_segment_count": (("consecutive", 3),),
-    "pair_slope_trend": (("n", None),), "quantize": (("quantiles", 50),),
-    "box_cox": (("i_lambda", 1),), "lumpiness": (("width", 2),), "stability": (("width", 1),),
-    "histogram_mode": (("num_bins", "auto"),), "moments": (("mom", 1),),
-    "mean_outlier_test": (("per", 2),), "std_outlier_test": (("per", 2),),
+    "ratio_beyond_r_sigma": (("r", 2.0),),
+    "large_standard_deviation": (("r", 2.0),),
+    "autocor_length": (("lags", None),),
+    "outlier_segment_count": (("consecutive", 3),),
+    "pair_slope_trend": (("n", None),),
+    "quantize": (("quantiles", 50),),
+    "box_cox": (("i_lambda", 1),),
+    "lumpiness": (("width", 2),),
+    "stability": (("width", 1),),
+    "histogram_mode": (("num_bins", "auto"),),
+    "moments": (("mom", 1),),
+    "mean_outlier_test": (("per", 2),),
+    "std_outlier_test": (("per", 2),),
     "piecewise_aggregate_mean": (("n_segments", 3),),
     "piecewise_aggregate_median": (("n_segments", 3),),
-    "p_left": (("th", 0.1),), "trimmed_mean": (("n", 0.1),),
-    "proportion_within_std_mean": (("p", 1),), "proportion_within_std_median": (("p", 1),),
-    "coefficient_variation": (("k", 1),), "approximate_entropy": (("m", 1), ("r", 0.2)),
-    "auto_correlation": LAG, "time_reversal_asymmetry_statistic": LAG, "c3": LAG,
-    "agg_auto_correlation_var": LAG, "agg_auto_correlation_median": LAG,
-    "agg_auto_correlation_mean": LAG, "agg_auto_correlation_std": LAG,
-    "partial_auto_correlation": LAG, "cid_ce": (("normalize", False),),
-    "ar_coefficient": (("coeff", 1), ("k", None)), "symmetry_looking": (("r", 0.5),),
+    "p_left": (("th", 0.1),),
+    "trimmed_mean": (("n", 0.1),),
+    "proportion_within_std_mean": (("p", 1),),
+    "proportion_within_std_median": (("p", 1),),
+    "coefficient_variation": (("k", 1),),
+    "approximate_entropy": (("m", 1), ("r", 0.2)),
+    "auto_correlation": LAG,
+    "time_reversal_asymmetry_statistic": LAG,
+    "c3": LAG,
+    "agg_auto_correlation_var": LAG,
+    "agg_auto_correlation_median": LAG,
+    "agg_auto_correlation_mean": LAG,
+    "agg_auto_correlation_std": LAG,
+    "partial_auto_correlation": LAG,
+    "cid_ce": (("normalize", False),),
+    "ar_coefficient": (("coeff", 1), ("k", None)),
+    "symmetry_looking": (("r", 0.5),),
     "energy_ratio_by_chunks": (("num_segments", 10), ("segment_focus", 1)),
     "index_mass_quantile": (("q", 0.5),),
     "friedrich_coefficients": (("m", 2), ("r", 4), ("coeff", 1)),
     "max_langevin_fixed_point": (("r", 4), ("m", 2)),
-    "perm_entropy": ENTROPY, "svd_entropy": ENTROPY,
+    "perm_entropy": ENTROPY,
+    "svd_entropy": ENTROPY,
     "fft_spectral_entropy": (("fs", 2.0), ("nperseg", None), ("normalize", False)),
     "welch_spectral_entropy": (("fs", 1.0), ("nperseg", None), ("normalize", False)),
 }
@@ -85,7 +102,8 @@ WHOLE_SIGNATURES = {
     "_estimate_friedrich_coefficients": (("x", REQUIRED), ("m", REQUIRED), ("r", REQUIRED)),
     "_fft_aggregated": (("x", REQUIRED), ("type", REQUIRED)),
     "_time_delay_embed": (("x", REQUIRED), ("order", 3), ("delay", 1)),
-    "count_nan": (("x", REQUIRED),), "identity": (("x", REQUIRED),),
+    "count_nan": (("x", REQUIRED),),
+    "identity": (("x", REQUIRED),),
 }
 
 
@@ -128,8 +146,21 @@ def test_dependency_bindings():
     assert F.check_single_dimensional_array is artisel.check_single_dimensional_array
     assert F.remove_zero_single_dimensional_array is artisel.remove_zero_single_dimensional_array
     assert F.Messages is Messages
-    for name in ("AR", "adfuller", "MissingDataError", "anderson", "moment", "trim_mean", "norm",
-                 "uniform", "periodogram", "welch", "dct", "itertools", "warnings"):
+    for name in (
+        "AR",
+        "adfuller",
+        "MissingDataError",
+        "anderson",
+        "moment",
+        "trim_mean",
+        "norm",
+        "uniform",
+        "periodogram",
+        "welch",
+        "dct",
+        "itertools",
+        "warnings",
+    ):
         assert hasattr(F, name)
 
 
@@ -148,8 +179,9 @@ def test_import_silences_every_warning_of_the_process():
     assert after.stderr == ""
 
 
-@pytest.mark.parametrize("flag, dropped", [(True, True), (1, True), (np.True_, True),
-                                           (False, False), (0, False), (None, False)])
+@pytest.mark.parametrize(
+    "flag, dropped", [(True, True), (1, True), (np.True_, True), (False, False), (0, False), (None, False)]
+)
 def test_ignore_nan_is_read_by_truth(flag, dropped):
     result = F.mean(np.array([1.0, np.nan, 3.0]), ignore_nan=flag)
     assert (result == 2.0) if dropped else math.isnan(result)
@@ -195,22 +227,29 @@ def test_prepare_and_face():
     assert _shared.face() is F
 
 
-@pytest.mark.parametrize("name, first_line, returns", [
-    ("rate_of_change", "Computes rate of change.", "float."),
-    ("sum_of_change", "Computes sum of change.", "number."),
-    ("absoluate_sum_of_changes", "Computes absolute sum of changes.", "number."),
-    ("trend_slop", "Computes trend slope.", "float."),
-    ("abs_energy", "Computes absolute energy.", "number."),
-    ("mean_abs_change", "Computes mean absolute change.", "number."),
-    ("mean_change", "Computes mean change.", "number."),
-    ("mean_second_derivative_central", "Computes mean second derivate central.", "number."),
-    ("corr_coefficient", "Computes coefficient.", "float."),
-    ("delta_diff", "Computes the difference.", "number."),
-    ("past_value", "Computes the head, i.e., oldest value in the window", "number."),
-])
+@pytest.mark.parametrize(
+    "name, first_line, returns",
+    [
+        ("rate_of_change", "Computes rate of change.", "float."),
+        ("sum_of_change", "Computes sum of change.", "number."),
+        ("absoluate_sum_of_changes", "Computes absolute sum of changes.", "number."),
+        ("trend_slop", "Computes trend slope.", "float."),
+        ("abs_energy", "Computes absolute energy.", "number."),
+        ("mean_abs_change", "Computes mean absolute change.", "number."),
+        ("mean_change", "Computes mean change.", "number."),
+        ("mean_second_derivative_central", "Computes mean second derivate central.", "number."),
+        ("corr_coefficient", "Computes coefficient.", "float."),
+        ("delta_diff", "Computes the difference.", "number."),
+        ("past_value", "Computes the head, i.e., oldest value in the window", "number."),
+    ],
+)
 def test_change_feature_documentation(name, first_line, returns):
     lines = [line.strip() for line in getattr(F, name).__doc__.strip().splitlines()]
     assert [line for line in lines if line] == [
-        first_line, "Parameters:", "x (numpy array, required): array of numbers.",
-        "ignore_nan (boolean, optional): if True, then NaN are ignored.", "Return:", returns]
-
+        first_line,
+        "Parameters:",
+        "x (numpy array, required): array of numbers.",
+        "ignore_nan (boolean, optional): if True, then NaN are ignored.",
+        "Return:",
+        returns,
+    ]

@@ -26,8 +26,7 @@ def test_integer_series_give_the_result_of_their_float_values(name, case):
     kwargs = {"lag": 1} if name in LAGGED else {}
     result = getattr(F, name)(x, **kwargs)
     expected = getattr(F, name)(x.astype(np.float64), **kwargs)
-    np.testing.assert_allclose(np.asarray(result, dtype=float), np.asarray(expected, dtype=float),
-                               rtol=1e-12)
+    np.testing.assert_allclose(np.asarray(result, dtype=float), np.asarray(expected, dtype=float), rtol=1e-12)
 
 
 UINT8 = SERIES["uint8"]
@@ -39,18 +38,21 @@ def _exact(values):
     return [int(v) for v in values]
 
 
-@pytest.mark.parametrize("name, x, expected, kind", [
-    ("sum_of_change", UINT8, 3, np.int64),
-    ("absoluate_sum_of_changes", UINT8, 27, np.int64),
-    ("delta_diff", UINT8, 3, np.int64),
-    ("abs_energy", UINT8, sum(v * v for v in _exact(UINT8)), np.int64),
-    ("sum_values", UINT8, 31, np.int64),
-    # the squares of epoch seconds add up beyond int64: the total comes in float64
-    ("abs_energy", EPOCH, float(sum(v * v for v in _exact(EPOCH))), np.float64),
-    ("sum_values", np.array([2**62, 2**62]), 2.0**63, np.float64),
-    ("absoluate_sum_of_changes", HUGE, 2.0**64, np.float64),
-    ("mean_change", HUGE, 0.0, np.float64),
-])
+@pytest.mark.parametrize(
+    "name, x, expected, kind",
+    [
+        ("sum_of_change", UINT8, 3, np.int64),
+        ("absoluate_sum_of_changes", UINT8, 27, np.int64),
+        ("delta_diff", UINT8, 3, np.int64),
+        ("abs_energy", UINT8, sum(v * v for v in _exact(UINT8)), np.int64),
+        ("sum_values", UINT8, 31, np.int64),
+        # the squares of epoch seconds add up beyond int64: the total comes in float64
+        ("abs_energy", EPOCH, float(sum(v * v for v in _exact(EPOCH))), np.float64),
+        ("sum_values", np.array([2**62, 2**62]), 2.0**63, np.float64),
+        ("absoluate_sum_of_changes", HUGE, 2.0**64, np.float64),
+        ("mean_change", HUGE, 0.0, np.float64),
+    ],
+)
 def test_integer_results_keep_their_type_where_they_fit(name, x, expected, kind):
     result = getattr(F, name)(x)
     assert type(result) is kind

@@ -73,7 +73,7 @@ def test_tiled_features_refuse_a_width_that_is_no_integer(name):
 
 def _tiled_reference(x, width, per_tile):
     k = len(x) // width
-    return np.var([per_tile(x[i * width:(i + 1) * width]) for i in range(k)], ddof=1)
+    return np.var([per_tile(x[i * width : (i + 1) * width]) for i in range(k)], ddof=1)
 
 
 def _crossings_reference(x, midline):
@@ -109,9 +109,7 @@ def _high_low_mu_reference(x):
         ("high_low_mu", {}, _high_low_mu_reference),
     ],
 )
-@pytest.mark.parametrize(
-    "x", RANDOM + [np.cumsum(RANDOM[2]), np.arange(40) % 6], ids=RANDOM_IDS + ["walk", "ints"]
-)
+@pytest.mark.parametrize("x", RANDOM + [np.cumsum(RANDOM[2]), np.arange(40) % 6], ids=RANDOM_IDS + ["walk", "ints"])
 def test_level_features_match_brute_force_references(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9)
 
@@ -176,8 +174,15 @@ def test_piecewise_aggregate_keeps_a_nan_to_its_own_piece():
         np.round(np.random.default_rng(13).normal(size=80) * 2) / 2,
     ],
     ids=[
-        "narrow", "zeros", "negative_constant", "huge", "nan_kept", "all_nan_kept", "edges",
-        "ints", "halves",
+        "narrow",
+        "zeros",
+        "negative_constant",
+        "huge",
+        "nan_kept",
+        "all_nan_kept",
+        "edges",
+        "ints",
+        "halves",
     ],
 )
 def test_flat_spots_bins_as_pandas_cut_does(x):

@@ -110,12 +110,15 @@ def test_refused_input(t, y, macc, error, message):
     np.testing.assert_array_equal(t, before)
 
 
-@pytest.mark.parametrize("ofac, hifac, message", [
-    (-6.0, -100.0, "ofac and hifac must be positive and finite"),
-    (0.0, 100.0, "ofac and hifac must be positive and finite"),
-    (6.0, np.inf, "the number of frequencies is not a representable size"),
-    (1e-3, 1.0, "fewer than one frequency"),
-])
+@pytest.mark.parametrize(
+    "ofac, hifac, message",
+    [
+        (-6.0, -100.0, "ofac and hifac must be positive and finite"),
+        (0.0, 100.0, "ofac and hifac must be positive and finite"),
+        (6.0, np.inf, "the number of frequencies is not a representable size"),
+        (1e-3, 1.0, "fewer than one frequency"),
+    ],
+)
 def test_refused_factors(ofac, hifac, message):
     with pytest.raises(ValueError, match=message):
         dyvelta.__fasper__(np.arange(5.0), np.arange(5.0), ofac, hifac)

@@ -89,7 +89,7 @@ def _spiky(seed, n):
     x = rng.normal(size=n)
     starts = rng.choice(n - 5, size=n // 15, replace=False)
     for start in starts:
-        x[start:start + rng.integers(1, 5)] = rng.choice([-6.0, 6.0])
+        x[start : start + rng.integers(1, 5)] = rng.choice([-6.0, 6.0])
     return x
 
 

@@ -114,9 +114,7 @@ def test_proportion_features_match_independent_references(name, kwargs, referenc
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-12)
 
 
-@pytest.mark.parametrize(
-    "name, distribution", [("mle_gaussian", stats.norm), ("mle_uniform", stats.uniform)]
-)
+@pytest.mark.parametrize("name, distribution", [("mle_gaussian", stats.norm), ("mle_uniform", stats.uniform)])
 @pytest.mark.parametrize("x", CASES + [a(2.5)], ids=CASE_IDS + ["one_value"])
 def test_fits_match_scipy(name, distribution, x):
     result = getattr(F, name)(x)

@@ -116,9 +116,7 @@ def _histogram_mode_reference(x):
         ("moments", {"mom": 5}, lambda x: stats.moment(x, moment=5) / np.std(x)),
     ],
 )
-@pytest.mark.parametrize(
-    "x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"]
-)
+@pytest.mark.parametrize("x", RANDOM + [np.arange(30) % 4 - 1.5, -RANDOM[1]], ids=RANDOM_IDS + ["ints", "negative"])
 def test_shape_features_match_scipy_and_numpy(name, kwargs, reference, x):
     assert getattr(F, name)(x, **kwargs) == pytest.approx(reference(x), rel=1e-9, abs=1e-12)
 

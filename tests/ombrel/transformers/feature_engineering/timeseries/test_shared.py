@@ -65,9 +65,7 @@ def test_bowley_skewness_asks_the_faces_quantile_for_each_quartile(monkeypatch):
         ("proportion_within_std_median", "quantile_range", lambda x: 0.0, 0.2),
     ],
 )
-def test_features_look_their_siblings_up_on_the_face_at_call_time(
-    monkeypatch, name, sibling, fake, expected
-):
+def test_features_look_their_siblings_up_on_the_face_at_call_time(monkeypatch, name, sibling, fake, expected):
     monkeypatch.setattr(F, sibling, fake)
     assert getattr(F, name)(np.arange(5.0)) == pytest.approx(expected)
 
@@ -106,8 +104,7 @@ def test_both_float_error_shared_ignore_inside_and_restore_outside(guard):
         np.array([1e308, 1e308]),
         np.array([1.0, np.nan, 2.0]),
     ],
-    ids=["odd", "even", "huge_ints", "int8", "float32", "negative_zero", "zeros", "infinities",
-         "overflow", "nan"],
+    ids=["odd", "even", "huge_ints", "int8", "float32", "negative_zero", "zeros", "infinities", "overflow", "nan"],
 )
 def test_the_shared_median_is_numpys_bit_for_bit(x):
     with np.errstate(all="ignore"):
@@ -137,8 +134,7 @@ PERCENTILE_REFERENCES = {
     "flux_percentile_ratio_mid50": _flux_reference(25, 75),
     "flux_percentile_ratio_mid65": _flux_reference(17.5, 82.5),
     "flux_percentile_ratio_mid80": _flux_reference(10, 90),
-    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5))
-    / np.median(x),
+    "percent_difference_flux_percentile": lambda x: (_nearest(x, 95) - _nearest(x, 5)) / np.median(x),
     "g_skew": lambda x: np.median(x[x <= np.percentile(x, 3)])
     + np.median(x[x >= np.percentile(x, 97)])
     - 2 * np.median(x),
@@ -200,50 +196,39 @@ def test_differences_of_small_integers_do_not_wrap_around(name, reference, dtype
 
 X_LINE = "x (numpy array, required): array of numbers."
 IGNORE_NAN_LINE = "ignore_nan (boolean, optional): if True, then NaN are ignored."
-PER_LINE = (
-    "per (integer): integer, the percentage of values to remove beyond upper and lower "
-    "percentiles."
-)
+PER_LINE = "per (integer): integer, the percentage of values to remove beyond upper and lower " "percentiles."
 
 
 @pytest.mark.parametrize(
     "name, summary, parameter_lines",
     [
         ("bowley_skewness", "Computes Bowley skewness.", [X_LINE, IGNORE_NAN_LINE]),
-        ("g_skew", "Computes median-based measure of the skew of an array.",
-         [X_LINE, IGNORE_NAN_LINE]),
+        ("g_skew", "Computes median-based measure of the skew of an array.", [X_LINE, IGNORE_NAN_LINE]),
         ("anderson_darling", "Computes anderson_darling of an array.", [X_LINE, IGNORE_NAN_LINE]),
-        ("mean_abs_dev", "Computes mean absolute deviation of an array.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("outlier_segment_count",
-         "Computes the count of given number of consecutive measurements that are out of 2sigma "
-         "range, and normalized by N-2.",
-         [X_LINE, "consecutive (integer): integer.", IGNORE_NAN_LINE]),
-        ("std_outlier_test",
-         "Computes how distributional statistics depend on distributional outliers.",
-         [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
+        ("mean_abs_dev", "Computes mean absolute deviation of an array.", [X_LINE, IGNORE_NAN_LINE]),
+        (
+            "outlier_segment_count",
+            "Computes the count of given number of consecutive measurements that are out of 2sigma "
+            "range, and normalized by N-2.",
+            [X_LINE, "consecutive (integer): integer.", IGNORE_NAN_LINE],
+        ),
+        (
+            "std_outlier_test",
+            "Computes how distributional statistics depend on distributional outliers.",
+            [X_LINE, PER_LINE, IGNORE_NAN_LINE],
+        ),
         ("mean_outlier_test", None, [X_LINE, PER_LINE, IGNORE_NAN_LINE]),
-        ("flux_percentile_ratio_mid80", "Computes flux percentile ratio of mid 80.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("flux_percentile_ratio_mid65", "Computes flux percentile ratio of mid 65.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("flux_percentile_ratio_mid50", "Computes flux percentile ratio of mid 50.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("percent_difference_flux_percentile", "Computes percentile ratio against median.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("percent_amplitude", "Computes percent amplitude of an array.",
-         [X_LINE, IGNORE_NAN_LINE]),
-        ("median_buffer_range_percentage", "Computes median buffer range percentage.",
-         [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid80", "Computes flux percentile ratio of mid 80.", [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid65", "Computes flux percentile ratio of mid 65.", [X_LINE, IGNORE_NAN_LINE]),
+        ("flux_percentile_ratio_mid50", "Computes flux percentile ratio of mid 50.", [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_difference_flux_percentile", "Computes percentile ratio against median.", [X_LINE, IGNORE_NAN_LINE]),
+        ("percent_amplitude", "Computes percent amplitude of an array.", [X_LINE, IGNORE_NAN_LINE]),
+        ("median_buffer_range_percentage", "Computes median buffer range percentage.", [X_LINE, IGNORE_NAN_LINE]),
     ],
 )
-def test_documentation_quotes_its_summary_and_one_line_per_parameter(
-    name, summary, parameter_lines
-):
+def test_documentation_quotes_its_summary_and_one_line_per_parameter(name, summary, parameter_lines):
     lines = [line.strip() for line in getattr(F, name).__doc__.splitlines()]
     if summary is not None:
         assert lines[0] == summary
     parameters, returns = lines.index("Parameters:"), lines.index("Return:")
-    assert lines[parameters + 1:returns] == parameter_lines
-
-
+    assert lines[parameters + 1 : returns] == parameter_lines

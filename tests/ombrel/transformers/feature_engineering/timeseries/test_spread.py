@@ -11,9 +11,7 @@ from tests.ombrel.transformers.feature_engineering.timeseries.conftest import a,
 
 NAN = float("nan")
 INF = float("inf")
-SEEDED = [
-    np.random.default_rng(seed).normal(3.0, 2.0, size=n) for seed, n in [(0, 5), (1, 37), (2, 400)]
-]
+SEEDED = [np.random.default_rng(seed).normal(3.0, 2.0, size=n) for seed, n in [(0, 5), (1, 37), (2, 400)]]
 # a moving average decorrelates slowly, over a dozen lags or so
 SMOOTH = np.convolve(SEEDED[2], np.ones(25), mode="valid")
 
@@ -133,7 +131,7 @@ def _rate_of_cumulative_sum_reference(x):
 
 def _pair_slope_trend_reference(x):
     w = len(x) // 4
-    tail = list(x[len(x) - w:])
+    tail = list(x[len(x) - w :])
     steps = [b - c for c, b in zip(tail, tail[1:])]
     return (sum(s > 0 for s in steps) - sum(s <= 0 for s in steps)) / w
 
@@ -184,9 +182,7 @@ FLUX_RANKS = {
 
 
 @pytest.mark.parametrize("name", list(FLUX_RANKS))
-@pytest.mark.parametrize(
-    "x", SEEDED + [np.arange(60) % 7, np.arange(21)], ids=["n5", "n37", "n400", "ints", "n21"]
-)
+@pytest.mark.parametrize("x", SEEDED + [np.arange(60) % 7, np.arange(21)], ids=["n5", "n37", "n400", "ints", "n21"])
 def test_flux_ratios_match_nearest_rank_percentiles(name, x):
     lower, upper = FLUX_RANKS[name]
 
@@ -228,9 +224,7 @@ def test_flux_features_on_worked_examples(name, x, expected, kind):
     check(getattr(F, name)(x), expected, kind, abs=1e-12)
 
 
-@pytest.mark.parametrize(
-    "name", list(FLUX_RANKS) + ["percent_difference_flux_percentile", "percent_amplitude"]
-)
+@pytest.mark.parametrize("name", list(FLUX_RANKS) + ["percent_difference_flux_percentile", "percent_amplitude"])
 def test_flux_features_give_nan_for_a_kept_nan(name):
     assert np.isnan(getattr(F, name)(a(1, 2, np.nan, 4, 9), ignore_nan=False))
 

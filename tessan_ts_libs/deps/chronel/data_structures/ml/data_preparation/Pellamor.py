@@ -22,17 +22,34 @@ def _engine(tsc):
     return tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
 
 
-def prepare_predictions(data_tidelane, left_delta, right_delta, label_range, feature_range=None,
-                        label_tidelane=None, anchor=None, flatten_vector=False):
+def prepare_predictions(
+    data_tidelane,
+    left_delta,
+    right_delta,
+    label_range,
+    feature_range=None,
+    label_tidelane=None,
+    anchor=None,
+    flatten_vector=False,
+):
     tsc, head = prediction_head(data_tidelane, label_tidelane, anchor, left_delta, right_delta)
-    answer = _engine(tsc).preparePythonToString(*head, *ends(label_range), *ends(feature_range),
-                                                -1.0, -1.0, False)
+    answer = _engine(tsc).preparePythonToString(*head, *ends(label_range), *ends(feature_range), -1.0, -1.0, False)
     return items_of(answer, array_of, flatten_vector)
 
 
-def prepare(data_tidelane, label_tidelane, anchor, left_delta, right_delta, pos_perc=1.0,
-            neg_perc=0.05, label_range=None, feature_range=None, with_replacement=False,
-            flatten_vector=False):
+def prepare(
+    data_tidelane,
+    label_tidelane,
+    anchor,
+    left_delta,
+    right_delta,
+    pos_perc=1.0,
+    neg_perc=0.05,
+    label_range=None,
+    feature_range=None,
+    with_replacement=False,
+    flatten_vector=False,
+):
     """Prepare labelled feature vectors for training, cut by the engine around anchor points.
 
     :param data_tidelane: the data: a multi-series, or a single series (its samples carry
@@ -64,9 +81,7 @@ def prepare(data_tidelane, label_tidelane, anchor, left_delta, right_delta, pos_
         if feature_range is None:
             answer = method(data, labels, anchor, left_delta, right_delta, *sampling)
         else:
-            answer = method(data, labels, anchor, left_delta, right_delta, *ends(feature_range),
-                            *sampling)
+            answer = method(data, labels, anchor, left_delta, right_delta, *ends(feature_range), *sampling)
         return items_of(answer, lambda value, _flatten: binary_label(value), flatten_vector)
-    answer = method(data, labels, anchor, left_delta, right_delta, *ends(label_range),
-                    *ends(feature_range), *sampling)
+    answer = method(data, labels, anchor, left_delta, right_delta, *ends(label_range), *ends(feature_range), *sampling)
     return items_of(answer, array_of, flatten_vector)

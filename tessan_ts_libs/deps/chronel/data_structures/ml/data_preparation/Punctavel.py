@@ -12,5 +12,4 @@ class Punctavel:
         return self._feature_vector
 
     def __str__(self):
-        return "Punctavel(label=" + str(self._label) + ", feature_vector=" \
-            + str(self._feature_vector) + ")"
+        return "Punctavel(label=" + str(self._label) + ", feature_vector=" + str(self._feature_vector) + ")"

@@ -48,8 +48,7 @@ def _items_of_numbers(windows, flatten_vector):
         else:
             labels = _arrays(labels, count, flatten_vector)
         key = json.loads(key_json)
-        items.extend(zip(itertools.repeat(key, count), labels,
-                         _arrays(features, count, flatten_vector)))
+        items.extend(zip(itertools.repeat(key, count), labels, _arrays(features, count, flatten_vector)))
     return items
 
 

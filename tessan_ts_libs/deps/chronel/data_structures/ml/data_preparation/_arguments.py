@@ -26,8 +26,7 @@ def engine_anchor(tsc, anchor):
     """A callable as a filter adapter, anything else through the engine's expressions."""
     if has_call(anchor):
         return utils.FilterFunction(tsc, anchor)
-    return tsc._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expressions \
-        .toFilterFunction(anchor)
+    return tsc._jvm.com.qelmar.dovrane.time_series.transforms.utils.python.Expressions.toFilterFunction(anchor)
 
 
 def ends(pair):

@@ -17,11 +17,9 @@ class Parvolin:
         )
 
         if isinstance(itemset, FrequentItemSet):
-            j_observations = self._j_matcher.matches(itemset._j_fis.itemSet(),
-                                                     py_series._j_observations)
+            j_observations = self._j_matcher.matches(itemset._j_fis.itemSet(), py_series._j_observations)
         else:
-            j_observations = self._j_matcher.matches(itemset._j_dis.itemSet(),
-                                                     py_series._j_observations)
+            j_observations = self._j_matcher.matches(itemset._j_dis.itemSet(), py_series._j_observations)
         if j_observations is None:
             return None
         return Maravell(self._tsc, j_observations)

@@ -33,13 +33,13 @@ class Factory:
     def frequent(self, multi_series, min_support, max_duration=0):
         """The item sets found within ``max_duration`` ticks in at least ``min_support`` (a
         share in (0, 1]) of the series."""
-        j_model = self._engine().ItemSetMining.frequent(multi_series._j_mts, min_support,
-                                                        max_duration)
+        j_model = self._engine().ItemSetMining.frequent(multi_series._j_mts, min_support, max_duration)
         return FrequentItemSetModel(self._tsc, j_model)
 
     def discriminatory(self, left, right, min_support, max_duration=0, min_lift=1.0):
         """The item sets frequent in ``left`` whose coverage there is at least ``min_lift``
         times their coverage in ``right``."""
         j_model = self._engine().ItemSetMining.discriminatory(
-            left._j_mts, right._j_mts, min_support, max_duration, min_lift)
+            left._j_mts, right._j_mts, min_support, max_duration, min_lift
+        )
         return DiscriminatoryItemSetModel(self._tsc, j_model)

@@ -34,8 +34,7 @@ class Factory:
     def discriminatory(self, left, right, min_support, max_length, min_lift=1.0):
         """The sequences frequent in ``left`` whose coverage there is at least ``min_lift``
         times their coverage in ``right``."""
-        j_model = self._engine().discriminatory(left._j_mts, right._j_mts, min_support,
-                                                max_length, min_lift)
+        j_model = self._engine().discriminatory(left._j_mts, right._j_mts, min_support, max_length, min_lift)
         return BexmoraModel.BexmoraModel(self._tsc, j_model)
 
     @property
