@@ -30,6 +30,7 @@ test-py: build
 
 lint: setup
 	$(VENV)/bin/ruff check tessan_ts_libs tests benchmarks examples
+	$(VENV)/bin/ruff format --check tessan_ts_libs tests benchmarks examples
 	find engine kernels -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run -Werror
 
 bench: build
