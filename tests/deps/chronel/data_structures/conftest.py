@@ -13,13 +13,11 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import 
 from tessan_ts_libs.deps.chronel.exceptions import EndOfStream
 
 
-class Drip(PullRivoletReader):
-    """Hands `per_poll` observations per poll, then ends."""
+class _Dripping:
+    """Hands `per_poll` of its elements per poll, then ends."""
 
-    def __init__(self, pairs, per_poll):
-        super().__init__()
-        self._left = [Observation(self._tsc, t, v)._j_observation for t, v in pairs]
-        self._per_poll = per_poll
+    def _drip(self, elements, per_poll):
+        self._left, self._per_poll = elements, per_poll
 
     def poll(self):
         if not self._left:
@@ -31,23 +29,21 @@ class Drip(PullRivoletReader):
         return message
 
 
-class KeyedDrip(PullFluvennaReader):
+class Drip(_Dripping, PullRivoletReader):
+    """Hands `per_poll` observations per poll, then ends."""
+
+    def __init__(self, pairs, per_poll):
+        super().__init__()
+        self._drip([Observation(self._tsc, t, v)._j_observation for t, v in pairs], per_poll)
+
+
+class KeyedDrip(_Dripping, PullFluvennaReader):
     """Hands `per_poll` (key, observation) pairs per poll, then ends."""
 
     def __init__(self, triples, per_poll):
         super().__init__()
         pair = self._tsc._jvm.com.qelmar.dovrane.time_series.core.utils.Pair
-        self._left = [pair(k, Observation(self._tsc, t, v)._j_observation) for k, t, v in triples]
-        self._per_poll = per_poll
-
-    def poll(self):
-        if not self._left:
-            return None
-        out, self._left = self._left[: self._per_poll], self._left[self._per_poll :]
-        return out
-
-    def parse(self, message):
-        return message
+        self._drip([pair(k, Observation(self._tsc, t, v)._j_observation) for k, t, v in triples], per_poll)
 
 
 @pytest.fixture(params=[1, 1000], ids=["one-per-poll", "all-at-once"])
