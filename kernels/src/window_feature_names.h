@@ -86,6 +86,15 @@ enum class WindowFeature {
     CoefficientVariation,
     MleGaussian,
     MleUniform,
+
+    // spread and flux percentiles
+
+    // shape and outliers
+
+    // levels and transforms
+
+    // complexity and spectral entropy
+
     // pandas aggregations
     PdMean,
     PdMax,
@@ -182,6 +191,14 @@ inline const FeatureTable &registry_features() {
         {"coefficient_variation", WindowFeature::CoefficientVariation},
         {"mle_gaussian", WindowFeature::MleGaussian},
         {"mle_uniform", WindowFeature::MleUniform},
+
+        // spread and flux percentiles
+
+        // shape and outliers
+
+        // levels and transforms
+
+        // complexity and spectral entropy
     };
     return table;
 }

@@ -179,6 +179,13 @@ class ColumnFeatures {
     }
 
     double *write(WindowFeature feature, const double *x, double *out);
+    // Families in headers of their own, included at the end of this one: each writer puts the
+    // feature's values at `out` and returns the position after them, or nullptr for a feature
+    // of another family.
+    double *write_spread(WindowFeature feature, const double *x, double *out);
+    double *write_shape(WindowFeature feature, const double *x, double *out);
+    double *write_levels(WindowFeature feature, const double *x, double *out);
+    double *write_complexity(WindowFeature feature, const double *x, double *out);
     double write_dependence(WindowFeature feature, const double *x);
     double write_distribution(WindowFeature feature, const double *x);
     double *write_wavelet(const double *x, double *out);
@@ -371,6 +378,9 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
             *out = n;
             break;
         default:
+            for (auto family : {&ColumnFeatures::write_spread, &ColumnFeatures::write_shape,
+                                &ColumnFeatures::write_levels, &ColumnFeatures::write_complexity})
+                if (double *end = (this->*family)(feature, x, out)) return end;
             *out = write_dependence(feature, x);
             break;
     }
@@ -610,3 +620,8 @@ inline double *ColumnFeatures::write_band(const std::vector<double> &band, doubl
 }
 
 }  // namespace tse_kernels
+
+#include "window_complexity.h"
+#include "window_levels.h"
+#include "window_shape.h"
+#include "window_spread.h"
