@@ -124,16 +124,9 @@ def test_transformers_take_the_batch_for_covered_names(monkeypatch):
 
 def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
     X = _rng_table("normal")
-    func_list = [
-        "auto_covariance",
-        "trend_slop",
-        "trimmed_mean",
-        "anderson_darling",
-        "abs_energy",
-        "fft_coefficient_real",
-        "identity",
-    ]
-    pd_func_list = ["sem", "mean", "sum", "prod"]
+    func_list = ["trend_slop", "abs_energy", "fft_coefficient_real", "identity"]
+    # pandas aggregations beyond the kernel's ten take the per-window path
+    pd_func_list = ["sem", "mean", "skew", "prod", "sum"]
     t = customTimeSeriesFeatures([1, 0], [0], func_list, pd_func_list, 6, n_jobs=1).fit(X)
     seen = []
     apply = TimeTensorTransformer._apply_transformer_func
@@ -144,23 +137,22 @@ def test_mixed_lists_join_kernel_values_and_per_window_values(monkeypatch):
 
     monkeypatch.setattr(TimeTensorTransformer, "_apply_transformer_func", spy)
     joined = t.transform(X)[0]
-    assert set(map(str, seen)) == {str((["auto_covariance", "trimmed_mean", "anderson_darling"], ["sem", "prod"]))}
+    assert set(map(str, seen)) == {str((None, ["sem", "prod"]))}
     monkeypatch.setattr(_feature_batch, "_kernels", None)
     reference = t.transform(X)[0]
-    assert joined.shape == reference.shape == (64, 2 * (6 + 1 + 1 + 1 + 1 + 4 + 6 + 4))
+    assert joined.shape == reference.shape == (64, 2 * (1 + 1 + 4 + 6 + 5))
     np.testing.assert_allclose(joined, reference, rtol=1e-12, atol=1e-12 * 6 * np.abs(X).max())
 
 
 @pytest.mark.parametrize(
     "func_list, pd_func_list, dtype, rest",
     [
-        (["trend_slop", "anderson_darling"], None, float, (["anderson_darling"], None)),
-        (None, ["mean", "sem"], float, (None, ["sem"])),
+        (["trend_slop"], ["mean", "sem"], float, (None, ["sem"])),
         (["identity"], ["kurt"], int, (None, None)),
         # float64 holds every value of these, so both paths take them as float64
         (["trend_slop"], ["mean"], np.float32, (None, None)),
         (["trend_slop"], ["mean"], bool, (None, None)),
-        (["anderson_darling"], ["sem"], float, None),  # nothing for the kernel
+        (None, ["sem"], float, None),  # nothing for the kernel
     ],
 )
 def test_what_the_kernel_takes(func_list, pd_func_list, dtype, rest):
