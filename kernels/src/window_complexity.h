@@ -3,18 +3,122 @@
 // and the logarithmic aggregates.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "window_entropies.h"
 #include "window_features.h"
+#include "window_numeric.h"
 
 namespace tse_kernels {
+namespace window_complexity {
+
+// Below this many bits an entropy is made of rounding noise (a window of one frequency, or
+// nearly of rank one), whose digits only the other code's own operations reproduce.
+constexpr double kNoiseBits = 1e-4;
+
+// log10(n) / (log10(n) + log10(n / (n + 0.4 sign changes))), the changes counted between
+// adjacent differences up to the second-to-last pair
+inline double petrosian(const std::vector<double> &diff, std::size_t n) {
+    std::size_t changes = 0;
+    for (std::size_t i = 0; i + 2 < diff.size(); ++i) changes += diff[i + 1] * diff[i] < 0.0;
+    const double count = static_cast<double>(n);
+    return std::log10(count) /
+           (std::log10(count) + std::log10(count / (count + 0.4 * static_cast<double>(changes))));
+}
+
+// log10(L / a) / (log10(L / a) + log10(d / L)): L the path length, a the mean step, d the
+// farthest a later value lies from the first
+inline double katz(const double *x, std::size_t n, const std::vector<double> &abs_diff) {
+    const double length = window_numeric::pairwise_sum(abs_diff.data(), abs_diff.size());
+    const double mean_step = length / static_cast<double>(abs_diff.size());
+    const double ln = std::log10(length / mean_step);
+    double reach = 0.0;
+    for (std::size_t i = 1; i < n; ++i) reach = std::max(reach, std::fabs(x[i] - x[0]));
+    return ln / (ln + std::log10(reach / length));
+}
+
+// The most frequent of the sorted values, the smallest on a tie.
+inline double sorted_mode(const std::vector<double> &sorted) {
+    double mode = sorted.front();
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        if (j - i > best) best = j - i, mode = sorted[i];
+        i = j;
+    }
+    return mode;
+}
+
+}  // namespace window_complexity
 
 inline double *ColumnFeatures::write_complexity(WindowFeature feature, const double *x,
                                                 double *out) {
-    (void)x;
-    (void)out;
+    namespace wc = window_complexity;
+    namespace we = window_entropies;
+    // an entropy of rounding noise is left to the per-call function
+    auto entropy = [this](double bits) {
+        if (bits < wc::kNoiseBits) {
+            deferred_now_ = true;
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return bits;
+    };
+    const double n = static_cast<double>(n_);
     switch (feature) {
+        case WindowFeature::FftSpectralEntropy:
+            // a plain window, sampled at 2
+            *out = entropy(we::spectral_entropy(x, n_, mean_, nullptr, 1.0 / (2.0 * n), dft_,
+                                                spectrum_values_, spectrum_));
+            break;
+        case WindowFeature::WelchSpectralEntropy: {
+            // one Hann-tapered segment of the whole window, sampled at 0.1
+            if (hann_.size() != n_) {
+                we::periodic_hann(n_, hann_);
+                spectrum_.resize(n_);
+                for (std::size_t j = 0; j < n_; ++j) spectrum_[j] = hann_[j] * hann_[j];
+                welch_scale_ = 1.0 / (0.1 * window_numeric::pairwise_sum(spectrum_.data(), n_));
+            }
+            *out = entropy(we::spectral_entropy(x, n_, mean_, hann_.data(), welch_scale_, dft_,
+                                                spectrum_values_, spectrum_));
+            break;
+        }
+        case WindowFeature::SvdEntropy:
+            *out = entropy(we::svd_entropy(x, n_, spectrum_values_));
+            break;
+        case WindowFeature::PetrosianFd:
+            *out = wc::petrosian(diff_, n_);
+            break;
+        case WindowFeature::KatzFd:
+            *out = wc::katz(x, n_, abs_diff_);
+            break;
+        case WindowFeature::SumLogValues: {
+            // the zeros are left out; with nothing left the sum is 0
+            scratch_.clear();
+            for (std::size_t j = 0; j < n_; ++j)
+                if (x[j] != 0.0) scratch_.push_back(std::log(x[j]));
+            *out = window_numeric::pairwise_sum(scratch_.data(), scratch_.size());
+            break;
+        }
+        case WindowFeature::GeometricMean:
+            // a zero gives log 0 = -inf and so 0; a negative value NaN
+            scratch_.resize(n_);
+            for (std::size_t j = 0; j < n_; ++j) scratch_[j] = std::log(x[j]);
+            *out = std::exp(window_numeric::mean(scratch_.data(), n_));
+            break;
+        case WindowFeature::ModeAbsChange:
+            scratch_.assign(abs_diff_.begin(), abs_diff_.end());
+            std::sort(scratch_.begin(), scratch_.end());
+            *out = wc::sorted_mode(scratch_);
+            break;
         default:
             return nullptr;
     }
+    return out + 1;
 }
 
 }  // namespace tse_kernels

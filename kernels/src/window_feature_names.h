@@ -94,6 +94,14 @@ enum class WindowFeature {
     // levels and transforms
 
     // complexity and spectral entropy
+    FftSpectralEntropy,
+    WelchSpectralEntropy,
+    SvdEntropy,
+    PetrosianFd,
+    KatzFd,
+    SumLogValues,
+    GeometricMean,
+    ModeAbsChange,
 
     // pandas aggregations
     PdMean,
@@ -199,6 +207,14 @@ inline const FeatureTable &registry_features() {
         // levels and transforms
 
         // complexity and spectral entropy
+        {"fft_spectral_entropy", WindowFeature::FftSpectralEntropy},
+        {"welch_spectral_entropy", WindowFeature::WelchSpectralEntropy},
+        {"svd_entropy", WindowFeature::SvdEntropy},
+        {"petrosian_fd", WindowFeature::PetrosianFd},
+        {"katz_fd", WindowFeature::KatzFd},
+        {"sum_log_values", WindowFeature::SumLogValues},
+        {"geometric_mean", WindowFeature::GeometricMean},
+        {"mode_abs_change", WindowFeature::ModeAbsChange},
     };
     return table;
 }

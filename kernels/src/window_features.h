@@ -213,6 +213,9 @@ class ColumnFeatures {
     std::vector<double> moduli_;
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
+    // complexity and spectral entropy
+    std::vector<double> hann_, spectrum_, spectrum_values_;
+    double welch_scale_ = 0.0;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {

@@ -1,0 +1,111 @@
+// kernels/src/window_entropies.h
+// The spectral and singular-value entropies of a window, in bits: the one-sided power
+// spectrum of the mean-removed window (plain or Hann-tapered, density scaling), and the
+// singular values of its delay embedding of order 3, each scaled to unit sum.
+#pragma once
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "window_numeric.h"
+
+namespace tse_kernels {
+namespace window_entropies {
+
+// -sum p log2 p over shares that are not zero, the terms added as numpy adds them
+inline double shannon_bits(std::vector<double> &shares) {
+    for (double &p : shares) p = p == 0.0 ? 0.0 : p * std::log2(p);
+    return -window_numeric::pairwise_sum(shares.data(), shares.size());
+}
+
+// The periodic Hann window of n values, formed as the signal library forms it: the cosine
+// of n + 1 evenly spaced angles from -pi to pi, the last dropped.
+inline void periodic_hann(std::size_t n, std::vector<double> &window) {
+    const double pi = 3.14159265358979323846;
+    const double step = (pi - -pi) / static_cast<double>(n);
+    window.resize(n);
+    for (std::size_t j = 0; j < n; ++j)
+        window[j] = 0.5 + 0.5 * std::cos(static_cast<double>(j) * step + -pi);
+}
+
+// Entropy of the one-sided power spectrum of (x - mean), tapered by `taper` when it is not
+// null; `scale` is the density scaling 1 / (fs * sum of the squared taper). A window whose
+// mean-removed values are all zero has no power to share and gives NaN.
+inline double spectral_entropy(const double *x, std::size_t n, double mean, const double *taper,
+                               double scale, const window_numeric::RealDft &dft,
+                               std::vector<double> &values, std::vector<double> &power) {
+    values.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double centred = x[j] - mean;
+        values[j] = taper ? taper[j] * centred : centred;
+    }
+    const std::size_t bins = dft.size();
+    power.resize(bins);
+    dft.moduli(values.data(), power.data());
+    // every bin but the zero frequency (and the Nyquist one of an even length) stands for two
+    const std::size_t last_doubled = n % 2 ? bins : bins - 1;
+    for (std::size_t k = 0; k < bins; ++k) {
+        power[k] = power[k] * power[k] * scale;
+        if (k >= 1 && k < last_doubled) power[k] *= 2.0;
+    }
+    const double total = window_numeric::pairwise_sum(power.data(), bins);
+    for (double &p : power) p = p / total;
+    return shannon_bits(power);
+}
+
+// Entropy of the singular values of the delay vectors (x[j], x[j + 1], x[j + 2]), NaN for a
+// window of zeros. The vectors are scaled by a power of two (exact, and the shares do not
+// change) and reduced to a triangle by Householder reflections, whose singular values the
+// one-sided Jacobi method then finds to high relative accuracy.
+inline double svd_entropy(const double *x, std::size_t n, std::vector<double> &embedding) {
+    constexpr std::size_t order = 3;
+    const std::size_t m = n - order + 1;
+    double largest = 0.0;
+    for (std::size_t j = 0; j < n; ++j) largest = std::max(largest, std::fabs(x[j]));
+    if (largest == 0.0) return std::numeric_limits<double>::quiet_NaN();
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    embedding.resize(m * order);  // column-major: column c holds x[c .. c + m)
+    for (std::size_t c = 0; c < order; ++c)
+        for (std::size_t j = 0; j < m; ++j) embedding[c * m + j] = std::ldexp(x[j + c], -exponent);
+    double *a = embedding.data();
+    const std::size_t rows = std::min(m, order);
+    for (std::size_t c = 0; c < rows && c + 1 < m; ++c) {
+        double *column = a + c * m;
+        double norm2 = 0.0;
+        for (std::size_t j = c; j < m; ++j) norm2 += column[j] * column[j];
+        if (norm2 == 0.0) continue;
+        const double alpha = column[c] > 0.0 ? -std::sqrt(norm2) : std::sqrt(norm2);
+        column[c] -= alpha;  // column[c .. m) is now the reflection vector v
+        double vv = 0.0;
+        for (std::size_t j = c; j < m; ++j) vv += column[j] * column[j];
+        for (std::size_t other = c + 1; other < order; ++other) {
+            double *target = a + other * m;
+            double dot = 0.0;
+            for (std::size_t j = c; j < m; ++j) dot += column[j] * target[j];
+            const double factor = 2.0 * dot / vv;
+            for (std::size_t j = c; j < m; ++j) target[j] -= factor * column[j];
+        }
+        column[c] = alpha;
+    }
+    Eigen::Matrix<double, Eigen::Dynamic, 3, Eigen::ColMajor, 3, 3> triangle(rows, 3);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < order; ++c)
+            triangle(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) =
+                c < r ? 0.0 : a[c * m + r];
+    const Eigen::JacobiSVD<decltype(triangle)> svd(triangle);
+    const auto &values = svd.singularValues();
+    double total = 0.0;  // added from the first value on, as the per-call function adds them
+    for (Eigen::Index i = 0; i < values.size(); ++i) total += values(i);
+    std::vector<double> &shares = embedding;
+    shares.resize(static_cast<std::size_t>(values.size()));
+    for (Eigen::Index i = 0; i < values.size(); ++i)
+        shares[static_cast<std::size_t>(i)] = values(i) / total;
+    return shannon_bits(shares);
+}
+
+}  // namespace window_entropies
+}  // namespace tse_kernels
