@@ -9,7 +9,6 @@
 #include <limits>
 #include <vector>
 
-#include "window_entropies.h"
 #include "window_features.h"
 #include "window_numeric.h"
 
@@ -68,27 +67,15 @@ inline double *ColumnFeatures::write_complexity(WindowFeature feature, const dou
         }
         return bits;
     };
-    const double n = static_cast<double>(n_);
     switch (feature) {
         case WindowFeature::FftSpectralEntropy:
-            // a plain window, sampled at 2
-            *out = entropy(we::spectral_entropy(x, n_, mean_, nullptr, 1.0 / (2.0 * n), dft_,
-                                                spectrum_values_, spectrum_));
+            *out = entropy(we::periodogram_entropy(x, n_, mean_, entropies_));
             break;
-        case WindowFeature::WelchSpectralEntropy: {
-            // one Hann-tapered segment of the whole window, sampled at 0.1
-            if (hann_.size() != n_) {
-                we::periodic_hann(n_, hann_);
-                spectrum_.resize(n_);
-                for (std::size_t j = 0; j < n_; ++j) spectrum_[j] = hann_[j] * hann_[j];
-                welch_scale_ = 1.0 / (0.1 * window_numeric::pairwise_sum(spectrum_.data(), n_));
-            }
-            *out = entropy(we::spectral_entropy(x, n_, mean_, hann_.data(), welch_scale_, dft_,
-                                                spectrum_values_, spectrum_));
+        case WindowFeature::WelchSpectralEntropy:
+            *out = entropy(we::welch_entropy(x, n_, mean_, entropies_));
             break;
-        }
         case WindowFeature::SvdEntropy:
-            *out = entropy(we::svd_entropy(x, n_, spectrum_values_));
+            *out = entropy(we::svd_entropy(x, n_, entropies_));
             break;
         case WindowFeature::PetrosianFd:
             *out = wc::petrosian(diff_, n_);

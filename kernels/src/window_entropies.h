@@ -5,15 +5,27 @@
 #pragma once
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <limits>
+#include <unsupported/Eigen/FFT>
 #include <vector>
 
 #include "window_numeric.h"
 
 namespace tse_kernels {
 namespace window_entropies {
+
+// Buffers and transform plans, kept by the caller from window to window.
+struct Scratch {
+    Scratch() { fft.SetFlag(Eigen::FFT<double>::HalfSpectrum); }
+    Eigen::FFT<double> fft;
+    std::vector<std::complex<double>> bins;
+    std::vector<double> values, power, hann, embedding;
+    double hann_scale = 0.0;  // 1 / (0.1 * sum of the squared taper)
+};
 
 // -sum p log2 p over shares that are not zero, the terms added as numpy adds them
 inline double shannon_bits(std::vector<double> &shares) {
@@ -35,32 +47,50 @@ inline void periodic_hann(std::size_t n, std::vector<double> &window) {
 // null; `scale` is the density scaling 1 / (fs * sum of the squared taper). A window whose
 // mean-removed values are all zero has no power to share and gives NaN.
 inline double spectral_entropy(const double *x, std::size_t n, double mean, const double *taper,
-                               double scale, const window_numeric::RealDft &dft,
-                               std::vector<double> &values, std::vector<double> &power) {
-    values.resize(n);
+                               double scale, Scratch &s) {
+    s.values.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
         const double centred = x[j] - mean;
-        values[j] = taper ? taper[j] * centred : centred;
+        s.values[j] = taper ? taper[j] * centred : centred;
     }
-    const std::size_t bins = dft.size();
-    power.resize(bins);
-    dft.moduli(values.data(), power.data());
+    const std::size_t bins = n / 2 + 1;
+    s.bins.resize(bins);
+    s.fft.fwd(s.bins.data(), s.values.data(), static_cast<Eigen::Index>(n));
+    s.power.resize(bins);
     // every bin but the zero frequency (and the Nyquist one of an even length) stands for two
     const std::size_t last_doubled = n % 2 ? bins : bins - 1;
     for (std::size_t k = 0; k < bins; ++k) {
-        power[k] = power[k] * power[k] * scale;
-        if (k >= 1 && k < last_doubled) power[k] *= 2.0;
+        const double re = s.bins[k].real(), im = s.bins[k].imag();
+        s.power[k] = (re * re + im * im) * scale;
+        if (k >= 1 && k < last_doubled) s.power[k] *= 2.0;
     }
-    const double total = window_numeric::pairwise_sum(power.data(), bins);
-    for (double &p : power) p = p / total;
-    return shannon_bits(power);
+    const double total = window_numeric::pairwise_sum(s.power.data(), bins);
+    for (double &p : s.power) p = p / total;
+    return shannon_bits(s.power);
+}
+
+// The periodogram's entropy: the plain window, sampled at 2.
+inline double periodogram_entropy(const double *x, std::size_t n, double mean, Scratch &s) {
+    return spectral_entropy(x, n, mean, nullptr, 1.0 / (2.0 * static_cast<double>(n)), s);
+}
+
+// Welch's entropy: one Hann-tapered segment of the whole window, sampled at 0.1.
+inline double welch_entropy(const double *x, std::size_t n, double mean, Scratch &s) {
+    if (s.hann.size() != n) {
+        periodic_hann(n, s.hann);
+        s.power.resize(n);
+        for (std::size_t j = 0; j < n; ++j) s.power[j] = s.hann[j] * s.hann[j];
+        s.hann_scale = 1.0 / (0.1 * window_numeric::pairwise_sum(s.power.data(), n));
+    }
+    return spectral_entropy(x, n, mean, s.hann.data(), s.hann_scale, s);
 }
 
 // Entropy of the singular values of the delay vectors (x[j], x[j + 1], x[j + 2]), NaN for a
 // window of zeros. The vectors are scaled by a power of two (exact, and the shares do not
 // change) and reduced to a triangle by Householder reflections, whose singular values the
 // one-sided Jacobi method then finds to high relative accuracy.
-inline double svd_entropy(const double *x, std::size_t n, std::vector<double> &embedding) {
+inline double svd_entropy(const double *x, std::size_t n, Scratch &s) {
+    std::vector<double> &embedding = s.embedding;
     constexpr std::size_t order = 3;
     const std::size_t m = n - order + 1;
     double largest = 0.0;

@@ -18,6 +18,7 @@
 
 #include "entropy.h"
 #include "window_dependence.h"
+#include "window_entropies.h"
 #include "window_feature_names.h"
 #include "window_fits.h"
 #include "window_numeric.h"
@@ -214,8 +215,7 @@ class ColumnFeatures {
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
     // complexity and spectral entropy
-    std::vector<double> hann_, spectrum_, spectrum_values_;
-    double welch_scale_ = 0.0;
+    window_entropies::Scratch entropies_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
