@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <unsupported/Eigen/FFT>
 #include <vector>
 
@@ -85,10 +87,38 @@ inline double welch_entropy(const double *x, std::size_t n, double mean, Scratch
     return spectral_entropy(x, n, mean, s.hann.data(), s.hann_scale, s);
 }
 
+namespace detail {
+
+// Entropy of the singular values of the upper `Rows` x 3 triangle of the column-major m x 3
+// matrix `a`, the values taken back to the scale 2^exponent. A total beyond the double range
+// overflows as the per-call function's does; it is added from the first value on, as there.
+template <int Rows>
+double triangle_entropy(const double *a, std::size_t m, int exponent, std::vector<double> &shares) {
+    using Triangle = Eigen::Matrix<double, Rows, 3>;
+    // a square triangle needs no preconditioning QR
+    using Svd = std::conditional_t<Rows == 3, Eigen::JacobiSVD<Triangle, Eigen::NoQRPreconditioner>,
+                                   Eigen::JacobiSVD<Triangle>>;
+    Triangle triangle;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < 3; ++c) triangle(r, c) = c < r ? 0.0 : a[c * m + r];
+    const Svd svd(triangle);
+    const auto &values = svd.singularValues();
+    shares.resize(Rows);
+    double total = 0.0;
+    for (int i = 0; i < Rows; ++i) {
+        shares[i] = std::ldexp(values(i), exponent);
+        total += shares[i];
+    }
+    for (double &p : shares) p = p / total;
+    return shannon_bits(shares);
+}
+
+}  // namespace detail
+
 // Entropy of the singular values of the delay vectors (x[j], x[j + 1], x[j + 2]), NaN for a
-// window of zeros. The vectors are scaled by a power of two (exact, and the shares do not
-// change) and reduced to a triangle by Householder reflections, whose singular values the
-// one-sided Jacobi method then finds to high relative accuracy.
+// window of zeros. The vectors of extreme values are scaled by a power of two (exact, and
+// out of reach of overflow) and reduced to a triangle by Householder reflections, whose singular
+// values the Jacobi method then finds to high relative accuracy.
 inline double svd_entropy(const double *x, std::size_t n, Scratch &s) {
     std::vector<double> &embedding = s.embedding;
     constexpr std::size_t order = 3;
@@ -96,14 +126,16 @@ inline double svd_entropy(const double *x, std::size_t n, Scratch &s) {
     double largest = 0.0;
     for (std::size_t j = 0; j < n; ++j) largest = std::max(largest, std::fabs(x[j]));
     if (largest == 0.0) return std::numeric_limits<double>::quiet_NaN();
+    // only near the ends of the double range could the squares overflow or underflow
     int exponent = 0;
     std::frexp(largest, &exponent);
+    if (std::abs(exponent) < 500) exponent = 0;
     embedding.resize(m * order);  // column-major: column c holds x[c .. c + m)
     for (std::size_t c = 0; c < order; ++c)
-        for (std::size_t j = 0; j < m; ++j) embedding[c * m + j] = std::ldexp(x[j + c], -exponent);
+        for (std::size_t j = 0; j < m; ++j)
+            embedding[c * m + j] = exponent ? std::ldexp(x[j + c], -exponent) : x[j + c];
     double *a = embedding.data();
-    const std::size_t rows = std::min(m, order);
-    for (std::size_t c = 0; c < rows && c + 1 < m; ++c) {
+    for (std::size_t c = 0; c < order && c + 1 < m; ++c) {
         double *column = a + c * m;
         double norm2 = 0.0;
         for (std::size_t j = c; j < m; ++j) norm2 += column[j] * column[j];
@@ -121,20 +153,9 @@ inline double svd_entropy(const double *x, std::size_t n, Scratch &s) {
         }
         column[c] = alpha;
     }
-    Eigen::Matrix<double, Eigen::Dynamic, 3, Eigen::ColMajor, 3, 3> triangle(rows, 3);
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < order; ++c)
-            triangle(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) =
-                c < r ? 0.0 : a[c * m + r];
-    const Eigen::JacobiSVD<decltype(triangle)> svd(triangle);
-    const auto &values = svd.singularValues();
-    double total = 0.0;  // added from the first value on, as the per-call function adds them
-    for (Eigen::Index i = 0; i < values.size(); ++i) total += values(i);
-    std::vector<double> &shares = embedding;
-    shares.resize(static_cast<std::size_t>(values.size()));
-    for (Eigen::Index i = 0; i < values.size(); ++i)
-        shares[static_cast<std::size_t>(i)] = values(i) / total;
-    return shannon_bits(shares);
+    // two delay vectors (a window of four) have two singular values
+    return m == 2 ? detail::triangle_entropy<2>(a, m, exponent, s.values)
+                  : detail::triangle_entropy<3>(a, m, exponent, s.values);
 }
 
 }  // namespace window_entropies
