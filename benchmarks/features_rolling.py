@@ -7,12 +7,21 @@ the frame that `roll_time_series` makes with `min_timeshift = max_timeshift = 63
 with numpy so that only the extraction is timed) with the settings that compute the same
 features (lags and orders at half the window, as our defaults take them). One worker is
 `n_jobs=1` for us and `n_jobs=0` (no process pool) for tsfresh; four is `n_jobs=4` on both.
-Each side runs twice, interleaved, and keeps its best time (once with --quick).
+Each side runs twice, interleaved, and keeps its best time (once with --quick). The target is
+our time at most 0.02 of tsfresh's, with one worker and with four.
 
-Lists: the eleven dependence, entropy and fit features that the batch kernel used to leave to
-the per-window path, and every registry name that has a tsfresh counterpart. The answers are
-compared feature by feature on the first windows; the differences of definition are printed
-beside them.
+Lists:
+- the eleven dependence, entropy and fit features that the batch kernel used to leave to the
+  per-window path, and every registry name that has a tsfresh counterpart; the answers are
+  compared feature by feature on the first windows, the differences of definition printed
+  beside them;
+- every registry name in one list (the pandas aggregations among them as `pd_func_list`),
+  against tsfresh computing every counterpart calculator this benchmark knows in one call;
+- the registry names without a tsfresh counterpart, family by family, and the slowest of them
+  alone (found by timing each alone once, one worker). These have nothing to compare with, so
+  they are timed against tsfresh's extraction of its one cheap calculator `mean` on the same
+  windows. Any tsfresh counterpart computes at least that much, so this ratio bounds from above
+  the ratio against a counterpart.
 Run: scripts/python benchmarks/features_rolling.py [--quick]
 """
 
@@ -25,6 +34,7 @@ from _harness import report, timed
 from tsfresh import extract_features
 
 from tessan_ts_libs import _kernels
+from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import MAPPING
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import customTimeSeriesFeatures
 
 WINDOWS, LOOKBACK = 2_000, 64
@@ -173,10 +183,94 @@ MORE = {
     "variance_larger_than_standard_deviation": ("variance_larger_than_standard_deviation", None, "", None),
 }
 REGISTRY_WITH_PEER = {**COUNTERPARTS, **MORE}
+# pandas aggregation -> tsfresh calculator (tsfresh's deviation divides by n, pandas' by n - 1)
+PANDAS_COUNTERPARTS = {
+    "mean": "mean",
+    "max": "maximum",
+    "min": "minimum",
+    "median": "median",
+    "std": "standard_deviation",
+    "sum": "sum_values",
+    "count": "length",
+    "skew": "skewness",
+    "kurt": "kurtosis",
+}
+# the registry's pandas aggregations map to their own names
+PANDAS_NAMES = [name for name, entry in MAPPING.items() if entry == name]
+FUNCTION_NAMES = [name for name in MAPPING if name not in PANDAS_NAMES]
+# the families of registry names without a tsfresh counterpart that the kernel took in last
+FAMILIES = {
+    "spread and flux": [
+        "amplitude",
+        "rate_of_cumulative_sum",
+        "mean_variance",
+        "autocor_length",
+        "small_kurtosis",
+        "median_abs_dev",
+        "pair_slope_trend",
+        "median_buffer_range_percentage",
+        "flux_percentile_ratio_mid20",
+        "flux_percentile_ratio_mid35",
+        "flux_percentile_ratio_mid50",
+        "flux_percentile_ratio_mid65",
+        "flux_percentile_ratio_mid80",
+        "percent_difference_flux_percentile",
+        "percent_amplitude",
+        "auto_covariance",
+    ],
+    "shape and outliers": [
+        "anderson_darling",
+        "g_skew",
+        "burstiness",
+        "improved_burstiness",
+        "pearson_skewness",
+        "bowley_skewness",
+        "histogram_mode",
+        "moments",
+        "outlier_segment_count",
+        "mean_outlier_test",
+        "std_outlier_test",
+        "p_left",
+        "mean_abs_dev",
+        "trimmed_mean",
+    ],
+    "levels and transforms": [
+        "quantize",
+        "box_cox",
+        "relative_differencing",
+        "logit",
+        "ans_combe",
+        "fisher",
+        "discrete_cosine",
+        "lumpiness",
+        "stability",
+        "median_crossing_points",
+        "mean_crossing_points",
+        "flat_spots",
+        "high_low_mu",
+        "piecewise_aggregate_mean",
+        "piecewise_aggregate_median",
+    ],
+    "complexity and spectral entropy": [
+        "fft_spectral_entropy",
+        "welch_spectral_entropy",
+        "svd_entropy",
+        "petrosian_fd",
+        "katz_fd",
+        "sum_log_values",
+        "geometric_mean",
+        "mode_abs_change",
+    ],
+}
+WITHOUT_PEER = [name for name in FUNCTION_NAMES if name not in REGISTRY_WITH_PEER]
+_IN_FAMILIES = {name for names in FAMILIES.values() for name in names}
+FAMILIES["earlier kernel names"] = [name for name in WITHOUT_PEER if name not in _IN_FAMILIES]
+# tsfresh's cheapest extraction: what any counterpart costs at least
+BASELINE = {"mean": None}
 
 
-def tsfresh_settings(names):
-    settings = {}
+def tsfresh_settings(names, pandas_names=()):
+    settings = {PANDAS_COUNTERPARTS[name]: None for name in pandas_names}
     for name in names:
         calculator, parameters, _, _ = REGISTRY_WITH_PEER[name]
         if parameters is None:
@@ -195,19 +289,19 @@ def rolled_frame(windows):
     )
 
 
-def ours(X, names, n_jobs):
-    t = customTimeSeriesFeatures([0], [0], names, None, LOOKBACK, 1, n_jobs=n_jobs).fit(X)
+def ours(X, names, n_jobs, pandas_names=None):
+    t = customTimeSeriesFeatures([0], [0], names, pandas_names, LOOKBACK, 1, n_jobs=n_jobs).fit(X)
     return t.transform(X)[0]
 
 
-def theirs(frame, names, n_jobs):
+def theirs(frame, settings, n_jobs):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         return extract_features(
             frame,
             column_id="id",
             column_sort="time",
-            default_fc_parameters=tsfresh_settings(names),
+            default_fc_parameters=settings,
             n_jobs=n_jobs,
             disable_progressbar=True,
         )
@@ -229,26 +323,90 @@ def compare_answers(table, peer, names):
         print(f"  {name:<36} {verdict:<14} {note or ''}")
 
 
-def run(label, X, frame, names, rounds):
+def best_of(calls, rounds):
+    """(result, best seconds) per key of ``calls`` (key -> callable), the calls interleaved."""
     best = {}
     for _ in range(rounds):
-        for side, workers in (("ours", 1), ("tsfresh", 0), ("ours", 4), ("tsfresh", 4)):
-            call = (
-                (lambda workers=workers: ours(X, names, workers))
-                if side == "ours"
-                else (lambda workers=workers: theirs(frame, names, workers))
-            )
+        for key, call in calls.items():
             result, seconds = timed(call)
-            key = (side, workers)
             if seconds < best.get(key, (None, np.inf))[1]:
                 best[key] = (result, seconds)
+    return best
+
+
+def side_by_side(X, frame, names, settings, pandas_names=None):
+    """Our extraction and tsfresh's with ``settings``, with one worker and with four."""
+    return {
+        ("ours", 1): lambda: ours(X, names, 1, pandas_names),
+        ("tsfresh", 0): lambda: theirs(frame, settings, 0),
+        ("ours", 4): lambda: ours(X, names, 4, pandas_names),
+        ("tsfresh", 4): lambda: theirs(frame, settings, 4),
+    }
+
+
+def verdicts(label, ours_seconds, peer_seconds, peer_text="tsfresh"):
+    """Prints our time against the peer's and the verdict lines, for one worker and for four."""
+    met = True
+    for workers, text in ((1, "one worker"), (4, "four workers")):
+        mine, peer = ours_seconds[workers], peer_seconds[workers]
+        print(f"  {text}: ours {mine:.3f} s, {peer_text} {peer:.2f} s")
+        met &= report(f"{label}, {text} (our time / {peer_text}'s)", mine / peer, TARGET, at_most=True)
+    return met
+
+
+def run(label, X, frame, names, rounds):
+    best = best_of(side_by_side(X, frame, names, tsfresh_settings(names)), rounds)
     print(f"{label}: {len(names)} names")
     compare_answers(best[("ours", 1)][0], best[("tsfresh", 0)][0], names)
+    return verdicts(
+        label,
+        {1: best[("ours", 1)][1], 4: best[("ours", 4)][1]},
+        {1: best[("tsfresh", 0)][1], 4: best[("tsfresh", 4)][1]},
+    )
+
+
+def run_registry(X, frame, rounds):
+    """Every registry name in one list against every counterpart calculator in one call."""
+    settings = tsfresh_settings(list(REGISTRY_WITH_PEER), PANDAS_NAMES)
+    best = best_of(side_by_side(X, frame, FUNCTION_NAMES, settings, PANDAS_NAMES), rounds)
+    label = "every registry name"
+    print(
+        f"{label}: {len(FUNCTION_NAMES)} names and {len(PANDAS_NAMES)} pandas aggregations; "
+        f"tsfresh computes the {len(settings)} counterpart calculators"
+    )
+    return verdicts(
+        label,
+        {1: best[("ours", 1)][1], 4: best[("ours", 4)][1]},
+        {1: best[("tsfresh", 0)][1], 4: best[("tsfresh", 4)][1]},
+    )
+
+
+def slowest_alone(X):
+    """The registry name without a counterpart that takes longest alone, one worker, one run."""
+    seconds = {name: timed(lambda name=name: ours(X, [name], 1))[1] for name in WITHOUT_PEER}
+    return max(seconds, key=seconds.get)
+
+
+def run_without_peer(X, frame, rounds):
+    """Each family's names without a counterpart, and the slowest alone, against tsfresh's mean."""
+    slowest = slowest_alone(X)
+    lists = {f"{family} (no counterpart)": names for family, names in FAMILIES.items() if names}
+    lists[f"slowest alone: {slowest}"] = [slowest]
+    calls = {("tsfresh", 0): lambda: theirs(frame, BASELINE, 0), ("tsfresh", 4): lambda: theirs(frame, BASELINE, 4)}
+    for label, names in lists.items():
+        for workers in (1, 4):
+            calls[(label, workers)] = lambda names=names, workers=workers: ours(X, names, workers)
+    best = best_of(calls, rounds)
+    print(
+        "names without a tsfresh counterpart, against tsfresh's extraction of `mean` alone on the "
+        "same windows (any counterpart costs tsfresh at least that: the ratio is an upper bound)"
+    )
+    peer = {1: best[("tsfresh", 0)][1], 4: best[("tsfresh", 4)][1]}
     met = True
-    for ours_workers, peer_workers, text in ((1, 0, "one worker"), (4, 4, "four workers")):
-        mine, peer = best[("ours", ours_workers)][1], best[("tsfresh", peer_workers)][1]
-        print(f"  {text}: ours {mine:.3f} s, tsfresh {peer:.2f} s")
-        met &= report(f"{label}, {text} (our time / tsfresh's)", mine / peer, TARGET, at_most=True)
+    for label, names in lists.items():
+        print(f"{label}: {len(names)} names")
+        mine = {workers: best[(label, workers)][1] for workers in (1, 4)}
+        met &= verdicts(label, mine, peer, "tsfresh mean")
     return met
 
 
@@ -262,6 +420,8 @@ def main():
     print(f"{WINDOWS} windows of {LOOKBACK} rows, best of {rounds}")
     met = run("eleven dependence and fit features", X, frame, ELEVEN, rounds)
     met &= run("every registry name with a tsfresh counterpart", X, frame, list(REGISTRY_WITH_PEER), rounds)
+    met &= run_registry(X, frame, rounds)
+    met &= run_without_peer(X, frame, rounds)
     return met
 
 
