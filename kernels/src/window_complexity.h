@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "window_entropies.h"
 #include "window_features.h"
 #include "window_numeric.h"
 
@@ -40,17 +44,28 @@ inline double katz(const double *x, std::size_t n, const std::vector<double> &ab
     return ln / (ln + std::log10(reach / length));
 }
 
-// The most frequent of the sorted values, the smallest on a tie.
-inline double sorted_mode(const std::vector<double> &sorted) {
-    double mode = sorted.front();
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-        if (j - i > best) best = j - i, mode = sorted[i];
-        i = j;
+// The most frequent value, the smallest on a tie, counted in an open-addressing table keyed
+// by the bits of the value: equal values have equal bits, as the window holds no NaN and an
+// absolute value no negative zero. `slots` holds (value, count) pairs, count 0 when free.
+inline double mode(const std::vector<double> &values,
+                   std::vector<std::pair<double, std::size_t>> &slots) {
+    std::size_t bits = 4;
+    while ((std::size_t{1} << bits) < 2 * values.size()) ++bits;
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    slots.assign(mask + 1, {0.0, 0});
+    for (double v : values) {
+        std::uint64_t key;
+        std::memcpy(&key, &v, sizeof key);
+        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+        while (slots[slot].second != 0 && slots[slot].first != v) slot = (slot + 1) & mask;
+        slots[slot].first = v;
+        ++slots[slot].second;
     }
-    return mode;
+    std::pair<double, std::size_t> best = {0.0, 0};
+    for (const auto &slot : slots)
+        if (slot.second > best.second || (slot.second == best.second && slot.first < best.first))
+            best = slot;
+    return best.first;
 }
 
 }  // namespace window_complexity
@@ -98,9 +113,7 @@ inline double *ColumnFeatures::write_complexity(WindowFeature feature, const dou
             *out = std::exp(window_numeric::mean(scratch_.data(), n_));
             break;
         case WindowFeature::ModeAbsChange:
-            scratch_.assign(abs_diff_.begin(), abs_diff_.end());
-            std::sort(scratch_.begin(), scratch_.end());
-            *out = wc::sorted_mode(scratch_);
+            *out = wc::mode(abs_diff_, mode_slots_);
             break;
         default:
             return nullptr;

@@ -216,6 +216,7 @@ class ColumnFeatures {
     bool moduli_ready_ = false, groups_ready_ = false;
     // complexity and spectral entropy
     window_entropies::Scratch entropies_;
+    std::vector<std::pair<double, std::size_t>> mode_slots_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {

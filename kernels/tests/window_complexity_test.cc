@@ -76,6 +76,7 @@ TEST(WindowComplexity, HandWorkedWindows) {
         {"mode_abs_change", {0, 2, 0, 1, 0}, 1.0},
         {"mode_abs_change", {0, -3, 0, 3, 5}, 3.0},
         {"mode_abs_change", {0, 1, 3, 6}, 1.0},
+        {"mode_abs_change", {5, 5, 5, 7, 7}, 0.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name + (" on " + std::to_string(c.x.size()) + " values"));
