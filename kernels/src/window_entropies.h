@@ -142,8 +142,7 @@ inline double svd_entropy(const double *x, std::size_t n, Scratch &s) {
         if (norm2 == 0.0) continue;
         const double alpha = column[c] > 0.0 ? -std::sqrt(norm2) : std::sqrt(norm2);
         column[c] -= alpha;  // column[c .. m) is now the reflection vector v
-        double vv = 0.0;
-        for (std::size_t j = c; j < m; ++j) vv += column[j] * column[j];
+        const double vv = -2.0 * alpha * column[c];  // v.v, alpha and v[c] of opposite signs
         for (std::size_t other = c + 1; other < order; ++other) {
             double *target = a + other * m;
             double dot = 0.0;
