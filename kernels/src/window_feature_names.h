@@ -88,6 +88,22 @@ enum class WindowFeature {
     MleUniform,
 
     // spread and flux percentiles
+    Amplitude,
+    RateOfCumulativeSum,
+    MeanVariance,
+    AutocorLength,
+    SmallKurtosis,
+    MedianAbsDev,
+    PairSlopeTrend,
+    MedianBufferRangePercentage,
+    FluxPercentileRatioMid20,
+    FluxPercentileRatioMid35,
+    FluxPercentileRatioMid50,
+    FluxPercentileRatioMid65,
+    FluxPercentileRatioMid80,
+    PercentDifferenceFluxPercentile,
+    PercentAmplitude,
+    AutoCovariance,
 
     // shape and outliers
 
@@ -193,6 +209,22 @@ inline const FeatureTable &registry_features() {
         {"mle_uniform", WindowFeature::MleUniform},
 
         // spread and flux percentiles
+        {"amplitude", WindowFeature::Amplitude},
+        {"rate_of_cumulative_sum", WindowFeature::RateOfCumulativeSum},
+        {"mean_variance", WindowFeature::MeanVariance},
+        {"autocor_length", WindowFeature::AutocorLength},
+        {"small_kurtosis", WindowFeature::SmallKurtosis},
+        {"median_abs_dev", WindowFeature::MedianAbsDev},
+        {"pair_slope_trend", WindowFeature::PairSlopeTrend},
+        {"median_buffer_range_percentage", WindowFeature::MedianBufferRangePercentage},
+        {"flux_percentile_ratio_mid20", WindowFeature::FluxPercentileRatioMid20},
+        {"flux_percentile_ratio_mid35", WindowFeature::FluxPercentileRatioMid35},
+        {"flux_percentile_ratio_mid50", WindowFeature::FluxPercentileRatioMid50},
+        {"flux_percentile_ratio_mid65", WindowFeature::FluxPercentileRatioMid65},
+        {"flux_percentile_ratio_mid80", WindowFeature::FluxPercentileRatioMid80},
+        {"percent_difference_flux_percentile", WindowFeature::PercentDifferenceFluxPercentile},
+        {"percent_amplitude", WindowFeature::PercentAmplitude},
+        {"auto_covariance", WindowFeature::AutoCovariance},
 
         // shape and outliers
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entropy.h"
+#include "window_covariance.h"
 #include "window_dependence.h"
 #include "window_feature_names.h"
 #include "window_fits.h"
@@ -70,6 +71,7 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
         case WindowFeature::Identity:
         case WindowFeature::Cumsum:
         case WindowFeature::ZScore:
+        case WindowFeature::AutoCovariance:
             return length;
         case WindowFeature::Differencing:
             return length - 1;
@@ -213,6 +215,9 @@ class ColumnFeatures {
     std::vector<double> moduli_;
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
+    // spread and flux percentiles
+    std::vector<double> spread_;  // deviations from the mean or the median
+    window_covariance::LagProducts lag_products_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
