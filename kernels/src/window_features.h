@@ -213,6 +213,9 @@ class ColumnFeatures {
     std::vector<double> moduli_;
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
+    // shape and outliers
+    std::vector<double> shape_values_, shape_work_, shape_centres_;
+    std::vector<std::ptrdiff_t> shape_bins_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
