@@ -106,6 +106,20 @@ enum class WindowFeature {
     AutoCovariance,
 
     // shape and outliers
+    AndersonDarling,
+    GSkew,
+    Burstiness,
+    ImprovedBurstiness,
+    PearsonSkewness,
+    BowleySkewness,
+    HistogramMode,
+    Moments,
+    OutlierSegmentCount,
+    MeanOutlierTest,
+    StdOutlierTest,
+    PLeft,
+    MeanAbsDev,
+    TrimmedMean,
 
     // levels and transforms
 
@@ -227,6 +241,20 @@ inline const FeatureTable &registry_features() {
         {"auto_covariance", WindowFeature::AutoCovariance},
 
         // shape and outliers
+        {"anderson_darling", WindowFeature::AndersonDarling},
+        {"g_skew", WindowFeature::GSkew},
+        {"burstiness", WindowFeature::Burstiness},
+        {"improved_burstiness", WindowFeature::ImprovedBurstiness},
+        {"pearson_skewness", WindowFeature::PearsonSkewness},
+        {"bowley_skewness", WindowFeature::BowleySkewness},
+        {"histogram_mode", WindowFeature::HistogramMode},
+        {"moments", WindowFeature::Moments},
+        {"outlier_segment_count", WindowFeature::OutlierSegmentCount},
+        {"mean_outlier_test", WindowFeature::MeanOutlierTest},
+        {"std_outlier_test", WindowFeature::StdOutlierTest},
+        {"p_left", WindowFeature::PLeft},
+        {"mean_abs_dev", WindowFeature::MeanAbsDev},
+        {"trimmed_mean", WindowFeature::TrimmedMean},
 
         // levels and transforms
 

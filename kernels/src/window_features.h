@@ -218,6 +218,9 @@ class ColumnFeatures {
     // spread and flux percentiles
     std::vector<double> spread_;  // deviations from the mean or the median
     window_covariance::LagProducts lag_products_;
+    // shape and outliers
+    std::vector<double> shape_values_, shape_work_, shape_centres_;
+    std::vector<std::ptrdiff_t> shape_bins_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {
