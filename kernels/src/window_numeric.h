@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -52,6 +53,14 @@ inline double variance(const double *a, std::size_t n, double divisor,
         scratch[i] = d * d;
     }
     return pairwise_sum(scratch.data(), n) / divisor;
+}
+
+// numpy's median of k sorted values: NaN for none; its sum starts from 0.0, so that a -0.0
+// comes out as 0.0 (which decides the sign of an infinity divided by it).
+inline double sorted_median(const double *sorted, std::size_t k) {
+    if (k == 0) return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t half = k / 2;
+    return k % 2 ? 0.0 + sorted[half] : (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
 }
 
 // numpy's linear-interpolation quantile of sorted values (the default method, whose virtual

@@ -12,13 +12,6 @@ namespace tse_kernels {
 
 namespace window_shape {
 
-// The median of k sorted values as numpy forms it (NaN for none; the sum starts from 0.0).
-inline double sorted_median(const double *sorted, std::size_t k) {
-    if (k == 0) return std::numeric_limits<double>::quiet_NaN();
-    const std::size_t half = k / 2;
-    return k % 2 ? 0.0 + sorted[half] : (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
-}
-
 // The Anderson-Darling statistic of the values x (`sorted` in ascending order) against the normal
 // law with their mean and sample deviation, mapped onto (0, 1) by a logistic curve centred on 0.3.
 inline double anderson_darling(const double *x, const double *sorted, std::size_t n, double mean,
@@ -67,7 +60,7 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             break;
         }
         case WindowFeature::PearsonSkewness:
-            *out = (3.0 * mean_ - wsh::sorted_median(sorted, n_)) / deviation();
+            *out = (3.0 * mean_ - wn::sorted_median(sorted, n_)) / deviation();
             break;
         case WindowFeature::BowleySkewness: {
             const double q25 = wn::sorted_quantile(sorted, n_, 0.25);
@@ -81,10 +74,10 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             const double high = wn::sorted_quantile(sorted, n_, 0.97);
             const auto below = std::upper_bound(sorted, sorted + n_, low) - sorted;
             const auto above = sorted + n_ - std::lower_bound(sorted, sorted + n_, high);
-            const double low_tail = wsh::sorted_median(sorted, static_cast<std::size_t>(below));
+            const double low_tail = wn::sorted_median(sorted, static_cast<std::size_t>(below));
             const double high_tail =
-                wsh::sorted_median(sorted + n_ - above, static_cast<std::size_t>(above));
-            *out = low_tail + high_tail - 2.0 * wsh::sorted_median(sorted, n_);
+                wn::sorted_median(sorted + n_ - above, static_cast<std::size_t>(above));
+            *out = low_tail + high_tail - 2.0 * wn::sorted_median(sorted, n_);
             break;
         }
         case WindowFeature::AndersonDarling:

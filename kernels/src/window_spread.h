@@ -19,13 +19,7 @@ namespace window_spread {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// numpy's median of sorted values. Its sum starts from 0.0, so a -0.0 comes out as 0.0, which
-// decides the sign of an infinity divided by it.
-inline double sorted_median(const double *sorted, std::size_t n) {
-    const std::size_t half = n / 2;
-    if (n % 2) return 0.0 + sorted[half];
-    return (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
-}
+using window_numeric::sorted_median;
 
 // numpy's median of values in any order; reorders them.
 inline double unsorted_median(double *v, std::size_t n) {
