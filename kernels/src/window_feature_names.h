@@ -92,6 +92,21 @@ enum class WindowFeature {
     // shape and outliers
 
     // levels and transforms
+    Quantize,
+    BoxCox,
+    RelativeDifferencing,
+    Logit,
+    Anscombe,
+    Fisher,
+    DiscreteCosine,
+    Lumpiness,
+    Stability,
+    MedianCrossingPoints,
+    MeanCrossingPoints,
+    FlatSpots,
+    HighLowMu,
+    PiecewiseAggregateMean,
+    PiecewiseAggregateMedian,
 
     // complexity and spectral entropy
 
@@ -197,6 +212,21 @@ inline const FeatureTable &registry_features() {
         // shape and outliers
 
         // levels and transforms
+        {"quantize", WindowFeature::Quantize},
+        {"box_cox", WindowFeature::BoxCox},
+        {"relative_differencing", WindowFeature::RelativeDifferencing},
+        {"logit", WindowFeature::Logit},
+        {"ans_combe", WindowFeature::Anscombe},
+        {"fisher", WindowFeature::Fisher},
+        {"discrete_cosine", WindowFeature::DiscreteCosine},
+        {"lumpiness", WindowFeature::Lumpiness},
+        {"stability", WindowFeature::Stability},
+        {"median_crossing_points", WindowFeature::MedianCrossingPoints},
+        {"mean_crossing_points", WindowFeature::MeanCrossingPoints},
+        {"flat_spots", WindowFeature::FlatSpots},
+        {"high_low_mu", WindowFeature::HighLowMu},
+        {"piecewise_aggregate_mean", WindowFeature::PiecewiseAggregateMean},
+        {"piecewise_aggregate_median", WindowFeature::PiecewiseAggregateMedian},
 
         // complexity and spectral entropy
     };

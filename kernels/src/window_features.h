@@ -20,9 +20,11 @@
 #include "window_dependence.h"
 #include "window_feature_names.h"
 #include "window_fits.h"
+#include "window_level_stats.h"
 #include "window_numeric.h"
 #include "window_recurrence.h"
 #include "window_spectral.h"
+#include "window_transforms.h"
 
 namespace tse_kernels {
 
@@ -76,6 +78,18 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
         case WindowFeature::MleGaussian:
         case WindowFeature::MleUniform:
             return 2;
+        // levels and transforms
+        case WindowFeature::Quantize:
+        case WindowFeature::BoxCox:
+        case WindowFeature::RelativeDifferencing:
+        case WindowFeature::Logit:
+        case WindowFeature::Anscombe:
+        case WindowFeature::Fisher:
+        case WindowFeature::DiscreteCosine:
+            return length;
+        case WindowFeature::PiecewiseAggregateMean:
+        case WindowFeature::PiecewiseAggregateMedian:
+            return window_level_stats::kPieces;  // the windows are never shorter than that
         default:
             return 1;
     }
@@ -213,6 +227,9 @@ class ColumnFeatures {
     std::vector<double> moduli_;
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
+    // levels and transforms
+    window_transforms::CosineTransform cosine_;
+    std::vector<double> level_buffer_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {

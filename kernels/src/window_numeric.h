@@ -57,7 +57,7 @@ inline double variance(const double *a, std::size_t n, double divisor,
 // numpy's linear-interpolation quantile of sorted values (the default method). At the top it
 // interpolates the last value with itself, which keeps an infinite one NaN, as numpy does.
 inline double sorted_quantile(const double *sorted, std::size_t n, double q) {
-    const double virtual_index = (static_cast<double>(n) * q + (1.0 + q * -1.0)) - 1.0;
+    const double virtual_index = static_cast<double>(n - 1) * q;
     if (virtual_index < 0.0) return sorted[0];
     double previous = std::floor(virtual_index);
     std::size_t lo = static_cast<std::size_t>(previous), hi = lo + 1;
