@@ -73,3 +73,12 @@ def test_cosine_transform_equals_scipy_on_every_window_length(length):
     # coefficients near zero carry the rounding noise of the window's scale
     scale = length * np.abs(values).max(axis=1, keepdims=True)
     assert np.all(np.abs(table - expected) <= 1e-12 * np.abs(expected) + 1e-14 * scale)
+
+
+def test_widths_equal_the_per_call_functions_on_every_window_length():
+    names = [*EDGE_WINDOWS, "discrete_cosine"]
+    rng = np.random.default_rng(7)
+    for length in range(4, 65):
+        values = pd.Series(rng.normal(size=length))
+        expected = [np.atleast_1d(mapper(name)(values)).size for name in names]
+        assert kernels.window_feature_widths(names, [], length) == expected, length
