@@ -77,15 +77,16 @@ inline void quantize(const double *x, const double *sorted, std::size_t n, doubl
     };
     // Rounding keeps v - e monotone in e, so over ordered edges the distances fall to the
     // value's place and rise after it: the nearest edge is one of its two neighbours, and the
-    // first level at that distance lies at or before it. Other edges (out of order, NaN) are
-    // searched in full.
-    const bool ordered = std::is_sorted(edges, edges + m);
+    // first level at that distance lies at or before it. Edges out of order by a rounding, or
+    // NaN, are searched in full.
+    const bool ordered = std::is_sorted(edges, edges + m) &&
+                         std::none_of(edges, edges + m, [](double e) { return std::isnan(e); });
     for (std::size_t i = 0; i < n; ++i) {
         const double v = x[i];
         std::size_t best = 0;
         if (std::isnan(std::fabs(edges[0] - v))) {
-            best = 0;
-        } else if (ordered && !std::isnan(v)) {
+            // level 0, whatever the other distances
+        } else if (ordered) {
             const std::size_t right = std::lower_bound(edges, edges + m, v) - edges;
             best = right == m || (right > 0 && distance(right - 1, v) <= distance(right, v))
                        ? right - 1

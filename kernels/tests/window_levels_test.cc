@@ -86,6 +86,12 @@ TEST(WindowTransforms, QuantizeTakesTheNearestEdgeAndTheSmallerLevelOnTies) {
         wt::quantize(c.x.data(), sorted.data(), c.x.size(), out.data());
         EXPECT_EQ(out, c.expected);
     }
+    // edges out of order take the full search: from values 1, 0, 0, 0 they fall as 1 - 3k/50
+    // down to 0.04 at k = 16, then stay 0
+    const std::vector<double> descending = {1.0, 0.0, 0.0, 0.0}, x = {1.0, 0.5, 0.0, 0.95};
+    std::vector<double> out(4);
+    wt::quantize(x.data(), descending.data(), 4, out.data());
+    EXPECT_EQ(out, (std::vector<double>{0.0, 8.0, 17.0, 1.0}));
 }
 
 TEST(WindowTransforms, CosineTransformOfHandWorkedWindows) {
