@@ -122,6 +122,21 @@ enum class WindowFeature {
     TrimmedMean,
 
     // levels and transforms
+    Quantize,
+    BoxCox,
+    RelativeDifferencing,
+    Logit,
+    Anscombe,
+    Fisher,
+    DiscreteCosine,
+    Lumpiness,
+    Stability,
+    MedianCrossingPoints,
+    MeanCrossingPoints,
+    FlatSpots,
+    HighLowMu,
+    PiecewiseAggregateMean,
+    PiecewiseAggregateMedian,
 
     // complexity and spectral entropy
 
@@ -257,6 +272,21 @@ inline const FeatureTable &registry_features() {
         {"trimmed_mean", WindowFeature::TrimmedMean},
 
         // levels and transforms
+        {"quantize", WindowFeature::Quantize},
+        {"box_cox", WindowFeature::BoxCox},
+        {"relative_differencing", WindowFeature::RelativeDifferencing},
+        {"logit", WindowFeature::Logit},
+        {"ans_combe", WindowFeature::Anscombe},
+        {"fisher", WindowFeature::Fisher},
+        {"discrete_cosine", WindowFeature::DiscreteCosine},
+        {"lumpiness", WindowFeature::Lumpiness},
+        {"stability", WindowFeature::Stability},
+        {"median_crossing_points", WindowFeature::MedianCrossingPoints},
+        {"mean_crossing_points", WindowFeature::MeanCrossingPoints},
+        {"flat_spots", WindowFeature::FlatSpots},
+        {"high_low_mu", WindowFeature::HighLowMu},
+        {"piecewise_aggregate_mean", WindowFeature::PiecewiseAggregateMean},
+        {"piecewise_aggregate_median", WindowFeature::PiecewiseAggregateMedian},
 
         // complexity and spectral entropy
     };

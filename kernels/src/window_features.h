@@ -21,9 +21,11 @@
 #include "window_dependence.h"
 #include "window_feature_names.h"
 #include "window_fits.h"
+#include "window_level_stats.h"
 #include "window_numeric.h"
 #include "window_recurrence.h"
 #include "window_spectral.h"
+#include "window_transforms.h"
 
 namespace tse_kernels {
 
@@ -78,6 +80,18 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
         case WindowFeature::MleGaussian:
         case WindowFeature::MleUniform:
             return 2;
+        // levels and transforms
+        case WindowFeature::Quantize:
+        case WindowFeature::BoxCox:
+        case WindowFeature::RelativeDifferencing:
+        case WindowFeature::Logit:
+        case WindowFeature::Anscombe:
+        case WindowFeature::Fisher:
+        case WindowFeature::DiscreteCosine:
+            return length;
+        case WindowFeature::PiecewiseAggregateMean:
+        case WindowFeature::PiecewiseAggregateMedian:
+            return window_level_stats::kPieces;  // the windows are never shorter than that
         default:
             return 1;
     }
@@ -221,6 +235,9 @@ class ColumnFeatures {
     // shape and outliers
     std::vector<double> shape_values_, shape_work_, shape_centres_;
     std::vector<std::ptrdiff_t> shape_bins_;
+    // levels and transforms
+    window_transforms::CosineTransform cosine_;
+    std::vector<double> level_buffer_;
 };
 
 inline double *ColumnFeatures::write(WindowFeature feature, const double *x, double *out) {

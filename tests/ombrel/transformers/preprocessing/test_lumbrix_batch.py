@@ -19,8 +19,9 @@ kernels = pytest.importorskip("tessan_ts_libs._kernels")
 FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True) for names in kernels.window_feature_names())
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
-# below that scale only the order of the additions decides, and the two paths add differently.
-_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop")
+# below that scale only the order of the additions decides, and the two paths add differently
+# (the cosine transform's library sums in its own fast order).
+_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop", "discrete_cosine")
 _NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
 # Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
 _NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
