@@ -20,11 +20,7 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 // the pieces of the piecewise aggregates
 constexpr std::size_t kPieces = 3;
 
-// numpy's median of values already in order: the middle one, or the mean of the middle two.
-inline double sorted_median(const double *sorted, std::size_t n) {
-    const std::size_t half = n / 2;
-    return n % 2 ? 0.0 + sorted[half] : (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
-}
+using window_numeric::sorted_median;
 
 // The sample variance of the sample variances of the tiles of two values (a last odd value
 // belongs to no tile).
