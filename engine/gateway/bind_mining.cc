@@ -3,13 +3,13 @@
 // their files, and the miners.
 #include <pybind11/pybind11.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "binding.h"
 #include "bindings.h"
+#include "bulk_sequences.h"
 #include "convert.h"
 #include "java_io.h"
 #include "long_call.h"
@@ -54,44 +54,6 @@ ItemSet item_set(py::handle items, const char *what) {
         fail(ErrorKind::IllegalArgument, what, ": expected an item set (JavaList), got ",
              type_name(items));
     return items.cast<const JavaList &>().items();
-}
-
-// One value of a sequence given in bulk: a Python list or tuple is an item set (an engine
-// list of its items), anything else one value by the gateway's rules.
-Value sequence_value(py::handle value) {
-    if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) return to_value(value);
-    List items;
-    for (py::handle item : value) items.push_back(to_value(item));
-    return Value(std::move(items));
-}
-
-// The series of a Python list of sequences (each a list of values), read in one call: key i
-// holds the i-th sequence at ticks 0, 1, ... An `encoder` is given every observation while it
-// is at hand.
-std::map<Record::Key, collections::Series::Ptr> series_of(py::handle sequences, const char *what,
-                                                          SequencesEncoder *encoder = nullptr) {
-    if (!PyList_Check(sequences.ptr()) && !PyTuple_Check(sequences.ptr()))
-        fail(ErrorKind::IllegalArgument, what, ": expected a list of sequences, got ",
-             type_name(sequences));
-    std::map<Record::Key, collections::Series::Ptr> series;
-    long long key = 0;
-    for (py::handle sequence : sequences) {
-        if (!PyList_Check(sequence.ptr()) && !PyTuple_Check(sequence.ptr()))
-            fail(ErrorKind::IllegalArgument, what, ": sequence ", key,
-                 " must be a list of values, got ", type_name(sequence));
-        std::vector<long long> ticks;
-        std::vector<Value> values;
-        for (py::handle value : sequence) {
-            ticks.push_back(static_cast<long long>(values.size()));
-            values.push_back(sequence_value(value));
-            if (encoder) encoder->add(values.back(), ticks.back());
-        }
-        if (encoder) encoder->end_sequence();
-        series.emplace_hint(series.end(), key++,
-                            collections::Series::of(ObservationCollection::sorted(
-                                std::move(ticks), collections::ValueColumn(std::move(values)))));
-    }
-    return series;
 }
 
 Sequences sequences_of(const MultiSeries &series) {
@@ -371,12 +333,10 @@ void bind_miners(py::module_ &m) {
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
-                           SequencesEncoder encoder;
-                           auto series =
-                               series_of(sequences, "ItemSetMining.multiSeries", &encoder);
-                           LongCall call;
+                           BulkSeries read =
+                               bulk_series(sequences, "ItemSetMining.multiSeries", true);
                            return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(
-                               std::move(series), encoder.finish()));
+                               std::move(read.series), std::move(read.encoded)));
                        })
         .registered_as("ml.itemset_mining.ItemSetMining");
 
@@ -401,11 +361,11 @@ void bind_miners(py::module_ &m) {
                            return mine_discriminatory_sequences(sequences_of(left),
                                                                 sequences_of(right), s, n, l);
                        })
-        .static_method(
-            "multiSeries",
-            [](py::object sequences) {
-                return MultiSeries::from_map(series_of(sequences, "SequenceMining.multiSeries"));
-            })
+        .static_method("multiSeries",
+                       [](py::object sequences) {
+                           return MultiSeries::from_map(
+                               bulk_series(sequences, "SequenceMining.multiSeries", false).series);
+                       })
         .registered_as("ml.sequence_mining.SequenceMining");
 }
 
