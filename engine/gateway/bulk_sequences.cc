@@ -1,6 +1,7 @@
 // engine/gateway/bulk_sequences.cc
 #include "bulk_sequences.h"
 
+#include <map>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -44,17 +45,16 @@ Value sequence_value(py::handle value) {
 class SharedTicks {
   public:
     ObservationCollection::Ptr with(std::vector<Value> values) {
-        const std::size_t n = values.size();
-        if (n >= made_.size()) made_.resize(n + 1);
-        if (made_[n]) return made_[n]->with_values(ValueColumn(std::move(values)));
-        std::vector<long long> ticks(n);
+        ObservationCollection::Ptr &first = first_[values.size()];
+        if (first) return first->with_values(ValueColumn(std::move(values)));
+        std::vector<long long> ticks(values.size());
         std::iota(ticks.begin(), ticks.end(), 0LL);
-        made_[n] = ObservationCollection::sorted(std::move(ticks), ValueColumn(std::move(values)));
-        return made_[n];
+        first = ObservationCollection::sorted(std::move(ticks), ValueColumn(std::move(values)));
+        return first;
     }
 
   private:
-    std::vector<ObservationCollection::Ptr> made_;  // by length
+    std::map<std::size_t, ObservationCollection::Ptr> first_;  // by length
 };
 
 }  // namespace
