@@ -56,12 +56,6 @@ ItemSet item_set(py::handle items, const char *what) {
     return items.cast<const JavaList &>().items();
 }
 
-Sequences sequences_of(const MultiSeries &series) {
-    Sequences out;
-    for (const auto &[key, s] : series.entries()) out.push_back(s->collect());
-    return out;
-}
-
 void bind_statistics(py::module_ &m) {
     EngineClass<DurationStatistics, Object, DurationStatistics::Ptr>(m, "DurationStatistics",
                                                                      "DurationStatistics")

@@ -15,14 +15,18 @@ ItemSetSeries::ItemSetSeries(std::map<Key, collections::Series::Ptr> series,
               "an item-set series needs its sequences encoded, one per series");
 }
 
+Sequences sequences_of(const collections::MultiSeries &series) {
+    Sequences out;
+    for (const auto &[key, s] : series.entries()) out.push_back(s->collect());
+    return out;
+}
+
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const collections::MultiSeries &series,
                                                  double min_support, long long max_duration,
                                                  unsigned threads) {
     if (const auto *kept = dynamic_cast<const ItemSetSeries *>(&series))
         return mine_frequent_itemsets(*kept->encoded(), min_support, max_duration, threads);
-    Sequences sequences;
-    for (const auto &[key, s] : series.entries()) sequences.push_back(s->collect());
-    return mine_frequent_itemsets(sequences, min_support, max_duration, threads);
+    return mine_frequent_itemsets(sequences_of(series), min_support, max_duration, threads);
 }
 
 }  // namespace tse::mining

@@ -14,6 +14,7 @@ namespace tse::mining {
 // changes, so mining it any number of times skips reading it, and the form goes with it.
 class ItemSetSeries final : public collections::MultiSeries {
   public:
+    // `series` holds no null series; `encoded` is their sequences, in key order.
     ItemSetSeries(std::map<Key, collections::Series::Ptr> series,
                   std::shared_ptr<const EncodedSequences> encoded);
 
@@ -23,8 +24,10 @@ class ItemSetSeries final : public collections::MultiSeries {
     std::shared_ptr<const EncodedSequences> encoded_;
 };
 
-// The item sets of `series`' sequences (each series one sequence, in key order), from the
-// form it keeps when it is an `ItemSetSeries`.
+// The sequences of a multi-series: each series one sequence, in key order.
+Sequences sequences_of(const collections::MultiSeries &series);
+
+// The item sets of `series`' sequences, from the form it keeps when it is an `ItemSetSeries`.
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const collections::MultiSeries &series,
                                                  double min_support, long long max_duration,
                                                  unsigned threads = 0);
