@@ -11,18 +11,29 @@
   items at minimum support 0.005 and on 10,000 transactions of 100 items at 0.02. Each
   transaction is a series of one observation whose value is the list of its items; within one
   observation the engine's window rule is plain containment, so the sets and supports agree.
-- input: building the engine's multi-series of the transactions in bulk (which also reads
-  them into the item-set miner's own form, so mining it skips that), against building
-  mlxtend's one-hot table of them.
+  Each case gives three kinds of figure:
+  - mining: the engine mining an input built beforehand (built in bulk, which also reads the
+    transactions into the miner's own form, so mining skips that), against fpgrowth on a
+    one-hot table built beforehand, and against the Python Eclat's whole run (it builds its
+    bit sets from the transactions itself);
+  - input: building the engine's input in bulk from the Python lists of transactions (wrapping
+    each in its one-observation sequence included), against building mlxtend's one-hot table
+    of them (TransactionEncoder and DataFrame). The inputs of earlier runs are released before
+    the clock starts; the time the engine's input takes to be released is printed beside;
+  - whole run: from the Python lists to the answer, every temporary released: building the
+    engine's input and mining it, against the Python Eclat's run, and against building the
+    one-hot table plus fpgrowth.
 
 Every answer is checked equal to the peer's. Ratios are engine time / peer time, the best of
-five runs taken in turns (one run of prefixspan and of fpgrowth). `--quick` runs 2,000
-sequences of 20 and the small item-set case only.
+five runs taken in turns (one run of prefixspan and of fpgrowth). The machine's load average
+is printed before and after. `--quick` runs 2,000 sequences of 20 and the small item-set case
+only.
 """
 
 import math
 import random
 import sys
+import time
 
 import mlxtend
 import pandas as pd
@@ -109,38 +120,68 @@ def transactions_of(n, items, rng):
     return out
 
 
+def supports(model):
+    return {frozenset(s.item_set): s.statistics.binary_match_norm_frequency for s in model.item_sets}
+
+
+def built_and_released(build):
+    """The seconds ``build()`` takes, and then the seconds its result takes to be released."""
+    made, building = timed(build)
+    start = time.perf_counter()
+    del made
+    return building, time.perf_counter() - start
+
+
 def itemsets_case(tsc, n, items, min_support):
     rng = random.Random(2)
     transactions = transactions_of(n, items, rng)
     factory = ParvolinFactory.Factory(tsc)
-    series, building = timed(lambda: factory.multi_series([[t] for t in transactions]), REPEATS)
+
+    def engine_input():
+        return factory.multi_series([[t] for t in transactions])
 
     def one_hot():
         encoder = TransactionEncoder()
         return pd.DataFrame(encoder.fit(transactions).transform(transactions), columns=encoder.columns_)
 
-    table, tabling = timed(one_hot, REPEATS)
-    engine = python = float("inf")
+    series, table = engine_input(), one_hot()
+    best = dict.fromkeys(("engine", "python", "whole", "building", "releasing", "tabling"), float("inf"))
     for _ in range(REPEATS):  # in turns
-        model, seconds = timed(lambda: factory.frequent(series, min_support, 0))
-        engine = min(engine, seconds)
-        expected, seconds = timed(lambda: eclat(transactions, min_count(min_support, n)))
-        python = min(python, seconds)
-    mined = {frozenset(s.item_set): s.statistics.binary_match_norm_frequency for s in model.item_sets}
+        runs = dict(zip(("building", "releasing"), built_and_released(engine_input)))
+        runs["tabling"] = built_and_released(one_hot)[0]
+        model, runs["engine"] = timed(lambda: factory.frequent(series, min_support, 0))
+        expected, runs["python"] = timed(lambda: eclat(transactions, min_count(min_support, n)))
+        whole, runs["whole"] = timed(lambda: factory.frequent(engine_input(), min_support, 0))
+        best = {k: min(v, runs[k]) for k, v in best.items()}
+    mined = supports(model)
     assert mined == expected, "the engine's item sets differ from the Python Eclat's"
+    assert supports(whole) == mined, "the engine's whole run differs from its mining alone"
     frame, peer = timed(lambda: fpgrowth(table, min_support=min_support, use_colnames=True))
     by_peer = {frozenset(s): round(v * n) for s, v in zip(frame["itemsets"], frame["support"])}
     assert mined == by_peer, "the engine's item sets differ from fpgrowth's"
     print(
         f"item sets {n:,} transactions, {items} items, support {min_support}: {len(mined):,} "
-        f"sets, engine {engine:.3f} s, Python Eclat {python:.3f} s, mlxtend "
+        f"sets, engine {best['engine']:.4f} s, Python Eclat {best['python']:.3f} s, mlxtend "
         f"{mlxtend.__version__} fpgrowth {peer:.3f} s, all with the same sets and supports; "
-        f"input {building:.3f} s against the one-hot table's {tabling:.3f} s"
+        f"input {best['building']:.4f} s (released in {best['releasing']:.4f} s) against the "
+        f"one-hot table's {best['tabling']:.4f} s; whole run {best['whole']:.4f} s"
     )
-    return engine, python, peer, building, tabling
+    return {
+        "engine / fpgrowth": (best["engine"] / peer, 0.02),
+        "engine / Python Eclat": (best["engine"] / best["python"], 0.1),
+        "input / one-hot table": (best["building"] / best["tabling"], 2),
+        "whole run / one-hot table + fpgrowth": (best["whole"] / (best["tabling"] + peer), 0.02),
+        "whole run / Python Eclat": (best["whole"] / best["python"], 0.1),
+    }
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def main():
+    print(f"load average {load()}")
     tsc = get_or_create()
     verdicts = []
     n = 2_000 if QUICK else 10_000
@@ -149,12 +190,11 @@ def main():
     verdicts.append((f"sequences: engine time {n:,} / {n // 2:,} (linear: 2)", engine / half, 2.5))
     cases = [(10_000, 100, 0.02)] + ([] if QUICK else [(100_000, 200, 0.005)])
     for count, items, support in cases:
-        engine, python, peer, building, tabling = itemsets_case(tsc, count, items, support)
-        verdicts.append((f"item sets {count:,}: engine / fpgrowth", engine / peer, 0.02))
-        verdicts.append((f"item sets {count:,}: engine / Python Eclat", engine / python, 0.1))
-        verdicts.append((f"item sets {count:,}: input / one-hot table", building / tabling, 2))
+        for name, (ratio, target) in itemsets_case(tsc, count, items, support).items():
+            verdicts.append((f"item sets {count:,}: {name}", ratio, target))
     for name, ratio, target in verdicts:
         report(name, ratio, target, at_most=True)
+    print(f"load average {load()}")
 
 
 if __name__ == "__main__":

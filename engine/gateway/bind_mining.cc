@@ -3,15 +3,13 @@
 // their files, and the miners.
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "binding.h"
 #include "bindings.h"
+#include "bulk_sequences.h"
 #include "convert.h"
 #include "java_io.h"
 #include "long_call.h"
@@ -19,6 +17,7 @@
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
+#include "tse/mining/itemset_series.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
 #include "values.h"
@@ -55,90 +54,6 @@ ItemSet item_set(py::handle items, const char *what) {
         fail(ErrorKind::IllegalArgument, what, ": expected an item set (JavaList), got ",
              type_name(items));
     return items.cast<const JavaList &>().items();
-}
-
-// One value of a sequence given in bulk: a Python list or tuple is an item set (an engine
-// list of its items), anything else one value by the gateway's rules.
-Value sequence_value(py::handle value) {
-    if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) return to_value(value);
-    List items;
-    for (py::handle item : value) items.push_back(to_value(item));
-    return Value(std::move(items));
-}
-
-// The multi-series of a Python list of sequences (each a list of values), read in one call:
-// key i holds the i-th sequence at ticks 0, 1, ... An `encoder` is given every observation
-// while it is at hand.
-MultiSeries::Ptr multi_series_of(py::handle sequences, const char *what,
-                                 SequencesEncoder *encoder = nullptr) {
-    if (!PyList_Check(sequences.ptr()) && !PyTuple_Check(sequences.ptr()))
-        fail(ErrorKind::IllegalArgument, what, ": expected a list of sequences, got ",
-             type_name(sequences));
-    std::map<Record::Key, collections::Series::Ptr> series;
-    long long key = 0;
-    for (py::handle sequence : sequences) {
-        if (!PyList_Check(sequence.ptr()) && !PyTuple_Check(sequence.ptr()))
-            fail(ErrorKind::IllegalArgument, what, ": sequence ", key,
-                 " must be a list of values, got ", type_name(sequence));
-        std::vector<long long> ticks;
-        std::vector<Value> values;
-        for (py::handle value : sequence) {
-            ticks.push_back(static_cast<long long>(values.size()));
-            values.push_back(sequence_value(value));
-            if (encoder) encoder->add(values.back(), ticks.back());
-        }
-        if (encoder) encoder->end_sequence();
-        series.emplace_hint(series.end(), key++,
-                            collections::Series::of(ObservationCollection::sorted(
-                                std::move(ticks), collections::ValueColumn(std::move(values)))));
-    }
-    return MultiSeries::from_map(std::move(series));
-}
-
-// Multi-series read in bulk for the item-set miner, each with its sequences already in the
-// miner's form: a multi-series never changes, so mining it any number of times reads it once.
-class BulkItemSets {
-  public:
-    void keep(const MultiSeries::Ptr &series, std::shared_ptr<const EncodedSequences> encoded) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        drop_expired();
-        entries_.push_back({series, std::move(encoded)});
-    }
-
-    // The form kept for `series`, or null when it was not read in bulk.
-    std::shared_ptr<const EncodedSequences> find(const MultiSeries &series) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        drop_expired();  // a dropped multi-series frees its form here at the latest
-        for (const Entry &e : entries_)
-            if (e.series.lock().get() == &series) return e.encoded;
-        return nullptr;
-    }
-
-  private:
-    struct Entry {
-        std::weak_ptr<const MultiSeries> series;
-        std::shared_ptr<const EncodedSequences> encoded;
-    };
-
-    void drop_expired() {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [](const Entry &e) { return e.series.expired(); }),
-                       entries_.end());
-    }
-
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
-BulkItemSets &bulk_itemsets() {
-    static BulkItemSets kept;
-    return kept;
-}
-
-Sequences sequences_of(const MultiSeries &series) {
-    Sequences out;
-    for (const auto &[key, s] : series.entries()) out.push_back(s->collect());
-    return out;
 }
 
 void bind_statistics(py::module_ &m) {
@@ -396,9 +311,7 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
                 const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
                 LongCall call;
-                if (const auto encoded = bulk_itemsets().find(series))
-                    return mine_frequent_itemsets(*encoded, s, d);
-                return mine_frequent_itemsets(sequences_of(series), s, d);
+                return mine_frequent_itemsets(series, s, d);
             })
         .static_method("discriminatory",
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
@@ -414,12 +327,10 @@ void bind_miners(py::module_ &m) {
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
-                           SequencesEncoder encoder;
-                           auto series =
-                               multi_series_of(sequences, "ItemSetMining.multiSeries", &encoder);
-                           LongCall call;
-                           bulk_itemsets().keep(series, encoder.finish());
-                           return series;
+                           BulkSeries read =
+                               bulk_series(sequences, "ItemSetMining.multiSeries", true);
+                           return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(
+                               std::move(read.series), std::move(read.encoded)));
                        })
         .registered_as("ml.itemset_mining.ItemSetMining");
 
@@ -446,7 +357,8 @@ void bind_miners(py::module_ &m) {
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
-                           return multi_series_of(sequences, "SequenceMining.multiSeries");
+                           return MultiSeries::from_map(
+                               bulk_series(sequences, "SequenceMining.multiSeries", false).series);
                        })
         .registered_as("ml.sequence_mining.SequenceMining");
 }

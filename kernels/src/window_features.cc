@@ -85,5 +85,6 @@ void bind_window_features(py::module_ &m) {
           "one row per window; per column the registry features of func_names (array results "
           "element by element), then the pandas aggregations of pd_names, computed on n_threads "
           "threads. deferred holds rows (window, column, position in func_names) of the values "
-          "left NaN for the per-call function: fits whose answer rounding would decide.");
+          "left NaN (every value of the feature) for the per-call function: fits whose answer "
+          "rounding would decide, sums whose terms would leave the range of doubles there.");
 }

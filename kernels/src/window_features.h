@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "entropy.h"
+#include "window_covariance.h"
 #include "window_dependence.h"
 #include "window_entropies.h"
 #include "window_feature_names.h"
 #include "window_fits.h"
+#include "window_level_stats.h"
 #include "window_numeric.h"
 #include "window_recurrence.h"
 #include "window_spectral.h"
+#include "window_transforms.h"
 
 namespace tse_kernels {
 
@@ -71,12 +74,25 @@ inline std::size_t feature_width(WindowFeature feature, std::size_t length) {
         case WindowFeature::Identity:
         case WindowFeature::Cumsum:
         case WindowFeature::ZScore:
+        case WindowFeature::AutoCovariance:
             return length;
         case WindowFeature::Differencing:
             return length - 1;
         case WindowFeature::MleGaussian:
         case WindowFeature::MleUniform:
             return 2;
+        // levels and transforms
+        case WindowFeature::Quantize:
+        case WindowFeature::BoxCox:
+        case WindowFeature::RelativeDifferencing:
+        case WindowFeature::Logit:
+        case WindowFeature::Anscombe:
+        case WindowFeature::Fisher:
+        case WindowFeature::DiscreteCosine:
+            return length;
+        case WindowFeature::PiecewiseAggregateMean:
+        case WindowFeature::PiecewiseAggregateMedian:
+            return window_level_stats::kPieces;  // the windows are never shorter than that
         default:
             return 1;
     }
@@ -214,6 +230,15 @@ class ColumnFeatures {
     std::vector<double> moduli_;
     std::vector<std::pair<double, std::size_t>> groups_;
     bool moduli_ready_ = false, groups_ready_ = false;
+    // spread and flux percentiles
+    std::vector<double> spread_;  // deviations from the mean or the median
+    window_covariance::LagProducts lag_products_;
+    // shape and outliers
+    std::vector<double> shape_values_, shape_work_, shape_centres_;
+    std::vector<std::ptrdiff_t> shape_bins_;
+    // levels and transforms
+    window_transforms::CosineTransform cosine_;
+    std::vector<double> level_buffer_;
     // complexity and spectral entropy
     window_entropies::Scratch entropies_;
     std::vector<std::pair<double, std::size_t>> mode_slots_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -54,10 +55,19 @@ inline double variance(const double *a, std::size_t n, double divisor,
     return pairwise_sum(scratch.data(), n) / divisor;
 }
 
-// numpy's linear-interpolation quantile of sorted values (the default method). At the top it
-// interpolates the last value with itself, which keeps an infinite one NaN, as numpy does.
+// numpy's median of k sorted values: NaN for none; its sum starts from 0.0, so that a -0.0
+// comes out as 0.0 (which decides the sign of an infinity divided by it).
+inline double sorted_median(const double *sorted, std::size_t k) {
+    if (k == 0) return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t half = k / 2;
+    return k % 2 ? 0.0 + sorted[half] : (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
+}
+
+// numpy's linear-interpolation quantile of sorted values (the default method, whose virtual
+// index is (n - 1) q). At the top it interpolates the last value with itself, which keeps an
+// infinite one NaN, as numpy does.
 inline double sorted_quantile(const double *sorted, std::size_t n, double q) {
-    const double virtual_index = (static_cast<double>(n) * q + (1.0 + q * -1.0)) - 1.0;
+    const double virtual_index = static_cast<double>(n - 1) * q;
     if (virtual_index < 0.0) return sorted[0];
     double previous = std::floor(virtual_index);
     std::size_t lo = static_cast<std::size_t>(previous), hi = lo + 1;

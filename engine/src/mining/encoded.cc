@@ -123,22 +123,12 @@ EncodedSequences::EncodedSequences(const Sequences &sequences, unsigned threads)
 EncodedSequences::EncodedSequences(std::vector<EncodedPart> &parts) { join(parts); }
 
 void EncodedSequences::join(std::vector<EncodedPart> &parts) {
+    // A value takes the number of its first appearance over the parts in order, then the
+    // numbers are put in the items' order; each part's own numbers map straight to those.
     Numbering number;
-    first_.push_back(0);
-    row_.push_back(0);
-    for (EncodedPart &part : parts) {
-        std::vector<int> global;
-        for (const Value &v : part.number.seen()) global.push_back(number.id_of(v));
-        std::size_t from = 0;
-        for (std::size_t end : part.row_ends) {
-            for (std::size_t k = from; k < end; ++k) ids_.push_back(global[part.ids[k]]);
-            row_.push_back(ids_.size());
-            from = end;
-        }
-        ticks_.insert(ticks_.end(), part.ticks.begin(), part.ticks.end());
-        for (std::size_t n : part.observations) first_.push_back(first_.back() + n);
-        part = EncodedPart();
-    }
+    std::vector<std::vector<int>> final_ids(parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        for (const Value &v : parts[k].number.seen()) final_ids[k].push_back(number.id_of(v));
     std::vector<Value> &seen = number.seen();
     std::vector<std::pair<std::string, int>> order;
     order.reserve(seen.size());
@@ -153,19 +143,35 @@ void EncodedSequences::join(std::vector<EncodedPart> &parts) {
         renumbered[k] = static_cast<int>(items_.size());
         items_.push_back(seen[k]);
     }
-    // Each observation's ids sorted and distinct, packed in place.
-    std::size_t kept = 0;
-    for (std::size_t o = 0; o + 1 < row_.size(); ++o) {
-        const auto begin = ids_.begin() + static_cast<long>(row_[o]);
-        const auto end = ids_.begin() + static_cast<long>(row_[o + 1]);
-        for (auto it = begin; it != end; ++it) *it = renumbered[*it];
-        std::sort(begin, end);
-        const auto last = std::unique(begin, end);
-        row_[o] = kept;
-        for (auto it = begin; it != last; ++it) ids_[kept++] = *it;
+    std::size_t ids = 0, observations = 0;
+    for (const EncodedPart &part : parts) {
+        ids += part.ids.size();
+        observations += part.row_ends.size();
     }
-    row_.back() = kept;
-    ids_.resize(kept);
+    ids_.reserve(ids);
+    row_.reserve(observations + 1);
+    ticks_.reserve(observations);
+    first_.push_back(0);
+    row_.push_back(0);
+    // Each observation's ids sorted and distinct.
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        EncodedPart &part = parts[k];
+        std::vector<int> &to = final_ids[k];
+        for (int &id : to) id = renumbered[id];
+        std::size_t from = 0;
+        for (std::size_t end : part.row_ends) {
+            const std::size_t begin = ids_.size();
+            for (std::size_t i = from; i < end; ++i) ids_.push_back(to[part.ids[i]]);
+            std::sort(ids_.begin() + static_cast<long>(begin), ids_.end());
+            ids_.erase(std::unique(ids_.begin() + static_cast<long>(begin), ids_.end()),
+                       ids_.end());
+            row_.push_back(ids_.size());
+            from = end;
+        }
+        ticks_.insert(ticks_.end(), part.ticks.begin(), part.ticks.end());
+        for (std::size_t n : part.observations) first_.push_back(first_.back() + n);
+        part = EncodedPart();
+    }
 }
 
 SequencesEncoder::SequencesEncoder() : part_(std::make_unique<EncodedPart>()) {}

@@ -78,12 +78,12 @@ class Vertical {
     // Records class[a] and grows every frequent set that extends it by a later member.
     void grow(Ids &prefix, const std::vector<Member> &cls, std::size_t a,
               std::vector<FoundItemSet> &found) const {
+        check_cancelled();  // once per set: a candidate costs less than reading the clock
         const Member &m = cls[a];
         prefix.push_back(m.item);
         found.push_back({data_.values(prefix), m.matched, durations(prefix, m)});
         std::vector<Member> next;
         for (std::size_t b = a + 1; b < cls.size(); ++b) {
-            check_cancelled();
             // With one observation per sequence the bits set are the sequences matched, and
             // most candidates are counted without writing their bits.
             if (single_) {

@@ -5,15 +5,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "../../src/mining/common_bits.h"
 #include "tse/collections/collection.h"
+#include "tse/collections/multiseries.h"
 #include "tse/core/rng.h"
 #include "tse/core/value_text.h"
+#include "tse/mining/itemset_series.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
 
@@ -375,6 +380,27 @@ TEST(MinersAgainstReference, TransactionsOfOneObservationEach) {
     EXPECT_EQ(mined_lines(*mine_frequent_itemsets(transactions, 0.05, 0),
                           [](const ItemSet &s) { return value_text(Value(s)); }),
               reference_lines(texts, match, transactions, {}, 0.05, std::nullopt));
+}
+
+TEST(ItemSetSeries, MinesAsItsSeriesAndFreesItsFormWithThem) {
+    Rng rng(15);
+    const Sequences sequences = random_sequences(rng, 40);
+    std::map<collections::MultiSeries::Key, collections::Series::Ptr> series;
+    for (std::size_t i = 0; i < sequences.size(); ++i)
+        series.emplace(static_cast<long long>(i), collections::Series::of(sequences[i]));
+    std::shared_ptr<const EncodedSequences> encoded = encoded_by_observation(sequences);
+    const std::weak_ptr<const EncodedSequences> form = encoded;
+    auto kept = std::make_shared<ItemSetSeries>(series, std::move(encoded));
+    const auto plain = collections::MultiSeries::from_map(series);
+    for (const auto &[support, bound] : {std::pair{0.1, 0LL}, {0.2, 2LL}}) {
+        EXPECT_EQ(model_text(*mine_frequent_itemsets(*kept, support, bound)),
+                  model_text(*mine_frequent_itemsets(*plain, support, bound)))
+            << support << " " << bound;
+    }
+    kept.reset();
+    EXPECT_TRUE(form.expired());
+    const Sequences fewer(sequences.begin(), sequences.end() - 1);
+    EXPECT_THROW(ItemSetSeries(series, encoded_by_observation(fewer)), EngineException);
 }
 
 // A set as its items' sorted texts with its support.

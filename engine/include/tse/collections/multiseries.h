@@ -12,8 +12,9 @@
 
 namespace tse::collections {
 
-// Series by key (a long or a text); keys in key order: longs ascending, then texts.
-class MultiSeries final : public Object {
+// Series by key (a long or a text); keys in key order: longs ascending, then texts. Never
+// changes once made, so a kind of it may keep a form derived from its series beside them.
+class MultiSeries : public Object {
   public:
     using Key = Record::Key;
     using Ptr = std::shared_ptr<MultiSeries>;
@@ -27,8 +28,11 @@ class MultiSeries final : public Object {
     // Reads every reader-backed series now.
     void cache() const;
 
-  private:
+  protected:
+    // `s` holds no null series.
     explicit MultiSeries(std::map<Key, Series::Ptr> s) : series_(std::move(s)) {}
+
+  private:
     std::map<Key, Series::Ptr> series_;
 };
 

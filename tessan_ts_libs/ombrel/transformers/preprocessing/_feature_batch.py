@@ -4,8 +4,9 @@ The kernel reproduces the per-window path (registry functions called on a window
 pandas aggregations) for the names it knows. A list may also hold names it does not know:
 those are computed window by window and their values put in place between the kernel's.
 Windows the kernel cannot take (too short, or of another element type) leave the whole work
-to the per-window path. The kernel also leaves single values to the per-call function: fits
-so ill-conditioned that rounding decides their digits, which only the same solver reproduces.
+to the per-window path. The kernel also leaves some features of some windows to the per-call
+function: fits so ill-conditioned that rounding decides their digits, which only the same
+solver reproduces, and sums whose terms would leave the range of doubles there.
 """
 
 import numpy as np
@@ -119,9 +120,9 @@ def kernel_features(windows, values, functions, aggregations, n_jobs):
         widths = _kernels.window_feature_widths(functions, aggregations, values.shape[1])
         offsets = np.concatenate([[0], np.cumsum(widths)])
         for window, column, feature in deferred:
-            # every deferred feature is a single value
             value = mapper(functions[feature])(pd.Series(windows[window, :, column]))
-            table[window, column * offsets[-1] + offsets[feature]] = value
+            start = column * offsets[-1] + offsets[feature]
+            table[window, start : start + widths[feature]] = value
     return table
 
 

@@ -19,11 +19,15 @@ kernels = pytest.importorskip("tessan_ts_libs._kernels")
 FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True) for names in kernels.window_feature_names())
 
 # Values whose exact result is near zero carry the rounding noise of the sums they come from;
-# below that scale only the order of the additions decides, and the two paths add differently.
-_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop")
+# below that scale only the order of the additions decides, and the two paths add differently
+# (the cosine transform's library sums in its own fast order).
+_NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop", "discrete_cosine")
 _NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
 # Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
 _NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
+# Autocovariances the other path takes from an FFT: their rounding noise scales with the lag-0
+# value (the sum of squares), so that lags near zero differ far beyond their own size.
+_NOISE_OF_LAG_ZERO = ("auto_covariance",)
 # Fits and recursions whose solvers or summation orders differ: equal to 1e-9 relative.
 _FITTED = (
     "partial_auto_correlation",
@@ -79,6 +83,9 @@ def _tolerances(columns, windows, reference):
             atol[:, j] = 1e-12
         elif any(feature in name for feature in _NOISE_IN_BINS):
             atol[:, j] = 1e-12 * windows.shape[1] ** 2
+        elif any(feature in name for feature in _NOISE_OF_LAG_ZERO):
+            lag_zero = columns.index(name[: name.rindex("_")] + "_0")
+            atol[:, j] = 1e-14 * np.abs(reference[:, lag_zero])
     return atol
 
 
@@ -107,6 +114,34 @@ def test_batch_equals_per_window_path(kind, lookback, lists):
         assert np.isnan(batch[window, j])
         mismatch[window, j] = False
     assert not mismatch.any(), [columns[j] for j in np.unique(np.nonzero(mismatch)[1])]
+
+
+@pytest.mark.parametrize("kind", ["walk", "steps", "constant", "integer"])
+def test_long_windows_take_their_lag_products_from_a_transform(kind):
+    # beyond 128 rows the kernel sums lag products through a Fourier transform
+    names = ["autocor_length", "auto_covariance"]
+    windows = _windows(_rng_table(kind, rows=520), 460)
+    batch, _ = kernels.window_features(windows.astype(float), names, [], 1)
+    reference, columns = _per_window(windows, names, None)
+    atol = _tolerances(columns, windows, reference)
+    assert (np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference)).all()
+
+
+def test_lag_products_beyond_the_double_range_are_left_to_the_per_call_function():
+    # squares near 1e400 overflow the per-call function's sums and transforms (NaN there),
+    # squares near 1e-340 underflow them; plain windows between stay with the kernel
+    rng = np.random.default_rng(8)
+    X = np.concatenate([rng.normal(size=(12, 2)) * scale for scale in (1e200, 1.0, 1e-170, 1.0)])
+    names = ["autocor_length", "auto_covariance"]
+    windows = _windows(X, 5)
+    _, deferred = kernels.window_features(windows, names, [], 1)
+    assert {names[feature] for _, _, feature in deferred} == set(names)
+    batch = _feature_batch.kernel_features(windows, windows, names, [], 1)
+    reference, columns = _per_window(windows, names, None)
+    atol = _tolerances(columns, windows, reference)
+    with np.errstate(invalid="ignore"):
+        close = np.abs(batch - reference) <= atol + 1e-12 * np.abs(reference)
+    assert (close | (np.isnan(batch) & np.isnan(reference))).all()
 
 
 def test_transformers_take_the_batch_for_covered_names(monkeypatch):

@@ -179,7 +179,7 @@ def histogram_mode(x, num_bins="auto", ignore_nan=True):
         x = x.astype(np.float64)
     try:
         counts, edges = np.histogram(x, bins=num_bins)
-    except (ValueError, IndexError, MemoryError):
+    except (ValueError, IndexError, MemoryError, OverflowError):
         # an unusable num_bins fails on any values and is the caller's error; a usable one
         # failed on these values only
         np.histogram_bin_edges(_PLAIN_RANGE, bins=num_bins)

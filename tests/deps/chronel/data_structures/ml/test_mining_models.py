@@ -225,12 +225,14 @@ def test_a_saved_file_is_written_whole(ctx, multi_series, tmp_path):
 
 @pytest.mark.parametrize("factory", [ParvolinFactory.Factory, SSMFactory.Factory])
 def test_sequences_read_in_bulk_mine_as_the_same_series_built_one_by_one(ctx, multi_series, factory):
-    sequences = [[["a", "b"], "c", ("a", "c")], ["a", "b", "c"], [], ["b", 3, ["a", 2.5]]]
+    # Sequences of one length more than once, and of lengths met earlier only longer.
+    sequences = [[["a", "b"], "c", ("a", "c")], ["a", "b", "c"], [], ["b", 3, ["a", 2.5]], ["c"], ["b", "a"]]
     bulk = factory(ctx).multi_series(sequences)
     one_by_one = multi_series(
         [[(t, list(v) if isinstance(v, tuple) else v) for t, v in enumerate(s)] for s in sequences]
     )
-    assert bulk.keys() == [0, 1, 2, 3]
+    assert bulk.keys() == one_by_one.keys() == list(range(len(sequences)))
+    assert [bulk[k].collect() for k in bulk.keys()] == [one_by_one[k].collect() for k in bulk.keys()]
     mine = factory(ctx).frequent
     for bound in (2, 1, 2):  # the bulk input mined again, with other settings
         assert _contents(mine(bulk, 0.25, bound)) == _contents(mine(one_by_one, 0.25, bound))

@@ -60,6 +60,8 @@ RANDOM_IDS = ["n6", "n45", "n500"]
         # ranges numpy cannot split: too wide for "auto", too narrow for the magnitude
         ("histogram_mode", a(1, -1e300, 0, 0, 1), {}, NAN, float),
         ("histogram_mode", a(-1e300), {}, NAN, float),
+        # a range beyond the double range: numpy counts infinitely many bins
+        ("histogram_mode", a(-1.7e308, 1.7e308, 0, 1), {}, NAN, float),
         ("moments", a(1, 2, 10), {"mom": 3}, 10.942789, np.floating),
         ("moments", a(1, 2, 10), {"mom": 2}, np.std([1, 2, 10]), np.floating),
         ("moments", a(1, 2, 10), {}, 0.0, np.floating),
