@@ -65,12 +65,14 @@ inline std::vector<DeferredCell> compute_window_features(const double *windows,
     Clock::time_point last_poll = Clock::now();
 
     const std::size_t width = row_width(plan, length, columns);
-    // about 2^16 values per block, so that a poll is never far away
-    const std::size_t block = std::max<std::size_t>(1, (std::size_t{1} << 16) / (length * columns));
-    std::atomic<std::size_t> next_block{0};
-    std::atomic<bool> stop{false};
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(n_threads, n_windows));
+    // at most about 2^16 values per block, so that a poll is never far away, and at least eight
+    // blocks per thread, so that threads finishing early find work
+    const std::size_t block = std::max<std::size_t>(
+        1, std::min((std::size_t{1} << 16) / (length * columns), n_windows / (8 * threads)));
+    std::atomic<std::size_t> next_block{0};
+    std::atomic<bool> stop{false};
     std::vector<std::vector<DeferredCell>> deferred_by_thread(threads);
     // Computes the next free block; false when none is left or the batch is stopped.
     auto run_block = [&](ColumnFeatures &features, std::vector<double> &column,
