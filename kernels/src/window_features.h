@@ -128,8 +128,8 @@ class ColumnFeatures {
 
   private:
     void prepare(const double *x) {
-        sorted_.assign(x, x + n_);
-        std::sort(sorted_.begin(), sorted_.end());
+        x_ = x;
+        sorted_ready_ = false;
         diff_.resize(n_ - 1);
         abs_diff_.resize(n_ - 1);
         for (std::size_t i = 0; i + 1 < n_; ++i) {
@@ -139,6 +139,16 @@ class ColumnFeatures {
         mean_ = window_numeric::mean(x, n_);
         regression_ready_ = autocovariances_ready_ = dickey_fuller_ready_ = drift_ready_ = false;
         moduli_ready_ = groups_ready_ = false;
+    }
+
+    // the window's values in ascending order, sorted at the first feature that asks
+    const std::vector<double> &sorted_values() {
+        if (!sorted_ready_) {
+            sorted_.assign(x_, x_ + n_);
+            std::sort(sorted_.begin(), sorted_.end());
+            sorted_ready_ = true;
+        }
+        return sorted_;
     }
 
     const std::vector<double> &moduli(const double *x) {
@@ -152,7 +162,7 @@ class ColumnFeatures {
 
     const std::vector<std::pair<double, std::size_t>> &groups() {
         if (!groups_ready_) {
-            window_recurrence::distinct_counts(sorted_.data(), n_, groups_);
+            window_recurrence::distinct_counts(sorted_values().data(), n_, groups_);
             groups_ready_ = true;
         }
         return groups_;
@@ -168,7 +178,7 @@ class ColumnFeatures {
 
     const window_fits::DickeyFuller &dickey_fuller(const double *x) {
         if (!dickey_fuller_ready_) {
-            dickey_fuller_ = window_fits::dickey_fuller(x, n_, sorted_.data());
+            dickey_fuller_ = window_fits::dickey_fuller(x, n_, sorted_values().data());
             dickey_fuller_ready_ = true;
         }
         return dickey_fuller_;
@@ -215,6 +225,8 @@ class ColumnFeatures {
     std::size_t n_;
     window_numeric::RealDft dft_;
     std::vector<std::vector<double>> details_;
+    const double *x_ = nullptr;
+    bool sorted_ready_ = false;
     std::vector<double> sorted_, diff_, abs_diff_, scratch_, second_, approx_, band_;
     std::vector<double> band_sorted_;
     window_numeric::EntropyScratch entropy_;
@@ -248,16 +260,18 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
     namespace wn = window_numeric;
     const double n = static_cast<double>(n_);
     const std::size_t steps = n_ - 1;
-    const double *sorted = sorted_.data();
+    // the values sorted only when a feature asks for them
+    auto sorted = [this] { return sorted_values().data(); };
     switch (feature) {
         case WindowFeature::Quantile25:
-            *out = wn::sorted_quantile(sorted, n_, 0.25);
+            *out = wn::sorted_quantile(sorted(), n_, 0.25);
             break;
         case WindowFeature::Quantile75:
-            *out = wn::sorted_quantile(sorted, n_, 0.75);
+            *out = wn::sorted_quantile(sorted(), n_, 0.75);
             break;
         case WindowFeature::QuantileRange:
-            *out = wn::sorted_quantile(sorted, n_, 0.75) - wn::sorted_quantile(sorted, n_, 0.25);
+            *out =
+                wn::sorted_quantile(sorted(), n_, 0.75) - wn::sorted_quantile(sorted(), n_, 0.25);
             break;
         case WindowFeature::RateOfChange:
             *out = (x[n_ - 1] - x[0]) / n;
@@ -328,8 +342,8 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
             out[1] = std::sqrt(wn::variance(x, n_, n, scratch_));
             return out + 2;
         case WindowFeature::MleUniform:
-            out[0] = sorted_.front();
-            out[1] = sorted_.back() - sorted_.front();
+            out[0] = sorted_values().front();
+            out[1] = sorted_values().back() - sorted_values().front();
             return out + 2;
         case WindowFeature::WaveletHaar:
             return write_wavelet(x, out);
@@ -351,7 +365,7 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         }
         case WindowFeature::LargeStandardDeviation:
             *out = std::sqrt(wn::variance(x, n_, n, scratch_)) >
-                   2.0 * (sorted_.back() - sorted_.front());
+                   2.0 * (sorted_values().back() - sorted_values().front());
             break;
         case WindowFeature::LongestStrikeBelowMean:
             *out = longest_strike(x, false);
@@ -369,7 +383,7 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
             return std::copy(diff_.begin(), diff_.end(), out);
         case WindowFeature::ZScore: {
             const double deviation = std::sqrt(wn::variance(x, n_, n, scratch_));
-            const bool flat = sorted_.front() == sorted_.back();
+            const bool flat = sorted_values().front() == sorted_values().back();
             const double nan = std::numeric_limits<double>::quiet_NaN();
             for (std::size_t i = 0; i < n_; ++i) out[i] = flat ? nan : (x[i] - mean_) / deviation;
             return out + n_;
@@ -378,14 +392,15 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
             *out = mean_;
             break;
         case WindowFeature::PdMax:
-            *out = sorted_.back();
+            *out = sorted_values().back();
             break;
         case WindowFeature::PdMin:
-            *out = sorted_.front();
+            *out = sorted_values().front();
             break;
         case WindowFeature::PdMedian: {
             const std::size_t half = n_ / 2;
-            *out = n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
+            const double *s = sorted();
+            *out = n_ % 2 ? s[half] : (s[half - 1] + s[half]) / 2.0;
             break;
         }
         case WindowFeature::PdSum:
@@ -445,9 +460,9 @@ inline double ColumnFeatures::write_dependence(WindowFeature feature, const doub
             return wd::complexity_estimate(diff_);
         case WindowFeature::SymmetryLooking: {
             const std::size_t half = n_ / 2;
-            const double median =
-                n_ % 2 ? sorted_[half] : (sorted_[half - 1] + sorted_[half]) / 2.0;
-            return std::fabs(mean_ - median) < 0.5 * (sorted_.back() - sorted_.front());
+            const std::vector<double> &s = sorted_values();
+            const double median = n_ % 2 ? s[half] : (s[half - 1] + s[half]) / 2.0;
+            return std::fabs(mean_ - median) < 0.5 * (s.back() - s.front());
         }
         case WindowFeature::ApproximateEntropy:
             return approximate_entropy(x, n_, 1, 0.2);
@@ -534,7 +549,7 @@ inline double ColumnFeatures::write_distribution(WindowFeature feature, const do
         case WindowFeature::ProportionWithinStdMean:
             return share_within(x, mean_, std::sqrt(window_numeric::variance(x, n_, n, scratch_)));
         case WindowFeature::ProportionWithinStdMedian: {
-            const double *sorted = sorted_.data();
+            const double *sorted = sorted_values().data();
             const std::size_t half = n_ / 2;
             const double median = n_ % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
             const double range = window_numeric::sorted_quantile(sorted, n_, 0.75) -

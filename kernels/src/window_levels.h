@@ -14,7 +14,7 @@ inline double *ColumnFeatures::write_levels(WindowFeature feature, const double 
     namespace wt = window_transforms;
     switch (feature) {
         case WindowFeature::Quantize:
-            wt::quantize(x, sorted_.data(), n_, out);
+            wt::quantize(x, sorted_values().data(), n_, out);
             return out + n_;
         case WindowFeature::BoxCox:
             wt::box_cox(x, n_, out);
@@ -41,13 +41,13 @@ inline double *ColumnFeatures::write_levels(WindowFeature feature, const double 
             *out = window_numeric::variance(x, n_, static_cast<double>(n_) - 1.0, scratch_);
             return out + 1;
         case WindowFeature::MedianCrossingPoints:
-            *out = wl::crossings(x, n_, wl::sorted_median(sorted_.data(), n_));
+            *out = wl::crossings(x, n_, wl::sorted_median(sorted_values().data(), n_));
             return out + 1;
         case WindowFeature::MeanCrossingPoints:
             *out = wl::crossings(x, n_, mean_);
             return out + 1;
         case WindowFeature::FlatSpots:
-            *out = wl::flat_spots(x, n_, sorted_.front(), sorted_.back());
+            *out = wl::flat_spots(x, n_, sorted_values().front(), sorted_values().back());
             return out + 1;
         case WindowFeature::HighLowMu:
             *out = wl::high_low_mu(x, n_, mean_, level_buffer_);

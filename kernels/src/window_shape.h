@@ -35,14 +35,15 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
     namespace wn = window_numeric;
     namespace wsh = window_shape;
     const double n = static_cast<double>(n_);
-    const double *sorted = sorted_.data();
+    // the values sorted only when a feature asks for them
+    auto sorted = [this] { return sorted_values().data(); };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto deviation = [&] { return std::sqrt(wn::variance(x, n_, n, shape_work_)); };
     auto ratio = [&] { return deviation() / mean_; };
     // the values strictly between the 2nd and 98th percentiles, in window order
     auto inner_values = [&] {
-        const double low = wn::sorted_quantile(sorted, n_, 0.02);
-        const double high = wn::sorted_quantile(sorted, n_, 0.98);
+        const double low = wn::sorted_quantile(sorted(), n_, 0.02);
+        const double high = wn::sorted_quantile(sorted(), n_, 0.98);
         shape_values_.clear();
         for (std::size_t i = 0; i < n_; ++i)
             if (x[i] > low && x[i] < high) shape_values_.push_back(x[i]);
@@ -60,32 +61,32 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             break;
         }
         case WindowFeature::PearsonSkewness:
-            *out = (3.0 * mean_ - wn::sorted_median(sorted, n_)) / deviation();
+            *out = (3.0 * mean_ - wn::sorted_median(sorted(), n_)) / deviation();
             break;
         case WindowFeature::BowleySkewness: {
-            const double q25 = wn::sorted_quantile(sorted, n_, 0.25);
-            const double q50 = wn::sorted_quantile(sorted, n_, 0.5);
-            const double q75 = wn::sorted_quantile(sorted, n_, 0.75);
+            const double q25 = wn::sorted_quantile(sorted(), n_, 0.25);
+            const double q50 = wn::sorted_quantile(sorted(), n_, 0.5);
+            const double q75 = wn::sorted_quantile(sorted(), n_, 0.75);
             *out = (q75 + q25 - 2.0 * q50) / (q75 - q25);
             break;
         }
         case WindowFeature::GSkew: {
-            const double low = wn::sorted_quantile(sorted, n_, 0.03);
-            const double high = wn::sorted_quantile(sorted, n_, 0.97);
-            const auto below = std::upper_bound(sorted, sorted + n_, low) - sorted;
-            const auto above = sorted + n_ - std::lower_bound(sorted, sorted + n_, high);
-            const double low_tail = wn::sorted_median(sorted, static_cast<std::size_t>(below));
+            const double low = wn::sorted_quantile(sorted(), n_, 0.03);
+            const double high = wn::sorted_quantile(sorted(), n_, 0.97);
+            const auto below = std::upper_bound(sorted(), sorted() + n_, low) - sorted();
+            const auto above = sorted() + n_ - std::lower_bound(sorted(), sorted() + n_, high);
+            const double low_tail = wn::sorted_median(sorted(), static_cast<std::size_t>(below));
             const double high_tail =
-                wn::sorted_median(sorted + n_ - above, static_cast<std::size_t>(above));
-            *out = low_tail + high_tail - 2.0 * wn::sorted_median(sorted, n_);
+                wn::sorted_median(sorted() + n_ - above, static_cast<std::size_t>(above));
+            *out = low_tail + high_tail - 2.0 * wn::sorted_median(sorted(), n_);
             break;
         }
         case WindowFeature::AndersonDarling:
-            *out = wsh::anderson_darling(x, sorted, n_, mean_, shape_work_);
+            *out = wsh::anderson_darling(x, sorted(), n_, mean_, shape_work_);
             break;
         case WindowFeature::HistogramMode: {
             const auto mode =
-                window_histogram::histogram_mode(sorted, n_, shape_bins_, shape_centres_);
+                window_histogram::histogram_mode(sorted(), n_, shape_bins_, shape_centres_);
             deferred_now_ = deferred_now_ || mode.deferred;
             *out = mode.value;
             break;

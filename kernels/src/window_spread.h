@@ -132,7 +132,8 @@ inline double autocorrelation_length(const window_covariance::LagProducts &produ
 
 inline double *ColumnFeatures::write_spread(WindowFeature feature, const double *x, double *out) {
     namespace ws = window_spread;
-    const double *sorted = sorted_.data();
+    // the values sorted only when a feature asks for them
+    auto sorted = [this] { return sorted_values().data(); };
     const double n = static_cast<double>(n_);
     auto deviation = [&] { return std::sqrt(window_numeric::variance(x, n_, n, scratch_)); };
     // the lag products of the deviations from the mean
@@ -144,7 +145,7 @@ inline double *ColumnFeatures::write_spread(WindowFeature feature, const double 
     };
     switch (feature) {
         case WindowFeature::Amplitude:
-            *out = ws::robust_amplitude(sorted, n_);
+            *out = ws::robust_amplitude(sorted(), n_);
             break;
         case WindowFeature::RateOfCumulativeSum:
             *out = ws::cumulative_sum_range(x, n_, mean_, deviation());
@@ -159,38 +160,38 @@ inline double *ColumnFeatures::write_spread(WindowFeature feature, const double 
             *out = ws::small_kurtosis(x, n_, mean_, deviation());
             break;
         case WindowFeature::MedianAbsDev:
-            *out = ws::median_abs_dev(sorted, n_, spread_);
+            *out = ws::median_abs_dev(sorted(), n_, spread_);
             break;
         case WindowFeature::PairSlopeTrend:
             *out = ws::pair_slope_trend(diff_.data(), n_);
             break;
         case WindowFeature::MedianBufferRangePercentage:
-            *out = ws::median_buffer_share(x, sorted, n_);
+            *out = ws::median_buffer_share(x, sorted(), n_);
             break;
         case WindowFeature::FluxPercentileRatioMid20:
-            *out = ws::flux_ratio(sorted, n_, 40.0, 60.0);
+            *out = ws::flux_ratio(sorted(), n_, 40.0, 60.0);
             break;
         case WindowFeature::FluxPercentileRatioMid35:
-            *out = ws::flux_ratio(sorted, n_, 32.5, 67.5);
+            *out = ws::flux_ratio(sorted(), n_, 32.5, 67.5);
             break;
         case WindowFeature::FluxPercentileRatioMid50:
-            *out = ws::flux_ratio(sorted, n_, 25.0, 75.0);
+            *out = ws::flux_ratio(sorted(), n_, 25.0, 75.0);
             break;
         case WindowFeature::FluxPercentileRatioMid65:
-            *out = ws::flux_ratio(sorted, n_, 17.5, 82.5);
+            *out = ws::flux_ratio(sorted(), n_, 17.5, 82.5);
             break;
         case WindowFeature::FluxPercentileRatioMid80:
-            *out = ws::flux_ratio(sorted, n_, 10.0, 90.0);
+            *out = ws::flux_ratio(sorted(), n_, 10.0, 90.0);
             break;
         case WindowFeature::PercentDifferenceFluxPercentile:
-            *out = (ws::nearest_percentile(sorted, n_, 95.0) -
-                    ws::nearest_percentile(sorted, n_, 5.0)) /
-                   ws::sorted_median(sorted, n_);
+            *out = (ws::nearest_percentile(sorted(), n_, 95.0) -
+                    ws::nearest_percentile(sorted(), n_, 5.0)) /
+                   ws::sorted_median(sorted(), n_);
             break;
         case WindowFeature::PercentAmplitude: {
-            // the largest |x - median| is at one end of the sorted window
-            const double middle = ws::sorted_median(sorted, n_);
-            *out = std::max(sorted[n_ - 1] - middle, middle - sorted[0]) / middle;
+            // the largest |x - median| is at one end of the sorted() window
+            const double middle = ws::sorted_median(sorted(), n_);
+            *out = std::max(sorted()[n_ - 1] - middle, middle - sorted()[0]) / middle;
             break;
         }
         case WindowFeature::AutoCovariance: {
