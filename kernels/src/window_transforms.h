@@ -102,45 +102,55 @@ inline void quantize(const double *x, const double *sorted, std::size_t n, doubl
     }
 }
 
-// The unnormalised type-II cosine transform, y_k = 2 sum_j x_j cos(pi k (2j + 1) / (2n)),
-// summed in extended precision so that the only rounding left is the final one. Values j and
-// n - 1 - j share their cosine up to the sign (-1)^k, so each sum runs over half the window.
+// The unnormalised type-II cosine transform, y_k = 2 sum_j x_j cos(pi k (2j + 1) / (2n)).
+// Values j and n - 1 - j share their cosine up to the sign (-1)^k, so each sum runs over half
+// the window, against a table of cosines rounded once from extended precision; four partial
+// sums keep the loop short, and leave rounding noise far below the window's scale.
 class CosineTransform {
   public:
     void transform(const double *x, std::size_t n, double *out) {
         if (n != n_) build(n);
-        const std::size_t half = n / 2, period = 4 * n;
+        const std::size_t half = n / 2;
         for (std::size_t j = 0; j < half; ++j) {
-            sums_[j] = static_cast<long double>(x[j]) + x[n - 1 - j];
-            differences_[j] = static_cast<long double>(x[j]) - x[n - 1 - j];
+            sums_[j] = x[j] + x[n - 1 - j];
+            differences_[j] = x[j] - x[n - 1 - j];
         }
         for (std::size_t k = 0; k < n; ++k) {
-            const std::vector<long double> &pairs = k % 2 ? differences_ : sums_;
+            const double *pairs = k % 2 ? differences_.data() : sums_.data();
+            const double *cosines = table_.data() + k * half;
+            double partial[4] = {0.0, 0.0, 0.0, 0.0};
+            std::size_t j = 0;
+            for (; j + 4 <= half; j += 4)
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                    partial[lane] += cosines[j + lane] * pairs[j + lane];
+            for (; j < half; ++j) partial[0] += cosines[j] * pairs[j];
             // the middle value of an odd window has the cosine of k pi / 2
-            long double acc = n % 2 ? cosines_[(k * n) % period] * x[half] : 0.0L;
-            std::size_t angle = k, step = 2 * k;  // k (2j + 1), modulo 4n
-            for (std::size_t j = 0; j < half; ++j) {
-                acc += cosines_[angle] * pairs[j];
-                angle += step;
-                if (angle >= period) angle -= period;
-            }
-            out[k] = 2.0 * static_cast<double>(acc);
+            const double middle = n % 2 ? middles_[k] * x[half] : 0.0;
+            out[k] = 2.0 * (((partial[0] + partial[1]) + (partial[2] + partial[3])) + middle);
         }
     }
 
   private:
     void build(std::size_t n) {
         const long double pi = 3.141592653589793238462643383279502884L;
+        const std::size_t half = n / 2, period = 4 * n;
+        auto cosine = [&](std::size_t m) {
+            return static_cast<double>(std::cos(pi * static_cast<long double>(m % period) /
+                                                static_cast<long double>(2 * n)));
+        };
         n_ = n;
-        cosines_.resize(4 * n);
-        for (std::size_t m = 0; m < 4 * n; ++m)
-            cosines_[m] = std::cos(pi * static_cast<long double>(m) / (2 * n));
-        sums_.resize(n / 2);
-        differences_.resize(n / 2);
+        table_.resize(n * half);
+        middles_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t j = 0; j < half; ++j) table_[k * half + j] = cosine(k * (2 * j + 1));
+            middles_[k] = cosine(k * n);
+        }
+        sums_.resize(half);
+        differences_.resize(half);
     }
 
     std::size_t n_ = 0;
-    std::vector<long double> cosines_, sums_, differences_;
+    std::vector<double> table_, middles_, sums_, differences_;
 };
 
 }  // namespace window_transforms
