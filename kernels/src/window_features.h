@@ -229,7 +229,7 @@ class ColumnFeatures {
     bool sorted_ready_ = false;
     std::vector<double> sorted_, diff_, abs_diff_, scratch_, second_, approx_, band_;
     std::vector<double> band_sorted_;
-    window_numeric::EntropyScratch entropy_;
+    std::vector<double> entropy_terms_;
     double mean_ = 0.0;
     bool regression_ready_ = false;
     std::pair<double, double> regression_;
@@ -639,27 +639,28 @@ inline double *ColumnFeatures::write_band(const std::vector<double> &band, doubl
     namespace wn = window_numeric;
     const double *v = band.data();
     const std::size_t n = band.size();
-    band_sorted_.clear();
+    // one sort of the non-NaN values serves the entropy's frequencies and the percentiles
+    band_sorted_.resize(n);
+    std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (!std::isnan(v[i])) band_sorted_.push_back(v[i]);
-    std::sort(band_sorted_.begin(), band_sorted_.end());
-    const double band_mean = wn::nan_mean(v, n, scratch_);
-    const double band_variance = wn::nan_variance(v, n, scratch_);
-    out[0] = wn::value_entropy(v, n, entropy_);
+        if (!std::isnan(v[i])) band_sorted_[k++] = v[i];
+    std::sort(band_sorted_.begin(), band_sorted_.begin() + k);
+    const std::size_t nan_count = n - k;
+    const double band_mean = wn::nan_mean(v, n, nan_count, scratch_);
+    const double band_variance = wn::nan_variance(v, n, nan_count, band_mean, scratch_);
+    out[0] = wn::sorted_value_entropy(band_sorted_.data(), k, nan_count, entropy_terms_);
     out[1] = static_cast<double>(wn::crossings(v, n, 0.0));
     out[2] = static_cast<double>(wn::crossings(v, n, band_mean));
     const double percents[] = {5.0, 25.0, 75.0, 95.0, 50.0};
     for (int i = 0; i < 5; ++i)
-        out[3 + i] = band_sorted_.empty()
-                         ? std::numeric_limits<double>::quiet_NaN()
-                         : wn::sorted_quantile(band_sorted_.data(), band_sorted_.size(),
-                                               percents[i] / 100.0);
+        out[3 + i] = k == 0 ? std::numeric_limits<double>::quiet_NaN()
+                            : wn::sorted_quantile(band_sorted_.data(), k, percents[i] / 100.0);
     out[8] = band_mean;
     out[9] = std::sqrt(band_variance);
     out[10] = band_variance;
     second_.resize(n);
     for (std::size_t i = 0; i < n; ++i) second_[i] = std::sqrt(v[i] * v[i]);
-    out[11] = wn::nan_mean(second_.data(), n, scratch_);
+    out[11] = wn::nan_mean(second_.data(), n, nan_count, scratch_);  // NaN only where v has it
     return out + 12;
 }
 

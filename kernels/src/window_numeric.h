@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -98,73 +99,59 @@ inline void haar_step(const double *x, std::size_t n, std::vector<double> &appro
     }
 }
 
-// Buffers of value_entropy, kept by the caller from call to call.
-struct EntropyScratch {
-    std::vector<std::size_t> order;
-    std::vector<std::pair<std::size_t, std::size_t>> groups;  // (count, first occurrence)
-    std::vector<double> terms;
-};
-
-// Shannon entropy of the frequencies of the distinct values, summed most frequent first (ties
-// by first occurrence), after normalising the frequencies by their own sum. NaN equals nothing,
-// itself included: each one is a value of its own, seen once.
-inline double value_entropy(const double *v, std::size_t n, EntropyScratch &scratch) {
-    auto &order = scratch.order;
-    order.clear();
-    auto &groups = scratch.groups;
-    groups.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (std::isnan(v[i])) {
-            groups.emplace_back(1, i);
-        } else {
-            order.push_back(i);
-        }
-    }
-    std::sort(order.begin(), order.end(),
-              [v](std::size_t a, std::size_t b) { return v[a] < v[b] || (v[a] == v[b] && a < b); });
-    for (std::size_t i = 0; i < order.size();) {
-        std::size_t j = i;
-        while (j < order.size() && v[order[j]] == v[order[i]]) ++j;
-        groups.emplace_back(j - i, order[i]);  // a run starts with its first occurrence
+// Shannon entropy of the frequencies of the distinct values, summed most frequent first, after
+// normalising the frequencies by their own sum. Takes the k non-NaN values sorted and the
+// number of NaN among them: NaN equals nothing, itself included, so each is a value of its own,
+// seen once. A term depends only on its frequency, so equal frequencies need no further order.
+inline double sorted_value_entropy(const double *sorted, std::size_t k, std::size_t nan_count,
+                                   std::vector<double> &terms) {
+    const std::size_t n = k + nan_count;
+    terms.clear();
+    bool repeated = false;
+    for (std::size_t i = 0; i < k;) {
+        std::size_t j = i + 1;
+        while (j < k && sorted[j] == sorted[i]) ++j;
+        terms.push_back(static_cast<double>(j - i));
+        repeated |= j - i > 1;
         i = j;
     }
-    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    auto &terms = scratch.terms;
-    terms.resize(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        terms[g] = static_cast<double>(groups[g].first) / static_cast<double>(n);
+    terms.resize(terms.size() + nan_count, 1.0);
+    if (repeated) std::sort(terms.begin(), terms.end(), std::greater<double>());
+    for (double &p : terms) p /= static_cast<double>(n);
     const double total = pairwise_sum(terms.data(), terms.size());
+    double last_p = std::numeric_limits<double>::quiet_NaN(), last_term = 0.0;
     for (double &p : terms) {
-        const double pk = p / total;
-        p = pk > 0.0 ? -pk * std::log(pk) : 0.0;
+        if (p != last_p) {  // equal frequencies are adjacent: one logarithm each
+            last_p = p;
+            const double pk = p / total;
+            last_term = pk > 0.0 ? -pk * std::log(pk) : 0.0;
+        }
+        p = last_term;
     }
     return pairwise_sum(terms.data(), terms.size());
 }
 
 // The NaN-skipping mean as numpy forms it: the pairwise sum with NaN counted as 0, over the
-// number of other values (NaN when there is none). `zeroed` receives that copy.
-inline double nan_mean(const double *a, std::size_t n, std::vector<double> &zeroed) {
+// number of other values (NaN when there is none). `zeroed` receives that copy when there is
+// NaN to zero.
+inline double nan_mean(const double *a, std::size_t n, std::size_t nan_count,
+                       std::vector<double> &zeroed) {
+    const double count = static_cast<double>(n - nan_count);
+    if (nan_count == 0) return pairwise_sum(a, n) / count;
     zeroed.resize(n);
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        zeroed[i] = std::isnan(a[i]) ? 0.0 : a[i];
-        count += !std::isnan(a[i]);
-    }
-    return pairwise_sum(zeroed.data(), n) / static_cast<double>(count);
+    for (std::size_t i = 0; i < n; ++i) zeroed[i] = std::isnan(a[i]) ? 0.0 : a[i];
+    return pairwise_sum(zeroed.data(), n) / count;
 }
 
-// The NaN-skipping population variance, as numpy forms it from nan_mean.
-inline double nan_variance(const double *a, std::size_t n, std::vector<double> &scratch) {
-    const double m = nan_mean(a, n, scratch);
-    std::size_t count = 0;
+// The NaN-skipping population variance about `mean` (nan_mean's), as numpy forms it.
+inline double nan_variance(const double *a, std::size_t n, std::size_t nan_count, double mean,
+                           std::vector<double> &scratch) {
+    scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double d = std::isnan(a[i]) ? 0.0 : a[i] - m;
+        const double d = std::isnan(a[i]) ? 0.0 : a[i] - mean;
         scratch[i] = d * d;
-        count += !std::isnan(a[i]);
     }
-    return pairwise_sum(scratch.data(), n) / static_cast<double>(count);
+    return pairwise_sum(scratch.data(), n) / static_cast<double>(n - nan_count);
 }
 
 inline std::size_t crossings(const double *v, std::size_t n, double level) {

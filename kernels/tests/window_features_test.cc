@@ -68,16 +68,18 @@ TEST(WindowNumeric, HaarStepRepeatsTheLastValueOfAnOddLength) {
 }
 
 TEST(WindowNumeric, EntropyOfValueFrequencies) {
-    wn::EntropyScratch scratch;
-    const std::vector<double> v = {3.0, 1.0, 3.0, 2.0};
+    std::vector<double> terms;
+    const std::vector<double> sorted = {1.0, 2.0, 3.0, 3.0};
     const double expected = -(0.5 * std::log(0.5) + 2 * 0.25 * std::log(0.25));
-    EXPECT_NEAR(wn::value_entropy(v.data(), v.size(), scratch), expected, 1e-15);
+    EXPECT_NEAR(wn::sorted_value_entropy(sorted.data(), sorted.size(), 0, terms), expected, 1e-15);
     const std::vector<double> flat = {2.0, 2.0, 2.0};
-    EXPECT_EQ(wn::value_entropy(flat.data(), flat.size(), scratch), 0.0);
+    EXPECT_EQ(wn::sorted_value_entropy(flat.data(), flat.size(), 0, terms), 0.0);
     // NaN equals nothing: each is a value of its own, seen once
-    const double nan = std::nan("");
-    const std::vector<double> with_nan = {nan, 1.0, nan, 1.0};
-    EXPECT_NEAR(wn::value_entropy(with_nan.data(), with_nan.size(), scratch), expected, 1e-15);
+    const std::vector<double> ones = {1.0, 1.0};
+    EXPECT_NEAR(wn::sorted_value_entropy(ones.data(), ones.size(), 2, terms), expected, 1e-15);
+    // -0.0 and 0.0 are one value
+    const std::vector<double> zeros = {-0.0, 0.0, 5.0, 6.0};
+    EXPECT_NEAR(wn::sorted_value_entropy(zeros.data(), zeros.size(), 0, terms), expected, 1e-15);
 }
 
 TEST(WindowFeatures, HandWorkedWindow) {
