@@ -18,12 +18,18 @@ inline double anderson_darling(const double *x, const double *sorted, std::size_
                                std::vector<double> &work) {
     const double count = static_cast<double>(n);
     const double deviation = std::sqrt(window_numeric::variance(x, n, count - 1.0, work));
-    work.resize(2 * n);
-    double *w = work.data() + n;
-    for (std::size_t i = 0; i < n; ++i) w[i] = (sorted[i] - mean) / deviation;
+    // each value's two logarithms, log(Phi(w)) and log(Phi(-w)), from one tail evaluation
+    work.resize(3 * n);
+    double *below = work.data() + n, *above = work.data() + 2 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = (sorted[i] - mean) / deviation;
+        const NormalLogTails logs = log_normal_tails(std::fabs(w));
+        below[i] = w < 0.0 ? logs.tail : logs.body;
+        above[i] = w < 0.0 ? logs.body : logs.tail;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const double weight = (2.0 * static_cast<double>(i + 1) - 1.0) / count;
-        work[i] = weight * (log_normal_cdf(w[i]) + log_normal_cdf(-w[n - 1 - i]));
+        work[i] = weight * (below[i] + above[n - 1 - i]);
     }
     const double a2 = -count - window_numeric::pairwise_sum(work.data(), n);
     return 1.0 / (1.0 + std::exp(-10.0 * (a2 - 0.3)));

@@ -167,11 +167,15 @@ TEST(WindowShape, LogNormalCdfAgreesWithScipyInBothTails) {
         {-1.5, -2.7059444008238898},    {-1.0, -1.841021645009264},
         {-0.5, -1.175911761593619},     {0.0, -0.6931471805599453},
         {1.0, -0.17275377902344985},    {5.0, -2.8665161296376305e-07},
-        {10.0, -7.619853024160473e-24},
+        {10.0, -7.619853024160473e-24}, {-0.3, -0.9621028181688499},
+        {0.3, -0.4814101615884816},     {3.0, -0.001350809964748193},
+        {-8.2, -36.657428601438674},    {8.2, -1.2019351542735735e-16},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_NEAR(tse_kernels::log_normal_cdf(c.x), c.expected, 1e-14 * std::fabs(c.expected));
+        const auto logs = tse_kernels::log_normal_tails(std::fabs(c.x));
+        const double got = c.x < 0.0 ? logs.tail : logs.body;
+        EXPECT_NEAR(got, c.expected, 1e-14 * std::fabs(c.expected));
     }
 }
 
