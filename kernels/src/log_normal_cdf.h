@@ -51,4 +51,16 @@ inline NormalLogTails log_normal_tails(double a) {
     return {std::log(e), detail::log_one_minus(e)};
 }
 
+// log(P Q) for two normal probabilities, each given as its tail t = Phi(-|x|) <= 1/2 and whether
+// it is the upper side 1 - t; one logarithm instead of two. Both upper sides combine their tails
+// so that a product near 1 keeps its small logarithm. The tails must not underflow when
+// multiplied (each above about 1e-150, so |x| below 26).
+inline double log_normal_cdf_product(double p_tail, bool p_upper, double q_tail, bool q_upper) {
+    if (p_upper && q_upper) {
+        const double tails = p_tail + q_tail - p_tail * q_tail;
+        if (tails <= 0.5) return detail::log_one_minus(tails);
+    }
+    return std::log((p_upper ? 1.0 - p_tail : p_tail) * (q_upper ? 1.0 - q_tail : q_tail));
+}
+
 }  // namespace tse_kernels

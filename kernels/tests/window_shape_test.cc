@@ -179,6 +179,24 @@ TEST(WindowShape, LogNormalCdfAgreesWithScipyInBothTails) {
     }
 }
 
+TEST(WindowShape, LogNormalCdfProductAgreesWithScipy) {
+    // scipy.special.log_ndtr(x) + log_ndtr(y): products near 1, in a far tail and across sides
+    const struct {
+        double x, y, expected;
+    } cases[] = {
+        {3.0, 3.0, -0.002701619929496386}, {8.2, 5.0, -2.8665161308395655e-07},
+        {-5.0, 1.0, -15.237752173012177},  {0.3, 0.3, -0.9628203231769632},
+        {-8.2, -0.3, -37.619531419607526}, {2.0, -1.0, -1.8640345543382275},
+    };
+    const auto tail = [](double x) { return std::erfc(std::fabs(x) / std::sqrt(2.0)) / 2.0; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        const double got =
+            tse_kernels::log_normal_cdf_product(tail(c.x), c.x >= 0.0, tail(c.y), c.y >= 0.0);
+        EXPECT_NEAR(got, c.expected, 1e-14 * std::fabs(c.expected));
+    }
+}
+
 TEST(WindowSelect, LeavesTheValuesInNumpysPartitionOrder) {
     // numpy.partition(values, (first, last)), covering the selection sort for low ranks, the
     // maximum scan for the last rank and median-of-3 quickselect with its pivot stack
