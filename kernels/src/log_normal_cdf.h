@@ -1,6 +1,6 @@
 // kernels/src/log_normal_cdf.h
-// The logarithm of the standard normal distribution function, accurate to a few units in the
-// last place in both tails (where log(Phi(x)) is of order -x^2/2 or of order Phi(-x)).
+// The logarithm of the standard normal distribution function at -a and at a, from one tail
+// evaluation, accurate to a few units in the last place in both tails.
 #pragma once
 
 #include <cmath>
@@ -23,15 +23,44 @@ inline double log_erfc_far(double y) {
     return std::log(series / (y * kSqrtPi)) - y * y;
 }
 
+// log(1 - e) for 0 <= e <= 1/2: the rounding of 1 - e is exact to recover and adds its first
+// order term to the logarithm, which costs far less than log1p.
+inline double log_one_minus(double e) {
+    const double u = 1.0 - e;
+    const double lost = (1.0 - u) - e;
+    return std::log(u) + lost / u;
+}
+
 }  // namespace detail
 
-inline double log_normal_cdf(double x) {
+struct NormalLogTails {
+    double tail;  // log(Phi(-a))
+    double body;  // log(Phi(a)) = log(1 - Phi(-a))
+};
+
+// Both logarithms for a >= 0; the lower tail Phi(-a) = erfc(a / sqrt(2)) / 2 is the
+// well-conditioned one to evaluate, and the upper follows from it without cancellation.
+inline NormalLogTails log_normal_tails(double a) {
     constexpr double kSqrtHalf = 0.70710678118654752440;
-    const double t = x * kSqrtHalf;
-    if (x >= -1.0) return std::log1p(-std::erfc(t) / 2.0);  // Phi(x) near 1: log1p keeps it
-    const double y = -t;
-    if (y < 26.0) return std::log(std::erfc(y) / 2.0);
-    return detail::log_erfc_far(y) - 0.69314718055994530942;
+    const double y = a * kSqrtHalf;
+    if (y >= 26.0) {
+        const double tail = detail::log_erfc_far(y) - 0.69314718055994530942;
+        return {tail, -std::exp(tail)};
+    }
+    const double e = std::erfc(y) / 2.0;
+    return {std::log(e), detail::log_one_minus(e)};
+}
+
+// log(P Q) for two normal probabilities, each given as its tail t = Phi(-|x|) <= 1/2 and whether
+// it is the upper side 1 - t; one logarithm instead of two. Both upper sides combine their tails
+// so that a product near 1 keeps its small logarithm. The tails must not underflow when
+// multiplied (each above about 1e-150, so |x| below 26).
+inline double log_normal_cdf_product(double p_tail, bool p_upper, double q_tail, bool q_upper) {
+    if (p_upper && q_upper) {
+        const double tails = p_tail + q_tail - p_tail * q_tail;
+        if (tails <= 0.5) return detail::log_one_minus(tails);
+    }
+    return std::log((p_upper ? 1.0 - p_tail : p_tail) * (q_upper ? 1.0 - q_tail : q_tail));
 }
 
 }  // namespace tse_kernels

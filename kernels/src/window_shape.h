@@ -18,12 +18,27 @@ inline double anderson_darling(const double *x, const double *sorted, std::size_
                                std::vector<double> &work) {
     const double count = static_cast<double>(n);
     const double deviation = std::sqrt(window_numeric::variance(x, n, count - 1.0, work));
-    work.resize(2 * n);
-    double *w = work.data() + n;
-    for (std::size_t i = 0; i < n; ++i) w[i] = (sorted[i] - mean) / deviation;
+    work.resize(3 * n);
+    double *w = work.data() + n, *tail = work.data() + 2 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        w[i] = (sorted[i] - mean) / deviation;
+        tail[i] = std::erfc(std::fabs(w[i]) * 0.70710678118654752440) / 2.0;
+    }
+    // term i is log(Phi(w_i) Phi(-w_(n-1-i))); beyond 26 deviations a product of tails could
+    // underflow, so there each logarithm is taken on its own
+    const bool far = std::fabs(w[0]) > 26.0 || std::fabs(w[n - 1]) > 26.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double weight = (2.0 * static_cast<double>(i + 1) - 1.0) / count;
-        work[i] = weight * (log_normal_cdf(w[i]) + log_normal_cdf(-w[n - 1 - i]));
+        const std::size_t k = n - 1 - i;
+        double logs;
+        if (far) {
+            const NormalLogTails p = log_normal_tails(std::fabs(w[i]));
+            const NormalLogTails q = log_normal_tails(std::fabs(w[k]));
+            logs = (w[i] < 0.0 ? p.tail : p.body) + (w[k] < 0.0 ? q.body : q.tail);
+        } else {
+            logs = log_normal_cdf_product(tail[i], !(w[i] < 0.0), tail[k], w[k] < 0.0);
+        }
+        work[i] = weight * logs;
     }
     const double a2 = -count - window_numeric::pairwise_sum(work.data(), n);
     return 1.0 / (1.0 + std::exp(-10.0 * (a2 - 0.3)));

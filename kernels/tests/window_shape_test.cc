@@ -167,11 +167,33 @@ TEST(WindowShape, LogNormalCdfAgreesWithScipyInBothTails) {
         {-1.5, -2.7059444008238898},    {-1.0, -1.841021645009264},
         {-0.5, -1.175911761593619},     {0.0, -0.6931471805599453},
         {1.0, -0.17275377902344985},    {5.0, -2.8665161296376305e-07},
-        {10.0, -7.619853024160473e-24},
+        {10.0, -7.619853024160473e-24}, {-0.3, -0.9621028181688499},
+        {0.3, -0.4814101615884816},     {3.0, -0.001350809964748193},
+        {-8.2, -36.657428601438674},    {8.2, -1.2019351542735735e-16},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_NEAR(tse_kernels::log_normal_cdf(c.x), c.expected, 1e-14 * std::fabs(c.expected));
+        const auto logs = tse_kernels::log_normal_tails(std::fabs(c.x));
+        const double got = c.x < 0.0 ? logs.tail : logs.body;
+        EXPECT_NEAR(got, c.expected, 1e-14 * std::fabs(c.expected));
+    }
+}
+
+TEST(WindowShape, LogNormalCdfProductAgreesWithScipy) {
+    // scipy.special.log_ndtr(x) + log_ndtr(y): products near 1, in a far tail and across sides
+    const struct {
+        double x, y, expected;
+    } cases[] = {
+        {3.0, 3.0, -0.002701619929496386}, {8.2, 5.0, -2.8665161308395655e-07},
+        {-5.0, 1.0, -15.237752173012177},  {0.3, 0.3, -0.9628203231769632},
+        {-8.2, -0.3, -37.619531419607526}, {2.0, -1.0, -1.8640345543382275},
+    };
+    const auto tail = [](double x) { return std::erfc(std::fabs(x) / std::sqrt(2.0)) / 2.0; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        const double got =
+            tse_kernels::log_normal_cdf_product(tail(c.x), c.x >= 0.0, tail(c.y), c.y >= 0.0);
+        EXPECT_NEAR(got, c.expected, 1e-14 * std::fabs(c.expected));
     }
 }
 
