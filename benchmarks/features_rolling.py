@@ -17,11 +17,13 @@ Lists:
   beside them;
 - every registry name in one list (the pandas aggregations among them as `pd_func_list`),
   against tsfresh computing every counterpart calculator this benchmark knows in one call;
-- the registry names without a tsfresh counterpart, family by family, and the slowest of them
-  alone (found by timing each alone once, one worker). These have nothing to compare with, so
+- the registry names without a tsfresh counterpart. These have nothing to compare with, so
   they are timed against tsfresh's extraction of its one cheap calculator `mean` on the same
-  windows. Any tsfresh counterpart computes at least that much, so this ratio bounds from above
-  the ratio against a counterpart.
+  windows: any tsfresh counterpart computes at least that much. The verdict is on the slowest
+  of them alone (found by timing each alone once, one worker), which bounds from above the
+  ratio of any one of them against a counterpart. Each family's names in one list are printed
+  against the same single calculator for information, without a verdict: many names against
+  one calculator bound nothing.
 Run: scripts/python benchmarks/features_rolling.py [--quick]
 """
 
@@ -399,14 +401,22 @@ def run_without_peer(X, frame, rounds):
     best = best_of(calls, rounds)
     print(
         "names without a tsfresh counterpart, against tsfresh's extraction of `mean` alone on the "
-        "same windows (any counterpart costs tsfresh at least that: the ratio is an upper bound)"
+        "same windows (any counterpart costs tsfresh at least that)"
     )
     peer = {1: best[("tsfresh", 0)][1], 4: best[("tsfresh", 4)][1]}
     met = True
     for label, names in lists.items():
         print(f"{label}: {len(names)} names")
         mine = {workers: best[(label, workers)][1] for workers in (1, 4)}
-        met &= verdicts(label, mine, peer, "tsfresh mean")
+        if len(names) == 1:
+            met &= verdicts(label, mine, peer, "tsfresh mean")
+            continue
+        for workers, text in ((1, "one worker"), (4, "four workers")):
+            print(
+                f"  {text}: ours {mine[workers]:.3f} s, tsfresh mean {peer[workers]:.2f} s, "
+                f"ratio {mine[workers] / peer[workers]:.3g} (information: {len(names)} names "
+                "against one calculator)"
+            )
     return met
 
 
