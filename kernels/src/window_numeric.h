@@ -223,7 +223,7 @@ class RealDft {
         fold(x);
         for (std::size_t k = 0; k < size(); ++k) out[k] = real_part(x, k);
     }
-    // |X_k|, the hypotenuse of the rounded real and imaginary parts
+    // |X_k|, the hypotenuse of the rounded real and imaginary parts, as numpy takes it
     void moduli(const double *x, double *out) {
         fold(x);
         for (std::size_t k = 0; k < size(); ++k)
