@@ -182,42 +182,66 @@ inline std::pair<double, double> regression(const double *y, std::size_t n) {
     return {ssxym / ssxm, r};
 }
 
-// The one-sided discrete Fourier transform, its real parts and its moduli, summed in extended
-// precision so that the only rounding left is the final one.
+// The one-sided discrete Fourier transform, its real parts and its moduli. Values j and n - j
+// share their cosine and negate their sine, so each sum runs over half the window, against
+// tables of cosines and sines rounded once from extended precision and laid out contiguously
+// per output k; four partial sums keep the loop short, and leave rounding noise far below the
+// window's scale.
 class RealDft {
   public:
-    explicit RealDft(std::size_t n) : n_(n), cosines_(n), sines_(n) {
+    explicit RealDft(std::size_t n)
+        : n_(n),
+          pairs_(n > 0 ? (n - 1) / 2 : 0),
+          cosines_(size() * pairs_),
+          sines_(size() * pairs_),
+          sums_(pairs_),
+          differences_(pairs_) {
         const long double two_pi = 6.283185307179586476925286766559L;
-        for (std::size_t m = 0; m < n; ++m) {
-            cosines_[m] = std::cos(two_pi * static_cast<long double>(m) / n);
-            sines_[m] = std::sin(two_pi * static_cast<long double>(m) / n);
-        }
+        for (std::size_t k = 0; k < size(); ++k)
+            for (std::size_t j = 1; j <= pairs_; ++j) {
+                const long double angle =
+                    two_pi * static_cast<long double>(k * j % n) / static_cast<long double>(n);
+                cosines_[k * pairs_ + j - 1] = static_cast<double>(std::cos(angle));
+                sines_[k * pairs_ + j - 1] = static_cast<double>(std::sin(angle));
+            }
     }
     std::size_t size() const { return n_ / 2 + 1; }
-    void real_parts(const double *x, double *out) const {
-        for (std::size_t k = 0; k < size(); ++k) out[k] = static_cast<double>(sum(x, k, cosines_));
+    void real_parts(const double *x, double *out) {
+        fold(x);
+        for (std::size_t k = 0; k < size(); ++k) out[k] = real_part(x, k);
     }
-    // |X_k|, the hypotenuse of the rounded real and imaginary parts
-    void moduli(const double *x, double *out) const {
+    // |X_k|, the hypotenuse of the rounded real and imaginary parts, as numpy takes it
+    void moduli(const double *x, double *out) {
+        fold(x);
         for (std::size_t k = 0; k < size(); ++k)
-            out[k] = std::hypot(static_cast<double>(sum(x, k, cosines_)),
-                                static_cast<double>(sum(x, k, sines_)));
+            out[k] =
+                std::hypot(real_part(x, k), dot(sines_.data() + k * pairs_, differences_.data()));
     }
 
   private:
-    long double sum(const double *x, std::size_t k, const std::vector<long double> &table) const {
-        long double acc = 0.0L;
-        std::size_t angle = 0;
-        for (std::size_t j = 0; j < n_; ++j) {
-            acc += table[angle] * x[j];
-            angle += k;
-            if (angle >= n_) angle -= n_;
+    void fold(const double *x) {
+        for (std::size_t j = 1; j <= pairs_; ++j) {
+            sums_[j - 1] = x[j] + x[n_ - j];
+            differences_[j - 1] = x[j] - x[n_ - j];
         }
-        return acc;
+    }
+    // x_0, the pairs, and for an even window its middle value, whose cosine is (-1)^k
+    double real_part(const double *x, std::size_t k) const {
+        const double middle = n_ % 2 ? 0.0 : (k % 2 ? -x[n_ / 2] : x[n_ / 2]);
+        return (x[0] + middle) + dot(cosines_.data() + k * pairs_, sums_.data());
+    }
+    double dot(const double *table, const double *values) const {
+        double partial[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t j = 0;
+        for (; j + 4 <= pairs_; j += 4)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                partial[lane] += table[j + lane] * values[j + lane];
+        for (; j < pairs_; ++j) partial[0] += table[j] * values[j];
+        return (partial[0] + partial[1]) + (partial[2] + partial[3]);
     }
 
-    std::size_t n_;
-    std::vector<long double> cosines_, sines_;
+    std::size_t n_, pairs_;
+    std::vector<double> cosines_, sines_, sums_, differences_;
 };
 
 }  // namespace window_numeric

@@ -144,6 +144,17 @@ def test_lag_products_beyond_the_double_range_are_left_to_the_per_call_function(
     assert (close | (np.isnan(batch) & np.isnan(reference))).all()
 
 
+@pytest.mark.parametrize("scale", [1e-170, 1e-300, 1e200, 1e300])
+def test_spectrum_moduli_keep_their_size_where_squares_leave_the_double_range(scale):
+    # the squares of the real and imaginary parts under- or overflow, their moduli do not
+    windows = np.random.default_rng(3).normal(size=(20, 33, 1)) * scale
+    batch, deferred = kernels.window_features(windows, ["fft_coefficient_abs"], [], 1)
+    assert len(deferred) == 0
+    with np.errstate(over="ignore"):
+        reference = np.abs(np.fft.rfft(windows[:, :, 0], axis=1))
+    np.testing.assert_allclose(batch, reference, rtol=1e-12)
+
+
 def test_transformers_take_the_batch_for_covered_names(monkeypatch):
     def refuse(*args, **kwargs):
         raise AssertionError("the per-window path ran")
