@@ -19,11 +19,11 @@ Lists:
   against tsfresh computing every counterpart calculator this benchmark knows in one call;
 - the registry names without a tsfresh counterpart. These have nothing to compare with, so
   they are timed against tsfresh's extraction of its one cheap calculator `mean` on the same
-  windows: any tsfresh counterpart computes at least that much. The verdict is on the slowest
-  of them alone (found by timing each alone once, one worker), which bounds from above the
-  ratio of any one of them against a counterpart. Each family's names in one list are printed
-  against the same single calculator for information, without a verdict: many names against
-  one calculator bound nothing.
+  windows: any tsfresh counterpart computes at least that much. The issue's target compares
+  with tsfresh's extraction of the same features, which these names lack, so their figures are
+  printed for information, without a verdict: each family's names in one list, and the
+  slowest of them alone (found by timing each alone once, one worker), which bounds from above
+  the ratio of any one of them against a counterpart.
 Run: scripts/python benchmarks/features_rolling.py [--quick]
 """
 
@@ -390,7 +390,8 @@ def slowest_alone(X):
 
 
 def run_without_peer(X, frame, rounds):
-    """Each family's names without a counterpart, and the slowest alone, against tsfresh's mean."""
+    """Each family's names without a counterpart, and the slowest alone, against tsfresh's mean
+    (information: the target compares with the same features, which tsfresh lacks)."""
     slowest = slowest_alone(X)
     lists = {f"{family} (no counterpart)": names for family, names in FAMILIES.items() if names}
     lists[f"slowest alone: {slowest}"] = [slowest]
@@ -404,20 +405,15 @@ def run_without_peer(X, frame, rounds):
         "same windows (any counterpart costs tsfresh at least that)"
     )
     peer = {1: best[("tsfresh", 0)][1], 4: best[("tsfresh", 4)][1]}
-    met = True
     for label, names in lists.items():
         print(f"{label}: {len(names)} names")
         mine = {workers: best[(label, workers)][1] for workers in (1, 4)}
-        if len(names) == 1:
-            met &= verdicts(label, mine, peer, "tsfresh mean")
-            continue
         for workers, text in ((1, "one worker"), (4, "four workers")):
             print(
                 f"  {text}: ours {mine[workers]:.3f} s, tsfresh mean {peer[workers]:.2f} s, "
-                f"ratio {mine[workers] / peer[workers]:.3g} (information: {len(names)} names "
-                "against one calculator)"
+                f"ratio {mine[workers] / peer[workers]:.3g} (information, no target: "
+                f"{len(names)} name(s) against tsfresh's one cheapest calculator)"
             )
-    return met
 
 
 def main():
@@ -431,7 +427,7 @@ def main():
     met = run("eleven dependence and fit features", X, frame, ELEVEN, rounds)
     met &= run("every registry name with a tsfresh counterpart", X, frame, list(REGISTRY_WITH_PEER), rounds)
     met &= run_registry(X, frame, rounds)
-    met &= run_without_peer(X, frame, rounds)
+    run_without_peer(X, frame, rounds)
     return met
 
 

@@ -22,7 +22,8 @@
     the clock starts; the time the engine's input takes to be released is printed beside;
   - whole run: from the Python lists to the answer, every temporary released: building the
     engine's input and mining it, against the Python Eclat's run, and against building the
-    one-hot table plus fpgrowth.
+    one-hot table plus fpgrowth. The targets are per stage, so these are printed for
+    information, without a verdict.
 
 Every answer is checked equal to the peer's. Ratios are engine time / peer time, the best of
 five runs taken in turns (one run of prefixspan and of fpgrowth). The machine's load average
@@ -170,8 +171,9 @@ def itemsets_case(tsc, n, items, min_support):
         "engine / fpgrowth": (best["engine"] / peer, 0.02),
         "engine / Python Eclat": (best["engine"] / best["python"], 0.1),
         "input / one-hot table": (best["building"] / best["tabling"], 2),
-        "whole run / one-hot table + fpgrowth": (best["whole"] / (best["tabling"] + peer), 0.02),
-        "whole run / Python Eclat": (best["whole"] / best["python"], 0.1),
+        # the targets are per stage; the whole run is shown beside them
+        "whole run / one-hot table + fpgrowth": (best["whole"] / (best["tabling"] + peer), None),
+        "whole run / Python Eclat": (best["whole"] / best["python"], None),
     }
 
 
@@ -193,7 +195,10 @@ def main():
         for name, (ratio, target) in itemsets_case(tsc, count, items, support).items():
             verdicts.append((f"item sets {count:,}: {name}", ratio, target))
     for name, ratio, target in verdicts:
-        report(name, ratio, target, at_most=True)
+        if target is None:
+            print(f"{name} ratio {ratio:.3g} (information, no target)")
+        else:
+            report(name, ratio, target, at_most=True)
     print(f"load average {load()}")
 
 
