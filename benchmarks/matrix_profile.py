@@ -9,6 +9,10 @@ O(n^2) work, estimated from a NumPy matrix product (which reaches the FMA units 
 at the six floating-point operations STOMP spends per cell. Then k-shape on 1,000 series of
 256 points against a NumPy reference of the same algorithm (SBD by FFT, shape extraction by
 eigen-decomposition, the same iteration). Peak memory is read from the process's resident set.
+Against stumpy, on 20,000 points: STOMP with one thread on both sides (stumpy's numba threads
+set to one), and FLUSS from the same profile index with the same ideal arc curve, each side
+given the index in the form its function takes (the engine a Python list, stumpy an array);
+both answers are checked against each other.
 """
 
 import os
@@ -16,6 +20,7 @@ import resource
 import time
 
 import numpy as np
+from _harness import report
 from _harness import timed as best_of
 from numpy.lib.stride_tricks import sliding_window_view
 
@@ -27,6 +32,7 @@ from tessan_ts_libs.deps.chronel.ml.clustering import kovalint
 
 N, M = 100_000, 100
 N_NUMPY = 5_000
+N_STUMPY = 20_000
 FLOPS_PER_CELL = 6
 SERIES, LENGTH, K = 1_000, 256, 4
 
@@ -127,6 +133,49 @@ def shifted_section(level=1e9, repeats=5):
     )
 
 
+def stumpy_section(repeats=5):
+    """STOMP with one thread and FLUSS, engine against stumpy (numba warmed up first)."""
+    import numba
+    import stumpy
+
+    numba.set_num_threads(1)
+    x = np.random.default_rng(3).normal(size=N_STUMPY).cumsum()
+    ts = Kronvale.Factory(get_or_create()).list(x.tolist())
+    stumpy.stump(x[:1_000], M)
+    engine_s = stumpy_s = float("inf")
+    for _ in range(repeats):  # interleaved, so that both sides meet the same load
+        (profile, index), seconds = best_of(lambda: drenova.stamp(ts, M, 1.0, num_threads=1))
+        engine_s = min(engine_s, seconds)
+        peer, seconds = best_of(lambda: stumpy.stump(x, M))
+        stumpy_s = min(stumpy_s, seconds)
+    numba.set_num_threads(numba.config.NUMBA_NUM_THREADS)
+    difference = np.max(np.abs(np.asarray(profile) - peer[:, 0].astype(float)))
+    print(
+        f"STOMP n={N_STUMPY:,} m={M}, one thread: engine {engine_s:.3f} s, stumpy {stumpy_s:.3f} s; "
+        f"largest profile difference {difference:.1e}"
+    )
+    assert difference < 1e-6, "the engine's profile differs from stumpy's"
+    report("STOMP one thread engine/stumpy", engine_s / stumpy_s, 0.5, at_most=True)
+
+    count = len(index)
+    ideal = np.array([2.0 * k * (count - k) / count for k in range(count)])
+    peer_index = np.asarray(index)
+    stumpy.fluss(peer_index, M, 1, 5, custom_iac=ideal)
+    engine_s = stumpy_s = float("inf")
+    for _ in range(repeats):
+        curve, seconds = best_of(lambda: drenova.fluss(index, M), 20)
+        engine_s = min(engine_s, seconds)
+        (peer_curve, _), seconds = best_of(lambda: stumpy.fluss(peer_index, M, 1, 5, custom_iac=ideal), 20)
+        stumpy_s = min(stumpy_s, seconds)
+    difference = np.max(np.abs(np.asarray(curve) - peer_curve))
+    print(
+        f"FLUSS n={count:,}: engine {engine_s * 1e3:.2f} ms, stumpy {stumpy_s * 1e3:.2f} ms; "
+        f"largest curve difference {difference:.1e}"
+    )
+    assert difference < 1e-12, "the engine's arc curve differs from stumpy's"
+    report("FLUSS engine/stumpy", engine_s / stumpy_s, 1.0, at_most=True)
+
+
 def z_rows(x):
     sd = x.std(axis=1, keepdims=True)
     return np.where(sd > 0, (x - x.mean(axis=1, keepdims=True)) / np.where(sd > 0, sd, 1), 0.0)
@@ -221,4 +270,5 @@ if __name__ == "__main__":
     print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     stomp_section()
     shifted_section()
+    stumpy_section()
     kshape_section()

@@ -79,6 +79,8 @@ _SCRIPTS = {
         sys.exit(3)
     """,
     "partitioned stream after a caught Ctrl-C": """
+        # Python leaves SIGINT ignored when it starts with it ignored (a background job, nohup).
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         def interrupt(v):
             signal.raise_signal(signal.SIGINT)
             return v

@@ -28,8 +28,10 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
 }
 
 py::list python_list(const List &items) {
-    py::list out;
-    for (const Value &v : items) out.append(from_value(v));
+    py::list out(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
+                        from_value(items[i]).release().ptr());
     return out;
 }
 
@@ -191,7 +193,17 @@ void bind_values(py::module_ &m) {
         "java_list",
         [](py::iterable items) {
             List out;
-            for (py::handle item : items) out.push_back(to_value(item));
+            if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr())) {
+                // The common case, read without the iterator protocol.
+                PyObject *sequence = items.ptr();
+                const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence);
+                out.reserve(static_cast<size_t>(size));
+                for (Py_ssize_t i = 0; i < size; ++i)
+                    out.push_back(to_value(PySequence_Fast_GET_ITEM(sequence, i)));
+            } else {
+                out.reserve(py::len_hint(items));
+                for (py::handle item : items) out.push_back(to_value(item));
+            }
             Value list(std::move(out));
             check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
             return std::make_shared<JavaList>(list.list_ptr());

@@ -95,10 +95,11 @@ def test_linear_wins_on_a_linear_ramp_with_holes():
     best, score, scores = search_best_imputer(holed, candidates, 0.5, NAN)
     assert best is linear and score == 0.0
     assert [pair[0] for pair in scores] == candidates
+    # Akima is exact on a ramp; the low-rank reconstructions are exact too, up to rounding that
+    # depends on the processor's BLAS kernels.
+    exact_on_a_ramp = ("linear", "akima", "pca", "kernel_pca", "truncated_svd", "incremental_pca")
     assert all(
-        candidate_score > 0
-        for candidate, candidate_score in scores
-        if type(candidate).__name__ not in ("linear", "akima")
+        candidate_score > 0 for candidate, candidate_score in scores if type(candidate).__name__ not in exact_on_a_ramp
     )
     assert np.isnan(holed).sum() == 8  # the caller's table keeps its gaps
 

@@ -89,6 +89,8 @@ std::size_t nesting_within(const Value &value, std::size_t depth) {
             deepest = std::max(deepest, nesting_within(entry.second, depth + 1));
         return std::max(deepest, depth + 1);
     }
+    if (value.kind() == ValueKind::Handle && value.as_handle())
+        return depth + value.as_handle()->nesting();
     return depth;
 }
 

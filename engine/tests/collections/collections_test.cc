@@ -7,6 +7,7 @@
 
 #include "tse/collections/collection.h"
 #include "tse/collections/interpolator.h"
+#include "tse/collections/pair.h"
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
@@ -268,4 +269,17 @@ TEST(Interpolators, FillFromNeighbours) {
     EXPECT_THROW(texts->fillna(*interpolators::linear(), Value()), EngineException);
     EXPECT_EQ(texts->fillna(*interpolators::prev(Value()), Value())->collect()->text(),
               "[(0,a),(1,a)]");
+}
+
+TEST(Pair, PairsCountTowardTheOneNestingLimit) {
+    Value nested = Value(List{1.0});
+    for (std::size_t level = 1; level < kMaxNesting; ++level)
+        nested = Value(std::static_pointer_cast<Object>(std::make_shared<Pair>(nested, 0)));
+    EXPECT_EQ(nesting_of(nested), kMaxNesting);
+    // The deepest allowed pair still prints: one parenthesis per pair, then the list.
+    EXPECT_EQ(nested.as_handle()->text().find_first_not_of('('), kMaxNesting - 1);
+    EXPECT_THROW(Pair(nested, 0), EngineException);
+    EXPECT_THROW(Pair(0, nested), EngineException);
+    EXPECT_EQ(nesting_of(Value(List{nested})), kMaxNesting + 1);
+    EXPECT_EQ(Pair(Value(), 1.5).nesting(), 1u);
 }

@@ -134,3 +134,14 @@ def test_lists_nest_up_to_the_limit_only():
         _engine.java_list([deepest])
     with pytest.raises(EngineError, match="java_map: lists and records nest deeper than the limit of 1000"):
         _engine.java_map({"k": deepest})
+
+
+def test_pairs_nest_up_to_the_limit_only():
+    nested = Pair(0, 1)
+    for _ in range(999):
+        nested = Pair(nested, 1)  # 1000 levels
+    assert repr(nested).startswith("(" * 1000) and str(nested.toString()).startswith("(" * 1000)
+    assert nested == nested and hash(nested) == hash(nested)
+    for deeper in (lambda: Pair(nested, 1), lambda: Pair(1, nested), lambda: Pair(_engine.java_list([nested]), 1)):
+        with pytest.raises(EngineError, match="nest deeper than the limit of 1000 levels"):
+            deeper()

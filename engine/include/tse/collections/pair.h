@@ -1,9 +1,11 @@
 // engine/include/tse/collections/pair.h
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "tse/core/error.h"
 #include "tse/core/value.h"
 #include "tse/core/value_text.h"
 
@@ -12,13 +14,24 @@ namespace tse::collections {
 // Two values: (column label, dtype text) for data frames, (key, observation) for keyed streams.
 class Pair final : public Object {
   public:
-    Pair(Value left, Value right) : left_(std::move(left)), right_(std::move(right)) {}
+    // A pair is one level above the deeper of its values; printing and comparing recurse, so
+    // pairs nested beyond the one limit are refused here.
+    Pair(Value left, Value right)
+        : left_(std::move(left)),
+          right_(std::move(right)),
+          nesting_(1 + std::max(nesting_of(left_), nesting_of(right_))) {
+        if (nesting_ > kMaxNesting)
+            fail(ErrorKind::IllegalArgument,
+                 "Pair: pairs, lists and records nest deeper than the limit of ", kMaxNesting,
+                 " levels");
+    }
     const Value &left() const { return left_; }
     const Value &right() const { return right_; }
     bool equals(const Object &other) const override {
         auto *o = dynamic_cast<const Pair *>(&other);
         return o && o->left_ == left_ && o->right_ == right_;
     }
+    std::size_t nesting() const override { return nesting_; }
     std::size_t hash() const override { return left_.hash() * 31 + right_.hash(); }
     std::string text() const override {
         return "(" + value_text(left_) + ", " + value_text(right_) + ")";
@@ -26,6 +39,7 @@ class Pair final : public Object {
 
   private:
     Value left_, right_;
+    std::size_t nesting_;
 };
 
 }  // namespace tse::collections

@@ -35,6 +35,9 @@ class Object {
     virtual std::size_t hash() const;
     // The printed form of the object inside a rendered value.
     virtual std::string text() const { return "<engine object>"; }
+    // How deeply the object nests values of its own, as lists count their levels (0 for none):
+    // objects that hold values count toward the one nesting limit, since printing them recurses.
+    virtual std::size_t nesting() const { return 0; }
 };
 
 enum class ValueKind { Null, Bool, Long, Double, Str, List, Record, Handle, Opaque };
@@ -101,12 +104,12 @@ class Value {
         data_;
 };
 
-// Lists and records nest at most this deep: the functions that walk values recurse, so every
+// Lists, records and pairs nest at most this deep: the functions that walk values recurse, so every
 // reader and writer of nested values refuses deeper ones rather than exhaust the stack.
 constexpr std::size_t kMaxNesting = 1000;
 
-// How deeply `value` nests lists and records (0 for any other value); a value deeper than
-// kMaxNesting answers kMaxNesting + 1 without being walked further.
+// How deeply `value` nests lists, records and objects holding values (0 for any other value);
+// a value deeper than kMaxNesting answers more than kMaxNesting without being walked further.
 std::size_t nesting_of(const Value &value);
 
 // Fails with `kind` naming `what` and the limit when `depth` exceeds kMaxNesting.

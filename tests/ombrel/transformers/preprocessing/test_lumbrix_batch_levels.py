@@ -7,6 +7,7 @@ import pandas as pd
 import pytest
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
+from tests._numeric import assert_equal_within_ulps
 
 kernels = pytest.importorskip("tessan_ts_libs._kernels")
 
@@ -48,6 +49,11 @@ EDGE_WINDOWS = {
 }
 
 
+# The per-call functions take these through numpy's vectorised logarithms, whose last bits
+# depend on the processor.
+_THROUGH_NUMPY_TRANSCENDENTALS = {"box_cox", "fisher"}
+
+
 @pytest.mark.parametrize(
     "name, window",
     [
@@ -61,7 +67,10 @@ def test_edge_windows_equal_the_per_call_function(name, window):
     table, deferred = kernels.window_features(values[None, :, None], [name], [], 1)
     expected = np.atleast_1d(np.asarray(mapper(name)(pd.Series(values)), dtype=float))
     assert len(deferred) == 0
-    np.testing.assert_array_equal(table[0], expected)
+    if name in _THROUGH_NUMPY_TRANSCENDENTALS:
+        assert_equal_within_ulps(table[0], expected)
+    else:
+        np.testing.assert_array_equal(table[0], expected)
 
 
 @pytest.mark.parametrize("length", [4, 5, 8, 13, 64])

@@ -9,6 +9,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models import _schemes
 from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import OMBRELTimeSeriesEstimator
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import Flatten
 from tessan_ts_libs.utils.messages.messages import Messages
+from tests._numeric import assert_equal_within_ulps
 
 
 def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookback_win=3, estimator=None, **settings):
@@ -53,7 +54,7 @@ def _forecaster(scheme, feature_columns=(0, 1, 2), target_columns=(2, 0), lookba
     ],
 )
 def test_element_functions(function, x, expected):
-    np.testing.assert_array_equal(function(np.array(x)), expected)
+    assert_equal_within_ulps(function(np.array(x)), expected)
 
 
 def test_signed_log_round_trip_and_symmetry():
