@@ -278,7 +278,8 @@ TEST(Interpolators, FillAlikeWhereverTheTicksStart) {
         std::vector<std::pair<long long, Value>> items;
         for (std::size_t k = 0; k < values.size(); ++k)
             items.emplace_back(first + step * static_cast<long long>(k), values[k]);
-        return Series::of(built(items))->fillna(i, nan)->collect()->values().doubles();
+        const auto c = Series::of(built(items))->fillna(i, nan)->collect();
+        return std::vector<double>(c->values().doubles().begin(), c->values().doubles().end());
     };
     const long long lowest = std::numeric_limits<long long>::min();
     for (const auto &i :

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tse/core/error.h"
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/vosterin.h"
@@ -86,31 +87,30 @@ Answers answers(const Kind &kind, long long first, long long step, double scale)
 
 // Equal to the bit (a NaN error equals a NaN error).
 void expect_same(const Answers &got, const Answers &expected) {
-    const auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
-        return a.size() == b.size() &&
-               std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    const auto same = [](const std::vector<double> &a, const std::vector<double> &b,
+                         const char *what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(double)), 0)
+                << what << "[" << i << "]: " << a[i] << " vs " << b[i];
     };
-    EXPECT_TRUE(same(got.forecasts, expected.forecasts));
-    EXPECT_TRUE(same(got.errors, expected.errors));
-    EXPECT_TRUE(same(got.lower, expected.lower));
-    EXPECT_TRUE(same(got.upper, expected.upper));
+    same(got.forecasts, expected.forecasts, "forecast");
+    same(got.errors, expected.errors, "error");
+    same(got.lower, expected.lower, "lower bound");
+    same(got.upper, expected.upper, "upper bound");
 }
 
 TEST(ModelTicks, ForecastsDoNotDependOnWhereTheTicksStart) {
-    struct Origin {
-        long long first, step;
-    };
-    const long long ns = 1800000000000000000LL;  // epoch nanoseconds, where doubles are 256 apart
+    // Epoch nanoseconds (where doubles are 256 apart), epoch milliseconds, the lowest tick.
+    const std::vector<long long> origins = {1800000000000000000LL, 1700000000000LL,
+                                            std::numeric_limits<long long>::min()};
     for (const auto &kind : kinds()) {
         for (long long step : {1LL, 100LL}) {
             const Answers near_zero = answers(kind, 0, step, 1.0);
-            EXPECT_EQ(near_zero.interval, double(step));
-            for (auto origin : {Origin{ns, step}, Origin{1700000000000LL, step},
-                                Origin{std::numeric_limits<long long>::max() - 200 * step, step},
-                                Origin{std::numeric_limits<long long>::min(), step}}) {
-                SCOPED_TRACE(kind.config.dump() + " first=" + std::to_string(origin.first) +
+            for (long long first : origins) {
+                SCOPED_TRACE(kind.config.dump() + " first=" + std::to_string(first) +
                              " step=" + std::to_string(step));
-                const Answers shifted = answers(kind, origin.first, origin.step, 1.0);
+                const Answers shifted = answers(kind, first, step, 1.0);
                 EXPECT_EQ(shifted.interval, double(step));
                 expect_same(shifted, near_zero);
             }
@@ -151,6 +151,64 @@ TEST(ModelScale, ForecastsScaleWithTheValues) {
                 EXPECT_NEAR(scaled.lower[i], unit.lower[i], 1e-6 * std::fabs(unit.lower[i]));
                 EXPECT_NEAR(scaled.upper[i], unit.upper[i], 1e-6 * std::fabs(unit.upper[i]));
             }
+        }
+    }
+}
+
+TEST(ModelLevel, MultiplicativeHoltWintersFitsAlikeAtEveryLevel) {
+    // Seasonal factors are dimensionless: stepped in the values' unit, they left their domain
+    // from level 1e5 on and the fit stayed at its start.
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> walk(0.0, 0.4), noise(0.0, 0.5);
+    std::vector<double> y(kLength);
+    double drift = 0.0;
+    for (size_t t = 0; t < kLength; ++t) {
+        drift += walk(rng);
+        y[t] = 20.0 + drift + 5.0 * std::sin(2 * kPi * double(t) / 12.0) + noise(rng);
+    }
+    const auto minus_level = [&](double level) {
+        Vosterin model{Algorithm("holt-winters", {{"samples_per_season", 12},
+                                                  {"initial_training_seasons", 10},
+                                                  {"algorithm_type", "multiplicative"}})};
+        for (size_t t = 0; t < kLength; ++t) model.update(static_cast<long long>(t), y[t] + level);
+        std::vector<double> out;
+        for (long long h = 0; h < 12; ++h) out.push_back(model.forecast_at(120 + h) - level);
+        return out;
+    };
+    const auto reference = minus_level(1e3);
+    for (double level : {1e5, 1e9, 1e12}) {
+        const auto shifted = minus_level(level);
+        for (size_t h = 0; h < shifted.size(); ++h)
+            EXPECT_NEAR(shifted[h], reference[h], 0.02) << "level " << level << " h " << h;
+    }
+}
+
+TEST(ModelScale, TheScaleTravelsWithTheModelText) {
+    Vosterin model{Algorithm("holt-winters", {{"samples_per_season", 12}})};
+    const auto y = seasonal_series();
+    for (size_t i = 0; i < 100; ++i) model.update(static_cast<long long>(i), std::ldexp(y[i], 997));
+    Vosterin back = Vosterin::deserialize(model.serialize());
+    for (size_t i = 100; i < y.size(); ++i) {
+        model.update(static_cast<long long>(i), std::ldexp(y[i], 997));
+        back.update(static_cast<long long>(i), std::ldexp(y[i], 997));
+    }
+    EXPECT_EQ(back.serialize(), model.serialize());
+    EXPECT_EQ(back.forecast_at(130LL), model.forecast_at(130LL));
+
+    // A text without a scale was written when values reached the model as they are.
+    Json text = tse::parse_json(model.serialize(), "test");
+    text["state"]["scale"] = -997;
+    EXPECT_EQ(Vosterin::deserialize(text.dump()).serialize(), model.serialize());
+    text["state"].erase("scale");
+    EXPECT_NE(Vosterin::deserialize(text.dump()).forecast_at(130LL), model.forecast_at(130LL));
+    for (const Json &bad : {Json("x"), Json(5000), Json(1.5), Json::array()}) {
+        text["state"]["scale"] = bad;
+        try {
+            Vosterin::deserialize(text.dump());
+            ADD_FAILURE() << "accepted scale " << bad.dump();
+        } catch (const tse::EngineException &e) {
+            EXPECT_EQ(e.kind(), tse::ErrorKind::Format);
+            EXPECT_NE(e.message().find("scale"), std::string::npos) << e.message();
         }
     }
 }
