@@ -123,6 +123,17 @@ void bind_algorithms(py::module_ &m) {
 
 std::vector<double> doubles_of(const DoubleArray &a) { return a.values(); }
 
+// A forecast tick: an integer (Python or numpy) stays exact while it fits a long, since a
+// double near epoch nanoseconds is 256 ticks from the next; any other number is a double.
+forecasting::ForecastTick forecast_tick(py::handle tick, const std::string &what) {
+    if (is_number(tick) && PyIndex_Check(tick.ptr())) {
+        py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(tick.ptr()));
+        if (!index) throw py::error_already_set();
+        if (auto whole = int_in_range(index.ptr())) return *whole;
+    }
+    return to_double(tick, what);
+}
+
 void bind_models(py::module_ &m) {
     py::class_<TimeUnits> units(m, "TimeUnits");
     units.def("__repr__", [](const TimeUnits &) { return "TimeUnits.Undefined"; });
@@ -148,12 +159,12 @@ void bind_models(py::module_ &m) {
                 })
         .method("forecastAt",
                 [](const ModelHandle &h, py::object tick) {
-                    double t = to_double(tick, "Vosterin.forecastAt tick");
+                    auto t = forecast_tick(tick, "Vosterin.forecastAt tick");
                     return locked(h, [&](const Vosterin &model) { return model.forecast_at(t); });
                 })
         .method("boundsAt",
                 [](const ModelHandle &h, py::object tick, py::object confidence) {
-                    double t = to_double(tick, "Vosterin.boundsAt tick");
+                    auto t = forecast_tick(tick, "Vosterin.boundsAt tick");
                     double c = to_double(confidence, "Vosterin.boundsAt confidence");
                     auto bounds =
                         locked(h, [&](const Vosterin &model) { return model.bounds_at(t, c); });
@@ -162,7 +173,7 @@ void bind_models(py::module_ &m) {
                 })
         .method("errorAt",
                 [](const ModelHandle &h, py::object tick) {
-                    double t = to_double(tick, "Vosterin.errorAt tick");
+                    auto t = forecast_tick(tick, "Vosterin.errorAt tick");
                     return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
                 })
         .method("isInitialized",

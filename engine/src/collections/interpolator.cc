@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tse/core/error.h"
+#include "tse/core/tick_offset.h"
 
 namespace tse::collections::interpolators {
 
@@ -37,8 +38,10 @@ double number(const ObservationCollection &c, std::size_t i, const char *who) {
     return v.as_double();
 }
 
-double line(double t0, double v0, double t1, double v1, double t) {
-    return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+// The line through (t0, v0) and (t1, v1) at t. Ticks enter only as exact offsets from t0, so
+// that ticks near epoch nanoseconds interpolate as ticks near 0 do.
+double line(long long t0, double v0, long long t1, double v1, long long t) {
+    return v0 + (v1 - v0) * tick_offset(t, t0) / tick_offset(t1, t0);
 }
 
 class Calling final : public Interpolator {
@@ -69,44 +72,41 @@ std::shared_ptr<Interpolator> next(Value fallback) {
 }
 
 std::shared_ptr<Interpolator> nearest() {
-    return builtin(
-        [](const ObservationCollection &h, const ObservationCollection &f, long long t) -> Value {
-            if (h.is_empty()) return f.is_empty() ? Value() : f.value(0);
-            if (f.is_empty()) return h.value(h.size() - 1);
-            const long long before = h.tick(h.size() - 1), after = f.tick(0);
-            const double to_before = static_cast<double>(t) - static_cast<double>(before);
-            const double to_after = static_cast<double>(after) - static_cast<double>(t);
-            return to_after < to_before ? f.value(0) : h.value(h.size() - 1);
-        });
+    return builtin([](const ObservationCollection &h, const ObservationCollection &f,
+                      long long t) -> Value {
+        if (h.is_empty()) return f.is_empty() ? Value() : f.value(0);
+        if (f.is_empty()) return h.value(h.size() - 1);
+        const long long before = h.tick(h.size() - 1), after = f.tick(0);
+        return tick_offset(after, t) < tick_offset(t, before) ? f.value(0) : h.value(h.size() - 1);
+    });
 }
 
 std::shared_ptr<Interpolator> linear() {
-    return builtin(
-        [](const ObservationCollection &h, const ObservationCollection &f, long long t) -> Value {
-            const auto x = [](long long tick) { return static_cast<double>(tick); };
-            if (!h.is_empty() && !f.is_empty()) {
-                const std::size_t b = h.size() - 1;
-                if (h.tick(b) == f.tick(0)) return number(h, b, "linear");
-                return line(x(h.tick(b)), number(h, b, "linear"), x(f.tick(0)),
-                            number(f, 0, "linear"), x(t));
-            }
-            if (!h.is_empty()) {
-                const std::size_t b = h.size() - 1;
-                if (h.size() < 2 || h.tick(b - 1) == h.tick(b)) return number(h, b, "linear");
-                return line(x(h.tick(b - 1)), number(h, b - 1, "linear"), x(h.tick(b)),
-                            number(h, b, "linear"), x(t));
-            }
-            if (!f.is_empty()) return number(f, 0, "linear");
-            return Value();
-        });
+    return builtin([](const ObservationCollection &h, const ObservationCollection &f,
+                      long long t) -> Value {
+        if (!h.is_empty() && !f.is_empty()) {
+            const std::size_t b = h.size() - 1;
+            if (h.tick(b) == f.tick(0)) return number(h, b, "linear");
+            return line(h.tick(b), number(h, b, "linear"), f.tick(0), number(f, 0, "linear"), t);
+        }
+        if (!h.is_empty()) {
+            const std::size_t b = h.size() - 1;
+            if (h.size() < 2 || h.tick(b - 1) == h.tick(b)) return number(h, b, "linear");
+            return line(h.tick(b - 1), number(h, b - 1, "linear"), h.tick(b),
+                        number(h, b, "linear"), t);
+        }
+        if (!f.is_empty()) return number(f, 0, "linear");
+        return Value();
+    });
 }
 
 std::shared_ptr<Interpolator> cubic(double fill_value) {
     return builtin([fill_value](const ObservationCollection &h, const ObservationCollection &f,
                                 long long t) -> Value {
         if (h.size() < 2 || f.size() < 2) return fill_value;
-        const double xs[4] = {static_cast<double>(h.tick(0)), static_cast<double>(h.tick(1)),
-                              static_cast<double>(f.tick(0)), static_cast<double>(f.tick(1))};
+        // Offsets from t, exact, so that the ticks' magnitude does not matter.
+        const double xs[4] = {tick_offset(h.tick(0), t), tick_offset(h.tick(1), t),
+                              tick_offset(f.tick(0), t), tick_offset(f.tick(1), t)};
         const double ys[4] = {number(h, 0, "cubic"), number(h, 1, "cubic"), number(f, 0, "cubic"),
                               number(f, 1, "cubic")};
         for (int i = 0; i < 4; ++i)
@@ -116,7 +116,7 @@ std::shared_ptr<Interpolator> cubic(double fill_value) {
         for (int i = 0; i < 4; ++i) {
             double term = ys[i];
             for (int j = 0; j < 4; ++j)
-                if (j != i) term *= (static_cast<double>(t) - xs[j]) / (xs[i] - xs[j]);
+                if (j != i) term *= -xs[j] / (xs[i] - xs[j]);
             out += term;
         }
         return out;

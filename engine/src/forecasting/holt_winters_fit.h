@@ -32,9 +32,19 @@ Fit classical_states(const std::vector<double> &y, long long s, long long season
 // (before the first observation) with the estimated parameters.
 Fit estimate(const std::vector<double> &y, long long s, long long seasons, bool multiplicative);
 
-// Number of natural parameters: alpha, beta, gamma, level0, trend0 and s - 1 free seasonal
-// indices (the last one makes them sum to 0, or average 1 when multiplicative).
+// The natural parameter vector: alpha, beta, gamma, the initial level and trend, then s - 1
+// free seasonal indices (the last index makes them sum to 0, or average 1 when
+// multiplicative). Free index i sits at kSeasonal + i.
+namespace natural {
+constexpr size_t kAlpha = 0, kBeta = 1, kGamma = 2, kLevel = 3, kTrend = 4, kSeasonal = 5;
+}  // namespace natural
+
+// Number of natural parameters.
 size_t natural_size(long long s);
+
+// The s seasonal indices of the natural parameters `nat`, the last one completing them.
+std::vector<double> seasonal_indices(const std::vector<double> &nat, long long s,
+                                     bool multiplicative);
 
 // Sum of squared one-step errors over `y` for the natural parameters `nat`, and its gradient
 // with respect to them (reverse mode); +inf where a multiplicative model leaves its domain.

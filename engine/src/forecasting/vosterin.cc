@@ -11,6 +11,7 @@
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
+#include "tse/core/tick_offset.h"
 #include "tse/numeric/normal.h"
 
 namespace tse::forecasting {
@@ -53,6 +54,7 @@ Vosterin::Vosterin(std::unique_ptr<ForecastModel> model)
 
 Vosterin::Vosterin(const Vosterin &other)
     : model_(other.model_->clone()),
+      scale_(other.scale_),
       tracker_(other.tracker_),
       first_tick_(other.first_tick_),
       last_tick_(other.last_tick_),
@@ -63,6 +65,7 @@ Vosterin &Vosterin::operator=(const Vosterin &other) {
     if (this != &other) {
         Vosterin copy(other);
         std::swap(model_, copy.model_);
+        scale_ = copy.scale_;
         tracker_ = std::move(copy.tracker_);
         first_tick_ = copy.first_tick_;
         last_tick_ = copy.last_tick_;
@@ -77,6 +80,8 @@ void Vosterin::update(long long tick, double value) {
         fail(ErrorKind::IllegalArgument, "updateModel: tick ", tick,
              " is not after the last accepted tick ", last_tick_);
     }
+    // Scaling by a power of two keeps the sign, which is what a model refuses values by; the
+    // unscaled value reads right in the message.
     model_->validate(value);
     apply(tick, value, false);
 }
@@ -85,12 +90,15 @@ void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
     const bool was_initialized = model_->initialized();
-    model_->update(value);
+    ValueScale scale = scale_;
+    const double scaled = scale.to_model(value);
+    model_->update(scaled);
     // Once the model has taken the value, the update must finish unless it runs on a copy:
     // the forecasts of a long error horizon poll for Ctrl-C only there.
     std::optional<CancellationScope> settled;
     if (!on_a_copy) settled.emplace(nullptr);
-    if (was_initialized) tracker_.observe(value);
+    scale_ = scale;
+    if (was_initialized) tracker_.observe(scaled);
     if (model_->initialized()) {
         tracker_.remember(*model_);
     } else {
@@ -131,32 +139,31 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
     *this = std::move(trained);
 }
 
-long long Vosterin::horizon_of(double tick) const {
-    if (std::isnan(tick))
-        fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
-    double last = static_cast<double>(last_tick_);
-    if (count_ == 0 || tick <= last) return 1;
+long long Vosterin::horizon_of(ForecastTick tick) const {
+    if (tick.is_nan()) fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
+    const double ahead = tick.after(last_tick_);
+    if (count_ == 0 || ahead <= 0) return 1;
     double interval = average_interval();
     if (interval <= 0) interval = 1.0;
-    double steps = std::ceil((tick - last) / interval - 1e-6);
+    double steps = std::ceil(ahead / interval - 1e-6);
     if (!(steps <= static_cast<double>(kMaxHorizon))) {
-        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick), " is more than ",
-             kMaxHorizon, " steps after the last update ", last_tick_);
+        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick.number()),
+             " is more than ", kMaxHorizon, " steps after the last update ", last_tick_);
     }
     return steps < 1 ? 1 : static_cast<long long>(steps);
 }
 
-double Vosterin::forecast_at(double tick) const {
+double Vosterin::forecast_at(ForecastTick tick) const {
     long long h = horizon_of(tick);
-    return model_->initialized() ? model_->forecast(h) : kNaN;
+    return model_->initialized() ? scale_.from_model(model_->forecast(h)) : kNaN;
 }
 
-double Vosterin::error_at(double tick) const {
+double Vosterin::error_at(ForecastTick tick) const {
     long long h = horizon_of(tick);
-    return model_->initialized() ? tracker_.sigma(h, *model_) : kNaN;
+    return model_->initialized() ? scale_.from_model(tracker_.sigma(h, *model_)) : kNaN;
 }
 
-std::pair<double, double> Vosterin::bounds_at(double tick, double confidence) const {
+std::pair<double, double> Vosterin::bounds_at(ForecastTick tick, double confidence) const {
     if (!(confidence > 0.0 && confidence < 1.0)) {
         fail(ErrorKind::IllegalArgument, "boundsAt: confidence ", format_double(confidence),
              " must lie strictly between 0 and 1");
@@ -167,13 +174,14 @@ std::pair<double, double> Vosterin::bounds_at(double tick, double confidence) co
     double centre = model_->forecast(h);
     if (!std::isfinite(sigma) || !std::isfinite(centre)) return {-kInf, kInf};
     double z = numeric::normal_quantile((1.0 + confidence) / 2.0);
-    return {centre - z * sigma, centre + z * sigma};
+    return {scale_.from_model(centre - z * sigma), scale_.from_model(centre + z * sigma)};
 }
 
 void Vosterin::reset() {
     auto fresh = model_->clone();
     fresh->reset();
     model_ = std::move(fresh);
+    scale_ = ValueScale();
     tracker_.reset();
     first_tick_ = last_tick_ = kNoTick;
     count_ = missing_ = 0;
@@ -181,8 +189,7 @@ void Vosterin::reset() {
 
 double Vosterin::average_interval() const {
     if (count_ <= 1) return -1.0;
-    return (static_cast<double>(last_tick_) - static_cast<double>(first_tick_)) /
-           static_cast<double>(count_ - 1);
+    return tick_offset(last_tick_, first_tick_) / static_cast<double>(count_ - 1);
 }
 
 std::string Vosterin::to_string() const {
@@ -202,6 +209,7 @@ std::string Vosterin::serialize() const {
           {"last", last_tick_},
           {"count", count_},
           {"missing", missing_},
+          {"scale", scale_.state()},
           {"tracker", tracker_.state()},
           {"model", model_->state()}}},
     };
@@ -221,6 +229,7 @@ Vosterin Vosterin::deserialize(std::string_view text) {
         out.count_ = json_long(state, "count", kWhat);
         out.missing_ = json_long(state, "missing", kWhat);
         out.check_counters();
+        out.scale_.load_state(state.contains("scale") ? &state.at("scale") : nullptr, kWhat);
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
         // Every model needs two finite values to initialise.

@@ -21,16 +21,16 @@ std::shared_ptr<Transform> detect_anomalies(std::shared_ptr<forecasting::SharedM
             for (std::size_t i = 0; i < y.size(); ++i) {
                 const long long t = c.tick(i);
                 if (work.is_initialized()) {
-                    const auto [lo, hi] = work.bounds_at(static_cast<double>(t), confidence);
+                    const auto [lo, hi] = work.bounds_at(t, confidence);
                     if (y[i] < lo || y[i] > hi) {
                         ticks.push_back(t);
                         if (info) {
                             Record r;
                             r.set("value", y[i]);
-                            r.set("expected", work.forecast_at(static_cast<double>(t)));
+                            r.set("expected", work.forecast_at(t));
                             r.set("lower", lo);
                             r.set("upper", hi);
-                            r.set("error", work.error_at(static_cast<double>(t)));
+                            r.set("error", work.error_at(t));
                             values.emplace_back(std::move(r));
                         } else {
                             values.emplace_back(y[i]);

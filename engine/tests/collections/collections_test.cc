@@ -283,3 +283,36 @@ TEST(Pair, PairsCountTowardTheOneNestingLimit) {
     EXPECT_EQ(nesting_of(Value(List{nested})), kMaxNesting + 1);
     EXPECT_EQ(Pair(Value(), 1.5).nesting(), 1u);
 }
+
+TEST(Interpolators, FillAlikeWhereverTheTicksStart) {
+    // Doubles near epoch nanoseconds are 256 apart: ticks must enter only as exact offsets.
+    const double nan = std::nan("");
+    const std::vector<double> values = {10.0, nan, 13.5, nan, nan, 7.25, 6.0, nan, nan, 2.0, nan};
+    const auto filled = [&](long long first, long long step, const Interpolator &i) {
+        std::vector<std::pair<long long, Value>> items;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            items.emplace_back(first + step * static_cast<long long>(k), values[k]);
+        const auto c = Series::of(built(items))->fillna(i, nan)->collect();
+        return std::vector<double>(c->values().doubles().begin(), c->values().doubles().end());
+    };
+    const long long lowest = std::numeric_limits<long long>::min();
+    for (const auto &i :
+         {interpolators::linear(), interpolators::nearest(), interpolators::cubic(-1.0)}) {
+        for (long long step : {1LL, 3LL, 100LL}) {
+            const auto near_zero = filled(0, step, *i);
+            for (long long first : {1800000000000000000LL, 1700000000000LL, lowest,
+                                    std::numeric_limits<long long>::max() - 20 * step}) {
+                SCOPED_TRACE("first=" + std::to_string(first) + " step=" + std::to_string(step));
+                const auto shifted = filled(first, step, *i);
+                ASSERT_EQ(shifted.size(), near_zero.size());
+                for (std::size_t k = 0; k < shifted.size(); ++k)
+                    EXPECT_EQ(shifted[k], near_zero[k]) << k;
+            }
+        }
+    }
+    // Against the line through the neighbours, on the offsets.
+    const auto linear = filled(1800000000000000000LL, 100, *interpolators::linear());
+    EXPECT_DOUBLE_EQ(linear[1], 11.75);
+    EXPECT_DOUBLE_EQ(linear[3], 13.5 + (7.25 - 13.5) / 3.0);
+    EXPECT_DOUBLE_EQ(linear[10], 2.0 + (2.0 - 6.0) / 3.0);
+}

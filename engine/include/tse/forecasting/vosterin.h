@@ -11,7 +11,9 @@
 #include "tse/core/json_io.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/error_tracker.h"
+#include "tse/forecasting/forecast_tick.h"
 #include "tse/forecasting/model.h"
+#include "tse/forecasting/value_scale.h"
 
 namespace tse::forecasting {
 
@@ -32,9 +34,9 @@ class Vosterin {
     // Bulk training from the printed Python lists of ticks and values.
     void bulk_train(std::string_view ticks, std::string_view values);
 
-    double forecast_at(double tick) const;
-    std::pair<double, double> bounds_at(double tick, double confidence) const;
-    double error_at(double tick) const;
+    double forecast_at(ForecastTick tick) const;
+    std::pair<double, double> bounds_at(ForecastTick tick, double confidence) const;
+    double error_at(ForecastTick tick) const;
     bool is_initialized() const { return model_->initialized(); }
     void reset();
 
@@ -53,7 +55,7 @@ class Vosterin {
 
     const ForecastModel &model() const { return *model_; }
     // Steps from the last accepted tick to `tick` (>= 1); throws beyond kMaxHorizon.
-    long long horizon_of(double tick) const;
+    long long horizon_of(ForecastTick tick) const;
 
   private:
     // Takes one accepted observation; `on_a_copy` lets Ctrl-C stop it after the model took
@@ -63,6 +65,8 @@ class Vosterin {
     void check_counters() const;
 
     std::unique_ptr<ForecastModel> model_;
+    // The model and the tracker work on scaled values; forecasts and spreads are scaled back.
+    ValueScale scale_;
     ErrorTracker tracker_;
     long long first_tick_ = kNoTick;
     long long last_tick_ = kNoTick;

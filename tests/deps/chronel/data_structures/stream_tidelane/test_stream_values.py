@@ -75,6 +75,25 @@ def test_resample_with_linear_matches_numpy_interp(per_poll, stream_of, drained)
     _assert_same_observations(got, list(zip(grid, np.interp(grid, ticks, values))))
 
 
+@pytest.mark.parametrize("step", [3, 100])
+def test_linear_fills_at_epoch_nanosecond_ticks_match_numpy_on_the_offsets(per_poll, step, stream_of, drained):
+    # Doubles near 1.8e18 lie 256 apart: the engine interpolates on exact tick offsets.
+    origin = 1_800_000_000_000_000_000
+    offsets = np.array(TICKS) * step
+    known = ~np.isnan(VALUES)
+    expected = np.interp(offsets, offsets[known], np.array(VALUES)[known])
+    for start in (0, origin):
+        pairs = [(start + int(o), v) for o, v in zip(offsets, VALUES)]
+        filled = drained(stream_of(pairs, per_poll).fillna(interpolators.linear(), NAN))
+        _assert_same_observations(filled, list(zip(start + offsets, expected)))
+        known_pairs = [p for p, k in zip(pairs, known) if k]
+        grid = np.arange(0, offsets[-1] + 1, 2 * step)
+        resampled = drained(stream_of(known_pairs, per_poll).resample(2 * step, interpolators.linear()))
+        _assert_same_observations(
+            resampled, list(zip(start + grid, np.interp(grid, offsets[known], np.array(VALUES)[known])))
+        )
+
+
 def test_a_callable_interpolator_object_is_adapted_and_an_engine_one_passed_on(stream_of, drained):
     class Half:
         def __call__(self, h, f, ts):
