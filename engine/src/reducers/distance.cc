@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tse/core/error.h"
+#include "tse/numeric/scaling.h"
 #include "tse/reducers/math.h"
 #include "tse/transforms/expressions.h"
 
@@ -147,17 +148,21 @@ Binary jaro_winkler() {
 }
 
 Binary shape_based() {
-    return std::make_shared<FunctionBinaryReducer>(
-        [](const ObservationCollection &l, const ObservationCollection &r) {
-            const auto x = numbers(l, "sbd"), y = numbers(r, "sbd");
-            double nx = 0, ny = 0;
-            for (double v : x) nx += v * v;
-            for (double v : y) ny += v * v;
-            if (!(nx > 0) || !(ny > 0)) return Value(kNaN);
-            const auto cc = math::convolve_full(x, std::vector<double>(y.rbegin(), y.rend()));
-            const double best = *std::max_element(cc.begin(), cc.end());
-            return Value(1.0 - best / std::sqrt(nx * ny));
-        });
+    return std::make_shared<FunctionBinaryReducer>([](const ObservationCollection &l,
+                                                      const ObservationCollection &r) {
+        // Unchanged by scaling either series, which keeps the norms in range.
+        return Value(numeric::rescaled(
+            numbers(l, "sbd"), numbers(r, "sbd"), 0,
+            [](const std::vector<double> &x, const std::vector<double> &y) {
+                double nx = 0, ny = 0;
+                for (double v : x) nx += v * v;
+                for (double v : y) ny += v * v;
+                if (!(nx > 0) || !(ny > 0)) return kNaN;
+                const auto cc = math::convolve_full(x, std::vector<double>(y.rbegin(), y.rend()));
+                const double best = *std::max_element(cc.begin(), cc.end());
+                return 1.0 - best / std::sqrt(nx * ny);
+            }));
+    });
 }
 
 Binary dtw(std::shared_ptr<Function> cost) { return dtw_with("dtw", std::move(cost), Band{}); }

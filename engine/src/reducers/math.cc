@@ -10,6 +10,7 @@
 #include "tse/core/error.h"
 #include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
+#include "tse/numeric/scaling.h"
 #include "tse/transforms/column_math.h"
 #include "tse/transforms/sliding.h"
 
@@ -19,6 +20,7 @@ using transforms::Moments;
 using transforms::moments;
 using transforms::numbers;
 using transforms::Slide;
+using Column = std::vector<double>;
 
 namespace {
 
@@ -54,6 +56,45 @@ Binary numeric2(const char *operation, bool same_length,
         });
 }
 
+// Equal-width buckets of [lo, hi] as numpy draws them: the edges of linspace(lo, hi, k + 1),
+// j * step + lo with the last one hi. Bounds beyond the reach of the scaling helper are taken
+// scaled by a power of two, edges and values alike, so that hi - lo stays finite.
+class Buckets {
+  public:
+    Buckets(double lo, double hi, long long k)
+        : e_(numeric::scale_exponent(std::max(std::fabs(lo), std::fabs(hi)))),
+          lo_(std::ldexp(lo, -e_)),
+          width_(std::ldexp(hi, -e_) - lo_),
+          k_(static_cast<std::size_t>(k)),
+          edges_(static_cast<std::size_t>(k) + 1) {
+        const double step = width_ / static_cast<double>(k);
+        for (std::size_t j = 0; j + 1 < edges_.size(); ++j)
+            edges_[j] = static_cast<double>(j) * step + lo_;
+        edges_.back() = std::ldexp(hi, -e_);
+    }
+
+    // The upper edge of bucket j, in the values' own units.
+    double upper(std::size_t j) const { return std::ldexp(edges_[j + 1], e_); }
+
+    // The bucket of v, or -1 outside [lo, hi]: numpy's rule, an estimate from v's share of the
+    // range moved to the bucket whose edges hold v, each bucket half-open but the last.
+    long long of(double v) const {
+        if (e_) v = std::ldexp(v, -e_);
+        if (!(v >= edges_.front() && v <= edges_.back())) return -1;
+        auto b = static_cast<std::size_t>((v - lo_) / width_ * static_cast<double>(k_));
+        if (b == k_) --b;
+        if (v < edges_[b]) --b;
+        if (b + 1 != k_ && v >= edges_[b + 1]) ++b;
+        return static_cast<long long>(b);
+    }
+
+  private:
+    int e_;
+    double lo_, width_;
+    std::size_t k_;
+    std::vector<double> edges_;
+};
+
 std::vector<double> sorted_present(const std::vector<double> &x) {
     auto v = transforms::present_values(x);
     std::sort(v.begin(), v.end());
@@ -75,6 +116,14 @@ Central central(const std::vector<double> &x) {
     }
     c.m2 /= c.n, c.m3 /= c.n, c.m4 /= c.n;
     return c;
+}
+
+// The central moments of the values, or of the values scaled by a power of two where theirs
+// leave the double range: skewness and kurtosis are the same for both.
+Central sound_central(const Column &x) {
+    return numeric::scale_free(x, central, [](const Central &c) {
+        return numeric::well_inside(c.m2) && numeric::well_inside(c.m4);
+    });
 }
 
 List doubles_list(const std::vector<double> &x) {
@@ -154,7 +203,10 @@ std::vector<long long> labels(const ObservationCollection &c) {
         all_numbers = k == ValueKind::Double || k == ValueKind::Long || k == ValueKind::Bool;
     }
     if (all_numbers) {
-        const auto x = numbers(c, "mutualInformation");
+        // Bins are the same for the values scaled by a power of two, and hi - lo stays finite.
+        auto x = numbers(c, "mutualInformation");
+        const int e = numeric::scale_exponent(x);
+        x = numeric::scaled(std::move(x), e);
         const auto bins = static_cast<double>(std::ceil(std::sqrt(static_cast<double>(n))));
         double lo = kNaN, hi = kNaN;
         for (double v : x)
@@ -178,6 +230,51 @@ std::vector<long long> labels(const ObservationCollection &c) {
     return out;
 }
 
+struct Fit {
+    double slope = kNaN, intercept = kNaN, r_squared = kNaN;
+};
+
+// Least squares of the present y on the ticks. With an intercept the ticks are taken as exact
+// offsets from the middle tick, so that the fit does not depend on where the ticks start;
+// through the origin they are taken as they are.
+Fit fit_on_ticks(const ObservationCollection &c, const Column &y, bool with_intercept) {
+    const long long origin = with_intercept && !y.empty() ? c.tick(y.size() / 2) : 0;
+    const auto tick = [&](std::size_t i) {
+        return static_cast<double>(static_cast<__int128>(c.tick(i)) - origin);
+    };
+    double n = 0, st = 0, sy = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (!std::isnan(y[i])) n += 1, st += tick(i), sy += y[i];
+    Fit fit;
+    if (n < (with_intercept ? 2 : 1)) return fit;
+    if (with_intercept) {
+        const double tm = st / n, ym = sy / n;
+        double ctt = 0, cty = 0, cyy = 0;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            if (std::isnan(y[i])) continue;
+            const double dt = tick(i) - tm, dy = y[i] - ym;
+            ctt += dt * dt, cty += dt * dy, cyy += dy * dy;
+        }
+        fit.slope = cty / ctt;
+        fit.intercept = ym - fit.slope * (static_cast<double>(origin) + tm);
+        fit.r_squared = std::min(1.0, cty * cty / (ctt * cyy));
+        return fit;
+    }
+    double stt = 0, sty = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (!std::isnan(y[i])) stt += tick(i) * tick(i), sty += tick(i) * y[i];
+    fit.slope = sty / stt;
+    fit.intercept = 0.0;
+    double residual = 0, syy = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (std::isnan(y[i])) continue;
+        const double r = y[i] - fit.slope * tick(i);
+        residual += r * r, syy += y[i] * y[i];
+    }
+    fit.r_squared = 1.0 - residual / syy;
+    return fit;
+}
+
 }  // namespace
 
 std::vector<double> convolve_full(const std::vector<double> &a, const std::vector<double> &b) {
@@ -199,16 +296,21 @@ std::vector<double> convolve_full(const std::vector<double> &a, const std::vecto
 }
 
 Unary sum() {
-    return sliding(Slide::Sum, numeric("sum", [](const std::vector<double> &x) {
-                       const auto total = transforms::present_sum(x);
-                       return Value(total.n ? total.sum : kNaN);
+    // Only a sum that is not finite may have overflowed on its way (see present_mean).
+    return sliding(Slide::Sum, numeric("sum", [](const Column &x) {
+                       return Value(numeric::rescaled_unless(
+                           x, 1,
+                           [](const Column &v) {
+                               const auto total = transforms::present_sum(v);
+                               return total.n ? total.sum : kNaN;
+                           },
+                           [](double total) { return std::isfinite(total); }));
                    }));
 }
 
 Unary average() {
-    return sliding(Slide::Average, numeric("average", [](const std::vector<double> &x) {
-                       const auto total = transforms::present_sum(x);
-                       return Value(total.n ? total.sum / static_cast<double>(total.n) : kNaN);
+    return sliding(Slide::Average, numeric("average", [](const Column &x) {
+                       return Value(transforms::present_mean(x));
                    }));
 }
 
@@ -231,22 +333,22 @@ Unary median() {
 }
 
 Unary standard_deviation() {
-    return sliding(Slide::StandardDeviation,
-                   numeric("standardDeviation",
-                           [](const std::vector<double> &x) { return Value(moments(x).sd(1)); }));
+    return sliding(Slide::StandardDeviation, numeric("standardDeviation", [](const Column &x) {
+                       return Value(transforms::present_sd(x, 1));
+                   }));
 }
 
 Unary skewness() {
-    return numeric("skewness", [](const std::vector<double> &x) {
-        const Central c = central(x);
+    return numeric("skewness", [](const Column &x) {
+        const Central c = sound_central(x);
         if (c.n < 3 || !(c.m2 > 0)) return Value(kNaN);
         return Value(std::sqrt(c.n * (c.n - 1)) / (c.n - 2) * c.m3 / std::pow(c.m2, 1.5));
     });
 }
 
 Unary kurtosis() {
-    return numeric("kurtosis", [](const std::vector<double> &x) {
-        const Central c = central(x);
+    return numeric("kurtosis", [](const Column &x) {
+        const Central c = sound_central(x);
         if (c.n < 4 || !(c.m2 > 0)) return Value(kNaN);
         const double g2 = c.m4 / (c.m2 * c.m2) - 3.0;
         return Value((c.n - 1) / ((c.n - 2) * (c.n - 3)) * ((c.n + 1) * g2 + 6.0));
@@ -280,19 +382,24 @@ Unary histogram(double lo, double hi, long long buckets, bool normalize) {
     transforms::at_least_one(buckets, "histogram: the bucket count");
     if (!(hi > lo))
         fail(ErrorKind::IllegalArgument, "histogram: max ", hi, " must exceed min ", lo);
-    return numeric("histogram", [=](const std::vector<double> &x) {
+    const auto edges = std::make_shared<const Buckets>(lo, hi, buckets);
+    return numeric("histogram", [=](const Column &x) {
         std::vector<long long> counts(static_cast<std::size_t>(buckets), 0);
         long long counted = 0;
         for (double v : x) {
-            if (!(v >= lo && v <= hi)) continue;
-            const double b = std::floor((v - lo) / (hi - lo) * static_cast<double>(buckets));
-            ++counts[static_cast<std::size_t>(std::min(b, static_cast<double>(buckets - 1)))];
+            const long long b = edges->of(v);
+            if (b < 0) continue;
+            ++counts[static_cast<std::size_t>(b)];
             ++counted;
         }
         List out;
-        for (long long k : counts)
-            out.push_back(normalize ? Value(static_cast<double>(k) / static_cast<double>(counted))
-                                    : Value(k));
+        out.reserve(counts.size());
+        for (long long k : counts) {
+            if (normalize)
+                out.emplace_back(static_cast<double>(k) / static_cast<double>(counted));
+            else
+                out.emplace_back(k);
+        }
         return Value(std::move(out));
     });
 }
@@ -300,13 +407,12 @@ Unary histogram(double lo, double hi, long long buckets, bool normalize) {
 Unary cdf(double lo, double hi, long long buckets) {
     transforms::at_least_one(buckets, "cdf: the bucket count");
     if (!(hi > lo)) fail(ErrorKind::IllegalArgument, "cdf: max ", hi, " must exceed min ", lo);
-    return numeric("cdf", [=](const std::vector<double> &x) {
+    const auto edges = std::make_shared<const Buckets>(lo, hi, buckets);
+    return numeric("cdf", [=](const Column &x) {
         const auto v = sorted_present(x);
         List out;
-        const auto k = static_cast<double>(buckets);
-        for (long long j = 1; j <= buckets; ++j) {
-            const double edge = j == buckets ? hi : lo + (hi - lo) * static_cast<double>(j) / k;
-            const auto below = std::upper_bound(v.begin(), v.end(), edge) - v.begin();
+        for (std::size_t j = 0; j < static_cast<std::size_t>(buckets); ++j) {
+            const auto below = std::upper_bound(v.begin(), v.end(), edges->upper(j)) - v.begin();
             out.emplace_back(
                 x.empty() ? kNaN : static_cast<double>(below) / static_cast<double>(x.size()));
         }
@@ -318,26 +424,35 @@ Unary integral() {
     return std::make_shared<FunctionReducer>([](const ObservationCollection &c) {
         const auto y = numbers(c, "integral");
         if (y.size() < 2) return Value(y.empty() ? kNaN : 0.0);
-        double s = 0.0;
-        for (std::size_t i = 1; i < y.size(); ++i)
-            s += static_cast<double>(c.tick(i) - c.tick(i - 1)) * (y[i] + y[i - 1]) / 2.0;
-        return Value(s);
+        return Value(numeric::rescaled(y, 1, [&c](const Column &v) {
+            double s = 0.0;
+            for (std::size_t i = 1; i < v.size(); ++i)
+                s += static_cast<double>(c.tick(i) - c.tick(i - 1)) * (v[i] + v[i - 1]) / 2.0;
+            return s;
+        }));
     });
+}
+
+// The sum of squares of the present values over `divisor`; NaN when none is present.
+double energy_over(const Column &x, double divisor) {
+    const auto squares = transforms::present_squares(x, 0.0);
+    return squares.n ? squares.sum / divisor : kNaN;
 }
 
 Unary abs_energy() {
-    return numeric("absEnergy", [](const std::vector<double> &x) {
-        const auto squares = transforms::present_squares(x, 0.0);
-        return Value(squares.n ? squares.sum : kNaN);
-    });
+    // Squares only grow the sum: it overflows only when its answer does.
+    return numeric("absEnergy", [](const Column &x) { return Value(energy_over(x, 1.0)); });
 }
 
 Unary abs_sum_of_changes() {
-    return numeric("absSumOfChanges", [](const std::vector<double> &x) {
-        if (x.size() < 2) return Value(kNaN);
-        double s = 0.0;
-        for (std::size_t i = 1; i < x.size(); ++i)
-            if (!std::isnan(x[i]) && !std::isnan(x[i - 1])) s += std::fabs(x[i] - x[i - 1]);
+    return numeric("absSumOfChanges", [](const Column &x) {
+        // Missing values are skipped: the changes are those between the present values.
+        double s = 0.0, previous = kNaN;
+        for (double v : x) {
+            if (std::isnan(v)) continue;
+            if (!std::isnan(previous)) s += std::fabs(v - previous);
+            previous = v;
+        }
         return Value(s);
     });
 }
@@ -345,12 +460,14 @@ Unary abs_sum_of_changes() {
 Unary c3(long long lag) {
     if (lag < 0) fail(ErrorKind::IllegalArgument, "c3: the lag must not be negative, got ", lag);
     const auto l = static_cast<std::size_t>(lag);
-    return numeric("c3", [l](const std::vector<double> &x) {
+    return numeric("c3", [l](const Column &x) {
         if (x.size() <= 2 * l) return Value(kNaN);
-        const std::size_t m = x.size() - 2 * l;
-        double s = 0.0;
-        for (std::size_t i = 0; i < m; ++i) s += x[i + 2 * l] * x[i + l] * x[i];
-        return Value(s / static_cast<double>(m));
+        return Value(numeric::rescaled(x, 3, [l](const Column &v) {
+            const std::size_t m = v.size() - 2 * l;
+            double s = 0.0;
+            for (std::size_t i = 0; i < m; ++i) s += v[i + 2 * l] * v[i + l] * v[i];
+            return s / static_cast<double>(m);
+        }));
     });
 }
 
@@ -358,113 +475,106 @@ Unary energy_ratio(double sum_squares) {
     if (sum_squares == 0.0 || std::isnan(sum_squares))
         fail(ErrorKind::IllegalArgument, "energyRatio: the sum of squares must be non-zero, got ",
              sum_squares);
-    const auto energy = abs_energy();
-    return std::make_shared<FunctionReducer>([energy, sum_squares](const ObservationCollection &c) {
-        return Value(energy->reduce(c).as_double() / sum_squares);
+    return numeric("energyRatio", [sum_squares](const Column &x) {
+        return Value(numeric::rescaled(
+            x, 2, [sum_squares](const Column &v) { return energy_over(v, sum_squares); }));
     });
 }
 
 Unary regression(bool with_intercept) {
     return std::make_shared<FunctionReducer>([with_intercept](const ObservationCollection &c) {
         const auto y = numbers(c, "regression");
-        double n = 0, st = 0, sy = 0, stt = 0, sty = 0, syy = 0;
-        for (std::size_t i = 0; i < y.size(); ++i) {
-            if (std::isnan(y[i])) continue;
-            const auto t = static_cast<double>(c.tick(i));
-            n += 1, st += t, sy += y[i], stt += t * t, sty += t * y[i], syy += y[i] * y[i];
-        }
-        double slope = kNaN, intercept = 0.0, r2 = kNaN;
-        if (with_intercept && n >= 2) {
-            const double ctt = stt - st * st / n, cty = sty - st * sy / n, cyy = syy - sy * sy / n;
-            slope = cty / ctt;
-            intercept = (sy - slope * st) / n;
-            r2 = cty * cty / (ctt * cyy);
-        } else if (!with_intercept && n >= 1) {
-            slope = sty / stt;
-            r2 = 1.0 - (syy - 2 * slope * sty + slope * slope * stt) / syy;
-        } else {
-            intercept = kNaN;
-        }
+        const int e = numeric::scale_exponent(y);
+        const Fit fit = fit_on_ticks(c, e ? numeric::scaled(y, e) : y, with_intercept);
         Record out;
-        out.set("slope", slope);
-        out.set("intercept", intercept);
-        out.set("r_squared", r2);
+        out.set("slope", std::ldexp(fit.slope, e));
+        out.set("intercept", std::ldexp(fit.intercept, e));
+        out.set("r_squared", fit.r_squared);
         return Value(std::move(out));
     });
 }
 
 Unary fft() {
-    return numeric("fft", [](const std::vector<double> &x) {
-        const auto bins = numeric::real_dft(x, x.size());
-        List out;
-        out.reserve(bins.size());
-        prefer_huge_pages(out.data(), bins.size() * sizeof(Value));
-        for (const auto &b : bins) out.emplace_back(magnitude(b));
-        return Value(std::move(out));
+    return numeric("fft", [](const Column &x) {
+        return Value(doubles_list(numeric::rescaled(x, 1, [](const Column &v) {
+            const auto bins = numeric::real_dft(v, v.size());
+            Column out(bins.size());
+            for (std::size_t k = 0; k < bins.size(); ++k) out[k] = magnitude(bins[k]);
+            return out;
+        })));
     });
 }
 
 Unary auto_correlation() {
-    return numeric("autoCorrelation", [](const std::vector<double> &x) {
-        const Moments m = moments(x);
-        // A missing value leaves every lag unknown, whichever way the sums are taken.
-        if (m.n < x.size()) return Value(doubles_list(std::vector<double>(x.size(), kNaN)));
-        std::vector<double> d(x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - m.mean;
-        auto acf = lag_products(d);
-        for (double &v : acf) v /= m.m2;
-        return Value(doubles_list(acf));
+    return numeric("autoCorrelation", [](const Column &x) {
+        return Value(doubles_list(numeric::rescaled(x, 0, [](const Column &v) {
+            // A missing value counts as one at the mean: it adds nothing to any lag's sum,
+            // and every lag keeps its place.
+            const double mean = moments(v).mean;
+            Column d(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) d[i] = std::isnan(v[i]) ? 0.0 : v[i] - mean;
+            auto acf = lag_products(d);
+            const double m2 = acf.empty() ? kNaN : acf[0];
+            for (double &a : acf) a /= m2;
+            return acf;
+        })));
     });
 }
 
 Unary distance_variance() {
-    return numeric("distanceVariance",
-                   [](const std::vector<double> &x) { return Value(std::sqrt(dcov2(x, x))); });
+    return numeric("distanceVariance", [](const Column &x) {
+        return Value(
+            numeric::rescaled(x, 1, [](const Column &v) { return std::sqrt(dcov2(v, v)); }));
+    });
 }
 
 Binary correlation() {
-    return numeric2("correlation", true,
-                    [](const std::vector<double> &x, const std::vector<double> &y) {
-                        const auto m = transforms::paired_moments(x, y);
-                        return Value(m.n < 2 ? kNaN : m.xy / std::sqrt(m.xx * m.yy));
-                    });
+    return numeric2("correlation", true, [](const Column &x, const Column &y) {
+        const auto m = numeric::scale_free(x, y, transforms::paired_moments, [](const auto &s) {
+            return numeric::well_inside(s.xx) && numeric::well_inside(s.yy);
+        });
+        return Value(m.n < 2 ? kNaN : m.xy / std::sqrt(m.xx * m.yy));
+    });
 }
 
 Binary cross_correlation() {
-    return numeric2("crossCorrelation", false,
-                    [](const std::vector<double> &x, const std::vector<double> &y) {
-                        const Moments mx = moments(x), my = moments(y);
-                        std::vector<double> a(x.size()), b(y.rbegin(), y.rend());
-                        for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] - mx.mean;
-                        for (double &v : b) v -= my.mean;
-                        auto out = convolve_full(a, b);
-                        const double scale = static_cast<double>(x.size()) * mx.sd(0) * my.sd(0);
-                        for (double &v : out) v /= scale;
-                        return Value(doubles_list(out));
-                    });
+    return numeric2("crossCorrelation", false, [](const Column &x, const Column &y) {
+        return Value(doubles_list(numeric::rescaled(x, y, 0, [](const Column &p, const Column &q) {
+            const Moments mp = moments(p), mq = moments(q);
+            Column a(p.size()), b(q.rbegin(), q.rend());
+            for (std::size_t i = 0; i < p.size(); ++i) a[i] = p[i] - mp.mean;
+            for (double &v : b) v -= mq.mean;
+            auto out = convolve_full(a, b);
+            const double scale = static_cast<double>(p.size()) * mp.sd(0) * mq.sd(0);
+            for (double &v : out) v /= scale;
+            return out;
+        })));
+    });
 }
 
 Binary convolve() {
-    return numeric2("convolve", false,
-                    [](const std::vector<double> &x, const std::vector<double> &y) {
-                        return Value(doubles_list(convolve_full(x, y)));
-                    });
+    return numeric2("convolve", false, [](const Column &x, const Column &y) {
+        return Value(doubles_list(numeric::rescaled(x, y, 1, convolve_full)));
+    });
 }
 
 Binary distance_covariance() {
-    return numeric2("distanceCovariance", true,
-                    [](const std::vector<double> &x, const std::vector<double> &y) {
-                        return Value(std::sqrt(std::max(0.0, dcov2(x, y))));
-                    });
+    return numeric2("distanceCovariance", true, [](const Column &x, const Column &y) {
+        return Value(numeric::rescaled(x, y, 0.5, [](const Column &a, const Column &b) {
+            return std::sqrt(std::max(0.0, dcov2(a, b)));
+        }));
+    });
 }
 
 Binary distance_correlation() {
-    return numeric2(
-        "distanceCorrelation", true,
-        [](const std::vector<double> &x, const std::vector<double> &y) {
-            const double v = dcov2(x, x) * dcov2(y, y);
-            return Value(v > 0 ? std::sqrt(std::max(0.0, dcov2(x, y)) / std::sqrt(v)) : kNaN);
-        });
+    return numeric2("distanceCorrelation", true, [](const Column &x, const Column &y) {
+        return Value(numeric::rescaled(x, y, 0, [](const Column &a, const Column &b) {
+            const double v = dcov2(a, a) * dcov2(b, b);
+            // Zero when either variable is constant (Székely).
+            if (v == 0.0 && !a.empty()) return 0.0;
+            return std::sqrt(std::max(0.0, dcov2(a, b)) / std::sqrt(v));
+        }));
+    });
 }
 
 Binary mutual_information() {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "tse/numeric/scaling.h"
+
 namespace tse::transforms {
 
 namespace {
@@ -124,7 +126,10 @@ double interpolated_rank(std::vector<double> &v, double h) {
     const double next = *std::min_element(at + 1, v.end());
     // Equal neighbours need no step, nor does -inf below a finite one: inf - inf is NaN.
     if (next == *at || (std::isinf(*at) && std::isfinite(next))) return *at;
-    return *at + fraction * (next - *at);
+    // Taken scaled when the neighbours are so far apart that their distance would overflow.
+    const int e = numeric::scale_exponent(std::max(std::fabs(*at), std::fabs(next)));
+    const double low = std::ldexp(*at, -e), high = std::ldexp(next, -e);
+    return std::ldexp(low + fraction * (high - low), e);
 }
 
 // The q-quantile of the present values, narrowed first to the values between two pivots drawn

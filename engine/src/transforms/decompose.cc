@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tse/core/error.h"
+#include "tse/numeric/scaling.h"
 
 namespace tse::transforms::math {
 
@@ -35,15 +36,20 @@ std::shared_ptr<Transform> decompose(long long period, bool multiplicative) {
     at_least_one(period, "decompose: the samples per season");
     return std::make_shared<FunctionTransform>(
         [period, multiplicative](const ObservationCollection &c) {
-            const auto x = numbers(c, "decompose");
-            const std::size_t n = x.size(), p = static_cast<std::size_t>(period);
+            const auto values = numbers(c, "decompose");
+            const std::size_t n = values.size(), p = static_cast<std::size_t>(period);
             if (n < 2 * p)
                 fail(ErrorKind::IllegalArgument, "decompose: needs two full seasons (", 2 * p,
                      " observations), got ", n);
             for (std::size_t i = 0; i < n; ++i)
-                if (!std::isfinite(x[i]) || (multiplicative && x[i] <= 0.0))
+                if (!std::isfinite(values[i]) || (multiplicative && values[i] <= 0.0))
                     fail(ErrorKind::IllegalArgument, "decompose: the value at tick ", c.tick(i),
                          multiplicative ? " must be finite and positive" : " must be finite");
+            // Taken on the values scaled into range; the components in the values' units
+            // (all three when additive, the trend alone when multiplicative) scale back.
+            const int e = numeric::scale_exponent(values);
+            const auto x = numeric::scaled(values, e);
+            const int unit = multiplicative ? 0 : e;
             const auto trend = centred_trend(x, p);
             std::vector<double> detrended(n), phase(p, 0.0);
             std::vector<std::size_t> count(p, 0);
@@ -64,9 +70,10 @@ std::shared_ptr<Transform> decompose(long long period, bool multiplicative) {
             for (std::size_t i = 0; i < n; ++i) {
                 const double s = phase[i % p];
                 Record r;
-                r.set("trend", trend[i]);
-                r.set("seasonal", s);
-                r.set("residual", multiplicative ? detrended[i] / s : detrended[i] - s);
+                r.set("trend", std::ldexp(trend[i], e));
+                r.set("seasonal", std::ldexp(s, unit));
+                r.set("residual",
+                      multiplicative ? detrended[i] / s : std::ldexp(detrended[i] - s, unit));
                 out[i] = Value(std::move(r));
             }
             return c.with_values(collections::ValueColumn(std::move(out)));

@@ -10,6 +10,7 @@
 #include "tse/core/rng.h"
 #include "tse/numeric/fft.h"
 #include "tse/numeric/ols.h"
+#include "tse/numeric/scaling.h"
 #include "tse/transforms/column_math.h"
 
 namespace tse::transforms::math {
@@ -47,11 +48,17 @@ std::shared_ptr<Transform> scaler(double lo, double hi) {
         std::vector<double> scratch;
         const auto &x = numbers(c, "minMaxScaler", scratch);
         const PresentRange r = present_range(x);
-        const double mn = r.least, range = r.greatest - r.least;
-        auto scaled = range > 0.0 ? rescaled(x, mn, range, lo, hi)
-                                  : generated(x.size(), [&x, lo](std::size_t i) {
-                                        return std::isnan(x[i]) ? x[i] : lo;
-                                    });
+        // The answer is the same for the values scaled by a power of two, whose range stays
+        // finite where max - min of the values themselves would overflow.
+        const int e = numeric::scale_exponent(std::max(std::fabs(r.least), std::fabs(r.greatest)));
+        const double mn = std::ldexp(r.least, -e);
+        const double range = std::ldexp(r.greatest, -e) - mn;
+        auto scaled =
+            !(range > 0.0)
+                ? generated(x.size(),
+                            [&x, lo](std::size_t i) { return std::isnan(x[i]) ? x[i] : lo; })
+            : e ? rescaled(numeric::scaled(x, e), mn, range, lo, hi)
+                : rescaled(x, mn, range, lo, hi);
         return c.with_values(collections::ValueColumn(std::move(scaled)));
     });
 }
@@ -60,7 +67,12 @@ std::shared_ptr<Transform> scaler(double lo, double hi) {
 
 std::shared_ptr<Transform> zscore() {
     return numeric_map("zscore", [](std::vector<double> x) {
-        const Moments m = moments(x);
+        // Unchanged by scaling, which keeps the squares of values near the ends in range.
+        Moments m = moments(x);
+        if (const int e = numeric::well_inside(m.m2) ? 0 : numeric::scale_exponent(x)) {
+            x = numeric::scaled(std::move(x), e);
+            m = moments(x);
+        }
         const double sd = m.sd(0);
         if (sd > 0.0) {
             for (double &v : x) v = (v - m.mean) / sd;
@@ -93,7 +105,7 @@ std::shared_ptr<Transform> difference() {
 std::shared_ptr<Transform> awgn(double mean, double sd) {
     if (sd < 0.0) fail(ErrorKind::IllegalArgument, "awgn: sd must not be negative, got ", sd);
     return std::make_shared<FunctionTransform>([mean, sd](const ObservationCollection &c) {
-        const double s = std::isnan(sd) ? moments(numbers(c, "awgn")).sd(0) : sd;
+        const double s = std::isnan(sd) ? present_sd(numbers(c, "awgn"), 0) : sd;
         return with_noise(c, "awgn", std::isnan(mean) ? 0.0 : mean, s, false);
     });
 }
@@ -115,15 +127,9 @@ std::shared_ptr<Transform> paa(long long buckets) {
         std::size_t start = 0;
         for (std::size_t b = 0; b < m; ++b) {
             const std::size_t len = n / m + (b < n % m ? 1 : 0);
-            double sum = 0.0;
-            std::size_t count = 0;
-            for (std::size_t i = start; i < start + len; ++i)
-                if (!std::isnan(x[i])) {
-                    sum += x[i];
-                    ++count;
-                }
+            const auto from = x.begin() + static_cast<std::ptrdiff_t>(start);
             ticks.push_back(c.tick(start));
-            means.push_back(count ? sum / static_cast<double>(count) : kNaN);
+            means.push_back(present_mean(std::vector<double>(from, from + len)));
             start += len;
         }
         return collection_of(std::move(ticks), std::move(means), c);
@@ -135,14 +141,20 @@ std::shared_ptr<Transform> sax(double lo, double hi, long long bins) {
     if (!(hi > lo)) fail(ErrorKind::IllegalArgument, "sax: max ", hi, " must exceed min ", lo);
     return std::make_shared<FunctionTransform>([lo, hi, bins](const ObservationCollection &c) {
         std::vector<double> scratch;
-        const auto &x = numbers(c, "sax", scratch);
+        const auto &values = numbers(c, "sax", scratch);
         const double top = static_cast<double>(bins - 1);
+        // Bounds so far apart that hi - lo would overflow are taken scaled, values alike.
+        const int e = numeric::scale_exponent(std::max(std::fabs(lo), std::fabs(hi)));
+        const double low = std::ldexp(lo, -e), width = std::ldexp(hi, -e) - low;
+        std::vector<double> scaled_values;
+        if (e) scaled_values = numeric::scaled(values, e);
+        const auto &x = e ? scaled_values : values;
         std::vector<long long> symbols(x.size());
         bool any_missing = false;
         for (std::size_t i = 0; i < x.size(); ++i) {
             // Clamped first, then truncated: the floor of a value in [0, top], and no
             // out-of-range conversion; NaN lands on 0 and is marked null below.
-            const double b = (x[i] - lo) / (hi - lo) * static_cast<double>(bins);
+            const double b = (x[i] - low) / width * static_cast<double>(bins);
             symbols[i] = static_cast<long long>(b >= 0.0 ? (b <= top ? b : top) : 0.0);
             any_missing |= x[i] != x[i];
         }
@@ -173,7 +185,7 @@ std::shared_ptr<Transform> discrete_cosine() {
     return std::make_shared<FunctionTransform>([](const ObservationCollection &c) {
         std::vector<double> scratch;
         return c.with_values(collections::ValueColumn(
-            numeric::orthonormal_dct(numbers(c, "discreteCosine", scratch))));
+            numeric::rescaled(numbers(c, "discreteCosine", scratch), 1, numeric::orthonormal_dct)));
     });
 }
 
@@ -196,16 +208,17 @@ std::shared_ptr<Transform> fit_regression(double period) {
         for (std::size_t i = 0; i < n; ++i)
             if (!std::isnan(y[i])) kept.push_back(i);
         Eigen::MatrixXd design(kept.size(), 4);
-        Eigen::VectorXd target(kept.size());
-        for (std::size_t r = 0; r < kept.size(); ++r) {
-            design.row(r) = row(kept[r]);
-            target(r) = y[kept[r]];
-        }
-        const Eigen::VectorXd beta = kept.empty()
-                                         ? Eigen::VectorXd::Constant(4, kNaN)
-                                         : numeric::least_squares(design, target).coefficients;
-        std::vector<double> fitted(n);
-        for (std::size_t i = 0; i < n; ++i) fitted[i] = row(i).dot(beta);
+        for (std::size_t r = 0; r < kept.size(); ++r) design.row(r) = row(kept[r]);
+        auto fitted = numeric::rescaled(y, 1, [&](const std::vector<double> &v) {
+            Eigen::VectorXd target(kept.size());
+            for (std::size_t r = 0; r < kept.size(); ++r) target(r) = v[kept[r]];
+            const Eigen::VectorXd beta = kept.empty()
+                                             ? Eigen::VectorXd::Constant(4, kNaN)
+                                             : numeric::least_squares(design, target).coefficients;
+            std::vector<double> out(n);
+            for (std::size_t i = 0; i < n; ++i) out[i] = row(i).dot(beta);
+            return out;
+        });
         return c.with_values(collections::ValueColumn(std::move(fitted)));
     });
 }

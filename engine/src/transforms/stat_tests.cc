@@ -5,10 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "tse/core/error.h"
 #include "tse/numeric/distributions.h"
 #include "tse/numeric/ols.h"
+#include "tse/numeric/scaling.h"
 
 namespace tse::transforms::stats {
 
@@ -18,6 +20,17 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double ssr(const Eigen::MatrixXd &x, const Eigen::VectorXd &y) {
     return numeric::least_squares(x, y).residual_sum_squares;
+}
+
+// The values scaled into range and less their mean. The tests below are unchanged by either,
+// and at a high level the level regressors would otherwise lose the digits that carry them.
+std::vector<double> centred(const std::vector<double> &x) {
+    auto z = numeric::scaled(x, numeric::scale_exponent(x));
+    double mean = 0.0;
+    for (double v : z) mean += v;
+    mean /= static_cast<double>(z.size());
+    for (double &v : z) v -= mean;
+    return z;
 }
 
 }  // namespace
@@ -34,13 +47,14 @@ double mackinnon_p_value(double t) {
     return numeric::normal_cdf(z);
 }
 
-TestResult adf(const std::vector<double> &x, long long lag) {
+TestResult adf(const std::vector<double> &values, long long lag) {
     if (lag < 0) fail(ErrorKind::IllegalArgument, "adf: the lag must not be negative, got ", lag);
     const auto p = static_cast<std::size_t>(lag);
-    const std::size_t n = x.size();
+    const std::size_t n = values.size();
     const std::size_t k = p + 2;
     if (n < p + 2 || n - 1 - p <= k)
         fail(ErrorKind::IllegalArgument, "adf: ", n, " observations are too few for lag ", lag);
+    const auto x = centred(values);
     const std::size_t rows = n - 1 - p;
     Eigen::MatrixXd design(rows, k);
     Eigen::VectorXd target(rows);
@@ -61,15 +75,17 @@ TestResult adf(const std::vector<double> &x, long long lag) {
     return r;
 }
 
-TestResult granger(const std::vector<double> &y, const std::vector<double> &x, long long lag) {
+TestResult granger(const std::vector<double> &caused, const std::vector<double> &causing,
+                   long long lag) {
     if (lag < 1) fail(ErrorKind::IllegalArgument, "granger: the lag must be at least 1, got ", lag);
-    if (y.size() != x.size())
-        fail(ErrorKind::IllegalArgument, "granger: the series differ in length (", y.size(),
-             " and ", x.size(), ")");
+    if (caused.size() != causing.size())
+        fail(ErrorKind::IllegalArgument, "granger: the series differ in length (", caused.size(),
+             " and ", causing.size(), ")");
     const auto p = static_cast<std::size_t>(lag);
-    const std::size_t n = y.size();
+    const std::size_t n = caused.size();
     if (n <= 3 * p + 1)
         fail(ErrorKind::IllegalArgument, "granger: ", n, " observations are too few for lag ", lag);
+    const auto y = centred(caused), x = centred(causing);
     const std::size_t rows = n - p;
     Eigen::MatrixXd own(rows, p + 1), joint(rows, 2 * p + 1);
     Eigen::VectorXd target(rows);
@@ -91,14 +107,15 @@ TestResult granger(const std::vector<double> &y, const std::vector<double> &x, l
     return out;
 }
 
-TestResult ljung_box(const std::vector<double> &x, long long lags, long long period) {
+TestResult ljung_box(const std::vector<double> &values, long long lags, long long period) {
     at_least_one(lags, "ljungBox: the lag count");
     at_least_one(period, "ljungBox: the period");
-    const std::size_t n = x.size();
+    const std::size_t n = values.size();
     const auto top = static_cast<std::size_t>(lags * period);
     if (top >= n)
         fail(ErrorKind::IllegalArgument, "ljungBox: lag ", top, " needs more than ", n,
              " observations");
+    const auto x = numeric::scaled(values, numeric::scale_exponent(values));
     const Moments m = moments(x);
     double q = 0.0;
     for (long long j = 1; j <= lags; ++j) {
@@ -146,9 +163,10 @@ namespace {
 
 using WindowTest = std::function<Value(const ObservationCollection &, std::size_t, std::size_t)>;
 
-std::shared_ptr<Transform> windowed(long long window, long long step, WindowTest test) {
-    at_least_one(window, "the window");
-    at_least_one(step, "the step");
+std::shared_ptr<Transform> windowed(const std::string &operation, long long window, long long step,
+                                    WindowTest test) {
+    at_least_one(window, (operation + ": the window").c_str());
+    at_least_one(step, (operation + ": the step").c_str());
     const auto w = static_cast<std::size_t>(window), s = static_cast<std::size_t>(step);
     return std::make_shared<FunctionTransform>([w, s, test](const ObservationCollection &c) {
         std::vector<long long> ticks;
@@ -175,7 +193,7 @@ std::shared_ptr<Transform> augmented_dickey_fuller(long long window, long long s
     check_threshold(threshold, "augmentedDickeyFuller");
     if (lag < 0) fail(ErrorKind::IllegalArgument, "augmentedDickeyFuller: negative lag ", lag);
     return windowed(
-        window, step,
+        "augmentedDickeyFuller", window, step,
         [lag, threshold](const ObservationCollection &c, std::size_t from, std::size_t to) {
             const auto x = window_numbers(c, from, to, "augmentedDickeyFuller");
             return adf_record(adf(x, lag), threshold);
@@ -184,19 +202,20 @@ std::shared_ptr<Transform> augmented_dickey_fuller(long long window, long long s
 
 std::shared_ptr<Transform> granger_causality(long long window, long long step, long long lag) {
     at_least_one(lag, "grangerCausality: the lag");
-    return windowed(
-        window, step, [lag](const ObservationCollection &c, std::size_t from, std::size_t to) {
-            std::vector<double> y, x;
-            for (std::size_t i = from; i < to; ++i) {
-                const Value v = c.value(i);
-                if (v.kind() != ValueKind::List || v.as_list().size() != 2)
-                    fail(ErrorKind::IllegalArgument, "grangerCausality: the value at tick ",
-                         c.tick(i), " must be a [y, x] list");
-                y.push_back(number(v.as_list()[0], c.tick(i), "grangerCausality"));
-                x.push_back(number(v.as_list()[1], c.tick(i), "grangerCausality"));
-            }
-            return granger_record(granger(y, x, lag));
-        });
+    return windowed("grangerCausality", window, step,
+                    [lag](const ObservationCollection &c, std::size_t from, std::size_t to) {
+                        std::vector<double> y, x;
+                        for (std::size_t i = from; i < to; ++i) {
+                            const Value v = c.value(i);
+                            if (v.kind() != ValueKind::List || v.as_list().size() != 2)
+                                fail(ErrorKind::IllegalArgument,
+                                     "grangerCausality: the value at tick ", c.tick(i),
+                                     " must be a [y, x] list");
+                            y.push_back(number(v.as_list()[0], c.tick(i), "grangerCausality"));
+                            x.push_back(number(v.as_list()[1], c.tick(i), "grangerCausality"));
+                        }
+                        return granger_record(granger(y, x, lag));
+                    });
 }
 
 std::shared_ptr<Transform> ljung_box(long long window, long long step, long long lags,
@@ -204,7 +223,7 @@ std::shared_ptr<Transform> ljung_box(long long window, long long step, long long
     at_least_one(lags, "ljungBox: the lag count");
     at_least_one(period, "ljungBox: the period");
     return windowed(
-        window, step,
+        "ljungBox", window, step,
         [lags, period](const ObservationCollection &c, std::size_t from, std::size_t to) {
             const auto x = window_numbers(c, from, to, "ljungBox");
             const TestResult r = ljung_box(x, lags, period);

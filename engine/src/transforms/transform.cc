@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tse/core/error.h"
+#include "tse/numeric/scaling.h"
 #include "tse/transforms/column_math.h"
 #include "tse/transforms/sliding.h"
 
@@ -93,6 +94,26 @@ Moments moments(const std::vector<double> &x) {
     m.mean = total.sum / static_cast<double>(m.n);
     m.m2 = present_squares(x, m.mean).sum;
     return m;
+}
+
+double present_mean(const std::vector<double> &x) {
+    // A sum that overflows stays infinite, and additions below the normal range are exact, so
+    // only a sum that is not finite asks for the values scaled.
+    return numeric::rescaled_unless(
+        x, 1,
+        [](const std::vector<double> &v) {
+            const PresentSum total = present_sum(v);
+            return total.n ? total.sum / static_cast<double>(total.n)
+                           : std::numeric_limits<double>::quiet_NaN();
+        },
+        [](double mean) { return std::isfinite(mean); });
+}
+
+double present_sd(const std::vector<double> &x, int ddof) {
+    // A finite deviation of at least 2^-450 came from squares well inside the normal range.
+    return numeric::rescaled_unless(
+        x, 1, [ddof](const std::vector<double> &v) { return moments(v).sd(ddof); },
+        [](double sd) { return std::isfinite(sd) && sd >= 0x1p-450; });
 }
 
 }  // namespace tse::transforms

@@ -77,6 +77,10 @@ struct Moments {
     double sd(int ddof) const;  // NaN when n <= ddof
 };
 Moments moments(const std::vector<double> &x);
+// The mean and the standard deviation of the present values, NaN when there are none (or too
+// few); finite values near the ends of the double range give their finite answers.
+double present_mean(const std::vector<double> &x);
+double present_sd(const std::vector<double> &x, int ddof);
 
 }  // namespace tse::transforms
 

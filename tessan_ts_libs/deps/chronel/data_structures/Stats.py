@@ -37,11 +37,15 @@ class Stats:
     @property
     def first(self):
         j_observation = self._j_stats.first()
+        if j_observation is None:  # an empty series has no first observation
+            return None
         return Observation(self._tsc, j_observation.getTimeTick(), j_observation.getValue())
 
     @property
     def last(self):
         j_observation = self._j_stats.last()
+        if j_observation is None:  # an empty series has no last observation
+            return None
         return Observation(self._tsc, j_observation.getTimeTick(), j_observation.getValue())
 
     @property

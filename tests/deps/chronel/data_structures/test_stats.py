@@ -49,8 +49,7 @@ def test_small_and_mixed_series(factory):
     assert (empty.count, empty.unique, empty.frequency, empty.top) == (0, 0, 0, None)
     assert (empty.min_inter_arrival_time, empty.max_inter_arrival_time) == (-1, -1)
     assert np.isnan(empty.mean_inter_arrival_time)
-    with pytest.raises(AttributeError):
-        _ = empty.first  # the engine has no first observation to give
+    assert (empty.first, empty.last) == (None, None)
     one = factory.list(["a"]).describe()
     assert (one.top, one.frequency, one.min_inter_arrival_time) == ("a", 1, -1)
     mixed = factory.list([1, 1.0, "1", True]).describe()

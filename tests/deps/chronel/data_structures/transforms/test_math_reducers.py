@@ -263,3 +263,39 @@ def test_quantiles_next_to_infinite_values(series, values):
         np.testing.assert_equal(
             s.reduce(reducers.percentile(q)), _quantile_next_to_infinities(values, q), err_msg=str(q)
         )
+
+
+def test_histogram_and_cdf_put_values_on_the_edges_where_numpy_does(series):
+    # Tenths and the edges linspace draws (3 * 0.1 is 0.30000000000000004) differ by an ulp.
+    x = np.concatenate([np.arange(11) / 10, np.linspace(0.0, 1.0, 11), [0.3, 0.7, 0.6]])
+    s = series(x)
+    assert list(s.reduce(reducers.histogram(0.0, 1.0, 10))) == np.histogram(x, 10, (0.0, 1.0))[0].tolist()
+    below = np.searchsorted(np.sort(x), np.linspace(0.0, 1.0, 11)[1:], side="right") / len(x)
+    np.testing.assert_array_equal(list(s.reduce(reducers.cdf(0.0, 1.0, 10))), below)
+
+
+def test_distance_correlation_with_a_constant_series_is_zero(series):
+    x = series([1.0, 4.0, 2.0, 8.0])
+    assert x.reduce(series([5.0] * 4), reducers.distance_correlation()) == 0.0
+    assert series([5.0] * 4).reduce(x, reducers.distance_correlation()) == 0.0
+
+
+@pytest.mark.parametrize(
+    "values,expected",
+    [
+        ([1.0, math.nan, 2.0, 7.0, math.nan, 4.0], 9.0),
+        ([math.nan, 3.0, math.nan], 0.0),
+        ([5.0], 0.0),
+        ([], 0.0),
+    ],
+)
+def test_abs_sum_of_changes_skips_missing_values_then_sums_the_changes(series, values, expected):
+    assert series(values).reduce(reducers.abs_sum_of_changes()) == expected
+
+
+@pytest.mark.parametrize("n", [30, 150])  # direct sums and the transform path
+def test_auto_correlation_with_missing_values_follows_the_conservative_rule(series, rng, n):
+    x = rng.normal(size=n) + np.sin(np.arange(n) / 3)
+    x[[1, n // 2, n - 3]] = np.nan
+    expected = acf(x, nlags=n - 1, fft=False, missing="conservative")
+    np.testing.assert_allclose(list(series(x).reduce(reducers.auto_correlation())), expected, rtol=1e-9, atol=1e-12)

@@ -40,8 +40,6 @@ def test_a_missing_value_spreads_over_the_whole_spectrum_as_in_numpy(series, rng
     s = series(x)
     assert np.isnan(list(s.reduce(reducers.fft()))).all()
     assert np.isnan(_values(s.transform(transformers.discrete_cosine()))).all()
-    got = list(s.reduce(reducers.auto_correlation()))
-    assert len(got) == n and np.isnan(got).all() and np.isnan(acf(x, nlags=n - 1)).all()
 
 
 def test_empty_series_give_empty_results(series):

@@ -123,8 +123,10 @@ def test_ljung_box_with_a_period_sums_the_autocorrelations_at_its_multiples(seri
 @pytest.mark.parametrize(
     "make,message",
     [
-        (lambda f: f.ljung_box(0, 1, 2, 1), "window"),
-        (lambda f: f.ljung_box(10, 0, 2, 1), "step"),
+        (lambda f: f.ljung_box(0, 1, 2, 1), "ljungBox: the window"),
+        (lambda f: f.ljung_box(10, 0, 2, 1), "ljungBox: the step"),
+        (lambda f: f.augmented_dickey_fuller(10, 0, 1, 0.05), "augmentedDickeyFuller: the step"),
+        (lambda f: f.granger_causality(0, 1, 1), "grangerCausality: the window"),
         (lambda f: f.ljung_box(10, 1, 0, 1), "lag count"),
         (lambda f: f.granger_causality(10, 1, 0), "lag"),
         (lambda f: f.augmented_dickey_fuller(10, 1, 1, 1.5), "threshold"),
