@@ -39,15 +39,16 @@ struct WindowSums {
 // each position before it holds the sums from itself up to `mid` (built once, right to left),
 // and the positions from `mid` on are summed as they enter. When the window's start passes
 // `mid`, what it still holds moves in front.
+template <bool keep_squares>
 class MomentWindow {
   public:
-    MomentWindow(const double *x, bool squares) : x_(x), squares_(squares) {}
+    explicit MomentWindow(const double *x) : x_(x) {}
 
     void move_to(std::size_t from, std::size_t to) {
         if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
         if (from > mid_ || from == hi_) rebuild(from, to);
         Running back = back_;  // a local the compiler need not write back after each value
-        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], shift_, squares_);
+        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], shift_);
         back_ = back;
         lo_ = from, hi_ = to;
     }
@@ -65,20 +66,21 @@ class MomentWindow {
         std::size_t present = 0;
         double largest = 0.0;
         CompensatedSum sum, squares;
-        void add(double v, double shift, bool squares_too) {
-            if (std::isnan(v)) return;
-            ++present;
-            largest = std::max(largest, std::fabs(v));
-            const double d = v - shift;
+        // A missing value adds nothing, without a branch.
+        void add(double v, double shift) {
+            const bool here = v == v;
+            present += here;
+            largest = std::max(largest, std::fabs(v));  // false against NaN: kept
+            const double d = here ? v - shift : 0.0;
             sum.add(d);
-            if (squares_too) squares.add(d * d);
+            if (keep_squares) squares.add(d * d);
         }
     };
 
     // [from, hi) moves in front and the sums start anew; the shift is the mean of the finite
     // values of [from, to), the window about to be read.
     void rebuild(std::size_t from, std::size_t to) {
-        if (squares_) {
+        if (keep_squares) {
             CompensatedSum total;
             std::size_t finite = 0;
             for (std::size_t i = from; i < to; ++i)
@@ -88,7 +90,7 @@ class MomentWindow {
         front_.resize(hi_ - from);
         Running suffix;
         for (std::size_t i = hi_; i-- > from;) {
-            suffix.add(x_[i], shift_, squares_);
+            suffix.add(x_[i], shift_);
             front_[i - from] = {suffix.present, suffix.largest, suffix.sum.value(),
                                 suffix.squares.value()};
         }
@@ -98,7 +100,6 @@ class MomentWindow {
     }
 
     const double *x_;
-    bool squares_;
     std::size_t first_ = 0, lo_ = 0, mid_ = 0, hi_ = 0;
     double shift_ = 0.0;
     std::vector<WindowSums> front_;  // position first_ + k holds the sums of [first_ + k, mid_)
@@ -155,10 +156,10 @@ bool sums_hold(std::size_t n, double largest, bool squares) {
 // Windows [first, end) of one base of doubles `x`, by the moments. A window whose values could
 // overflow (or, for the deviation, underflow) the sums, an infinity among them, is reduced from
 // scratch, so that it gets exactly what the plain reducer makes of such values.
+template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
-    const bool deviation = kind == Slide::StandardDeviation;
-    MomentWindow window(x, deviation);
+    MomentWindow<deviation> window(x);
     for (std::size_t i = first; i < end; ++i) {
         const Windows::Span &s = w.span(i);
         window.move_to(s.from, s.to);
@@ -224,8 +225,10 @@ ValueColumn SlidingReducer::over(const Windows &w) const {
                 slide_extreme<false>(x, w, first, end, out);
             else if (kind_ == Slide::Max)
                 slide_extreme<true>(x, w, first, end, out);
+            else if (kind_ == Slide::StandardDeviation)
+                slide_moments<true>(kind_, x, w, first, end, from_scratch, out);
             else
-                slide_moments(kind_, x, w, first, end, from_scratch, out);
+                slide_moments<false>(kind_, x, w, first, end, from_scratch, out);
         }
         first = end;
     }
