@@ -454,6 +454,10 @@ void bind_statistics(py::module_ &m) {
     const auto observation = [](const std::shared_ptr<collections::Observation> &o) -> py::object {
         return o ? py::cast(o) : py::none();
     };
+    // A Python int holds every gap whole; -1 stands for none.
+    const auto gap = [](const std::optional<std::uint64_t> &g) {
+        return g ? py::int_(*g) : py::int_(-1);
+    };
     EngineClass<Statistics, Object, std::shared_ptr<Statistics>>(m, "Statistics", "Statistics")
         .method("top", [](const Statistics &s) { return from_value(s.top); })
         .method("unique", [](const Statistics &s) { return s.unique; })
@@ -461,8 +465,10 @@ void bind_statistics(py::module_ &m) {
         .method("first", [observation](const Statistics &s) { return observation(s.first); })
         .method("last", [observation](const Statistics &s) { return observation(s.last); })
         .method("count", [](const Statistics &s) { return s.count; })
-        .method("minInterArrivalTime", [](const Statistics &s) { return s.min_inter_arrival; })
-        .method("maxInterArrivalTime", [](const Statistics &s) { return s.max_inter_arrival; })
+        .method("minInterArrivalTime",
+                [gap](const Statistics &s) { return gap(s.min_inter_arrival); })
+        .method("maxInterArrivalTime",
+                [gap](const Statistics &s) { return gap(s.max_inter_arrival); })
         .method("meanInterArrivalTime", [](const Statistics &s) { return s.mean_inter_arrival; })
         .method("toString", &Statistics::text)
         .special("__repr__", &Statistics::text)

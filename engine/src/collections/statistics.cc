@@ -76,12 +76,8 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
             lo = std::min(lo, gap);
             hi = std::max(hi, gap);
         }
-        const auto clamp = [](std::uint64_t g) {
-            return static_cast<long long>(
-                std::min<std::uint64_t>(g, std::numeric_limits<long long>::max()));
-        };
-        s->min_inter_arrival = clamp(lo);
-        s->max_inter_arrival = clamp(hi);
+        s->min_inter_arrival = lo;
+        s->max_inter_arrival = hi;
         const std::uint64_t span =
             static_cast<std::uint64_t>(c.tick(n - 1)) - static_cast<std::uint64_t>(c.tick(0));
         s->mean_inter_arrival = static_cast<double>(span) / static_cast<double>(n - 1);
@@ -96,9 +92,13 @@ std::string Statistics::text() const {
     return "top: " + value_text(top) + "\nunique: " + std::to_string(unique) +
            "\nfrequency: " + std::to_string(frequency) + "\nfirst: " + observation(first) +
            "\nlast: " + observation(last) + "\ncount: " + std::to_string(count) +
-           "\nmin inter-arrival-time: " + std::to_string(min_inter_arrival) +
-           "\nmax inter-arrival-time: " + std::to_string(max_inter_arrival) +
+           "\nmin inter-arrival-time: " + gap_text(min_inter_arrival) +
+           "\nmax inter-arrival-time: " + gap_text(max_inter_arrival) +
            "\nmean inter-arrival-time: " + value_text(Value(mean_inter_arrival));
+}
+
+std::string gap_text(const std::optional<std::uint64_t> &gap) {
+    return gap ? std::to_string(*gap) : std::string("-1");
 }
 
 Value DescribeReducer::reduce(const ObservationCollection &c) const {

@@ -57,9 +57,9 @@ void append_statistics(std::string &out, const Statistics &s) {
     append_member(out, "last", false);
     append_observation(out, s.last);
     append_member(out, "min_inter_arrival", false);
-    out += std::to_string(s.min_inter_arrival);
+    out += collections::gap_text(s.min_inter_arrival);
     append_member(out, "max_inter_arrival", false);
-    out += std::to_string(s.max_inter_arrival);
+    out += collections::gap_text(s.max_inter_arrival);
     append_member(out, "mean_inter_arrival", false);
     append_json_double(out, s.mean_inter_arrival);
     out += '}';

@@ -1,6 +1,7 @@
 // engine/src/transforms/sliding.cc
 #include "tse/transforms/sliding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -26,72 +27,83 @@ struct CompensatedSum {
     double value() const { return sum + carry; }
 };
 
-// The present values of a window [lo, hi) of a column: their count, how many are infinite,
-// and compensated sums of the finite ones' distances from a shift (and of their squares).
-// Sliding adds what enters and takes away what leaves; the sums start afresh from the window
-// itself when it jumps, and after a bounded number of steps, so that rounding cannot pile up.
+// What a window holds of the sums: its present values' count and largest magnitude, and the
+// sums of their distances from a shift (and of the squares of those).
+struct WindowSums {
+    std::size_t present = 0;
+    double largest = 0.0, sum = 0.0, squares = 0.0;
+};
+
+// The sums of a window [lo, hi) of a column, kept without ever taking a value away, so that
+// nothing that has left the window lingers in their rounding: the window is split at `mid`;
+// each position before it holds the sums from itself up to `mid` (built once, right to left),
+// and the positions from `mid` on are summed as they enter. When the window's start passes
+// `mid`, what it still holds moves in front.
+template <bool keep_squares>
 class MomentWindow {
   public:
-    MomentWindow(const double *x, bool squares) : x_(x), squares_(squares) {}
+    explicit MomentWindow(const double *x) : x_(x) {}
 
     void move_to(std::size_t from, std::size_t to) {
-        if (from < lo_ || to < hi_ || from >= hi_ || steps_ > 2 * (hi_ - lo_) + 64) {
-            restart(from, to);
-            return;
-        }
-        for (; hi_ < to; ++hi_) take(x_[hi_], 1);
-        for (; lo_ < from; ++lo_) take(x_[lo_], -1);
-    }
-    // Starts afresh from the window, shifted by its mean when squares are kept.
-    void restart(std::size_t from, std::size_t to) {
-        *this = MomentWindow(x_, squares_);
+        if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
+        if (from > mid_ || from == hi_) rebuild(from, to);
+        Running back = back_;  // a local the compiler need not write back after each value
+        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], shift_);
+        back_ = back;
         lo_ = from, hi_ = to;
-        if (squares_) {
-            CompensatedSum total;
-            long long finite = 0;
-            for (std::size_t i = from; i < to; ++i)
-                if (std::isfinite(x_[i])) total.add(x_[i]), ++finite;
-            if (finite) shift_ = total.value() / static_cast<double>(finite);
-        }
-        for (std::size_t i = from; i < to; ++i) take(x_[i], 1);
-        steps_ = 0;
     }
+    // Starts afresh from the present window, shifted by its mean when squares are kept.
+    void restart() { rebuild(lo_, hi_); }
 
-    long long present() const { return present_; }
-    bool infinite() const { return infinite_ != 0; }
-    double sum() const {
-        return sum_.value();
-    }  // of the distances from the shift (0 unless squares)
-    double shift() const { return shift_; }
-    // The sum of squared distances from the mean; NaN when the shifted sums cancel too far to
-    // give it to full precision.
-    double squares_about_mean() const {
-        const double s1 = sum_.value(), s2 = squares_sum_.value();
-        const double m2 = s2 - s1 * s1 / static_cast<double>(present_);
-        return m2 * 1024.0 >= s2 ? m2 : kNaN;
+    WindowSums sums() const {
+        const WindowSums f = lo_ < mid_ ? front_[lo_ - first_] : WindowSums{};
+        return {f.present + back_.present, std::max(f.largest, back_.largest),
+                f.sum + back_.sum.value(), f.squares + back_.squares.value()};
     }
 
   private:
-    void take(double v, int sign) {
-        ++steps_;
-        if (!std::isfinite(v)) {
-            if (std::isnan(v)) return;
-            present_ += sign;
-            infinite_ += sign;
-            return;
+    struct Running {
+        std::size_t present = 0;
+        double largest = 0.0;
+        CompensatedSum sum, squares;
+        // A missing value adds nothing, without a branch.
+        void add(double v, double shift) {
+            const bool here = v == v;
+            present += here;
+            largest = std::max(largest, std::fabs(v));  // false against NaN: kept
+            const double d = here ? v - shift : 0.0;
+            sum.add(d);
+            if (keep_squares) squares.add(d * d);
         }
-        present_ += sign;
-        const double d = v - shift_;
-        sum_.add(sign * d);
-        if (squares_) squares_sum_.add(sign * d * d);
+    };
+
+    // [from, hi) moves in front and the sums start anew; the shift is the mean of the finite
+    // values of [from, to), the window about to be read.
+    void rebuild(std::size_t from, std::size_t to) {
+        if (keep_squares) {
+            CompensatedSum total;
+            std::size_t finite = 0;
+            for (std::size_t i = from; i < to; ++i)
+                if (std::isfinite(x_[i])) total.add(x_[i]), ++finite;
+            shift_ = finite ? total.value() / static_cast<double>(finite) : 0.0;
+        }
+        front_.resize(hi_ - from);
+        Running suffix;
+        for (std::size_t i = hi_; i-- > from;) {
+            suffix.add(x_[i], shift_);
+            front_[i - from] = {suffix.present, suffix.largest, suffix.sum.value(),
+                                suffix.squares.value()};
+        }
+        first_ = lo_ = from;
+        mid_ = hi_;
+        back_ = Running{};
     }
 
     const double *x_;
-    bool squares_;
-    std::size_t lo_ = 0, hi_ = 0, steps_ = 0;
-    long long present_ = 0, infinite_ = 0;
+    std::size_t first_ = 0, lo_ = 0, mid_ = 0, hi_ = 0;
     double shift_ = 0.0;
-    CompensatedSum sum_, squares_sum_;
+    std::vector<WindowSums> front_;  // position first_ + k holds the sums of [first_ + k, mid_)
+    Running back_;                   // the sums of [mid_, hi_)
 };
 
 // The least (or greatest) present value of a sliding window: the candidates in a queue of
@@ -132,26 +144,44 @@ class ExtremeWindow {
 
 using FromScratch = std::function<double(std::size_t)>;
 
-// Windows [first, end) of one base of doubles `x`, by the moments.
+// Whether plain sums of `n` values of magnitude up to `largest` (and, with `squares`, of
+// their squared distances from their mean) can neither overflow nor lose digits to underflow,
+// in whatever order they are added.
+bool sums_hold(std::size_t n, double largest, bool squares) {
+    const double count = static_cast<double>(n);
+    if (!squares) return largest * count <= 0x1p1022;
+    return largest * largest * count <= 0x1p1018 && (largest == 0.0 || largest >= 0x1p-480);
+}
+
+// Windows [first, end) of one base of doubles `x`, by the moments. A window whose values could
+// overflow (or, for the deviation, underflow) the sums, an infinity among them, is reduced from
+// scratch, so that it gets exactly what the plain reducer makes of such values.
+template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
-    MomentWindow window(x, kind == Slide::StandardDeviation);
+    MomentWindow<deviation> window(x);
     for (std::size_t i = first; i < end; ++i) {
         const Windows::Span &s = w.span(i);
         window.move_to(s.from, s.to);
-        const double n = static_cast<double>(window.present());
-        if (window.infinite()) {
-            out[i] = from_scratch(i);  // infinities do not cancel when they leave
-        } else if (kind != Slide::StandardDeviation) {
-            const double sum = window.sum();
-            out[i] = n == 0 ? kNaN : kind == Slide::Sum ? sum : sum / n;
-        } else if (n <= 1) {
+        const WindowSums sums = window.sums();
+        const double n = static_cast<double>(sums.present);
+        if (sums.present <= (deviation ? 1u : 0u)) {
             out[i] = kNaN;
+        } else if (!sums_hold(sums.present, sums.largest, deviation)) {
+            out[i] = from_scratch(i);
+        } else if (!deviation) {
+            out[i] = kind == Slide::Sum ? sums.sum : sums.sum / n;
         } else {
-            double m2 = window.squares_about_mean();
+            // The squares about the mean, when the shifted sums cancel little enough to give
+            // them to full precision; otherwise the shift moves to the window's own mean.
+            const auto about_mean = [n](const WindowSums &t) {
+                const double m2 = t.squares - t.sum * t.sum / n;
+                return std::isfinite(m2) && m2 * 1024.0 >= t.squares ? m2 : kNaN;
+            };
+            double m2 = about_mean(sums);
             if (std::isnan(m2)) {
-                window.restart(s.from, s.to);
-                m2 = window.squares_about_mean();
+                window.restart();
+                m2 = about_mean(window.sums());
             }
             out[i] = std::isnan(m2) ? from_scratch(i) : std::sqrt(m2 / (n - 1));
         }
@@ -195,8 +225,10 @@ ValueColumn SlidingReducer::over(const Windows &w) const {
                 slide_extreme<false>(x, w, first, end, out);
             else if (kind_ == Slide::Max)
                 slide_extreme<true>(x, w, first, end, out);
+            else if (kind_ == Slide::StandardDeviation)
+                slide_moments<true>(kind_, x, w, first, end, from_scratch, out);
             else
-                slide_moments(kind_, x, w, first, end, from_scratch, out);
+                slide_moments<false>(kind_, x, w, first, end, from_scratch, out);
         }
         first = end;
     }

@@ -230,16 +230,16 @@ TEST(Statistics, DescribeCountsTiesAndGaps) {
     EXPECT_EQ(s->frequency, 2);
     EXPECT_EQ(s->unique, 3);
     EXPECT_EQ(s->count, 5);
-    EXPECT_EQ(s->min_inter_arrival, 0);
-    EXPECT_EQ(s->max_inter_arrival, 5);
+    EXPECT_EQ(s->min_inter_arrival.value(), 0u);
+    EXPECT_EQ(s->max_inter_arrival.value(), 5u);
     EXPECT_DOUBLE_EQ(s->mean_inter_arrival, 9.0 / 4);
     auto empty = Statistics::describe(*ObservationCollection::empty());
-    EXPECT_TRUE(empty->top.is_null() && !empty->first && empty->min_inter_arrival == -1);
+    EXPECT_TRUE(empty->top.is_null() && !empty->first && !empty->min_inter_arrival);
     auto mixed = Statistics::describe(*built({{0, 1LL}, {1, 1.0}, {2, "1"}}));
     EXPECT_EQ(mixed->unique, 2);  // 1 == 1.0, but not "1"
     auto extreme = Statistics::describe(*built({{std::numeric_limits<long long>::min(), 0LL},
                                                 {std::numeric_limits<long long>::max(), 0LL}}));
-    EXPECT_EQ(extreme->max_inter_arrival, std::numeric_limits<long long>::max());
+    EXPECT_EQ(extreme->max_inter_arrival.value(), std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(Interpolators, FillFromNeighbours) {

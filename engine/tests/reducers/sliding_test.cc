@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,15 @@ void expect_close(double fused, double plain, double scale, const std::string &w
     EXPECT_NEAR(fused, plain, 1e-12 * std::max(scale, std::fabs(plain)) + 1e-300) << where;
 }
 
-TEST(SlidingReducers, GiveWhatEachWindowReducedFromScratchGives) {
+struct Cut {
+    bool by_time;
+    long long window, step;
+};
+
+// Every window of every cut of `series`, reduced in one pass by each sliding reducer, gives
+// what the same reducer makes of the window alone.
+void expect_fused_as_from_scratch(const ObservationCollection::Ptr &series, const std::string &name,
+                                  const std::vector<Cut> &cuts) {
     const std::vector<Reducer> reducers = {
         {"sum", reducers::math::sum(), true},
         {"average", reducers::math::average(), false},
@@ -101,46 +110,131 @@ TEST(SlidingReducers, GiveWhatEachWindowReducedFromScratchGives) {
         {"standardDeviation", reducers::math::standard_deviation(), false},
         {"count", reducers::general::count(), false},
     };
-    struct Cut {
-        bool by_time;
-        long long window, step;
-    };
-    const std::vector<Cut> cuts = {{false, 1, 1}, {false, 3, 1}, {false, 100, 1},  {false, 7, 3},
-                                   {false, 5, 5}, {false, 4, 9}, {false, 250, 1},  {true, 10, 1},
-                                   {true, 30, 7}, {true, 5, 20}, {true, 2000, 500}};
-    for (const Data &d : kData) {
-        const auto series = series_of(d);
-        for (const Cut &cut : cuts) {
-            const auto segmented = segments(series, cut.by_time, cut.window, cut.step);
-            ASSERT_GT(segmented->size(), 0u) << d.name;
-            // The segments must still be windows, or the fused pass is not what is tested.
-            ASSERT_NE(segmented->values().windows(), nullptr) << d.name;
-            for (const Reducer &r : reducers) {
-                const std::string where = std::string(d.name) + ", " + r.name +
-                                          (cut.by_time ? " by time " : " by count ") +
-                                          std::to_string(cut.window) + "/" +
-                                          std::to_string(cut.step);
-                const auto fused = transforms::each_segment(r.reducer)->apply(*segmented);
-                ASSERT_EQ(fused->ticks(), segmented->ticks()) << where;
-                for (std::size_t i = 0; i < segmented->size(); ++i) {
-                    const auto window = std::dynamic_pointer_cast<ObservationCollection>(
-                        segmented->value(i).as_handle());
-                    const Value plain = r.reducer->reduce(*window);
-                    const Value got = fused->value(i);
-                    if (plain.kind() == ValueKind::Long) {
-                        EXPECT_EQ(got, plain) << where << " window " << i;
-                        continue;
-                    }
-                    double largest = 0.0;
-                    for (double v : window->values().doubles())
-                        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
-                    const double scale = r.scaled ? largest * window->size() : largest;
-                    expect_close(got.as_double(), plain.as_double(), scale,
-                                 where + " window " + std::to_string(i));
+    for (const Cut &cut : cuts) {
+        const auto segmented = segments(series, cut.by_time, cut.window, cut.step);
+        ASSERT_GT(segmented->size(), 0u) << name;
+        // The segments must still be windows, or the fused pass is not what is tested.
+        ASSERT_NE(segmented->values().windows(), nullptr) << name;
+        for (const Reducer &r : reducers) {
+            const std::string where = name + ", " + r.name +
+                                      (cut.by_time ? " by time " : " by count ") +
+                                      std::to_string(cut.window) + "/" + std::to_string(cut.step);
+            const auto fused = transforms::each_segment(r.reducer)->apply(*segmented);
+            ASSERT_EQ(fused->ticks(), segmented->ticks()) << where;
+            for (std::size_t i = 0; i < segmented->size(); ++i) {
+                const auto window = std::dynamic_pointer_cast<ObservationCollection>(
+                    segmented->value(i).as_handle());
+                const Value plain = r.reducer->reduce(*window);
+                const Value got = fused->value(i);
+                if (plain.kind() == ValueKind::Long) {
+                    EXPECT_EQ(got, plain) << where << " window " << i;
+                    continue;
                 }
+                double largest = 0.0;
+                for (double v : window->values().doubles())
+                    if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+                const double scale = r.scaled ? largest * window->size() : largest;
+                expect_close(got.as_double(), plain.as_double(), scale,
+                             where + " window " + std::to_string(i));
             }
         }
     }
+}
+
+TEST(SlidingReducers, GiveWhatEachWindowReducedFromScratchGives) {
+    const std::vector<Cut> cuts = {{false, 1, 1}, {false, 3, 1}, {false, 100, 1},  {false, 7, 3},
+                                   {false, 5, 5}, {false, 4, 9}, {false, 250, 1},  {true, 10, 1},
+                                   {true, 30, 7}, {true, 5, 20}, {true, 2000, 500}};
+    for (const Data &d : kData) expect_fused_as_from_scratch(series_of(d), d.name, cuts);
+}
+
+// Values that running sums would carry on in their rounding, or overflow on, long after they
+// have left the window: every later window must still be what it is alone.
+TEST(SlidingReducers, ForgetLargeAndOverflowingValuesOnceTheyLeave) {
+    using Draw = std::function<double()>;  // uniform in [-1, 1)
+    struct Sequence {
+        const char *name;
+        std::function<std::vector<double>(const Draw &)> values;
+    };
+    const double big = std::numeric_limits<double>::max();
+    const std::vector<Sequence> sequences = {
+        {"runs of +-1e12 among noise of 1e-3",
+         [](const Draw &u) {
+             std::vector<double> x;
+             while (x.size() < 400) {
+                 for (int k = static_cast<int>(6 + 6 * u()); k >= 0; --k) x.push_back(1e-3 * u());
+                 const double sign = u() < 0 ? -1.0 : 1.0;
+                 for (int k = static_cast<int>(3 + 3 * u()); k >= 0; --k)
+                     x.push_back(sign * 1e12 + 1e-3 * u());
+             }
+             return x;
+         }},
+        {"a run at 1e100, then noise of 1e-3 with gaps",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i)
+                 x[i] = i % 17 == 5 ? kNaN : i < 60 ? 1e100 * (1 + u()) : 1e-3 * u();
+             return x;
+         }},
+        {"alternating signs, from 1e15 down to 1e-3",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i)
+                 x[i] = (i % 2 ? -1.0 : 1.0) * (i < 100 ? 1e15 : 1e-3) * (1.5 + u());
+             return x;
+         }},
+        {"steps of 1e15 around noise of 1e-3",
+         [](const Draw &u) {
+             std::vector<double> x;
+             while (x.size() < 400) {
+                 const double level = std::round(2 * u()) * 1e15;
+                 for (int k = static_cast<int>(20 + 20 * u()); k >= 0; --k)
+                     x.push_back(level + 1e-3 * u());
+             }
+             return x;
+         }},
+        {"magnitudes falling from 1e30 to 1e-30",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::pow(10.0, 30.0 - 0.2 * i) * u();
+             return x;
+         }},
+        {"sums that overflow, then ordinary values",
+         [big](const Draw &u) {
+             std::vector<double> x = {1.5e308, 1.5e308};
+             for (std::size_t i = 2; i < 300; ++i)
+                 x.push_back(i % 50 < 3 ? (u() < 0 ? -big : big) : 1.0 + u());
+             return x;
+         }},
+    };
+    const std::vector<Cut> cuts = {{false, 2, 1},  {false, 3, 1},   {false, 4, 1}, {false, 7, 2},
+                                   {false, 32, 1}, {false, 100, 1}, {true, 10, 1}};
+    for (const Sequence &sequence : sequences) {
+        for (unsigned seed = 0; seed < 10; ++seed) {
+            std::mt19937_64 bits(seed);
+            const Draw u = [&bits] { return static_cast<double>(bits() >> 11) * 0x1p-52 - 1.0; };
+            const std::vector<double> x = sequence.values(u);
+            const Data d{sequence.name, x.size(), [&x](std::size_t i) { return x[i]; }, plain_tick};
+            expect_fused_as_from_scratch(
+                series_of(d), std::string(sequence.name) + ", seed " + std::to_string(seed), cuts);
+        }
+    }
+    // The reproducer, windows of three: the sums overflow first, then hold 1.5e308 and 3 (NumPy's
+    // answers). The first average is inf or 1e308, as the plain average computes it, never NaN.
+    const std::vector<double> x = {1.5e308, 1.5e308, 1, 1, 1, 1};
+    const Data d{"overflow", x.size(), [&x](std::size_t i) { return x[i]; }, plain_tick};
+    const auto windows = segments(series_of(d), false, 3, 1);
+    const auto sums = transforms::each_segment(reducers::math::sum())->apply(*windows);
+    const auto averages = transforms::each_segment(reducers::math::average())->apply(*windows);
+    const std::vector<double> expected_sums = {kInf, 1.5e308, 3, 3};
+    ASSERT_EQ(sums->size(), expected_sums.size());
+    for (std::size_t i = 0; i < expected_sums.size(); ++i) {
+        EXPECT_DOUBLE_EQ(sums->value(i).as_double(), expected_sums[i]) << "window " << i;
+        if (i > 0)
+            EXPECT_DOUBLE_EQ(averages->value(i).as_double(), expected_sums[i] / 3)
+                << "window " << i;
+    }
+    EXPECT_GE(averages->value(0).as_double(), 1e308);
 }
 
 // Segments of other values than doubles are reduced one by one, as any other segment series.

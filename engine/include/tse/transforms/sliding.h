@@ -13,8 +13,8 @@ enum class Slide { Sum, Average, Min, Max, StandardDeviation, Count };
 
 // A reducer whose value over windows of one collection can follow the windows as they slide:
 // a segment series made by a segmentation is reduced in one pass, not window by window, and
-// gives what reducing each window does (up to rounding: sums are compensated and recomputed
-// from scratch at a bounded interval, and whenever cancellation would cost digits).
+// gives what reducing each window does (up to rounding: the sums are compensated, hold only
+// the window's own values, and start afresh whenever cancellation would cost digits).
 class SlidingReducer final : public UnaryReducer {
   public:
     SlidingReducer(Slide kind, std::shared_ptr<const UnaryReducer> plain)

@@ -44,6 +44,26 @@ def test_describe_agrees_with_pandas_and_numpy(factory, seed):
     assert (stats.first.time_tick, stats.last.time_tick) == (ticks[0], ticks[-1])
 
 
+LONG_MIN, LONG_MAX = -(2**63), 2**63 - 1
+
+
+@pytest.mark.parametrize(
+    "ticks",
+    [
+        [LONG_MIN, LONG_MAX],
+        [LONG_MIN, LONG_MIN + 5, LONG_MAX],
+        [LONG_MIN, -1, 0, LONG_MAX - 3, LONG_MAX],
+        [-(2**62) - 7, 2**62 + 9],
+    ],
+)
+def test_gaps_beyond_the_long_range_are_given_whole(factory, ticks):
+    stats = factory.df(pd.DataFrame({"t": np.array(ticks, dtype=np.int64), "v": 1.0}), "t", "v").describe()
+    gaps = [b - a for a, b in zip(ticks, ticks[1:])]  # Python ints: no wrap-around
+    assert (stats.min_inter_arrival_time, stats.max_inter_arrival_time) == (min(gaps), max(gaps))
+    assert f"max inter-arrival-time: {max(gaps)}" in str(stats)
+    assert stats.mean_inter_arrival_time == pytest.approx((ticks[-1] - ticks[0]) / (len(ticks) - 1), rel=1e-15)
+
+
 def test_small_and_mixed_series(factory):
     empty = factory.list([]).describe()
     assert (empty.count, empty.unique, empty.frequency, empty.top) == (0, 0, 0, None)
