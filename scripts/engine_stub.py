@@ -81,6 +81,44 @@ def _class(name, cls, classes, sites, registered):
     return lines
 
 
+def _jvm_view(engine):
+    """Stub classes of the context's ``_jvm`` view (data_structures/_jvm_view.py): one per
+    package node, each attribute a subpackage or a bound class, so that an editor follows a
+    dotted walk such as ``_jvm.com.qelmar.dovrane.time_series.core.utils.TRS`` to the class."""
+    tree = {}
+    for dotted, bound in engine.registry().items():
+        if dotted.startswith(engine.ALIAS_ROOT + "."):
+            continue
+        *packages, leaf = dotted.split(".")
+        node = tree
+        for part in packages:
+            node = node.setdefault(part, {})
+        node[leaf] = bound.__name__
+    alias_parent, _, alias = engine.ALIAS_ROOT.rpartition(".")
+    canonical = engine.CANONICAL_ROOT.rpartition(".")[2]
+    out = []
+
+    def emit(node, path):
+        name = "_JvmPackage_" + "_".join(path) if path else "JvmView"
+        body = []
+        for key in sorted(node):
+            kind = emit(node[key], [*path, key]) if isinstance(node[key], dict) else f"type[{node[key]}]"
+            body.append(f"    {key}: {kind}")
+            if ".".join([*path, key]) == f"{alias_parent}.{canonical}":
+                body.append(f"    {alias}: {kind}")
+        if not path:
+            body = [
+                '    """The context\'s ``_jvm`` view: engine packages and classes by their dotted names."""',
+                "    double: Any",
+                *body,
+            ]
+        out.extend(["", f"class {name}:", *body])
+        return name
+
+    emit(tree, [])
+    return out
+
+
 def stub_text(engine):
     """The stub of the built gateway module ``engine``."""
     classes = {name: value for name, value in vars(engine).items() if inspect.isclass(value)}
@@ -110,6 +148,7 @@ def stub_text(engine):
             out.append(f"{name}: {type(value).__name__}")
     for name in sorted(classes):
         out += ["", *(_class(name, classes[name], classes, sites, registered))]
+    out += _jvm_view(engine)
     return "\n".join(out) + "\n"
 
 

@@ -2369,3 +2369,227 @@ class ZonedDateTime(EngineObject):
         """parse(arg0: object, arg1: DateTimeFormatter) -> ZonedDateTime
 
         Bound at engine/gateway/bind_collections.cc:219."""
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate:
+    DuplicateReducers: type[DuplicateReducers]
+    DuplicateTransformers: type[DuplicateTransformers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general:
+    GeneralReducers: type[GeneralReducers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
+    duplicate: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate
+    general: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core_timeseries:
+    MultiTimeSeries: type[MultiTimeSeries]
+    TimeSeries: type[TimeSeries]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core_utils:
+    DescribeReducer: type[DescribeReducer]
+    Maravell: type[ObservationCollection]
+    Observation: type[Observation]
+    ObservationCollectionBuilder: type[ObservationCollectionBuilder]
+    Pair: type[Pair]
+    PythonConnector: type[PythonConnector]
+    Statistics: type[Statistics]
+    TRS: type[TRS]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_core:
+    core_transforms: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms
+    timeseries: _JvmPackage_com_qelmar_dovrane_time_series_core_timeseries
+    utils: _JvmPackage_com_qelmar_dovrane_time_series_core_utils
+
+class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms:
+    Algorithms: type[Algorithms]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models:
+    Vosterin: type[Vosterin]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season:
+    SeasonSelector: type[SeasonSelector]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries:
+    TimeUnits: type[TimeUnits]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
+    algorithms: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms
+    models: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models
+    season: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season
+    timeseries: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries
+
+class _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries:
+    KafkaTimeSeries: type[KafkaTimeSeries]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_kafka:
+    timeseries: _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers:
+    Formadel: type[KShapeModel]
+    InitializationStrategies: type[InitializationStrategies]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape:
+    Kovalint: type[Kovalint]
+    containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering:
+    PythonConnector: type[ClusteringPythonConnector]
+    k_shape: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
+    Pellamor: type[Pellamor]
+    PythonConnector: type[CurationPythonConnector]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
+    DiscriminatoryItemSet: type[DiscriminatoryItemSet]
+    DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
+    DiscriminatoryStatistics: type[DiscriminatoryStatistics]
+    DurationStatistics: type[DurationStatistics]
+    FrequentItemSet: type[FrequentItemSet]
+    FrequentItemSetModel: type[FrequentItemSetModel]
+    FrequentStatistics: type[FrequentStatistics]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
+    ItemSetMatcher: type[ItemSetMatcher]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
+    ItemSetMining: type[ItemSetMining]
+    containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
+    functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
+    MatrixProfiles: type[MatrixProfiles]
+    PythonConnector: type[MatrixProfilePythonConnector]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
+    BexmoraModel: type[BexmoraModel]
+    CrebbolinModel: type[CrebbolinModel]
+    DiscriminatorySubSequence: type[DiscriminatorySubSequence]
+    FrequentSubSequence: type[FrequentSubSequence]
+    ItemSetSequence: type[ItemSetSequence]
+    MatcherThreshold: type[MatcherThreshold]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
+    Orvanthes: type[Orvanthes]
+    PythonListMatcher: type[PythonListMatcher]
+    PythonSingletonMatcher: type[PythonSingletonMatcher]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
+    SequenceMining: type[SequenceMining]
+    containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
+    functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
+
+class _JvmPackage_com_qelmar_dovrane_time_series_ml:
+    clustering: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering
+    data_curation: _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation
+    itemset_mining: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining
+    matrix_profile: _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile
+    sequence_mining: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining
+
+class _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries:
+    QuevoTimeSeries: type[QuevoTimeSeries]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_quevo:
+    timeseries: _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries
+
+class _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries:
+    Fluvenna: type[FluvennaFactory]
+    Rivolet: type[RivoletFactory]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_streaming:
+    timeseries: _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
+    PythonConnector: type[ForecastingPythonConnector]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
+    DistanceReducers: type[DistanceReducers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math:
+    MathReducers: type[MathReducers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats:
+    StatReducers: type[StatReducers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
+    distance: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance
+    math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math
+    stats: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math:
+    MathTransformers: type[MathTransformers]
+    PythonMathTransformers: type[PythonMathTransformers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation:
+    SegmentationTransformers: type[SegmentationTransformers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats:
+    StatTransformers: type[StatTransformers]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
+    math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math
+    segmentation: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation
+    stats: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators:
+    Interpolators: type[Interpolators]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python:
+    Expression: type[Expression]
+    Expressions: type[Expressions]
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils:
+    interpolators: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators
+    python: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python
+
+class _JvmPackage_com_qelmar_dovrane_time_series_transforms:
+    forecastors: _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors
+    reducers: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers
+    transformers: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers
+    utils: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils
+
+class _JvmPackage_com_qelmar_dovrane_time_series:
+    core: _JvmPackage_com_qelmar_dovrane_time_series_core
+    forecasting: _JvmPackage_com_qelmar_dovrane_time_series_forecasting
+    kafka: _JvmPackage_com_qelmar_dovrane_time_series_kafka
+    ml: _JvmPackage_com_qelmar_dovrane_time_series_ml
+    quevo: _JvmPackage_com_qelmar_dovrane_time_series_quevo
+    streaming: _JvmPackage_com_qelmar_dovrane_time_series_streaming
+    transforms: _JvmPackage_com_qelmar_dovrane_time_series_transforms
+
+class _JvmPackage_com_qelmar_dovrane:
+    time_series: _JvmPackage_com_qelmar_dovrane_time_series
+    tidelane: _JvmPackage_com_qelmar_dovrane_time_series
+
+class _JvmPackage_com_qelmar:
+    dovrane: _JvmPackage_com_qelmar_dovrane
+
+class _JvmPackage_com:
+    qelmar: _JvmPackage_com_qelmar
+
+class _JvmPackage_java_io:
+    FileInputStream: type[FileInputStream]
+    FileOutputStream: type[FileOutputStream]
+
+class _JvmPackage_java_lang:
+    Double: type[Double]
+    Runtime: type[Runtime]
+
+class _JvmPackage_java_time_format:
+    DateTimeFormatter: type[DateTimeFormatter]
+
+class _JvmPackage_java_time:
+    Duration: type[Duration]
+    ZonedDateTime: type[ZonedDateTime]
+    format: _JvmPackage_java_time_format
+
+class _JvmPackage_java:
+    io: _JvmPackage_java_io
+    lang: _JvmPackage_java_lang
+    time: _JvmPackage_java_time
+
+class JvmView:
+    """The context's ``_jvm`` view: engine packages and classes by their dotted names."""
+    double: Any
+    com: _JvmPackage_com
+    java: _JvmPackage_java

@@ -61,7 +61,7 @@ class TSContext:
         from tessan_ts_libs.deps.chronel import _engine
         from tessan_ts_libs.deps.chronel.data_structures._jvm_view import Gateway, jvm_view
 
-        self._jvm = jvm_view(_engine)
+        self._jvm: _engine.JvmView = jvm_view(_engine)
         self._gateway = Gateway(_engine)
         self._factories_lock = threading.Lock()
 

@@ -15,7 +15,7 @@ class Vosterin:
     """
 
     def __init__(self, jvm, algorithm, j_fm=None):
-        self._jvm = jvm
+        self._jvm: _engine.JvmView = jvm
         if j_fm is None:
             j_fm = self._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(algorithm)
         self._j_fm: _engine.Vosterin = j_fm
