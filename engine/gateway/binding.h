@@ -15,7 +15,7 @@ namespace tse::gateway {
 // A method's Python name and the line that binds it, taken where the name is written: an
 // editor's "go to definition" on a stub entry, and help(), lead to that line.
 struct MethodName {
-    // NOLINTNEXTLINE(google-explicit-constructor): written as a bare string at every binding
+    // Implicit: every binding writes the name as a bare string.
     MethodName(const char *name, Site site = Site::here()) : text(name), where(site) {}
     const char *text;
     Site where;
