@@ -39,9 +39,7 @@ py::object observation_or_none(const ObservationCollection &c, std::optional<std
 
 std::shared_ptr<const TRS> trs_or_null(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
-    if (!py::isinstance<TRS>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be a TRS or None, got ", type_name(value));
-    return value.cast<std::shared_ptr<TRS>>();
+    return shared_arg<TRS>(value, what + " must be a TRS or None");
 }
 
 py::tuple column_arrays(const ObservationCollection &c) {
@@ -74,18 +72,8 @@ void bind_observation(py::module_ &m) {
        })
         .method("getTimeTick", &Observation::tick)
         .method("getValue", [](const Observation &o) { return from_value(o.value()); })
-        .method("equals",
-                [](const Observation &o, py::object other) {
-                    return py::isinstance<Observation>(other) &&
-                           o.equals(other.cast<const Observation &>());
-                })
+        .equality(&Observation::equals, &Observation::hash)
         .method("toString", &Observation::text)
-        .special("__eq__",
-                 [](const Observation &o, py::object other) {
-                     return py::isinstance<Observation>(other) &&
-                            o.equals(other.cast<const Observation &>());
-                 })
-        .special("__hash__", &Observation::hash)
         .special("__repr__", &Observation::text)
         .registered_as("core.utils.Observation");
 }
@@ -161,8 +149,8 @@ void bind_collection(py::module_ &m) {
         .method("iterator", [](const Ptr &c) { return std::make_shared<CollectionIterator>(c); })
         .method("equals",
                 [](const ObservationCollection &c, py::object other) {
-                    return py::isinstance<ObservationCollection>(other) &&
-                           c.equals(other.cast<const ObservationCollection &>());
+                    const auto *that = bound<ObservationCollection>(other);
+                    return that != nullptr && c.equals(*that);
                 })
         .method("toString", &long_text)
         .method("heldBytes", &ObservationCollection::held_bytes)
@@ -178,12 +166,8 @@ void bind_collection(py::module_ &m) {
         .method(
             "add",
             [](CollectionBuilder &b, py::object item) {
-                if (!py::isinstance<Observation>(item)) {
-                    fail(ErrorKind::IllegalArgument,
-                         "ObservationCollectionBuilder.add: expected an Observation, got ",
-                         type_name(item));
-                }
-                const auto &o = item.cast<const Observation &>();
+                const auto &o = bound_arg<Observation>(
+                    item, "ObservationCollectionBuilder.add: expected an Observation");
                 b.add(o.tick(), o.value());
             },
             [](CollectionBuilder &b, py::object tick, py::object value) {
@@ -204,43 +188,34 @@ void bind_pair(py::module_ &m) {
         })
         .method("left", [](const Pair &p) { return from_value(p.left()); })
         .method("right", [](const Pair &p) { return from_value(p.right()); })
-        .method("equals",
-                [](const Pair &p, py::object o) {
-                    return py::isinstance<Pair>(o) && p.equals(o.cast<const Pair &>());
-                })
+        .equality(&Pair::equals, &Pair::hash)
         .method("toString", &Pair::text)
-        .special("__eq__",
-                 [](const Pair &p, py::object o) {
-                     return py::isinstance<Pair>(o) && p.equals(o.cast<const Pair &>());
-                 })
-        .special("__hash__", &Pair::hash)
         .special("__repr__", &Pair::text)
         .registered_as("core.utils.Pair");
 }
 
 void bind_time(py::module_ &m) {
-    EngineClass<Duration, Object, std::shared_ptr<Duration>> duration(m, "Duration", "Duration");
-    duration
+    EngineClass<Duration, Object, std::shared_ptr<Duration>>(m, "Duration", "Duration")
         .static_method(
             "ofMillis",
             [](py::object ms) {
                 return std::make_shared<Duration>(to_long(ms, "Duration.ofMillis millis"));
             })
         .method("toMillis", &Duration::millis)
-        .special("__repr__", &Duration::text);
-    registry().add("java.time.Duration", duration.cls());
+        .special("__repr__", &Duration::text)
+        .registered_as_java("java.time.Duration");
 
-    EngineClass<DateTimeFormatter, Object, std::shared_ptr<DateTimeFormatter>> formatter(
-        m, "DateTimeFormatter", "DateTimeFormatter");
-    formatter.static_method("ofPattern", [](py::object pattern) {
-        return DateTimeFormatter::of_pattern(
-            to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
-    });
-    registry().add("java.time.format.DateTimeFormatter", formatter.cls());
+    EngineClass<DateTimeFormatter, Object, std::shared_ptr<DateTimeFormatter>>(
+        m, "DateTimeFormatter", "DateTimeFormatter")
+        .static_method("ofPattern",
+                       [](py::object pattern) {
+                           return DateTimeFormatter::of_pattern(
+                               to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
+                       })
+        .registered_as_java("java.time.format.DateTimeFormatter");
 
-    EngineClass<ZonedDateTime, Object, std::shared_ptr<ZonedDateTime>> zoned(m, "ZonedDateTime",
-                                                                             "ZonedDateTime");
-    zoned
+    EngineClass<ZonedDateTime, Object, std::shared_ptr<ZonedDateTime>>(m, "ZonedDateTime",
+                                                                       "ZonedDateTime")
         .static_method("parse",
                        [](py::object text, const DateTimeFormatter &f) {
                            return std::make_shared<ZonedDateTime>(
@@ -248,24 +223,16 @@ void bind_time(py::module_ &m) {
                        })
         .method("getEpochMicros", &ZonedDateTime::epoch_micros)
         .method("getOffsetSeconds", &ZonedDateTime::offset_seconds)
-        .special("__repr__", &ZonedDateTime::text);
-    registry().add("java.time.ZonedDateTime", zoned.cls());
+        .special("__repr__", &ZonedDateTime::text)
+        .registered_as_java("java.time.ZonedDateTime");
 
     EngineClass<TRS, Object, std::shared_ptr<TRS>>(m, "TRS", "TRS")
         .static_method(
             "of", [](const Duration &g, const ZonedDateTime &start) { return TRS::of(g, start); })
         .method("getGranularityMillis", &TRS::granularity_millis)
         .method("getStartMicros", &TRS::start_micros)
-        .method("equals",
-                [](const TRS &t, py::object o) {
-                    return py::isinstance<TRS>(o) && t.equals(o.cast<const TRS &>());
-                })
+        .equality(&TRS::equals, &TRS::hash)
         .method("toString", &TRS::text)
-        .special("__eq__",
-                 [](const TRS &t, py::object o) {
-                     return py::isinstance<TRS>(o) && t.equals(o.cast<const TRS &>());
-                 })
-        .special("__hash__", &TRS::hash)
         .special("__repr__", &TRS::text)
         .registered_as("core.utils.TRS");
 }

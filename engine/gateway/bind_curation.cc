@@ -46,10 +46,7 @@ using D = const MultiSeries::Ptr &;
 // A label multi-series, or null.
 MultiSeries::Ptr labels_of(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
-    if (!py::isinstance<MultiSeries>(value))
-        fail(ErrorKind::IllegalArgument, what, ": expected a MultiTimeSeries, got ",
-             type_name(value));
-    return value.cast<MultiSeries::Ptr>();
+    return shared_arg<MultiSeries>(value, what + ": expected a MultiTimeSeries");
 }
 
 std::shared_ptr<Predicate> anchor_of(py::handle value, const std::string &what) {
@@ -62,17 +59,8 @@ std::optional<long long> offset(py::handle value, const std::string &what) {
     return to_long(value, what);
 }
 
-bool truth(py::handle value, const std::string &what) {
-    if (!py::isinstance<py::bool_>(value) && !py::isinstance<py::int_>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
-    return py::bool_(py::reinterpret_borrow<py::object>(value));
-}
-
 std::shared_ptr<const UnaryReducer> reducer(py::handle value, const std::string &what) {
-    if (!py::isinstance<UnaryReducer>(value))
-        fail(ErrorKind::IllegalArgument, what, ": expected a unary reducer, got ",
-             type_name(value));
-    return value.cast<std::shared_ptr<UnaryReducer>>();
+    return shared_arg<UnaryReducer>(value, what + ": expected a unary reducer");
 }
 
 // The arguments every form starts with: data, labels, anchor and the two deltas.
@@ -93,7 +81,7 @@ Range range(O start, O end, const std::string &what) {
 void sampling(Request &r, const std::string &method, O pos, O neg, O repl) {
     r.positive_share = to_double(pos, method + " pos_perc");
     r.negative_share = to_double(neg, method + " neg_perc");
-    r.with_replacement = truth(repl, method + " with_replacement");
+    r.with_replacement = to_truth(repl, method + " with_replacement");
 }
 
 // A numpy array that owns `values`.
@@ -196,29 +184,34 @@ py::object run(const Request &r) {
     return answer(std::move(blocks));
 }
 
-// The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares.
-Request simple_request(const std::string &method, D d, O l, O a, O ld, O rd, O f0, O f1, O pos,
-                       O neg, O repl) {
+// The simple forms: a feature range F0, F1 (None, None without one) before the sampling shares,
+// and after them a feature reducer FR where the form takes one (a null object where not).
+py::object simple(const std::string &method, D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg,
+                  O repl, O fr = O()) {
     Request r = request(method, d, l, a, ld, rd);
     r.feature_range = range(f0, f1, method + " feature range");
     sampling(r, method, pos, neg, repl);
-    return r;
+    if (fr) r.feature_reducer = reducer(fr, method + " featureReducer");
+    return run(r);
 }
 
-// The complex forms: a label range L0, L1 and a feature range F0, F1 before the sampling shares.
+// The complex forms: a label range L0, L1 and a feature range F0, F1 before the sampling shares,
+// and after them the reducers LR and FR where the form takes them.
 Request complex_request(const std::string &method, D d, O l, O a, O ld, O rd, O l0, O l1, O f0,
-                        O f1, O pos, O neg, O repl) {
+                        O f1, O pos, O neg, O repl, O lr = O(), O fr = O()) {
     Request r = request(method, d, l, a, ld, rd);
     r.label_values = true;
     r.label_range = range(l0, l1, method + " label range");
     r.feature_range = range(f0, f1, method + " feature range");
     sampling(r, method, pos, neg, repl);
+    if (lr) r.label_reducer = reducer(lr, method + " labelReducer");
+    if (fr) r.feature_reducer = reducer(fr, method + " featureReducer");
     return r;
 }
 
 void bind_python_connector(py::module_ &m) {
     struct PythonConnector {};
-    const std::string simple = "PythonConnector.prepareSimpleLabel";
+    const std::string simple_label = "PythonConnector.prepareSimpleLabel";
     const std::string simple_reduce = "PythonConnector.prepareSimpleLabelWithReduce";
     const std::string complex = "PythonConnector.prepareComplexLabel";
     const std::string complex_reduce = "PythonConnector.prepareComplexLabelWithReduce";
@@ -228,25 +221,21 @@ void bind_python_connector(py::module_ &m) {
     EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
         .static_method(
             "prepareSimpleLabel",
-            [simple](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                return run(simple_request(simple, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
-                                          repl));
+            [simple_label](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+                return simple(simple_label, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
+                              repl);
             },
-            [simple](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                return run(simple_request(simple, d, l, a, ld, rd, f0, f1, pos, neg, repl));
+            [simple_label](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+                return simple(simple_label, d, l, a, ld, rd, f0, f1, pos, neg, repl);
             })
         .static_method(
             "prepareSimpleLabelWithReduce",
             [simple_reduce](D d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
-                Request r = simple_request(simple_reduce, d, l, a, ld, rd, py::none(), py::none(),
-                                           pos, neg, repl);
-                r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
-                return run(r);
+                return simple(simple_reduce, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
+                              repl, fr);
             },
             [simple_reduce](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
-                Request r = simple_request(simple_reduce, d, l, a, ld, rd, f0, f1, pos, neg, repl);
-                r.feature_reducer = reducer(fr, simple_reduce + " featureReducer");
-                return run(r);
+                return simple(simple_reduce, d, l, a, ld, rd, f0, f1, pos, neg, repl, fr);
             })
         .static_method(
             "prepareComplexLabel",
@@ -258,26 +247,19 @@ void bind_python_connector(py::module_ &m) {
             "prepareComplexLabelWithReduce",
             [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
                              O repl, O fr) {
-                Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
-                                            neg, repl);
-                r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
-                return run(r);
+                return run(complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
+                                           neg, repl, O(), fr));
             },
             [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
                              O repl, O lr, O fr) {
-                Request r = complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
-                                            neg, repl);
-                r.label_reducer = reducer(lr, complex_reduce + " labelReducer");
-                r.feature_reducer = reducer(fr, complex_reduce + " featureReducer");
-                return run(r);
+                return run(complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
+                                           neg, repl, lr, fr));
             })
         .static_method("prepareComplexLabelWithReduceLabelOnly",
                        [label_only](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
                                     O repl, O lr) {
-                           Request r = complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
-                                                       pos, neg, repl);
-                           r.label_reducer = reducer(lr, label_only + " labelReducer");
-                           return run(r);
+                           return run(complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
+                                                      pos, neg, repl, lr));
                        })
         .static_method("preparePredictions",
                        [predictions](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1) {
@@ -298,11 +280,10 @@ void bind_pellamor(py::module_ &m) {
         .static_method(
             "preparePythonToString",
             [method](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                return run(simple_request(method, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
-                                          repl));
+                return simple(method, d, l, a, ld, rd, py::none(), py::none(), pos, neg, repl);
             },
             [method](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                return run(simple_request(method, d, l, a, ld, rd, f0, f1, pos, neg, repl));
+                return simple(method, d, l, a, ld, rd, f0, f1, pos, neg, repl);
             },
             // Both shares at -1.0 ask for the prediction windows: every anchor's window, the
             // label a range of values, nothing sampled or dropped for overlapping.

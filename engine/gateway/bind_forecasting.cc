@@ -1,6 +1,9 @@
 // engine/gateway/bind_forecasting.cc
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,7 +15,6 @@
 #include "bindings.h"
 #include "convert.h"
 #include "long_call.h"
-#include "registry.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/algorithm.h"
 #include "tse/forecasting/season_selector.h"
@@ -58,18 +60,27 @@ auto locked_long(Handled &h, F &&f) {
     return f(h.model);
 }
 
-// Algorithm settings from positional arguments, keyed by their parameter names.
-Json settings(const std::vector<const char *> &names, const py::args &values,
-              const std::string &owner) {
-    Json out = Json::object();
-    for (size_t i = 0; i < names.size(); ++i)
-        out[names[i]] = to_setting(values[i], owner + " " + names[i]);
-    return out;
-}
-
 std::shared_ptr<Algorithm> algorithm(const std::string &kind, Json config) {
     // Building validates the settings by building a model (cheap: no data yet).
     return std::make_shared<Algorithm>(kind, std::move(config));
+}
+
+// The factory of `kind` whose positional arguments are the settings `names`, in order.
+template <std::size_t... I>
+auto positional(const char *kind, std::array<const char *, sizeof...(I)> names,
+                std::index_sequence<I...>) {
+    return [kind, names](decltype((void)I, py::object())... values) {
+        Json config = Json::object();
+        ((config[names[I]] = to_setting(values, std::string(kind) + " " + names[I])), ...);
+        return algorithm(kind, std::move(config));
+    };
+}
+
+template <std::size_t N>
+auto positional(const char *kind, const char *const (&names)[N]) {
+    std::array<const char *, N> listed;
+    std::copy(std::begin(names), std::end(names), listed.begin());
+    return positional(kind, listed, std::make_index_sequence<N>());
 }
 
 void bind_algorithms(py::module_ &m) {
@@ -82,43 +93,44 @@ void bind_algorithms(py::module_ &m) {
     // Each kind names the model that registers it in src/forecasting/: holt_winters.cc
     // (holt-winters), bats_online.cc (bats), arima_model.cc (arima, arma), auto_model.cc (auto).
     struct Algorithms {};
-    EngineClass<Algorithms> cls(m, "Algorithms", "Algorithms");
-    cls.static_method("holtWinters", [](py::object keywords) {
-        py::dict items;
-        if (py::isinstance<JavaMap>(keywords)) {
-            for (const auto &[key, value] : keywords.cast<const JavaMap &>().record().entries())
-                items[std::visit([](const auto &k) { return py::cast(k); }, key)] =
-                    from_value(value);
-        } else if (py::isinstance<py::dict>(keywords)) {
-            items = keywords.cast<py::dict>();
-        } else {
-            fail(ErrorKind::IllegalArgument,
-                 "Algorithms.holtWinters: expected a map of keywords, got ", type_name(keywords));
-        }
-        Json config = Json::object();
-        for (auto item : items) {
-            std::string key = to_text(item.first, "hws keyword");
-            config[key] = to_setting(item.second, "hws " + key);
-        }
-        return algorithm("holt-winters", std::move(config));
-    });
-    // These check their own arity, so each is its own catch-all.
-    auto positional = [&cls](const char *method, const char *kind,
-                             std::vector<const char *> names) {
-        cls.cls().def_static(method, [kind, names](const py::args &args, const py::kwargs &kwargs) {
-            if (args.size() != names.size() || !kwargs.empty()) {
-                no_overload(std::string("Algorithms.") + kind, args, kwargs);
-            }
-            return algorithm(kind, settings(names, args, kind));
-        });
-    };
-    positional("bats", "bats", {"training_sample_size", "box_cox_transform"});
-    positional("arima", "arima",
-               {"error_horizon_length", "use_full_error_history", "force_model",
-                "min_training_data", "p_min", "p_max", "d", "q_min", "q_max"});
-    positional("arma", "arma", {"min_training_data", "p_min", "p_max", "q_min", "q_max"});
-    positional("auto", "auto", {"min_training_data", "error_history_length"});
-    cls.registered_as("forecasting.algorithms.Algorithms");
+    const char *const bats[] = {"training_sample_size", "box_cox_transform"};
+    const char *const arima[] = {"error_horizon_length",
+                                 "use_full_error_history",
+                                 "force_model",
+                                 "min_training_data",
+                                 "p_min",
+                                 "p_max",
+                                 "d",
+                                 "q_min",
+                                 "q_max"};
+    const char *const arma[] = {"min_training_data", "p_min", "p_max", "q_min", "q_max"};
+    const char *const automatic[] = {"min_training_data", "error_history_length"};
+    EngineClass<Algorithms>(m, "Algorithms", "Algorithms")
+        .static_method(
+            "holtWinters",
+            [](py::object keywords) {
+                py::dict items;
+                if (const auto *map = bound<JavaMap>(keywords)) {
+                    for (const auto &[key, value] : map->record().entries())
+                        items[std::visit([](const auto &k) { return py::cast(k); }, key)] =
+                            from_value(value);
+                } else if (PyDict_Check(keywords.ptr())) {
+                    items = keywords.cast<py::dict>();
+                } else {
+                    refuse(keywords, "Algorithms.holtWinters: expected a map of keywords");
+                }
+                Json config = Json::object();
+                for (auto item : items) {
+                    std::string key = to_text(item.first, "hws keyword");
+                    config[key] = to_setting(item.second, "hws " + key);
+                }
+                return algorithm("holt-winters", std::move(config));
+            })
+        .static_method("bats", positional("bats", bats))
+        .static_method("arima", positional("arima", arima))
+        .static_method("arma", positional("arma", arma))
+        .static_method("auto", positional("auto", automatic))
+        .registered_as("forecasting.algorithms.Algorithms");
 }
 
 std::vector<double> doubles_of(const DoubleArray &a) { return a.values(); }
@@ -135,10 +147,10 @@ forecasting::ForecastTick forecast_tick(py::handle tick, const std::string &what
 }
 
 void bind_models(py::module_ &m) {
-    py::class_<TimeUnits> units(m, "TimeUnits");
-    units.def("__repr__", [](const TimeUnits &) { return "TimeUnits.Undefined"; });
-    units.attr("Undefined") = py::cast(TimeUnits{});
-    registry().add_engine("forecasting.timeseries.TimeUnits", units);
+    EngineClass<TimeUnits>(m, "TimeUnits", "TimeUnits")
+        .special("__repr__", [](const TimeUnits &) { return "TimeUnits.Undefined"; })
+        .constant("Undefined", py::cast(TimeUnits{}))
+        .registered_as("forecasting.timeseries.TimeUnits");
 
     EngineClass<ModelHandle, Object, Handle> cls(m, "Vosterin", "Vosterin");
     cls.constructor([](const std::shared_ptr<Algorithm> &a) {
@@ -147,11 +159,8 @@ void bind_models(py::module_ &m) {
        })
         .method("updateModel",
                 [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
-                    if (!py::isinstance<TimeUnits>(unit)) {
-                        fail(ErrorKind::IllegalArgument,
-                             "Vosterin.updateModel: the time unit must be TimeUnits, got ",
-                             type_name(unit));
-                    }
+                    bound_arg<TimeUnits>(unit,
+                                         "Vosterin.updateModel: the time unit must be TimeUnits");
                     long long t = to_long(tick, "Vosterin.updateModel tick");
                     double v = to_double(value, "Vosterin.updateModel value");
                     // The update that completes the initial window fits the model.

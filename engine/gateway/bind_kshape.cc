@@ -37,16 +37,7 @@ struct Strategy {
 };
 
 Init strategy_of(py::handle value, const std::string &what) {
-    if (!py::isinstance<Strategy>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be an InitializationStrategies member, got ",
-             type_name(value));
-    return value.cast<const Strategy &>().init;
-}
-
-bool flag_of(py::handle value, const std::string &what) {
-    if (!PyBool_Check(value.ptr()))
-        fail(ErrorKind::IllegalArgument, what, " must be a bool, got ", type_name(value));
-    return value.ptr() == Py_True;
+    return bound_arg<Strategy>(value, what + " must be an InitializationStrategies member").init;
 }
 
 std::size_t positive(py::handle value, const std::string &what) {
@@ -62,10 +53,8 @@ struct Training {
 
 // Each series' values, in key order; collecting may call readers, so the GIL is let go.
 Training training_of(py::handle multi, const char *operation) {
-    if (!py::isinstance<collections::MultiSeries>(multi))
-        fail(ErrorKind::IllegalArgument, operation, ": expected a MultiTimeSeries, got ",
-             type_name(multi));
-    const auto &ms = multi.cast<const collections::MultiSeries &>();
+    const auto &ms = bound_arg<collections::MultiSeries>(
+        multi, std::string(operation) + ": expected a MultiTimeSeries");
     Training t;
     LongCall call;
     for (const auto &[key, series] : ms.entries()) {
@@ -79,7 +68,7 @@ ModelPtr run(py::object multi, py::object k, py::object runs, py::object eigen, 
     ml::kshape::Settings s;
     s.k = positive(k, "Kovalint.run k");
     s.runs = positive(runs, "Kovalint.run numRuns");
-    s.use_eigen = flag_of(eigen, "Kovalint.run useEigen");
+    s.use_eigen = to_truth(eigen, "Kovalint.run useEigen");
     s.init = strategy_of(init, "Kovalint.run initialization");
     auto t = training_of(multi, "Kovalint.run");
     LongCall call;
@@ -91,7 +80,7 @@ ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k
     ml::kshape::Settings s;
     s.runs = positive(runs, "Kovalint.explore numRuns");
     const long long a = to_long(k_a, "Kovalint.explore k"), b = to_long(k_b, "Kovalint.explore k");
-    s.use_eigen = flag_of(eigen, "Kovalint.explore useEigen");
+    s.use_eigen = to_truth(eigen, "Kovalint.explore useEigen");
     s.init = strategy_of(init, "Kovalint.explore initialization");
     auto t = training_of(multi, "Kovalint.explore");
     LongCall call;
@@ -99,27 +88,20 @@ ModelPtr explore(py::object multi, py::object runs, py::object k_a, py::object k
 }
 
 ml::kshape::Series observations_of(py::handle c, const char *operation) {
-    if (!py::isinstance<collections::ObservationCollection>(c))
-        fail(ErrorKind::IllegalArgument, operation, ": expected an observation collection, got ",
-             type_name(c));
-    return collections::numeric_values(c.cast<const collections::ObservationCollection &>(),
-                                       operation);
+    return collections::numeric_values(
+        bound_arg<collections::ObservationCollection>(
+            c, std::string(operation) + ": expected an observation collection"),
+        operation);
 }
 
 ModelPtr load(py::object stream) {
-    if (!py::isinstance<FileInputStream>(stream))
-        fail(ErrorKind::IllegalArgument, "Formadel.load: expected a FileInputStream, got ",
-             type_name(stream));
-    auto &in = stream.cast<FileInputStream &>();
+    auto &in = bound_arg<FileInputStream>(stream, "Formadel.load: expected a FileInputStream");
     LongCall call;
     return std::make_shared<Model>(ml::kshape::from_text(in.read_to_end()));
 }
 
 void save(const Model &model, py::object stream) {
-    if (!py::isinstance<FileOutputStream>(stream))
-        fail(ErrorKind::IllegalArgument, "Formadel.save: expected a FileOutputStream, got ",
-             type_name(stream));
-    auto &out = stream.cast<FileOutputStream &>();
+    auto &out = bound_arg<FileOutputStream>(stream, "Formadel.save: expected a FileOutputStream");
     LongCall call;
     out.write(ml::kshape::to_text(model));
     out.flush();
@@ -140,17 +122,22 @@ std::shared_ptr<JavaList> centroids(const Model &model) {
 }  // namespace
 
 void bind_kshape(py::module_ &m) {
-    py::class_<Strategy> strategies(m, "InitializationStrategies");
-    strategies.def("__repr__", [](const Strategy &s) {
-        return std::string("InitializationStrategies.") + ml::kshape::init_name(s.init);
-    });
-    strategies.def("__eq__", [](const Strategy &a, py::object b) {
-        return py::isinstance<Strategy>(b) && b.cast<const Strategy &>().init == a.init;
-    });
-    strategies.def("__hash__", [](const Strategy &s) { return static_cast<int>(s.init); });
+    EngineClass<Strategy> strategies(m, "InitializationStrategies", "InitializationStrategies");
+    strategies
+        .special("__repr__",
+                 [](const Strategy &s) {
+                     return std::string("InitializationStrategies.") +
+                            ml::kshape::init_name(s.init);
+                 })
+        .special("__eq__",
+                 [](const Strategy &a, py::object b) {
+                     const auto *other = bound<Strategy>(b);
+                     return other != nullptr && other->init == a.init;
+                 })
+        .special("__hash__", [](const Strategy &s) { return static_cast<int>(s.init); });
     for (Init init : {Init::Random, Init::Zero, Init::PlusPlus})
-        strategies.attr(ml::kshape::init_name(init)) = py::cast(Strategy{init});
-    registry().add_engine("ml.clustering.k_shape.containers.InitializationStrategies", strategies);
+        strategies.constant(ml::kshape::init_name(init), py::cast(Strategy{init}));
+    strategies.registered_as("ml.clustering.k_shape.containers.InitializationStrategies");
 
     EngineClass<Model, Object, ModelPtr>(m, "KShapeModel", "Formadel")
         .static_method("load", &load)
@@ -199,12 +186,10 @@ void bind_kshape(py::module_ &m) {
     EngineClass<Connector>(m, "ClusteringPythonConnector", "PythonConnector")
         .static_method("serializeFormadel",
                        [](py::object model) {
-                           if (!py::isinstance<Model>(model))
-                               fail(ErrorKind::IllegalArgument,
-                                    "PythonConnector.serializeFormadel: expected a "
-                                    "k-shape model, got ",
-                                    type_name(model));
-                           return ml::kshape::to_text(model.cast<const Model &>());
+                           return ml::kshape::to_text(bound_arg<Model>(
+                               model,
+                               "PythonConnector.serializeFormadel: expected a k-shape "
+                               "model"));
                        })
         .static_method("deserializeFormadel",
                        [](py::object text) {

@@ -39,14 +39,12 @@ struct ProfileInput {
 };
 
 ProfileInput profile_input(py::handle series, py::handle m, const char *operation) {
-    if (!py::isinstance<Series>(series))
-        fail(ErrorKind::IllegalArgument, operation, ": expected a TimeSeries, got ",
-             type_name(series));
+    const auto &s = bound_arg<Series>(series, std::string(operation) + ": expected a TimeSeries");
     const double window = to_double(m, std::string(operation) + " m");
     ProfileInput in;
     {
         LongCall call;
-        in.observations = series.cast<const Series &>().collect();
+        in.observations = s.collect();
     }
     in.values = collections::numeric_values(*in.observations, operation);
     in.m = ml::checked_window(window, in.values.size(), operation);
@@ -58,6 +56,17 @@ std::shared_ptr<collections::Pair> as_pair(const ml::Profile &p) {
                                                Value(java_list_of(p.index)->shared()));
 }
 
+// The profile `compute(values, m)` gives, as a Pair (distances, index), computed without the GIL.
+template <class Compute>
+std::shared_ptr<collections::Pair> profile(const ProfileInput &in, Compute compute) {
+    ml::Profile p;
+    {
+        LongCall call;
+        p = compute(in.values, in.m);
+    }
+    return as_pair(p);
+}
+
 std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::handle seed,
                                          py::handle sampling, py::handle threads) {
     auto in = profile_input(series, m, "MatrixProfiles.stamp");
@@ -66,12 +75,8 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
     if (!seed.is_none())
         chosen = static_cast<std::uint64_t>(to_long(seed, "MatrixProfiles.stamp seed"));
     const unsigned t = to_thread_count(threads, "MatrixProfiles.stamp threads");
-    ml::Profile p;
-    {
-        LongCall call;
-        p = ml::stamp(in.values, in.m, s, chosen, t);
-    }
-    return as_pair(p);
+    return profile(
+        in, [&](const auto &values, std::size_t m) { return ml::stamp(values, m, s, chosen, t); });
 }
 
 }  // namespace
@@ -87,13 +92,10 @@ void bind_matrix_profile(py::module_ &m) {
                py::object threads) { return stamp(ts, w, seed, sampling, threads); })
         .static_method("stomp",
                        [](py::object ts, py::object w) {
-                           auto in = profile_input(ts, w, "MatrixProfiles.stomp");
-                           ml::Profile p;
-                           {
-                               LongCall call;
-                               p = ml::stomp(in.values, in.m);
-                           }
-                           return as_pair(p);
+                           return profile(profile_input(ts, w, "MatrixProfiles.stomp"),
+                                          [](const auto &values, std::size_t m) {
+                                              return ml::stomp(values, m);
+                                          });
                        })
         .static_method(
             "scrimpPlusPlus",
@@ -101,12 +103,9 @@ void bind_matrix_profile(py::module_ &m) {
                 auto in = profile_input(ts, w, "MatrixProfiles.scrimpPlusPlus");
                 const double s = to_double(step, "MatrixProfiles.scrimpPlusPlus relativeStep");
                 const double r = to_double(runtime, "MatrixProfiles.scrimpPlusPlus runtime");
-                ml::Profile p;
-                {
-                    LongCall call;
-                    p = ml::scrimp_plus_plus(in.values, in.m, s, r);
-                }
-                return as_pair(p);
+                return profile(in, [&](const auto &values, std::size_t m) {
+                    return ml::scrimp_plus_plus(values, m, s, r);
+                });
             })
         .registered_as("ml.matrix_profile.MatrixProfiles");
 
@@ -127,9 +126,8 @@ void bind_matrix_profile(py::module_ &m) {
             [](py::object ts, py::object mp, py::object index, py::object max_motifs,
                py::object radius, py::object neighbours, py::object exclusion) {
                 const char *op = "PythonConnector.motifs";
-                if (!py::isinstance<Series>(ts))
-                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ",
-                         type_name(ts));
+                const auto &series =
+                    bound_arg<Series>(ts, std::string(op) + ": expected a TimeSeries");
                 const auto profile = doubles_of(mp, "PythonConnector.motifs mp");
                 const auto idx = longs_of(index, "PythonConnector.motifs index");
                 const long long count = to_long(max_motifs, "PythonConnector.motifs maxMotifs");
@@ -139,8 +137,7 @@ void bind_matrix_profile(py::module_ &m) {
                 ml::Motifs found;
                 {
                     LongCall call;
-                    const auto values =
-                        collections::numeric_values(*ts.cast<const Series &>().collect(), op);
+                    const auto values = collections::numeric_values(*series.collect(), op);
                     found = ml::motifs(values, profile, idx, count, r, nn, excl);
                 }
                 List groups;
@@ -153,17 +150,15 @@ void bind_matrix_profile(py::module_ &m) {
         .static_method(
             "discords",
             [](py::object ts, py::object mp, py::object exclusion, py::object k) {
-                const char *op = "PythonConnector.discords";
-                if (!py::isinstance<Series>(ts))
-                    fail(ErrorKind::IllegalArgument, op, ": expected a TimeSeries, got ",
-                         type_name(ts));
+                const auto &series =
+                    bound_arg<Series>(ts, "PythonConnector.discords: expected a TimeSeries");
                 const auto profile = doubles_of(mp, "PythonConnector.discords mp");
                 const double excl = to_double(exclusion, "PythonConnector.discords exclusionZone");
                 const long long count = to_long(k, "PythonConnector.discords k");
                 List out;
                 {
                     LongCall call;
-                    const auto c = ts.cast<const Series &>().collect();
+                    const auto c = series.collect();
                     for (std::size_t i : ml::discords(c->size(), profile, excl, count))
                         out.emplace_back(std::static_pointer_cast<Object>(
                             std::make_shared<collections::Observation>(c->tick(i),

@@ -50,10 +50,8 @@ T &required(const std::shared_ptr<T> &p, const char *what) {
 }
 
 ItemSet item_set(py::handle items, const char *what) {
-    if (!py::isinstance<JavaList>(items))
-        fail(ErrorKind::IllegalArgument, what, ": expected an item set (JavaList), got ",
-             type_name(items));
-    return items.cast<const JavaList &>().items();
+    return bound_arg<JavaList>(items, std::string(what) + ": expected an item set (JavaList)")
+        .items();
 }
 
 void bind_statistics(py::module_ &m) {
@@ -101,10 +99,10 @@ struct BoundMatcher {
 };
 
 template <ItemsOf How>
-void bind_bound_matcher(py::module_ &m, const char *name) {
+void bind_bound_matcher(py::module_ &m, const char *name, Site site = Site::here()) {
     using Bound = BoundMatcher<How>;
     const std::string java = name;
-    EngineClass<Bound, std::shared_ptr<Bound>>(m, name, name)
+    EngineClass<Bound, std::shared_ptr<Bound>>(m, name, name, site)
         .constructor([java](const SequenceMatcher::Ptr &matcher,
                             const ObservationCollection::Ptr &observations) {
             required(matcher, (java + ": the matcher").c_str());
@@ -121,13 +119,13 @@ void bind_bound_matcher(py::module_ &m, const char *name) {
 }
 
 void bind_matchers(py::module_ &m) {
-    py::class_<MatcherThreshold> threshold(m, "MatcherThreshold");
-    threshold.def("__repr__", [](MatcherThreshold t) {
+    EngineClass<MatcherThreshold> threshold(m, "MatcherThreshold", "MatcherThreshold");
+    threshold.special("__repr__", [](MatcherThreshold t) {
         return std::string("MatcherThreshold.") + threshold_name(t);
     });
     for (auto t : {MatcherThreshold::PS, MatcherThreshold::PM, MatcherThreshold::MS})
-        threshold.attr(threshold_name(t)) = py::cast(t);
-    registry().add_engine("ml.sequence_mining.containers.MatcherThreshold", threshold);
+        threshold.constant(threshold_name(t), py::cast(t));
+    threshold.registered_as("ml.sequence_mining.containers.MatcherThreshold");
 
     EngineClass<ItemSetSequence, Object, ItemSetSequence::Ptr>(m, "ItemSetSequence",
                                                                "ItemSetSequence")
@@ -193,8 +191,9 @@ void bind_matchers(py::module_ &m) {
 }
 
 template <class Pattern>
-EngineClass<Pattern, Object, typename Pattern::Ptr> bind_pattern(py::module_ &m, const char *name) {
-    EngineClass<Pattern, Object, typename Pattern::Ptr> cls(m, name, name);
+EngineClass<Pattern, Object, typename Pattern::Ptr> bind_pattern(py::module_ &m, const char *name,
+                                                                 Site site = Site::here()) {
+    EngineClass<Pattern, Object, typename Pattern::Ptr> cls(m, name, name, site);
     cls.method("statistics", &Pattern::statistics)
         .method("toString", &Pattern::text)
         .special("__repr__", &Pattern::text);
@@ -228,8 +227,9 @@ void bind_patterns(py::module_ &m) {
 // A model class with its settings, patterns, file save and static load.
 template <class Model, class Read>
 EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const char *name,
-                                                           const char *patterns, Read read) {
-    EngineClass<Model, Object, typename Model::Ptr> cls(m, name, name);
+                                                           const char *patterns, Read read,
+                                                           Site site = Site::here()) {
+    EngineClass<Model, Object, typename Model::Ptr> cls(m, name, name, site);
     const std::string save_name = std::string(name) + ".save: the stream";
     const std::string load_name = std::string(name) + ".load: the stream";
     cls.method(patterns, [](const Model &model) { return handles(model.patterns()); })

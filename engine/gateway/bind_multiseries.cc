@@ -11,6 +11,7 @@
 #include "callbacks.h"
 #include "convert.h"
 #include "long_call.h"
+#include "streams_gateway.h"
 #include "tse/collections/multiseries.h"
 #include "tse/collections/statistics.h"
 #include "tse/core/error.h"
@@ -31,11 +32,10 @@ py::object key_object(const Record::Key &key) {
 }
 
 MultiSeries::Ptr from_map(py::object map) {
-    if (!py::isinstance<JavaMap>(map))
-        fail(ErrorKind::IllegalArgument, "MultiTimeSeries.fromMap: expected a JavaMap, got ",
-             type_name(map));
+    const auto &entries =
+        bound_arg<JavaMap>(map, "MultiTimeSeries.fromMap: expected a JavaMap").record().entries();
     std::map<Record::Key, Series::Ptr> series;
-    for (const auto &[key, value] : map.cast<const JavaMap &>().record().entries()) {
+    for (const auto &[key, value] : entries) {
         auto s = value.kind() == ValueKind::Handle
                      ? std::dynamic_pointer_cast<Series>(value.as_handle())
                      : nullptr;
@@ -149,6 +149,7 @@ void bind_multiseries(py::module_ &m) {
                 }
                 return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
             })
+        .method("toStream", [](const Ptr &s) { return stream_of(s); })
         .registered_as("core.timeseries.MultiTimeSeries");
 }
 

@@ -16,6 +16,7 @@
 #include "collections_gateway.h"
 #include "convert.h"
 #include "long_call.h"
+#include "streams_gateway.h"
 #include "tse/collections/dataframe_json.h"
 #include "tse/collections/interpolator.h"
 #include "tse/collections/pair.h"
@@ -38,7 +39,7 @@ using collections::Statistics;
 using collections::ValueColumn;
 
 std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::string &what) {
-    if (py::isinstance<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
+    if (bound<Interpolator>(value)) return value.cast<std::shared_ptr<Interpolator>>();
     if (role_of(value) == "interpolator")
         return collections::interpolators::calling(to_function(value, {"interpolator"}, what));
     fail(ErrorKind::IllegalArgument, what,
@@ -48,21 +49,13 @@ std::shared_ptr<Interpolator> interpolator_of(py::handle value, const std::strin
 namespace {
 ObservationCollection::Ptr collection_or_null(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
-    if (!py::isinstance<ObservationCollection>(value)) {
-        fail(ErrorKind::IllegalArgument, what, " must be an observation collection or None, got ",
-             type_name(value));
-    }
-    return value.cast<ObservationCollection::Ptr>();
-}
-
-const JavaList &java_list_arg(py::handle value, const std::string &what) {
-    if (!py::isinstance<JavaList>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(value));
-    return value.cast<const JavaList &>();
+    return shared_arg<ObservationCollection>(value,
+                                             what + " must be an observation collection or None");
 }
 
 Series::Ptr series_of_list(py::handle values, py::handle tick_of, py::handle trs) {
-    const auto items = java_list_arg(values, "TimeSeries.list values").shared();
+    const auto items =
+        bound_arg<JavaList>(values, "TimeSeries.list values must be a JavaList").shared();
     std::shared_ptr<Function> f;
     if (!tick_of.is_none())
         f = to_function(tick_of, {"ts_function"}, "TimeSeries.list tick function");
@@ -167,9 +160,7 @@ ObservationCollection::Ptr collected(const Series &s) {
 }
 
 collections::FrameColumn frame_column(py::handle pair, const std::string &what) {
-    if (!py::isinstance<Pair>(pair))
-        fail(ErrorKind::IllegalArgument, what, " must be a Pair, got ", type_name(pair));
-    const auto &p = pair.cast<const Pair &>();
+    const auto &p = bound_arg<Pair>(pair, what + " must be a Pair");
     if (p.right().kind() != ValueKind::Str)
         fail(ErrorKind::IllegalArgument, what, ": the dtype must be a text");
     return {value_text(p.left()), p.right().as_str()};
@@ -185,9 +176,9 @@ struct FrameArguments {
 FrameArguments frame_arguments(py::object ticks, py::object values, py::object trs) {
     FrameArguments out;
     if (!ticks.is_none()) out.ticks = frame_column(ticks, "readDataFrameJsonString time column");
-    if (py::isinstance<JavaMap>(values)) {
+    if (const auto *dtypes = bound<JavaMap>(values)) {
         std::vector<collections::FrameColumn> listed;
-        for (const auto &[key, dtype] : values.cast<const JavaMap &>().record().entries()) {
+        for (const auto &[key, dtype] : dtypes->record().entries()) {
             if (dtype.kind() != ValueKind::Str)
                 fail(ErrorKind::IllegalArgument, "readDataFrameJsonString: dtypes must be texts");
             listed.push_back({std::visit([](const auto &k) { return value_text(Value(k)); }, key),
@@ -234,10 +225,7 @@ Series::Ptr read_data_frame_columns(py::object json, py::object ticks, py::objec
     std::optional<std::string> text;
     if (!json.is_none()) text = to_text(json, "readDataFrameColumns json");
     const FrameArguments a = frame_arguments(ticks, values, trs);
-    if (!py::isinstance<py::dict>(arrays)) {
-        fail(ErrorKind::IllegalArgument, "readDataFrameColumns columns must be a dict, got ",
-             type_name(arrays));
-    }
+    if (!PyDict_Check(arrays.ptr())) refuse(arrays, "readDataFrameColumns columns must be a dict");
     collections::GivenColumns given;
     for (auto [label, array] : arrays.cast<py::dict>()) {
         const std::string name = to_text(label, "readDataFrameColumns column label");
@@ -271,7 +259,7 @@ void bind_series_class(py::module_ &m) {
         .static_method(
             "list", [](py::object l) { return series_of_list(l, py::none(), py::none()); },
             [](py::object l, py::object f_or_trs) {
-                if (py::isinstance<TRS>(f_or_trs)) return series_of_list(l, py::none(), f_or_trs);
+                if (bound<TRS>(f_or_trs)) return series_of_list(l, py::none(), f_or_trs);
                 return series_of_list(l, f_or_trs, py::none());
             },
             [](py::object l, py::object f, py::object trs) { return series_of_list(l, f, trs); })
@@ -312,11 +300,8 @@ void bind_series_class(py::module_ &m) {
         .method(
             "reduce",
             [](const Series &s, py::object reducer) {
-                if (!py::isinstance<collections::UnaryReducer>(reducer)) {
-                    fail(ErrorKind::IllegalArgument,
-                         "TimeSeries.reduce: expected a unary reducer, got ", type_name(reducer));
-                }
-                const auto &r = reducer.cast<const collections::UnaryReducer &>();
+                const auto &r = bound_arg<collections::UnaryReducer>(
+                    reducer, "TimeSeries.reduce: expected a unary reducer");
                 Value out;
                 {
                     LongCall call;
@@ -325,14 +310,9 @@ void bind_series_class(py::module_ &m) {
                 return from_value(out);
             },
             [](const Series &s, py::object other, py::object reducer) {
-                if (!py::isinstance<Series>(other))
-                    fail(ErrorKind::IllegalArgument, "TimeSeries.reduce: expected a series, got ",
-                         type_name(other));
-                if (!py::isinstance<transforms::BinaryReducer>(reducer))
-                    fail(ErrorKind::IllegalArgument,
-                         "TimeSeries.reduce: expected a binary reducer, got ", type_name(reducer));
-                const auto &o = other.cast<const Series &>();
-                const auto &r = reducer.cast<const transforms::BinaryReducer &>();
+                const auto &o = bound_arg<Series>(other, "TimeSeries.reduce: expected a series");
+                const auto &r = bound_arg<transforms::BinaryReducer>(
+                    reducer, "TimeSeries.reduce: expected a binary reducer");
                 Value out;
                 {
                     LongCall call;
@@ -343,15 +323,14 @@ void bind_series_class(py::module_ &m) {
         .method("transform",
                 [](const Series &s, py::object transform) {
                     std::shared_ptr<const transforms::Transform> t;
-                    if (py::isinstance<transforms::Transform>(transform))
+                    if (bound<transforms::Transform>(transform))
                         t = transform.cast<std::shared_ptr<transforms::Transform>>();
-                    else if (py::isinstance<collections::UnaryReducer>(transform))
+                    else if (bound<collections::UnaryReducer>(transform))
                         t = transforms::each_segment(
                             transform.cast<std::shared_ptr<collections::UnaryReducer>>());
                     else
-                        fail(ErrorKind::IllegalArgument,
-                             "TimeSeries.transform: expected a transform or a unary reducer, got ",
-                             type_name(transform));
+                        refuse(transform,
+                               "TimeSeries.transform: expected a transform or a unary reducer");
                     LongCall call;
                     return Series::of(t->apply(*s.collect()), s.trs());
                 })
@@ -376,6 +355,7 @@ void bind_series_class(py::module_ &m) {
                     LongCall call;
                     return s.collect()->text();
                 })
+        .method("toStream", [](const Ptr &s) { return stream_of(s); })
         .special("__len__", [](const Series &s) { return collected(s)->size(); })
         .registered_as("core.timeseries.TimeSeries");
 

@@ -14,6 +14,7 @@
 #include "collections_gateway.h"
 #include "convert.h"
 #include "long_call.h"
+#include "streams_gateway.h"
 #include "tse/collections/multiseries.h"
 #include "tse/collections/series.h"
 #include "tse/core/error.h"
@@ -48,12 +49,6 @@ Stream::Ptr derived(const Stream &s, Node::Ptr node) {
     return exposed(s.derived(std::move(node), s.trs()));
 }
 
-const Stream &stream_arg(py::handle value, const std::string &what) {
-    if (!py::isinstance<Stream>(value))
-        fail(ErrorKind::IllegalArgument, what, " must be an engine stream, got ", type_name(value));
-    return value.cast<const Stream &>();
-}
-
 std::shared_ptr<const collections::Interpolator> interpolator_or_null(py::handle value,
                                                                       const std::string &what) {
     if (value.is_none()) return nullptr;
@@ -69,7 +64,8 @@ void require_keyed(const Stream &s, bool keyed, const char *what) {
 
 Stream::Ptr join(const Stream &left, py::object right, py::object f, py::object fill_left,
                  py::object fill_right, JoinKind kind, const char *what) {
-    const Stream &r = stream_arg(right, std::string(what) + " right stream");
+    const Stream &r =
+        bound_arg<Stream>(right, std::string(what) + " right stream must be an engine stream");
     if (r.keyed() != left.keyed())
         fail(ErrorKind::IllegalArgument, what, ": both streams must be keyed, or neither");
     auto fn = to_function(f, {"binary_map"}, std::string(what) + " join function");
@@ -223,7 +219,8 @@ void bind_stream(py::module_ &m) {
                 })
         .method("intervalJoin",
                 [](const Stream &s, py::object r, py::object f, py::object ld, py::object rd) {
-                    const Stream &right = stream_arg(r, "intervalJoin right stream");
+                    const Stream &right =
+                        bound_arg<Stream>(r, "intervalJoin right stream must be an engine stream");
                     if (right.keyed() != s.keyed())
                         fail(ErrorKind::IllegalArgument,
                              "intervalJoin: both streams must be keyed, or neither");
@@ -250,21 +247,6 @@ void bind_stream(py::module_ &m) {
             if (!s.trs()) return py::none();
             return py::cast(std::const_pointer_cast<TRS>(s.trs()));
         });
-}
-
-// A method bound on a class of another area, ending in the catch-all like every other.
-template <class F>
-void add_method(py::object cls, const std::string &full_name, F &&f) {
-    const std::string name = full_name.substr(full_name.rfind('.') + 1);
-    py::cpp_function real(std::forward<F>(f), py::name(name.c_str()), py::is_method(cls),
-                          py::sibling(py::getattr(cls, name.c_str(), py::none())));
-    cls.attr(name.c_str()) = real;
-    py::cpp_function catch_all(
-        [full_name](py::handle, const py::args &args, const py::kwargs &kwargs) {
-            no_overload(full_name, args, kwargs);
-        },
-        py::name(name.c_str()), py::is_method(cls), py::sibling(real));
-    cls.attr(name.c_str()) = catch_all;
 }
 
 Stream::Ptr opened(Node::Ptr node, bool keyed, py::handle trs, const char *what) {
@@ -301,11 +283,11 @@ Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
 // java.lang.Runtime, as far as partitioning asks it: the number of processors.
 void bind_runtime(py::module_ &m) {
     struct Runtime {};
-    EngineClass<Runtime, std::shared_ptr<Runtime>> runtime(m, "Runtime", "Runtime");
-    runtime.static_method("getRuntime", [] { return std::make_shared<Runtime>(); })
+    EngineClass<Runtime, std::shared_ptr<Runtime>>(m, "Runtime", "Runtime")
+        .static_method("getRuntime", [] { return std::make_shared<Runtime>(); })
         .method("availableProcessors",
-                [](const Runtime &) { return std::max(1u, std::thread::hardware_concurrency()); });
-    registry().add("java.lang.Runtime", runtime.cls());
+                [](const Runtime &) { return std::max(1u, std::thread::hardware_concurrency()); })
+        .registered_as_java("java.lang.Runtime");
 }
 
 void bind_factories(py::module_ &m) {
@@ -322,29 +304,28 @@ void bind_factories(py::module_ &m) {
         .static_method(
             "reader", [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
         .registered_as("streaming.timeseries.Rivolet");
-
-    // Materialised series as streams.
-    add_method(m.attr("TimeSeries"), "TimeSeries.toStream", [](const collections::Series::Ptr &s) {
-        collections::ObservationCollection::Ptr c;
-        {
-            LongCall call;
-            c = s->collect();
-        }
-        return opened(streams::collection_source(c), false,
-                      py::cast(std::const_pointer_cast<TRS>(s->trs())), "TimeSeries.toStream");
-    });
-    add_method(m.attr("MultiTimeSeries"), "MultiTimeSeries.toStream",
-               [](const collections::MultiSeries::Ptr &s) {
-                   Node::Ptr source;
-                   {
-                       LongCall call;
-                       source = streams::multiseries_source(s);
-                   }
-                   return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
-               });
 }
 
 }  // namespace
+
+Stream::Ptr stream_of(const collections::Series::Ptr &series) {
+    collections::ObservationCollection::Ptr c;
+    {
+        LongCall call;
+        c = series->collect();
+    }
+    return opened(streams::collection_source(c), false,
+                  py::cast(std::const_pointer_cast<TRS>(series->trs())), "TimeSeries.toStream");
+}
+
+Stream::Ptr stream_of(const collections::MultiSeries::Ptr &multi) {
+    Node::Ptr source;
+    {
+        LongCall call;
+        source = streams::multiseries_source(multi);
+    }
+    return exposed(std::make_shared<Stream>(std::move(source), true, nullptr));
+}
 
 void bind_streams(py::module_ &m) {
     bind_stream(m);

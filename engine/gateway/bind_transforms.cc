@@ -11,7 +11,6 @@
 #include "bindings.h"
 #include "callbacks.h"
 #include "convert.h"
-#include "registry.h"
 #include "tse/core/error.h"
 #include "tse/forecasting/shared_model.h"
 #include "tse/reducers/distance.h"
@@ -42,12 +41,6 @@ namespace {
 std::shared_ptr<Function> binary_map_or_null(py::handle f, const std::string &what) {
     if (f.is_none()) return nullptr;
     return to_function(f, {"binary_map"}, what);
-}
-
-bool to_truth(py::handle value, const std::string &what) {
-    if (!py::isinstance<py::bool_>(value) && !is_number(value))
-        fail(ErrorKind::IllegalArgument, what, " must be a truth value, got ", type_name(value));
-    return py::bool_(value.cast<py::object>());
 }
 
 void bind_handles(py::module_ &m) {
@@ -351,7 +344,7 @@ void bind_distance_reducers(py::module_ &m) {
 }
 
 Expression::Ptr expression_of(py::handle e) {
-    if (py::isinstance<Expression>(e)) return e.cast<Expression::Ptr>();
+    if (bound<Expression>(e)) return e.cast<Expression::Ptr>();
     return Expression::constant(to_value(e));
 }
 
@@ -365,16 +358,20 @@ void bind_expressions(py::module_ &m) {
         .method("evaluate", [](const Expression &e,
                                py::object v) { return from_value(e.evaluate(to_value(v))); })
         .special("__repr__", &Expression::text);
-    const std::pair<const char *, Op> binaries[] = {
-        {"lt", Op::Lt}, {"gt", Op::Gt}, {"le", Op::Le},    {"ge", Op::Ge},
-        {"eq", Op::Eq}, {"ne", Op::Ne}, {"and_", Op::And}, {"or_", Op::Or}};
-    for (const auto &[name, op] : binaries) {
-        const Op o = op;
-        cls.static_method(name, [o](py::object a, py::object b) {
-            return Expression::binary(o, expression_of(a), expression_of(b));
-        });
-    }
-    cls.registered_as("transforms.utils.python.Expression");
+    auto binary = [](Op op) {
+        return [op](py::object a, py::object b) {
+            return Expression::binary(op, expression_of(a), expression_of(b));
+        };
+    };
+    cls.static_method("lt", binary(Op::Lt))
+        .static_method("gt", binary(Op::Gt))
+        .static_method("le", binary(Op::Le))
+        .static_method("ge", binary(Op::Ge))
+        .static_method("eq", binary(Op::Eq))
+        .static_method("ne", binary(Op::Ne))
+        .static_method("and_", binary(Op::And))
+        .static_method("or_", binary(Op::Or))
+        .registered_as("transforms.utils.python.Expression");
 
     EngineClass<Filter, Object, std::shared_ptr<Filter>>(m, "FilterFunction", "FilterFunction")
         .method("test", [](Filter &f, py::object v) { return f(to_value(v)); });
@@ -385,24 +382,21 @@ void bind_expressions(py::module_ &m) {
             [](py::object e) {
                 if (e.is_none())
                     fail(ErrorKind::IllegalArgument, "anchor/filter expression is null");
-                if (py::isinstance<py::str>(e))
+                if (PyUnicode_Check(e.ptr()))
                     fail(
                         ErrorKind::Unsupported,
                         "text expressions are not supported; build one with functions.expressions");
-                if (!py::isinstance<Expression>(e))
-                    fail(ErrorKind::IllegalArgument,
-                         "Expressions.toFilterFunction: expected an Expression, got ",
-                         type_name(e));
-                return std::make_shared<Filter>(e.cast<Expression::Ptr>());
+                return std::make_shared<Filter>(shared_arg<Expression>(
+                    e, "Expressions.toFilterFunction: expected an Expression"));
             })
         .registered_as("transforms.utils.python.Expressions");
 }
 
 void bind_java_double(py::module_ &m) {
     struct JavaDouble {};
-    EngineClass<JavaDouble> cls(m, "Double", "java.lang.Double");
-    cls.cls().attr("NaN") = std::numeric_limits<double>::quiet_NaN();
-    registry().add("java.lang.Double", cls.cls());
+    EngineClass<JavaDouble>(m, "Double", "java.lang.Double")
+        .constant("NaN", py::float_(std::numeric_limits<double>::quiet_NaN()))
+        .registered_as_java("java.lang.Double");
 }
 
 }  // namespace

@@ -490,22 +490,22 @@ std::shared_ptr<Function> to_function(py::handle adapter, std::initializer_list<
 
 std::shared_ptr<Function> to_unary_map(py::handle adapter, const std::string &what) {
     using transforms::Expression;
-    if (py::isinstance<Expression>(adapter))
+    if (bound<Expression>(adapter))
         return std::make_shared<transforms::ExpressionMap>(adapter.cast<Expression::Ptr>());
     if (role_of(adapter) == "unary_map") {
         py::object carried = py::getattr(adapter, "__engine_expression__", py::none());
-        if (py::isinstance<Expression>(carried))
+        if (bound<Expression>(carried))
             return std::make_shared<transforms::ExpressionMap>(carried.cast<Expression::Ptr>());
     }
     return to_function(adapter, {"unary_map"}, what);
 }
 
 std::shared_ptr<Predicate> to_predicate(py::handle adapter, const std::string &what) {
-    if (py::isinstance<transforms::Filter>(adapter))
+    if (bound<transforms::Filter>(adapter))
         return adapter.cast<std::shared_ptr<transforms::Filter>>();
     if (role_of(adapter) == "filter") {
         py::object carried = py::getattr(adapter, "__engine_expression__", py::none());
-        if (py::isinstance<transforms::Expression>(carried))
+        if (bound<transforms::Expression>(carried))
             return std::make_shared<transforms::Filter>(
                 carried.cast<transforms::Expression::Ptr>());
     }

@@ -111,6 +111,16 @@ std::string to_text(py::handle value, const std::string &what) {
     return utf8_of(value, what.c_str());
 }
 
+bool to_truth(py::handle value, const std::string &what) {
+    if (!is_number(value))
+        fail(ErrorKind::IllegalArgument, what, " must be a truth value, got ", type_name(value));
+    return py::bool_(py::reinterpret_borrow<py::object>(value));
+}
+
+void refuse(py::handle value, const std::string &refusal) {
+    fail(ErrorKind::IllegalArgument, refusal, ", got ", type_name(value));
+}
+
 Json to_setting(py::handle value, const std::string &what) {
     if (value.is_none()) return nullptr;
     if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
@@ -157,8 +167,8 @@ Value to_value(py::handle value) {
     if (PyUnicode_Check(p)) return Value(utf8_of(value, "value"));
     // Engine objects first: observations and collections are the common case.
     if (is_engine_object(value)) return Value(value.cast<std::shared_ptr<Object>>());
-    if (py::isinstance<JavaList>(value)) return Value(value.cast<const JavaList &>().shared());
-    if (py::isinstance<JavaMap>(value)) return Value(value.cast<const JavaMap &>().shared());
+    if (const auto *list = bound<JavaList>(value)) return Value(list->shared());
+    if (const auto *map = bound<JavaMap>(value)) return Value(map->shared());
     if (from_numpy(value)) {
         py::module_ numpy = py::module_::import("numpy");  // loaded: `value` is numpy's
         if (py::isinstance(value, numpy.attr("bool_"))) return Value(PyObject_IsTrue(p) == 1);

@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,11 +26,37 @@ long long to_long(pybind11::handle value, const std::string &what);
 double to_double(pybind11::handle value, const std::string &what);
 // A text parameter.
 std::string to_text(pybind11::handle value, const std::string &what);
+// A truth parameter: a bool, or a number taken by its truth.
+bool to_truth(pybind11::handle value, const std::string &what);
 // An algorithm setting: None, bool, int, finite float or text.
 Json to_setting(pybind11::handle value, const std::string &what);
 // A thread count: None or 0 is one thread per hardware thread, 1 to 1024 that many threads;
 // anything else is refused naming `what`.
 unsigned to_thread_count(pybind11::handle value, const std::string &what);
+
+// Raises EngineError "<refusal>, got <type of value>".
+[[noreturn]] void refuse(pybind11::handle value, const std::string &refusal);
+
+// The bound engine object `value` is, when it is a T; null otherwise (None included).
+template <class T>
+T *bound(pybind11::handle value) {
+    return pybind11::isinstance<T>(value) ? value.cast<T *>() : nullptr;
+}
+
+// A parameter of a bound engine type. Anything else is refused with `refusal`, which says
+// what was wanted ("TimeSeries.list values must be a JavaList"): ", got <type>" ends it.
+template <class T>
+T &bound_arg(pybind11::handle value, const std::string &refusal) {
+    if (T *held = bound<T>(value)) return *held;
+    refuse(value, refusal);
+}
+
+// The same, as the shared handle the engine keeps.
+template <class T>
+std::shared_ptr<T> shared_arg(pybind11::handle value, const std::string &refusal) {
+    bound_arg<T>(value, refusal);
+    return value.cast<std::shared_ptr<T>>();
+}
 
 // The catch-all overload, registered after a method's real overloads: it raises
 // EngineError naming the method and the argument types it received.

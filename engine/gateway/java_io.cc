@@ -68,8 +68,8 @@ void bind_java_io(py::module_ &m) {
             LongCall call;
             return std::make_shared<FileInputStream>(p);
         })
-        .method("close", &FileInputStream::close);
-    registry().add("java.io.FileInputStream", m.attr("FileInputStream"));
+        .method("close", &FileInputStream::close)
+        .registered_as_java("java.io.FileInputStream");
 
     EngineClass<FileOutputStream, Object, std::shared_ptr<FileOutputStream>>(m, "FileOutputStream",
                                                                              "FileOutputStream")
@@ -79,8 +79,8 @@ void bind_java_io(py::module_ &m) {
             return std::make_shared<FileOutputStream>(p);
         })
         .method("flush", &FileOutputStream::flush)
-        .method("close", &FileOutputStream::close);
-    registry().add("java.io.FileOutputStream", m.attr("FileOutputStream"));
+        .method("close", &FileOutputStream::close)
+        .registered_as_java("java.io.FileOutputStream");
 }
 
 }  // namespace tse::gateway

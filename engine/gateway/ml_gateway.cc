@@ -11,9 +11,7 @@ namespace py = pybind11;
 namespace tse::gateway {
 
 std::vector<double> doubles_of(py::handle list, const std::string &what) {
-    if (!py::isinstance<JavaList>(list))
-        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
-    const auto &items = list.cast<const JavaList &>().items();
+    const auto &items = bound_arg<JavaList>(list, what + " must be a JavaList").items();
     std::vector<double> out;
     out.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -33,4 +33,8 @@ PYBIND11_MODULE(_engine, m) {
     m.def(
         "registry", [] { return tse::gateway::registry().as_dict(); },
         "A new dict from dotted engine name to bound class.");
+    m.def(
+        "binding_sites", [] { return tse::gateway::registry().sites(); },
+        "A new dict from bound class or method (\"TimeSeries.map\") to the file and line that "
+        "bind it.");
 }

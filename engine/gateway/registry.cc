@@ -32,6 +32,16 @@ py::dict Registry::as_dict() const {
     return out;
 }
 
+void Registry::add_site(const std::string &name, const Site &site) {
+    sites_.emplace(name, site.text());
+}
+
+py::dict Registry::sites() const {
+    py::dict out;
+    for (const auto &[name, site] : sites_) out[py::str(name)] = site;
+    return out;
+}
+
 Registry &registry() {
     // Filled once while the module initialises; read only afterwards. Leaked on purpose:
     // it holds Python objects that must not be released after the interpreter finalises.

@@ -8,6 +8,18 @@
 
 namespace tse::gateway {
 
+// The file and line of a binding, taken from the caller by default arguments. The build maps
+// the checkout's path away, so files read "engine/gateway/bind_series.cc".
+struct Site {
+    static Site here(const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return {file, line};
+    }
+    std::string text() const { return std::string(file) + ":" + std::to_string(line); }
+
+    const char *file;
+    int line;
+};
+
 // Java-style dotted names of the bound classes; the context builds its _jvm view from them.
 class Registry {
   public:
@@ -22,11 +34,16 @@ class Registry {
     void add(const std::string &name, pybind11::object bound);
     pybind11::dict as_dict() const;
 
+    // Where each bound class ("TimeSeries") and method ("TimeSeries.map") is bound.
+    void add_site(const std::string &name, const Site &site);
+    pybind11::dict sites() const;
+
   private:
     // Every name is added once: a second binding under a taken name is an error.
     void insert(const std::string &name, pybind11::object bound);
 
     std::map<std::string, pybind11::object> entries_;
+    std::map<std::string, std::string> sites_;
 };
 
 Registry &registry();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "binding.h"
 #include "bindings.h"
 #include "convert.h"
 #include "tse/core/error.h"
@@ -46,36 +47,36 @@ py::dict python_dict(const Record &record) {
 }
 
 void bind_double_array(py::module_ &m) {
-    py::class_<DoubleArray, Object, std::shared_ptr<DoubleArray>>(m, "DoubleArray")
-        .def(py::init([](py::object n) {
+    EngineClass<DoubleArray, Object, std::shared_ptr<DoubleArray>>(m, "DoubleArray", "DoubleArray")
+        .constructor([](py::object n) {
             long long size = to_long(n, "DoubleArray size");
             if (size < 0)
                 fail(ErrorKind::IllegalArgument, "DoubleArray size ", size, " must be >= 0");
             return std::make_shared<DoubleArray>(
                 std::vector<double>(static_cast<size_t>(size), 0.0));
-        }))
-        .def("__len__", [](const DoubleArray &a) { return a.values().size(); })
-        .def("__getitem__",
-             [](const DoubleArray &a, py::object index) {
-                 return a.values()[element_index(index, a.values().size(), false)];
-             })
-        .def("__setitem__",
-             [](DoubleArray &a, py::object index, py::object value) {
-                 size_t i = element_index(index, a.values().size(), false);
-                 if (!is_number(value))
-                     throw py::type_error("a double array element must be a number, got " +
-                                          type_name(value));
-                 double d = PyFloat_AsDouble(value.ptr());
-                 if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-                 a.values()[i] = d;
-             })
-        .def(
+        })
+        .special("__len__", [](const DoubleArray &a) { return a.values().size(); })
+        .special("__getitem__",
+                 [](const DoubleArray &a, py::object index) {
+                     return a.values()[element_index(index, a.values().size(), false)];
+                 })
+        .special("__setitem__",
+                 [](DoubleArray &a, py::object index, py::object value) {
+                     size_t i = element_index(index, a.values().size(), false);
+                     if (!is_number(value))
+                         throw py::type_error("a double array element must be a number, got " +
+                                              type_name(value));
+                     double d = PyFloat_AsDouble(value.ptr());
+                     if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+                     a.values()[i] = d;
+                 })
+        .special(
             "__iter__",
             [](const DoubleArray &a) {
                 return py::make_iterator(a.values().begin(), a.values().end());
             },
             py::keep_alive<0, 1>())
-        .def("__repr__", [](const DoubleArray &a) {
+        .special("__repr__", [](const DoubleArray &a) {
             std::string out = "DoubleArray[";
             for (size_t i = 0; i < a.values().size(); ++i)
                 out += (i ? ", " : "") + format_double(a.values()[i]);
@@ -84,33 +85,33 @@ void bind_double_array(py::module_ &m) {
 }
 
 void bind_java_list(py::module_ &m) {
-    py::class_<JavaList, std::shared_ptr<JavaList>>(m, "JavaList")
-        .def("__len__", [](const JavaList &l) { return l.items().size(); })
-        .def("size", [](const JavaList &l) { return l.items().size(); })
-        .def("__getitem__",
-             [](const JavaList &l, py::object index) -> py::object {
-                 if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
-                 return from_value(l.items()[element_index(index, l.items().size(), true)]);
-             })
-        .def("get",
-             [](const JavaList &l, py::object index) -> py::object {
-                 long long i = to_long(index, "JavaList.get index");
-                 if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
-                     fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
-                          " out of range for size ", l.items().size());
-                 }
-                 return from_value(l.items()[static_cast<size_t>(i)]);
-             })
-        .def("__iter__", [](const JavaList &l) { return py::iter(python_list(l.items())); })
-        .def("__contains__",
-             [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
-        .def("__eq__",
-             [](const JavaList &l, py::object other) {
-                 if (py::isinstance<JavaList>(other))
-                     return l.items() == other.cast<const JavaList &>().items();
-                 return py::isinstance<py::list>(other) && python_list(l.items()).equal(other);
-             })
-        .def("__repr__", [](const JavaList &l) {
+    EngineClass<JavaList, std::shared_ptr<JavaList>>(m, "JavaList", "JavaList")
+        .special("__len__", [](const JavaList &l) { return l.items().size(); })
+        .method("size", [](const JavaList &l) { return l.items().size(); })
+        .special("__getitem__",
+                 [](const JavaList &l, py::object index) -> py::object {
+                     if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
+                     return from_value(l.items()[element_index(index, l.items().size(), true)]);
+                 })
+        .method("get",
+                [](const JavaList &l, py::object index) -> py::object {
+                    long long i = to_long(index, "JavaList.get index");
+                    if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
+                        fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
+                             " out of range for size ", l.items().size());
+                    }
+                    return from_value(l.items()[static_cast<size_t>(i)]);
+                })
+        .special("__iter__", [](const JavaList &l) { return py::iter(python_list(l.items())); })
+        .special("__contains__",
+                 [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
+        .special("__eq__",
+                 [](const JavaList &l, py::object other) {
+                     if (const auto *list = bound<JavaList>(other))
+                         return l.items() == list->items();
+                     return PyList_Check(other.ptr()) && python_list(l.items()).equal(other);
+                 })
+        .special("__repr__", [](const JavaList &l) {
             return py::repr(python_list(l.items())).cast<std::string>();
         });
 }
@@ -124,59 +125,62 @@ void bind_java_map(py::module_ &m) {
             return nullptr;  // a key no record can hold is in none
         }
     };
-    py::class_<JavaMap, std::shared_ptr<JavaMap>>(m, "JavaMap")
-        .def("__len__", [](const JavaMap &d) { return d.record().size(); })
-        .def("size", [](const JavaMap &d) { return d.record().size(); })
-        .def("__getitem__",
-             [lookup](const JavaMap &d, py::object key) -> py::object {
-                 if (const Value *v = lookup(d, key)) return from_value(*v);
-                 throw py::key_error(py::repr(key).cast<std::string>());
-             })
-        .def(
+    // keys, values, items and get are Python's mapping protocol, with its keyword `default`:
+    // no catch-all.
+    EngineClass<JavaMap, std::shared_ptr<JavaMap>>(m, "JavaMap", "JavaMap")
+        .special("__len__", [](const JavaMap &d) { return d.record().size(); })
+        .method("size", [](const JavaMap &d) { return d.record().size(); })
+        .special("__getitem__",
+                 [lookup](const JavaMap &d, py::object key) -> py::object {
+                     if (const Value *v = lookup(d, key)) return from_value(*v);
+                     throw py::key_error(py::repr(key).cast<std::string>());
+                 })
+        .special(
             "get",
             [lookup](const JavaMap &d, py::object key, py::object fallback) -> py::object {
                 const Value *v = lookup(d, key);
                 return v ? from_value(*v) : fallback;
             },
             py::arg("key"), py::arg("default") = py::none())
-        .def("containsKey",
-             [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
-        .def("__contains__",
-             [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
-        .def("keys",
-             [](const JavaMap &d) {
-                 py::list out;
-                 for (const auto &entry : d.record().entries()) out.append(key_object(entry.first));
-                 return out;
-             })
-        .def("values",
-             [](const JavaMap &d) {
-                 py::list out;
-                 for (const auto &entry : d.record().entries())
-                     out.append(from_value(entry.second));
-                 return out;
-             })
-        .def("items",
-             [](const JavaMap &d) {
-                 py::list out;
-                 for (const auto &[key, value] : d.record().entries())
-                     out.append(py::make_tuple(key_object(key), from_value(value)));
-                 return out;
-             })
-        .def("__iter__",
-             [](const JavaMap &d) {
-                 py::list keys;
-                 for (const auto &entry : d.record().entries())
-                     keys.append(key_object(entry.first));
-                 return py::iter(keys);
-             })
-        .def("__eq__",
-             [](const JavaMap &d, py::object other) {
-                 if (py::isinstance<JavaMap>(other))
-                     return d.record() == other.cast<const JavaMap &>().record();
-                 return py::isinstance<py::dict>(other) && python_dict(d.record()).equal(other);
-             })
-        .def("__repr__", [](const JavaMap &d) {
+        .method("containsKey",
+                [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
+        .special("__contains__",
+                 [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
+        .special("keys",
+                 [](const JavaMap &d) {
+                     py::list out;
+                     for (const auto &entry : d.record().entries())
+                         out.append(key_object(entry.first));
+                     return out;
+                 })
+        .special("values",
+                 [](const JavaMap &d) {
+                     py::list out;
+                     for (const auto &entry : d.record().entries())
+                         out.append(from_value(entry.second));
+                     return out;
+                 })
+        .special("items",
+                 [](const JavaMap &d) {
+                     py::list out;
+                     for (const auto &[key, value] : d.record().entries())
+                         out.append(py::make_tuple(key_object(key), from_value(value)));
+                     return out;
+                 })
+        .special("__iter__",
+                 [](const JavaMap &d) {
+                     py::list keys;
+                     for (const auto &entry : d.record().entries())
+                         keys.append(key_object(entry.first));
+                     return py::iter(keys);
+                 })
+        .special("__eq__",
+                 [](const JavaMap &d, py::object other) {
+                     if (const auto *map = bound<JavaMap>(other))
+                         return d.record() == map->record();
+                     return PyDict_Check(other.ptr()) && python_dict(d.record()).equal(other);
+                 })
+        .special("__repr__", [](const JavaMap &d) {
             return py::repr(python_dict(d.record())).cast<std::string>();
         });
 }
@@ -184,8 +188,8 @@ void bind_java_map(py::module_ &m) {
 }  // namespace
 
 void bind_values(py::module_ &m) {
-    py::class_<Object, std::shared_ptr<Object>>(m, "EngineObject",
-                                                "The base of every engine object Python holds.");
+    EngineClass<Object, std::shared_ptr<Object>>(m, "EngineObject", "EngineObject")
+        .described("The base of every engine object Python holds.");
     bind_double_array(m);
     bind_java_list(m);
     bind_java_map(m);

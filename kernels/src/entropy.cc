@@ -14,7 +14,7 @@ void bind_entropy(py::module_ &m) {
         [](py::array_t<double, py::array::c_style | py::array::forcecast> x, long run_length,
            double r) {
             if (x.ndim() != 1)
-                throw std::invalid_argument(
+                throw tse_kernels::KernelError(
                     "approximate_entropy: x must be one-dimensional, got ndim=" +
                     std::to_string(x.ndim()));
             const double *data = x.data();

@@ -8,9 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kernel_error.h"
 
 namespace tse_kernels {
 
@@ -42,16 +43,14 @@ inline double phi(const std::vector<double> &counts) {
 // within distance r of each run (itself included). Two runs are similar when
 // the largest absolute difference of their paired values is at most r, so a
 // pair whose first difference is NaN is never similar. Needs m >= 1 and n > m
-// (throws std::invalid_argument otherwise). `poll`, when set, runs every 1024
+// (throws KernelError otherwise). `poll`, when set, runs every 1024
 // rows so that a caller can interrupt a long computation by throwing from it.
 inline double approximate_entropy(const double *x, std::size_t n, long m, double r,
                                   const std::function<void()> &poll = {}) {
-    if (m < 1)
-        throw std::invalid_argument("approximate_entropy: m=" + std::to_string(m) +
-                                    " must be >= 1");
+    if (m < 1) throw KernelError("approximate_entropy: m=" + std::to_string(m) + " must be >= 1");
     if (n <= static_cast<std::size_t>(m))
-        throw std::invalid_argument("approximate_entropy: needs more than m=" + std::to_string(m) +
-                                    " values, got " + std::to_string(n));
+        throw KernelError("approximate_entropy: needs more than m=" + std::to_string(m) +
+                          " values, got " + std::to_string(n));
     // Runs of length m start at 0..short_runs-1, runs of length m + 1 at 0..long_runs-1.
     const long short_runs = static_cast<long>(n) - m + 1;
     const long long_runs = short_runs - 1;

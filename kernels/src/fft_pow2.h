@@ -10,8 +10,9 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <vector>
+
+#include "kernel_error.h"
 
 namespace tse_kernels {
 
@@ -80,7 +81,7 @@ class FourStepLayout {
   public:
     explicit FourStepLayout(std::size_t n) : n_(n), rows_(1) {
         if (n == 0 || (n & (n - 1)) != 0)
-            throw std::invalid_argument("inverse_fft_pow2: length must be a power of two");
+            throw KernelError("inverse_fft_pow2: length must be a power of two");
         while (rows_ * rows_ < n) rows_ <<= 1;
         cols_ = n / rows_;
     }

@@ -5,7 +5,6 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "python_signals.h"
 
@@ -17,9 +16,9 @@ using Series = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 py::tuple lomb_scargle_fast(Series t, Series y, double ofac, double hifac, int macc) {
     if (t.ndim() != 1 || y.ndim() != 1)
-        throw std::invalid_argument("lomb_scargle_fast: t and y must be one-dimensional");
+        throw tse_kernels::KernelError("lomb_scargle_fast: t and y must be one-dimensional");
     if (t.shape(0) != y.shape(0))
-        throw std::invalid_argument("lomb_scargle_fast: t and y must have the same length");
+        throw tse_kernels::KernelError("lomb_scargle_fast: t and y must have the same length");
     const std::size_t n = static_cast<std::size_t>(t.shape(0));
     // Validates the sizes before the result arrays are allocated.
     const long long nout =

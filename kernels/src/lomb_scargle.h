@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fft_pow2.h"
+#include "kernel_error.h"
 
 namespace tse_kernels {
 
@@ -51,8 +51,7 @@ constexpr double kMinOversampling = 1.5;
 
 inline long long truncated(double v, const char *what) {
     if (!(std::fabs(v) < 9.0e15))
-        throw std::invalid_argument(std::string("lomb_scargle: ") + what +
-                                    " is not a representable size");
+        throw KernelError(std::string("lomb_scargle: ") + what + " is not a representable size");
     return static_cast<long long>(v);
 }
 
@@ -64,8 +63,7 @@ inline LombScargleSizes lomb_scargle_sizes(std::size_t n, double ofac, double hi
     const double dn = static_cast<double>(n);
     const long long nout = detail::truncated(0.5 * ofac * hifac * dn, "the number of frequencies");
     const long long nfreqt = detail::truncated(ofac * hifac * dn * macc, "the grid size");
-    if (nfreqt > (1LL << 50))
-        throw std::invalid_argument("lomb_scargle: the grid size is too large");
+    if (nfreqt > (1LL << 50)) throw KernelError("lomb_scargle: the grid size is too large");
     long long nfreq = 64;
     while (nfreq < nfreqt) nfreq *= 2;
     return {nout, 2 * nfreq};
@@ -102,19 +100,18 @@ inline void extirpolate(double value, double x, long long ndim, int m, Add &&add
 // df * (1 .. nout), df = 1 / ((max t - min t) * ofac): writes the frequencies to freq and the
 // powers to power (nout values each, see lomb_scargle_sizes) and returns the peak. Values
 // that are constant, or any of them not finite, give NaN powers. Throws
-// std::invalid_argument for no samples, macc outside 1 .. 10, a time span that is zero or not
+// KernelError for no samples, macc outside 1 .. 10, a time span that is zero or not
 // finite, ofac or hifac not positive and finite, or fewer than one frequency. `poll`, when
 // set, runs between the phases so that a caller can interrupt by throwing from it.
 inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::size_t n,
                                          double ofac, double hifac, int macc, double *freq,
                                          double *power, const std::function<void()> &poll = {}) {
     using Complex = std::complex<double>;
-    if (n == 0) throw std::invalid_argument("lomb_scargle: no samples");
+    if (n == 0) throw KernelError("lomb_scargle: no samples");
     if (!(ofac > 0.0 && hifac > 0.0 && std::isfinite(ofac * hifac)))
-        throw std::invalid_argument("lomb_scargle: ofac and hifac must be positive and finite");
+        throw KernelError("lomb_scargle: ofac and hifac must be positive and finite");
     if (macc < 1 || macc > 10)
-        throw std::invalid_argument("lomb_scargle: macc=" + std::to_string(macc) +
-                                    " must be within 1 .. 10");
+        throw KernelError("lomb_scargle: macc=" + std::to_string(macc) + " must be within 1 .. 10");
     const LombScargleSizes sizes = lomb_scargle_sizes(n, ofac, hifac, macc);
     const long long nout = sizes.nout, ndim = sizes.ndim;
     const double dn = static_cast<double>(n);
@@ -132,11 +129,9 @@ inline LombScarglePeak lomb_scargle_fast(const double *t, const double *y, std::
     const double xdif = tmax - tmin;
     const double fac = static_cast<double>(ndim) / (xdif * ofac);
     if (!finite_times || !std::isfinite(fac))
-        throw std::invalid_argument(
-            "lomb_scargle: the times must be finite and span a non-zero interval");
+        throw KernelError("lomb_scargle: the times must be finite and span a non-zero interval");
     if (nout < 1)
-        throw std::invalid_argument(
-            "lomb_scargle: fewer than one frequency (ofac * hifac * n < 2)");
+        throw KernelError("lomb_scargle: fewer than one frequency (ofac * hifac * n < 2)");
 
     const double df = 1.0 / (xdif * ofac);
     for (long long k = 0; k < nout; ++k) freq[k] = df * (static_cast<double>(k) + 1.0);

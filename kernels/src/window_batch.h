@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel_error.h"
 #include "window_features.h"
 
 namespace tse_kernels {
@@ -50,16 +50,16 @@ inline std::vector<DeferredCell> compute_window_features(const double *windows,
                                                          unsigned n_threads, double *out,
                                                          const Interruption &interruption = {}) {
     if (length < kMinWindowLength)
-        throw std::invalid_argument("window_features: windows need at least " +
-                                    std::to_string(kMinWindowLength) + " rows, got " +
-                                    std::to_string(length));
+        throw KernelError("window_features: windows need at least " +
+                          std::to_string(kMinWindowLength) + " rows, got " +
+                          std::to_string(length));
     // sorting and the frequency count need an order on the values: NaN has none
     const std::size_t n_values = n_windows * length * columns;
     for (std::size_t i = 0; i < n_values; ++i)
         if (!std::isfinite(windows[i]))
-            throw std::invalid_argument("window_features: windows must be finite, got " +
-                                        std::to_string(windows[i]) + " at flat position " +
-                                        std::to_string(i));
+            throw KernelError("window_features: windows must be finite, got " +
+                              std::to_string(windows[i]) + " at flat position " +
+                              std::to_string(i));
     using Clock = std::chrono::steady_clock;
     if (interruption.poll) interruption.poll();
     Clock::time_point last_poll = Clock::now();

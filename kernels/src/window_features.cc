@@ -28,13 +28,13 @@ py::tuple feature_names() {
 py::tuple window_features(Windows windows, const std::vector<std::string> &func_names,
                           const std::vector<std::string> &pd_names, int n_threads) {
     if (windows.ndim() != 3)
-        throw std::invalid_argument(
+        throw tse_kernels::KernelError(
             "window_features: windows must have three dimensions (windows, rows, columns), "
             "got ndim=" +
             std::to_string(windows.ndim()));
     if (n_threads < 1)
-        throw std::invalid_argument("window_features: n_threads must be >= 1, got " +
-                                    std::to_string(n_threads));
+        throw tse_kernels::KernelError("window_features: n_threads must be >= 1, got " +
+                                       std::to_string(n_threads));
     const auto plan = tse_kernels::plan_window_features(func_names, pd_names);
     const std::size_t n_windows = static_cast<std::size_t>(windows.shape(0));
     const std::size_t length = static_cast<std::size_t>(windows.shape(1));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entropy.h"
+#include "kernel_error.h"
 #include "window_covariance.h"
 #include "window_dependence.h"
 #include "window_entropies.h"
@@ -38,8 +39,7 @@ namespace detail {
 inline WindowFeature look_up(const FeatureTable &table, const std::string &name, const char *kind) {
     for (const auto &entry : table)
         if (entry.first == name) return entry.second;
-    throw std::invalid_argument(std::string("window_features: no batch ") + kind + " named '" +
-                                name + "'");
+    throw KernelError(std::string("window_features: no batch ") + kind + " named '" + name + "'");
 }
 
 // floor(log2(n)): the number of levels of the full Haar decomposition of n values
@@ -52,7 +52,7 @@ inline std::size_t wavelet_levels(std::size_t n) {
 }  // namespace detail
 
 // The features of one window column in output order: the registry names, then the pandas
-// ones. Unknown names raise std::invalid_argument.
+// ones. Unknown names raise KernelError.
 inline std::vector<WindowFeature> plan_window_features(
     const std::vector<std::string> &function_names, const std::vector<std::string> &pandas_names) {
     std::vector<WindowFeature> plan;

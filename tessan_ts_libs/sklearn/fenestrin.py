@@ -14,6 +14,7 @@ from sklearn.exceptions import NotFittedError
 from tessan_ts_libs.sklearn._windows import future_values, lag_major, lag_windows
 from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least
 
+# The root logger on purpose, and never written to: the module's `logger` is part of its face.
 logger = logging.getLogger()
 
 

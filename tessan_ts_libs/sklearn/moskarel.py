@@ -20,6 +20,7 @@ from tessan_ts_libs.sklearn._windows import cut_windows, future_values, lag_majo
 from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_real_at_least
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
+# The root logger on purpose, and never written to: the module's `logger` is part of its face.
 logger = logging.getLogger()
 
 _SEED_BOUND = 1e6

@@ -72,6 +72,29 @@ def test_every_registered_method_ends_in_the_catch_all(cls, name):
         getattr(cls, name)(*[object()] * 8)
 
 
+# Python's mapping protocol, with its keyword `default`: no catch-all.
+_MAPPING_PROTOCOL = {("JavaMap", name) for name in ("get", "items", "keys", "values")}
+
+
+def _unregistered_methods():
+    """Every public method of every bound class outside the registry (values, handles), as
+    (class, name)."""
+    registered = {id(bound) for bound in _engine.registry().values()}
+    return [
+        pytest.param(cls, name, id=f"{cls.__name__}.{name}")
+        for cls in vars(_engine).values()
+        if isinstance(cls, type) and id(cls) not in registered and issubclass(cls, _engine.EngineObject.__base__)
+        for name in sorted(vars(cls))
+        if not name.startswith("_") and callable(getattr(cls, name)) and (cls.__name__, name) not in _MAPPING_PROTOCOL
+    ]
+
+
+@pytest.mark.parametrize("cls, name", _unregistered_methods())
+def test_every_method_of_an_unregistered_class_ends_in_the_catch_all(cls, name):
+    with pytest.raises(EngineError, match=f"IllegalArgument: no overload of .*{name} accepts"):
+        getattr(cls, name)(*[object()] * 8)
+
+
 def test_jvm_view_resolves_alias_spellings_to_one_node(ctx):
     jvm = ctx._jvm
     assert jvm.com.qelmar.dovrane.time_series is jvm.com.qelmar.dovrane.tidelane

@@ -1,6 +1,11 @@
 """The statistics of a series, as the ``describe`` reducer gives them."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Stats:
@@ -20,7 +25,7 @@ class Stats:
 
     def __init__(self, tsc, j_stats):
         self._tsc = tsc
-        self._j_stats = j_stats
+        self._j_stats: _engine.Statistics = j_stats
 
     @property
     def top(self):

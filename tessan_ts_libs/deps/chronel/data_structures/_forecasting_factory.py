@@ -1,5 +1,10 @@
 """The context's ``forecasters`` factory: engine forecasting models and season selectors."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel.data_structures.context import TSContext
+
 
 # The engine classes it calls are bound in engine/gateway/bind_forecasting.cc: by
 # bind_algorithms, bind_models and bind_season_selector.
@@ -7,7 +12,7 @@ class ForecasterFactory:
     """Builds ``Vosterin`` models and ``Hiemvald`` selectors through the engine."""
 
     def __init__(self, tsc):
-        self._tsc = tsc
+        self._tsc: TSContext = tsc
 
     def _algorithms(self):
         return self._tsc._jvm.com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms

@@ -1,8 +1,19 @@
-"""What the two stream classes share: the callable rule, the default join function and the
-interpolator argument."""
+"""What the stream classes share: iteration to the end of the source, the callable rule, the
+default join function and the interpolator argument."""
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.java_collections import ListConverter
+
+
+def until_end(next_item):
+    """The items ``next_item()`` returns, one by one, until the source has ended (``EndOfStream``,
+    a ``StopIteration``)."""
+    while True:
+        try:
+            item = next_item()
+        except StopIteration:
+            return
+        yield item
 
 
 def is_callable(obj):

@@ -24,15 +24,20 @@ def _load_views():
     return _views
 
 
-class _Factory:
-    """A context attribute: the factory ``cls`` of the module ``module`` (below
-    ``data_structures``), built at the first read with the context as its one argument (with
-    its ``_jvm`` view when ``on_jvm``) and kept. The module is imported by its name at that
-    read, not here: the factories' wrappers import this module, so importing them here would
-    close an import cycle."""
+def _module(name):
+    """The module ``name`` below ``data_structures``, imported by its name. Only for the factories
+    whose modules import this one back (a model restored from a pickle, the converters' check of
+    the client), where an import statement, even in a function, would close an import cycle."""
+    return importlib.import_module(f"{__package__}.{name}")
 
-    def __init__(self, module, cls, on_jvm=False):
-        self._module, self._cls, self._on_jvm = f"{__package__}.{module}", cls, on_jvm
+
+class _Factory:
+    """A context attribute: the factory ``make(tsc)`` returns, made at the first read and kept.
+    Each ``make`` imports its factory's module inside its body: the factories' wrappers import
+    this module, so importing them here would close an import cycle."""
+
+    def __init__(self, make):
+        self._make, self.__doc__ = make, make.__doc__
 
     def __set_name__(self, owner, name):
         self._name = name
@@ -44,8 +49,7 @@ class _Factory:
             # Kept in the instance, which a non-data descriptor's later reads find first.
             factory = tsc.__dict__.get(self._name)
             if factory is None:
-                cls = getattr(importlib.import_module(self._module), self._cls)
-                factory = tsc.__dict__[self._name] = cls(tsc._jvm if self._on_jvm else tsc)
+                factory = tsc.__dict__[self._name] = self._make(tsc)
         return factory
 
 
@@ -57,22 +61,70 @@ class TSContext:
         from tessan_ts_libs.deps.chronel import _engine
         from tessan_ts_libs.deps.chronel.data_structures._jvm_view import Gateway, jvm_view
 
-        self._jvm = jvm_view(_engine)
+        self._jvm: _engine.JvmView = jvm_view(_engine)
         self._gateway = Gateway(_engine)
         self._factories_lock = threading.Lock()
 
     # The factories, each made at its first read and the same object afterwards.
-    forecasters = _Factory("_forecasting_factory", "ForecasterFactory")
-    observations = _Factory("observations.Tollabrin", "Factory")
-    multi_time_series = _Factory("multi_tidelane.MultiTimeSeries", "Factory")
+    @_Factory
+    def forecasters(tsc):
+        return _module("_forecasting_factory").ForecasterFactory(tsc)
+
+    @_Factory
+    def observations(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.observations.Tollabrin import Factory
+
+        return Factory(tsc)
+
+    @_Factory
+    def multi_time_series(tsc):
+        return _module("multi_tidelane.MultiTimeSeries").Factory(tsc)
+
     multi_tidelane = property(lambda tsc: tsc.multi_time_series, doc="The ``multi_time_series`` factory.")
-    math_transforms = _Factory("transforms.Calcitrove", "Factory", on_jvm=True)
-    stat_transforms = _Factory("transforms.Numerelle", "Factory", on_jvm=True)
-    stat_reducers = _Factory("transforms.Aggrelon", "Factory", on_jvm=True)
-    general_reducers = _Factory("transforms.Condenvar", "Factory")
-    math_reducers = _Factory("transforms._math_reducers", "MathReducerFactory")
-    distance_reducers = _Factory("transforms._distance_reducers", "DistanceReducerFactory")
-    duplicate_transforms = _Factory("transforms._duplicate_transforms", "DuplicateTransformFactory")
+
+    @_Factory
+    def math_transforms(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms.Calcitrove import Factory
+
+        return Factory(tsc._jvm)
+
+    @_Factory
+    def stat_transforms(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms.Numerelle import Factory
+
+        return Factory(tsc._jvm)
+
+    @_Factory
+    def stat_reducers(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms.Aggrelon import Factory
+
+        return Factory(tsc._jvm)
+
+    @_Factory
+    def general_reducers(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms.Condenvar import Factory
+
+        return Factory(tsc)
+
+    @_Factory
+    def math_reducers(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms._math_reducers import MathReducerFactory
+
+        return MathReducerFactory(tsc)
+
+    @_Factory
+    def distance_reducers(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms._distance_reducers import DistanceReducerFactory
+
+        return DistanceReducerFactory(tsc)
+
+    @_Factory
+    def duplicate_transforms(tsc):
+        from tessan_ts_libs.deps.chronel.data_structures.transforms._duplicate_transforms import (
+            DuplicateTransformFactory,
+        )
+
+        return DuplicateTransformFactory(tsc)
 
     def anomaly_detector(self, confidence):
         from tessan_ts_libs.deps.chronel.data_structures.forecasting.AnomalyDetector import (

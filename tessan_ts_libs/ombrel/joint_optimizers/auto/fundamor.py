@@ -23,6 +23,7 @@ from sklearn.base import BaseEstimator
 from tessan_ts_libs.ombrel.joint_optimizers.pipeline.latticor import OMBRELParamGrid  # noqa: F401
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
+# Named after the file path rather than the dotted name, on purpose; nothing writes to it.
 LOGGER = logging.getLogger(__file__)
 
 _PLATFORM_ALIASES = {"spark": "spark_node_random_search", "celery": "celery_node_random_search"}

@@ -6,7 +6,8 @@ or into rows of named features computed through the feature registry.
 """
 
 # The names the transformers use, imported in this order when the module loads (the work itself
-# lives in the private modules below).
+# lives in the private modules below). Kept although this module does not use them itself: code
+# imports them from here.
 from multiprocessing import cpu_count  # noqa: F401
 
 import numpy as np  # noqa: F401

@@ -1,12 +1,17 @@
 """The engine's season selector: season lengths from the strongest resonances of a series."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class Hiemvald:
     """Finds the season length of a series, or its strongest few, through the engine."""
 
     def __init__(self, tsc, j_season_selector):
         self._tsc = tsc
-        self._j_season_selector = j_season_selector
+        self._j_season_selector: _engine.SeasonSelector = j_season_selector
 
     def get_season_length(self, y):
         """One season length as an int: positive when found, -1 when there is too little data."""

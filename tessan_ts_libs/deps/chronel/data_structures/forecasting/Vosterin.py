@@ -1,5 +1,10 @@
 """The engine's online forecasting model, held through the gateway."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class Vosterin:
     """One online forecasting model of the engine.
@@ -10,11 +15,10 @@ class Vosterin:
     """
 
     def __init__(self, jvm, algorithm, j_fm=None):
-        self._jvm = jvm
+        self._jvm: _engine.JvmView = jvm
         if j_fm is None:
-            self._j_fm = self._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(algorithm)
-        else:
-            self._j_fm = j_fm
+            j_fm = self._jvm.com.qelmar.dovrane.time_series.forecasting.models.Vosterin(algorithm)
+        self._j_fm: _engine.Vosterin = j_fm
         self._time_units = self._jvm.com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits.Undefined
 
     def __getstate__(self):

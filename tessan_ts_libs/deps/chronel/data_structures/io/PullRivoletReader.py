@@ -1,22 +1,7 @@
 """The base of the pull readers of a stream of one series."""
 
-import abc
+from tessan_ts_libs.deps.chronel.data_structures.io._pull_reader import PullReader
 
 
-class PullRivoletReader(metaclass=abc.ABCMeta):
-    """A source the engine polls: ``poll`` gives the elements that are ready (a list, possibly
-    empty, or None once the source has ended) and ``parse`` turns one into an engine
-    observation. Both run on the thread that consumes the stream."""
-
-    def __init__(self):
-        from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-
-        self._tsc = get_or_create()
-
-    @abc.abstractmethod
-    def poll(self):
-        """The elements that are ready now; never waits."""
-
-    @abc.abstractmethod
-    def parse(self, message):
-        """The engine observation of one element that ``poll`` gave."""
+class PullRivoletReader(PullReader):
+    """A pull reader whose ``parse`` gives an engine observation."""

@@ -1,6 +1,11 @@
 """The multi-series writer."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures import utils
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Scribona:
@@ -18,7 +23,7 @@ class Scribona:
 
     def __init__(self, tsc, j_time_series_writer):
         self._tsc = tsc
-        self._j_time_series_writer = j_time_series_writer
+        self._j_time_series_writer: _engine.MultiTimeSeriesWriter = j_time_series_writer
 
     def encode_value(self, value_encoder):
         self._j_time_series_writer.encodeValue(utils.UnaryMapFunction(self._tsc, value_encoder))

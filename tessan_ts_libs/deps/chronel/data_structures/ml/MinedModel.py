@@ -1,12 +1,24 @@
 """What the four mining models share: their context, engine model, settings and file."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
+    EngineModel = (
+        _engine.FrequentItemSetModel
+        | _engine.DiscriminatoryItemSetModel
+        | _engine.CrebbolinModel
+        | _engine.BexmoraModel
+    )
+
 
 class MinedModel:
     """A model mined by the engine. ``str`` gives the engine's summary."""
 
     def __init__(self, tsc, j_model):
         self._tsc = tsc
-        self._j_model = j_model
+        self._j_model: EngineModel = j_model
 
     @property
     def min_support(self):

@@ -1,6 +1,11 @@
 """The Python view of an engine multi-series: time series by key."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.tidelane.TimeSeries import TimeSeries
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class MultiTimeSeries:
@@ -8,7 +13,7 @@ class MultiTimeSeries:
 
     def __init__(self, tsc, j_mts):
         self._tsc = tsc
-        self._j_mts = j_mts
+        self._j_mts: _engine.MultiTimeSeries = j_mts
 
     def keys(self):
         return list(self._j_mts.keys())

@@ -1,8 +1,12 @@
 """The interpreter's view of an engine observation collection."""
 
 import datetime
+from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Maravell:
@@ -27,7 +31,7 @@ class Maravell:
     def __init__(self, tsc, j_observations=None):
         self._tsc = tsc
         self._obj_type = None
-        self._j_observations = j_observations
+        self._j_observations: _engine.ObservationCollection = j_observations
 
     @property
     def trs(self):

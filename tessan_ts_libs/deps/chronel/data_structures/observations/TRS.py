@@ -1,6 +1,11 @@
 """The time reference system of a series: ticks of one granularity counted from a start."""
 
 import datetime
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 # How the start time travels to the engine; a naive time has no offset and is read as UTC. The
 # year is written apart: "%Y" drops the leading zeros of years before 1000.
@@ -39,7 +44,9 @@ class TRS:
         self._start_time = start_time
         java = tsc._jvm.java.time
         engine = tsc._jvm.com.qelmar.dovrane.time_series.core.utils.TRS
-        self._j_trs = engine.of(java.Duration.ofMillis(granularity // _MILLISECOND), engine_start_time(tsc, start_time))
+        self._j_trs: _engine.TRS = engine.of(
+            java.Duration.ofMillis(granularity // _MILLISECOND), engine_start_time(tsc, start_time)
+        )
 
     @property
     def granularity(self):

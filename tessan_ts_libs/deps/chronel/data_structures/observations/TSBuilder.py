@@ -1,5 +1,10 @@
 """Builds an observation collection one observation at a time."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class TSBuilder:
     """Collects observations; ``result()`` gives them as a ``Maravell`` sorted by time tick,
@@ -7,7 +12,9 @@ class TSBuilder:
 
     def __init__(self, tsc):
         self._tsc = tsc
-        self._j_builder = tsc._jvm.com.qelmar.dovrane.time_series.core.utils.ObservationCollectionBuilder()
+        self._j_builder: _engine.ObservationCollectionBuilder = (
+            tsc._jvm.com.qelmar.dovrane.time_series.core.utils.ObservationCollectionBuilder()
+        )
 
     def add(self, observation):
         """Adds one ``Observation``; returns the builder."""

@@ -1,4 +1,5 @@
 import datetime
+from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import (
@@ -6,9 +7,13 @@ from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import (
     default_join,
     is_callable,
     to_filter,
+    until_end,
 )
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Sarrowin import Sarrowin
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Fluvenna:
@@ -19,19 +24,14 @@ class Fluvenna:
 
     def __init__(self, tsc, j_stream_mts, trs=None):
         self._tsc = tsc
-        self._j_stream_mts = j_stream_mts
+        self._j_stream_mts: _engine.Stream = j_stream_mts
         self._trs = trs
 
     def __next__(self):
         return MultiTimeSeries(self._tsc, self._j_stream_mts.poll())
 
     def __iter__(self):
-        while True:
-            try:
-                batch = self.__next__()
-            except StopIteration:  # EndOfStream: the source has ended
-                return
-            yield batch
+        yield from until_end(self.__next__)
 
     def run(self):
         """Drives the pipeline that ends in this stream, its sinks included, until its source

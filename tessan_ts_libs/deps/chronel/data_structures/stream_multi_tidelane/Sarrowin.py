@@ -1,5 +1,11 @@
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import until_end
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Sarrowin:
@@ -9,7 +15,7 @@ class Sarrowin:
 
     def __init__(self, tsc, j_multi_observation_stream):
         self._tsc = tsc
-        self._j_multi_observation_stream = j_multi_observation_stream
+        self._j_multi_observation_stream: _engine.Stream = j_multi_observation_stream
         self._obj_type = None
 
     def _observation(self, j_observation):
@@ -21,11 +27,7 @@ class Sarrowin:
 
     def __iter__(self):
         j_iterator = self._j_multi_observation_stream.iterator()
-        while True:
-            try:
-                j_observation = j_iterator.next()
-            except StopIteration:  # EndOfStream: the source has ended
-                return
+        for j_observation in until_end(j_iterator.next):
             yield self._observation(j_observation)
 
     def __next__(self):

@@ -1,7 +1,13 @@
 """A keyed stream of segments."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import until_end
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class SegmentFluvenna:
@@ -11,7 +17,7 @@ class SegmentFluvenna:
 
     def __init__(self, tsc, j_segment_stream, trs=None):
         self._tsc = tsc
-        self._j_stream_mts = j_segment_stream
+        self._j_stream_mts: _engine.Stream = j_segment_stream
         self._trs = trs
 
     def run(self):
@@ -36,9 +42,4 @@ class SegmentFluvenna:
         return MultiTimeSeries(self._tsc, self._j_stream_mts.poll())
 
     def __iter__(self):
-        while True:
-            try:
-                batch = self.__next__()
-            except StopIteration:  # EndOfStream: the source has ended
-                return
-            yield batch
+        yield from until_end(self.__next__)

@@ -1,5 +1,12 @@
 """A stream of one series read observation by observation."""
 
+from typing import TYPE_CHECKING
+
+from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import until_end
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class ObservationStream:
     """A queue of observations taken one at a time: ``poll`` and ``__next__`` wait for the
@@ -7,7 +14,7 @@ class ObservationStream:
 
     def __init__(self, tsc, j_observation_stream):
         self._tsc = tsc
-        self._j_observation_stream = j_observation_stream
+        self._j_observation_stream: _engine.Stream = j_observation_stream
 
     def _observation(self, j_observation):
         return self._tsc._python_view(j_observation)
@@ -27,9 +34,5 @@ class ObservationStream:
 
     def __iter__(self):
         j_iterator = self._j_observation_stream.iterator()
-        while True:
-            try:
-                j_observation = j_iterator.next()
-            except StopIteration:
-                return
+        for j_observation in until_end(j_iterator.next):
             yield self._observation(j_observation)

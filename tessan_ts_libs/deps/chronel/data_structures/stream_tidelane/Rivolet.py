@@ -1,9 +1,18 @@
 import datetime
+from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
-from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import adapt_interpolator, default_join, to_filter
+from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import (
+    adapt_interpolator,
+    default_join,
+    to_filter,
+    until_end,
+)
 from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.ObservationStream import ObservationStream
 from tessan_ts_libs.deps.chronel.data_structures.tidelane.TimeSeries import TimeSeries
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Rivolet:
@@ -13,7 +22,7 @@ class Rivolet:
 
     def __init__(self, tsc, j_stream_time_series, trs=None):
         self._tsc = tsc
-        self._j_stream_time_series = j_stream_time_series
+        self._j_stream_time_series: _engine.Stream = j_stream_time_series
         self._trs = trs
 
     def run(self):
@@ -39,12 +48,7 @@ class Rivolet:
         return None
 
     def __iter__(self):
-        while True:
-            try:
-                batch = self.__next__()
-            except StopIteration:  # EndOfStream: the source has ended
-                return
-            yield batch
+        yield from until_end(self.__next__)
 
     def poll(self, polling_interval=-1):
         """Waits for resolved observations, checking every ``polling_interval`` milliseconds,

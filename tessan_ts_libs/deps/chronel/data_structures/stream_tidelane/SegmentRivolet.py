@@ -1,7 +1,13 @@
 """A stream of segments of one series."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures import utils
+from tessan_ts_libs.deps.chronel.data_structures._stream_helpers import until_end
 from tessan_ts_libs.deps.chronel.data_structures.tidelane.TimeSeries import TimeSeries
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class SegmentRivolet:
@@ -10,7 +16,7 @@ class SegmentRivolet:
 
     def __init__(self, tsc, j_segment_stream, trs=None):
         self._tsc = tsc
-        self._j_stream_time_series = j_segment_stream
+        self._j_stream_time_series: _engine.Stream = j_segment_stream
         self._trs = trs
 
     def run(self):
@@ -35,9 +41,4 @@ class SegmentRivolet:
         return TimeSeries(self._tsc, self._j_stream_time_series.poll(), self._trs)
 
     def __iter__(self):
-        while True:
-            try:
-                batch = self.__next__()
-            except StopIteration:  # EndOfStream: the source has ended
-                return
-            yield batch
+        yield from until_end(self.__next__)

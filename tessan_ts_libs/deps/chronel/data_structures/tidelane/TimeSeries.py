@@ -1,9 +1,14 @@
 """The Python view of an engine time series."""
 
+from typing import TYPE_CHECKING
+
 import numpy as np
 import pandas as pd
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class TimeSeries:
@@ -14,7 +19,7 @@ class TimeSeries:
 
     def __init__(self, tsc, j_ts, trs=None):
         self._tsc = tsc
-        self._j_ts = j_ts
+        self._j_ts: _engine.TimeSeries = j_ts
         self._trs = trs
 
     @property

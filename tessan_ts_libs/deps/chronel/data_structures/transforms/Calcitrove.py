@@ -1,12 +1,17 @@
 """Math transforms of the engine."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 # The engine classes it calls are bound by bind_math_transforms in engine/gateway/bind_transforms.cc.
 class Factory(object):
     """Makes the engine's math transforms; each method returns the engine's transform handle."""
 
     def __init__(self, jvm):
-        self._jvm = jvm
+        self._jvm: _engine.JvmView = jvm
 
     def _math(self):
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.math.MathTransformers

@@ -1,5 +1,10 @@
 """Windowed statistical-test transforms of the engine."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 # The engine classes it calls are bound by bind_stat_tests in engine/gateway/bind_transforms.cc.
 class Factory(object):
@@ -7,7 +12,7 @@ class Factory(object):
     advancing by ``step``, gives one record at its last tick."""
 
     def __init__(self, jvm):
-        self._jvm = jvm
+        self._jvm: _engine.JvmView = jvm
 
     def _stats(self):
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.stats.StatTransformers

@@ -1,12 +1,17 @@
 """Segmentation transforms of the engine."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class Factory(object):
     """Makes the engine's segmentation transforms: each gives a series with one observation per
     segment, at its first tick, whose value is the segment."""
 
     def __init__(self, jvm):
-        self._jvm = jvm
+        self._jvm: _engine.JvmView = jvm
 
     def _segmentation(self):
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.segmentation.SegmentationTransformers

@@ -57,6 +57,7 @@ class FourierTermEstimator(BaseEstimator):
             self.terms = self.period
         self.p_ = ((np.arange(self.terms) + 1) / self.period).astype(np.float64)
         self.total_dims_ = 2 * len(self.p_)
+        # Printing the feature count is part of fit's documented output, not a leftover.
         print(self.total_dims_)
         self.feature_names_ = self._get_feature_names()
         return self

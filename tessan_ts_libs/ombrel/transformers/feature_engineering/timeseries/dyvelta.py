@@ -7,7 +7,8 @@ period features share one periodogram per light curve, and the 24 harmonic featu
 harmonic fit, through a small cache keyed by the arrays' contents.
 """
 
-# Bound here; the features use only some of them.
+# Kept whole although the features use only some of these: they are names of this module, and
+# code written against it imports them from here.
 import itertools  # noqa: F401
 import math  # noqa: F401
 import statistics  # noqa: F401

@@ -1,14 +1,18 @@
 """The clustering model: an engine model's centroids, scores and quality measures."""
 
 import abc
+from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Glomerin(metaclass=abc.ABCMeta):
     def __init__(self, tsc, j_model):
         self._tsc = tsc
-        self._j_model = j_model
+        self._j_model: _engine.KShapeModel = j_model
         centroids = {}
         count = 0
         for j_centroid in self._j_model.centroids():

@@ -7,5 +7,8 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.clustering.Formadel import F
 class Factory(ModelFileFactory):
     """Loads ``Formadel`` models from a file path or an engine input stream."""
 
-    _package = "clustering.k_shape.containers"
     _model = Formadel
+
+    @staticmethod
+    def _engine_class(jvm):
+        return jvm.com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel

@@ -7,5 +7,8 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Discriminator
 
 
 class Factory(ModelFileFactory):
-    _package = "itemset_mining.containers"
     _model = DiscriminatoryItemSetModel
+
+    @staticmethod
+    def _engine_class(jvm):
+        return jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel

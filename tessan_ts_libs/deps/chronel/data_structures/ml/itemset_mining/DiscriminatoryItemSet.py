@@ -1,13 +1,18 @@
 """One discriminatory item set mined by the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class DiscriminatoryItemSet:
     """A discriminatory item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_dis):
-        self._j_dis = j_dis
+        self._j_dis: _engine.DiscriminatoryItemSet = j_dis
         self._item_set = list(j_dis.itemSet())
         self._statistics = Tarnequil(j_dis.statistics())
 

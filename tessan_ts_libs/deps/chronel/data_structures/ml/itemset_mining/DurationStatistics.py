@@ -1,12 +1,17 @@
 """Statistics of the durations of a mined pattern's matches."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class DurationStatistics:
     """Minimum, maximum, mean, variance (divisor n) and count of the match durations in ticks,
     read from the engine; the four figures are NaN when nothing matched."""
 
     def __init__(self, j_duration_statistics):
-        self._j_duration_statistics = j_duration_statistics
+        self._j_duration_statistics: _engine.DurationStatistics = j_duration_statistics
 
     @property
     def min(self):

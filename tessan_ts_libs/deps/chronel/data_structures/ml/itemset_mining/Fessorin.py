@@ -5,5 +5,8 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentItemS
 
 
 class Factory(ModelFileFactory):
-    _package = "itemset_mining.containers"
     _model = FrequentItemSetModel
+
+    @staticmethod
+    def _engine_class(jvm):
+        return jvm.com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel

@@ -1,13 +1,18 @@
 """One frequent item set mined by the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class FrequentItemSet:
     """A frequent item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_fis):
-        self._j_fis = j_fis
+        self._j_fis: _engine.FrequentItemSet = j_fis
         self._item_set = list(j_fis.itemSet())
         self._statistics = FrequentStatistics(j_fis.statistics())
 

@@ -1,8 +1,13 @@
 """The statistics of one frequent pattern."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class FrequentStatistics:
@@ -10,7 +15,7 @@ class FrequentStatistics:
     coverage (its support) and the durations of the matches."""
 
     def __init__(self, j_statistics):
-        self._j_statistics = j_statistics
+        self._j_statistics: _engine.FrequentStatistics = j_statistics
         self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
 
     @property

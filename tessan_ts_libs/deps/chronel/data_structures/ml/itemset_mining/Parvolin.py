@@ -1,6 +1,11 @@
 """An item-set matcher of the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Parvolin:
@@ -8,7 +13,7 @@ class Parvolin:
 
     def __init__(self, tsc, j_matcher):
         self._tsc = tsc
-        self._j_matcher = j_matcher
+        self._j_matcher: _engine.ItemSetMatcher = j_matcher
 
     def matches(self, itemset, py_series):
         """The observations that hold the item set's items as a new ``Maravell``, or None."""

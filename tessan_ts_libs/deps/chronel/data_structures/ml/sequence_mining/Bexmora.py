@@ -1,14 +1,19 @@
 """One discriminatory sub-sequence mined by the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import BexmoraStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Bexmora:
     """A discriminatory sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_dss):
-        self._j_dss = j_dss
+        self._j_dss: _engine.DiscriminatorySubSequence = j_dss
         self._sequence = Catenwold(j_dss.sequence())
         self._statistics = BexmoraStatistics(j_dss.statistics())
 

@@ -1,12 +1,17 @@
 """An engine sequence of item sets with a Python copy of its items."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 class Catenwold:
     """One sequence of item sets: the engine object, handed back to the engine when matching,
     and a list of per-item-set lists copied once, at construction."""
 
     def __init__(self, j_itemset_sequence):
-        self._j_itemset_sequence = j_itemset_sequence
+        self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
         sequence = []
         for j_itemset in j_itemset_sequence.itemsets():
             items = []

@@ -1,14 +1,19 @@
 """One frequent sub-sequence mined by the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Crebbolin:
     """A frequent sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_fss):
-        self._j_fss = j_fss
+        self._j_fss: _engine.FrequentSubSequence = j_fss
         self._sequence = Catenwold(j_fss.sequence())
         self._statistics = CrebbolinStatistics(j_fss.statistics())
 

@@ -20,5 +20,8 @@ class CrebbolinModel(MinedModel):
 class Factory(ModelFileFactory):
     """Loads frequent sub-sequence model files."""
 
-    _package = "sequence_mining.containers"
     _model = CrebbolinModel
+
+    @staticmethod
+    def _engine_class(jvm):
+        return jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel

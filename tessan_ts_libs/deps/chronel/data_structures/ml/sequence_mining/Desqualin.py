@@ -5,5 +5,8 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraModel
 
 
 class Factory(ModelFileFactory):
-    _package = "sequence_mining.containers"
     _model = BexmoraModel
+
+    @staticmethod
+    def _engine_class(jvm):
+        return jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel

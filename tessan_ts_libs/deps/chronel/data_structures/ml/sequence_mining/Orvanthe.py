@@ -1,6 +1,11 @@
 """A sequence matcher of the engine."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.observations.Maravell import Maravell
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Orvanthe:
@@ -8,7 +13,7 @@ class Orvanthe:
 
     def __init__(self, tsc, j_matcher):
         self._tsc = tsc
-        self._j_matcher = j_matcher
+        self._j_matcher: _engine.SequenceMatcher = j_matcher
 
     def matches(self, py_itemset_sequence, series):
         """The matched observations as a new ``Maravell``, or None. A collection whose first
