@@ -216,10 +216,7 @@ def _holding_none(tmp_path):
         pytest.param(lambda tmp: tmp / "missing.gz", "TESSANTSLIBS0003E", id="missing"),
         pytest.param(lambda tmp: tmp, "TESSANTSLIBS0003E", id="folder"),
         pytest.param(_not_gzip, "TESSANTSLIBS0001E", id="not-gzip"),
-        *(
-            pytest.param(_damaged(_flip_at(f)), "TESSANTSLIBS0001E", id=f"byte-flipped-at-{f}")
-            for f in (0.3, 0.5, 0.7)
-        ),
+        *(pytest.param(_damaged(_flip_at(f)), "TESSANTSLIBS0001E", id=f"byte-flipped-at-{f}") for f in (0.3, 0.5, 0.7)),
         pytest.param(_damaged(lambda raw: raw[:-8]), "TESSANTSLIBS0001E", id="trailer-missing"),
         pytest.param(_holding_none, "TESSANTSLIBS0002E", id="none"),
     ],
