@@ -56,3 +56,44 @@ def as_table(X, name="X", *, dtype=None, one_column=True, numpy_only=False, allo
             allowed = "one- or two-dimensional" if one_column else "two-dimensional"
             raise ValueError(f"{name} must be {allowed}, got shape {table.shape}")
     return table if dtype is None else table.astype(dtype, copy=False)
+
+
+def _is_index(value):
+    return isinstance(value, numbers.Integral) and not isinstance(value, bool)
+
+
+def check_no_dates(X, name="X", columns=None):
+    """Refuses a table or column holding date-times or time spans, naming the column.
+
+    The forecasters take numbers: numpy would either fail without naming anything or turn the
+    dates into nanoseconds without a word. ``columns``: the positions to check, all by default.
+    """
+    dtypes = getattr(X, "dtypes", None)
+    if dtypes is not None and hasattr(dtypes, "items"):
+        width = len(dtypes)
+        wanted = None if columns is None else {c % width for c in columns if _is_index(c) and -width <= c < width}
+        checked = [
+            (f"{name} column {label!r} (position {position})", dtype)
+            for position, (label, dtype) in enumerate(dtypes.items())
+            if wanted is None or position in wanted
+        ]
+    elif hasattr(X, "dtype"):
+        checked = [(name, X.dtype)]
+    else:
+        return
+    for where, dtype in checked:
+        if getattr(dtype, "kind", "") in ("M", "m"):
+            raise TypeError(
+                f"{where} holds {dtype} values: the forecasters take numbers; give times as "
+                "numbers (for example ticks or epoch seconds) or leave the column out"
+            )
+
+
+def check_columns_within(columns, width, name):
+    """Refuses a column index of ``columns`` that is not a column of a table ``width`` wide."""
+    for column in columns:
+        if _is_index(column) and not -width <= column < width:
+            raise ValueError(
+                f"{name}={list(columns)!r} names column {column}, but the table has {width} "
+                f"column{'s' if width != 1 else ''}"
+            )

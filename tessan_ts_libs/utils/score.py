@@ -109,6 +109,10 @@ class Score:
         try:
             with gzip.open(file_path, "rb") as stream:
                 obj = pickle.load(stream)
+                # The pickle ends before the gzip trailer: only reading on to
+                # the end checks the stream's CRC and length.
+                while stream.read(1 << 20):
+                    pass
         except Exception:
             _fail_loading("TESSANTSLIBS0001E", file_path)
         if obj is None:

@@ -7,7 +7,7 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates
 from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
@@ -62,7 +62,10 @@ class ZephcastForecaster(BaseEstimator):
     debug : bool, default False
         Print diagnostics while fitting and forecasting.
     **kwargs
-        Settings of the engine algorithm, kept in ``all_args``.
+        Settings of the engine algorithm, kept in ``all_args``. They are not parameters:
+        ``get_params`` does not report them, so ``clone`` and the grid searches built on it
+        make forecasters without them (the algorithm's defaults apply). ``set_params``
+        replaces ``all_args`` with exactly the keywords it is given and sets no attribute.
     """
 
     def __init__(
@@ -167,6 +170,7 @@ class ZephcastForecaster(BaseEstimator):
             print(str(self.__class__) + " fit \n X==" + str(X))
             logger.info(" fit \n X==" + str(X))
             print("Y=" + str(y))
+        check_no_dates(X)
         X = dense(check_array(X, accept_sparse=True, force_all_finite=False))
         check_int(self.prediction_horizon, "prediction_horizon")
         ts_col = ts_column_of(self.ts_icol_loc, X.shape[1])
@@ -276,6 +280,7 @@ class ZephcastForecaster(BaseEstimator):
         return self._slide(X, prediction_horizon, ts_col_loc, multi_step=True)
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
+        check_no_dates(X)
         table = np.asarray(X)
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
@@ -313,6 +318,7 @@ class ZephcastForecaster(BaseEstimator):
         from them; without rows, forecasts from the fitted models."""
         has_rows = X is not None and len(X) != 0
         if has_rows:
+            check_no_dates(X)
             X = dense(check_array(X, accept_sparse=True))
         if self.debug:
             print(str(self.__class__) + " predict \n X==" + str(X))

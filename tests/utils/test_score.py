@@ -184,6 +184,26 @@ def _not_gzip(tmp_path):
     return path
 
 
+def _damaged(change):
+    """A saved array of 200,000 floats whose file bytes ``change`` alters."""
+
+    def make(tmp_path):
+        path = tmp_path / "damaged.gz"
+        assert Score.save(np.random.default_rng(0).normal(size=200_000), str(path)) is True
+        path.write_bytes(change(bytearray(path.read_bytes())))
+        return path
+
+    return make
+
+
+def _flip_at(fraction):
+    def change(raw):
+        raw[int(len(raw) * fraction)] ^= 0x10
+        return raw
+
+    return change
+
+
 def _holding_none(tmp_path):
     path = tmp_path / "none.gz"
     assert Score.save(None, str(path)) is True
@@ -196,6 +216,8 @@ def _holding_none(tmp_path):
         pytest.param(lambda tmp: tmp / "missing.gz", "TESSANTSLIBS0003E", id="missing"),
         pytest.param(lambda tmp: tmp, "TESSANTSLIBS0003E", id="folder"),
         pytest.param(_not_gzip, "TESSANTSLIBS0001E", id="not-gzip"),
+        *(pytest.param(_damaged(_flip_at(f)), "TESSANTSLIBS0001E", id=f"byte-flipped-at-{f}") for f in (0.3, 0.5, 0.7)),
+        pytest.param(_damaged(lambda raw: raw[:-8]), "TESSANTSLIBS0001E", id="trailer-missing"),
         pytest.param(_holding_none, "TESSANTSLIBS0002E", id="none"),
     ],
 )

@@ -26,7 +26,8 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
 
     The search settings (``level`` to ``param_grid``) go to the owned ``AutoRegression``,
     ``selvaro``, and are not kept here. With one leader and one estimator the held
-    estimator of ``selvaro`` does the work; otherwise a voting (``ensemble_type``
+    estimator of ``selvaro`` does the work (the leading regressor of the ensembles' ranking
+    when none is held yet) and there are no intervals; otherwise a voting (``ensemble_type``
     "voting") or stacked ensemble of leaders, whose bagged members also give the
     prediction intervals of ``predict_proba``.
     """
@@ -91,6 +92,9 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
 
     def fit(self, X, y):
         if self._single_model():
+            if self.selvaro.best_estimator_so_far is None:
+                # Nothing chosen yet: the ensembles' own ranking of leaders picks the one model.
+                self.selvaro.best_estimator_so_far = self.selvaro.get_leaders(1)[0]
             self.selvaro.fit(X, y)
             return self
         check_ensemble_leaders(self.n_leaders_for_ensemble, self.n_estimators_for_pred_interval)
@@ -117,7 +121,11 @@ class EnsembleRegressor(BaseEstimator, RegressorMixin, OMBRELEnsemble):
         """Prediction probability
 
         Answers prediction intervals: (rows, 2) lower and upper bounds, or
-        (outputs, rows, 2) for several outputs.
+        (outputs, rows, 2) for several outputs. The bounds are the percentiles
+        (100 - ``prediction_percentile``) / 2 and 100 minus that (2.5 and 97.5 by
+        default) of the ensemble members' predictions: they measure how much the
+        members disagree, not the forecast error, and may cover far fewer outcomes
+        than ``prediction_percentile`` says.
         """
         if self._single_model():
             raise catalogue_error(Exception, "TESSANTSLIBS0052E")

@@ -8,8 +8,9 @@ from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 from ._windowing import TimeTensorTransformer, layout_targets
 
-# A spread this small relative to the window mean is rounding noise of a constant window.
-_ZERO_SPREAD = 1e-12
+# A deviation within this many units of rounding of a window's largest value is the rounding
+# noise of a constant window, whatever its level: a window far from zero keeps its shape.
+_ROUNDING_UNITS = 64
 
 
 def _check_same_columns(feature_col_index, target_col_index):
@@ -46,16 +47,23 @@ def _rows_per_column(transformer, windows, targets):
     return rows, row_targets
 
 
-def _row_scale(rows, window_mean=None):
-    """Per-row mean and deviation (divisor n), a deviation of rounding noise becoming 1.0.
+def _row_scale(rows, raw=None):
+    """Per-row mean and deviation (divisor n), a deviation that is zero to working precision becoming 1.0.
 
-    The noise is judged against the mean of the row's window, the row's own mean by default:
+    Working precision is that of the raw values the row comes from, the row itself by default:
     the differences of a straight line at a high level carry the rounding of that level.
     """
-    mean = rows.mean(axis=1, keepdims=True)
-    std = rows.std(axis=1, keepdims=True)
-    level = mean if window_mean is None else window_mean
-    std[std <= _ZERO_SPREAD * np.maximum(1.0, np.abs(level))] = 1.0
+    # Scaled by the power of two at or below each row's largest value, exactly, so that the
+    # squares of the deviation neither under- nor overflow far from 1.
+    largest = np.abs(rows).max(axis=1, keepdims=True)
+    usable = np.isfinite(largest) & (largest > 0)
+    one = np.ones((), dtype=np.result_type(rows.dtype, np.float16))
+    unit = np.ldexp(one, np.frexp(np.where(usable, largest, one))[1] - 1)
+    scaled = rows / unit
+    mean = scaled.mean(axis=1, keepdims=True) * unit
+    std = scaled.std(axis=1, keepdims=True) * unit
+    magnitude = largest if raw is None else np.abs(raw).max(axis=1, keepdims=True)
+    std[std <= _ROUNDING_UNITS * np.finfo(std.dtype).eps * magnitude] = 1.0
     return mean, std
 
 
@@ -190,7 +198,7 @@ class DifferenceNormalizedFlatten(DifferenceFlatten):
         if self.lookback_win < 2:
             raise ValueError(f"lookback_win={self.lookback_win} must be >= 2 to scale window differences")
         rows, differences, targets = self._difference(X)
-        mean, std = _row_scale(differences, rows.mean(axis=1, keepdims=True))
+        mean, std = _row_scale(differences, rows)
         self._x_mean, self._x_std = mean, std
         return (differences - mean) / std, (targets - mean) / std
 

@@ -288,6 +288,27 @@ def test_spread_of_rounding_noise_scales_by_one(cls, column, last_target, tolera
     assert y_out[-1, 0] == pytest.approx(last_target, abs=tolerance)
 
 
+_STEPS = np.array([0.0, 1, 0, 2, 1, 3, 1, 0, 2, 2, 4, 1])
+
+
+@pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceNormalizedFlatten])
+@pytest.mark.parametrize(
+    "level, scale",
+    [(1e9, 1e-4), (-1e9, 1e-4), (1e6, 1.0), (0.0, 1e-20), (0.0, 1e-300), (5e300, 1e290), (0.0, 1e100)],
+)
+def test_scaled_rows_do_not_change_with_a_level_or_a_scale(cls, level, scale):
+    # steps well above the rounding of the level are variation, not a constant window
+    t = cls([0], [0], 3, 1).fit(_STEPS.reshape(-1, 1))
+    x_ref, y_ref = t.transform(_STEPS.reshape(-1, 1))
+    std_ref = t._x_std.copy()
+    column = (level + scale * _STEPS).reshape(-1, 1)
+    x_out, y_out = t.transform(column)
+    tolerance = 64 * np.finfo(float).eps * (abs(level) / scale + 10)
+    np.testing.assert_allclose(t._x_std / scale, std_ref, rtol=tolerance)
+    np.testing.assert_allclose(x_out, x_ref, atol=tolerance)
+    np.testing.assert_allclose(y_out, y_ref, atol=tolerance)
+
+
 def test_normalized_inverse_uses_the_most_recent_transform():
     X1 = np.array([[2.0, 6, 4, 4, 10]]).T
     X2 = X1 * 3 + 1

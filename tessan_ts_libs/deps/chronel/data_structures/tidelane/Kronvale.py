@@ -139,6 +139,9 @@ class Factory:
         Numeric and bool columns reach the engine as arrays, exactly; the others as JSON."""
         tsc = self._tsc
         _ = df.to_json  # not a frame: the attribute error comes first
+        if getattr(df, "ndim", 2) != 2:
+            # a Series answers to_json and keys too, but its items are values, not columns
+            raise TypeError(f"df must be a data frame (two-dimensional), got a {type(df).__name__}")
         keys_dict = {}
         for key in df.keys():
             keys_dict[key] = str(df[key].dtype)

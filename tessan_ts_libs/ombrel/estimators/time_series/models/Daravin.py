@@ -14,7 +14,7 @@ from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
-from tessan_ts_libs.utils._validation import as_table
+from tessan_ts_libs.utils._validation import as_table, check_columns_within, check_no_dates
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 from tessan_ts_libs.utils.score import Score
 
@@ -37,11 +37,20 @@ def _stack_columns(answers, n_models):
     return np.reshape(table, (-1, n_models))
 
 
-def _new_observations(X):
+def _target_table(X, target_columns):
+    """X as a numpy table whose target columns hold numbers, refused by name otherwise."""
+    check_no_dates(X, columns=target_columns)
+    table = as_table(X, allow_none=True, any_shape=True)
+    if table is not None and table.ndim == 2:
+        check_columns_within(target_columns, table.shape[1], "target_columns")
+    return table
+
+
+def _new_observations(X, target_columns):
     """The table a sliding window walks through: rows of new observations, one column per variable."""
     if X is None:
         raise ValueError("X=None: a sliding-window prediction needs the new observations as a table")
-    table = as_table(X, any_shape=True)
+    table = _target_table(X, target_columns)
     if table.ndim != 2:
         raise ValueError(f"X must be a table of new observations (rows, columns), got shape {table.shape}")
     return table
@@ -116,7 +125,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def fit(self, X, y=None):
         """Fits one fresh forecaster per target column on its column of ``X``; ``y`` is ignored."""
-        X = as_table(X, allow_none=True, any_shape=True)
+        X = _target_table(X, self.target_columns)
         # Rebuilt from the current parameters, so set_params and a new target list take effect.
         self.base_model = self._template()
         previous = self.trained_models
@@ -172,7 +181,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if prediction_type.lower() != Score.PREDICT_FORECAST:
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
-        X = as_table(X, allow_none=True, any_shape=True)
+        X = _target_table(X, self.target_columns)
         if self.n_jobs > 1:
             return self._parallel_predict(X)
         return self._sequential_predict(X)
@@ -191,7 +200,9 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
 
     def predict_sliding_window(self, X):
         """One-step prediction of every row of ``X`` from the values before it: (rows, targets)."""
-        return self._parallel_predict_sliding_window(_new_observations(X)).reshape(-1, len(self.trained_models))
+        return self._parallel_predict_sliding_window(_new_observations(X, self.target_columns)).reshape(
+            -1, len(self.trained_models)
+        )
 
     def _predict_single_multi_step_model(self, X, idx, i, prediction_win):
         column = X[:, i].reshape(-1, 1)
@@ -215,14 +226,16 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
         """
         if prediction_win == 1:
             return self.predict_sliding_window(X)
-        table = self._parallel_predict_multi_step_sliding_window(_new_observations(X), prediction_win)
+        table = self._parallel_predict_multi_step_sliding_window(
+            _new_observations(X, self.target_columns), prediction_win
+        )
         return table.reshape(-1, len(self.trained_models))
 
     # ------------------------------------------------------------------ intervals
 
     def predict_proba(self, X=None):
         """95 % prediction intervals, shape (steps, targets, 2): lower then upper bound."""
-        X = as_table(X, allow_none=True, any_shape=True)
+        X = _target_table(X, self.target_columns)
         if self.n_jobs > 1:
             return self._parallel_predict_proba(X)
         return self._sequential_predict_proba(X)

@@ -24,7 +24,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
     TrendEstimator,
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 __all__ = [
@@ -64,6 +64,7 @@ def _make_residual_model(residual):
 
 def _as_series(X, name="X"):
     """One-dimensional float64 values of a univariate input (array, list, Series or frame)."""
+    check_no_dates(X, name)
     values = np.asarray(X.to_numpy() if isinstance(X, (pd.DataFrame, pd.Series)) else X, dtype=np.float64)
     if values.ndim == 2 and values.shape[1] == 1:
         return values[:, 0]

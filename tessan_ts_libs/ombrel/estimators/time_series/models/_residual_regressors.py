@@ -5,9 +5,11 @@ from scipy import linalg
 from sklearn.base import BaseEstimator
 from sklearn.linear_model import LinearRegression
 
-# Singular values below this share of the largest count as zero. Rounding leaves the row mean
-# about 1e-16 * level / spread away from the span of the lags; real lag structure sits far above.
+# Singular values below this share of the largest count as zero, at the least.
 _RANK_CUT = 1e-9
+# Centring does not remove the rounding the raw columns carry from their level: a direction
+# no longer than this many units of rounding of the largest raw value (per row) is noise.
+_ROUNDING_UNITS = 64
 
 
 def _differences(x):
@@ -25,7 +27,9 @@ class _RankCutLinearRegression(LinearRegression):
     With the row mean appended, the columns are dependent in exact arithmetic; plain least
     squares inverts the rounding-sized singular value left over into coefficients near 1e12
     that cancel, and the forecasts carry the rounding noise. Cutting that value gives the
-    minimum-norm fit, which predicts what the regression on the lags alone predicts.
+    minimum-norm fit, which predicts what the regression on the lags alone predicts. The
+    rounding is that of the raw values, so a series far from zero needs a wider cut than its
+    centred spread suggests; with it the fit does not change with the level.
     """
 
     def fit(self, X, y, sample_weight=None):
@@ -34,7 +38,11 @@ class _RankCutLinearRegression(LinearRegression):
         X, y = self._validate_data(X, y, y_numeric=True, multi_output=True)
         x_offset = X.mean(axis=0) if self.fit_intercept else np.zeros(X.shape[1])
         y_offset = y.mean(axis=0) if self.fit_intercept else np.zeros(y.shape[1:])
-        coef, _, self.rank_, self.singular_ = linalg.lstsq(X - x_offset, y - y_offset, cond=_RANK_CUT)
+        centred = X - x_offset
+        largest = linalg.norm(centred, 2) if centred.size else 0.0
+        noise = _ROUNDING_UNITS * np.finfo(np.float64).eps * np.abs(X).max(initial=0.0) * np.sqrt(X.shape[0])
+        cut = max(_RANK_CUT, noise / largest) if largest > 0 else _RANK_CUT
+        coef, _, self.rank_, self.singular_ = linalg.lstsq(centred, y - y_offset, cond=cut)
         self.coef_ = coef.T
         self.intercept_ = y_offset - x_offset @ coef
         return self

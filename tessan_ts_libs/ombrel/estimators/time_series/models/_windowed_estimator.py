@@ -21,7 +21,7 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     LocalizedFlatten,
     NormalizedFlatten,
 )
-from tessan_ts_libs.utils._validation import as_table, check_int_at_least
+from tessan_ts_libs.utils._validation import as_table, check_columns_within, check_int_at_least, check_no_dates
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
@@ -208,13 +208,23 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     # ------------------------------------------------------------------ fitting
 
+    def _table(self, X):
+        """X as a numpy table, refused by name when its windows cannot be cut: the whole table
+        becomes floats, and the column settings index it."""
+        check_no_dates(X)
+        table = as_table(X, allow_none=True, any_shape=True)
+        if table is not None and table.ndim == 2:
+            check_columns_within(self.feature_columns, table.shape[1], "feature_columns")
+            check_columns_within(self.target_columns, table.shape[1], "target_columns")
+        return table
+
     def fit(self, X, y=None):
         """Fits the transformer steps in order, each on the pair the previous one made, then the estimator."""
         # checked before anything is stored or fitted: a bad window size would otherwise
         # fail deep inside a transformer with a message that does not name it
         check_int_at_least(self.lookback_win, "lookback_win", 0)
         check_int_at_least(self.pred_win, "pred_win", 0)
-        X = as_table(X, allow_none=True, any_shape=True)
+        X = self._table(X)
         if self.store_lookback_history:
             self._store_lookback_history_X(X)
         X = self._input_data_transformation(X, fitting=True)
@@ -353,7 +363,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def score(self, X, y=None, sample_weight=None):
         """The scoring callable on the windows of X, predictions and targets on the data's scale."""
         check_is_fitted(self, msg=_NOT_FITTED)
-        X = self._input_data_transformation(as_table(X, allow_none=True, any_shape=True))
+        X = self._input_data_transformation(self._table(X))
         Xt, yt = self._data_transform(X, y=y)
         Xt = self._encode(Xt)
         yt = self._to_data_scale(yt)
@@ -390,7 +400,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
             if kind != Score.PREDICT_FORECAST:
                 raise catalogue_error(Exception, "TESSANTSLIBS0046E", prediction_type)
-        return self._forecast(as_table(X, allow_none=True, any_shape=True))
+        return self._forecast(self._table(X))
 
     def _forecast(self, X):
         check_is_fitted(self, msg=_NOT_FITTED)
@@ -455,11 +465,10 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _use_multioutput_version_of_multi_step_sliding_window(self, X):
         return np.reshape(self._predict(X), (-1, len(self.target_columns)))
 
-    @staticmethod
-    def _sliding_table(X):
+    def _sliding_table(self, X):
         if X is None:
             raise ValueError("a sliding-window prediction needs the rows X to slide over")
-        return as_table(X, allow_none=True, any_shape=True)
+        return self._table(X)
 
     def predict_multi_step_sliding_window(self, X):
         """``multistep_prediction_win`` steps from every window of X; rows step by step, window after window.
@@ -545,13 +554,16 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def predict_proba(self, X):
         """Lower and upper bounds: shape (target values, rows, 2), [..., 0] the lower bound.
 
-        With the strategy "recursive", the answers of the ``multistep_prediction_win`` steps are
-        joined along the first axis.
+        The bounds are percentiles of the ensemble members' predictions (2.5 and 97.5 with the
+        ensemble's default ``prediction_percentile`` 95): they show how much the members
+        disagree, not how far the forecast may be from the outcome, and are no 95 % forecast
+        interval. With the strategy "recursive", the answers of the ``multistep_prediction_win``
+        steps are joined along the first axis.
         """
         if not isinstance(self.estimator, EnsembleRegressor):
             raise catalogue_error(Exception, "TESSANTSLIBS0053E")
         check_is_fitted(self, msg=_NOT_FITTED)
-        X = as_table(X, allow_none=True, any_shape=True)
+        X = self._table(X)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
         self._check_horizon()

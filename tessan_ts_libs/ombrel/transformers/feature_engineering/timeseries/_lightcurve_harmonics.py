@@ -17,6 +17,29 @@ _FIT_OFAC = 6.0
 _FIT_HIFAC = 100.0
 
 
+def _near_unit(values):
+    """``values`` times the power of two that brings the largest of them near 1, exactly.
+
+    The periodogram's peak does not change with the scale, but its sums of squares under- or
+    overflow far from 1 (at 1e-150 or 1e150).
+    """
+    largest = np.max(np.abs(values))
+    if not np.isfinite(largest) or largest == 0:
+        return values
+    return np.ldexp(values, -np.frexp(largest)[1])
+
+
+def _linear_fit(times, values, freq):
+    """The least-squares (a, b, c) of a·sin + b·cos + c at ``freq``: the model is linear in
+    them, so this is the answer, whatever the level and scale of ``values``; the fitter only
+    confirms it (from a fixed start it stops short when the level dwarfs the wave)."""
+    phase = 2 * np.pi * freq * times
+    level = np.mean(values)
+    design = np.column_stack([np.sin(phase), np.cos(phase), np.ones_like(times)])
+    (a, b, c), *_ = np.linalg.lstsq(design, values - level, rcond=None)
+    return a, b, c + level
+
+
 def __cal_freq_harmonics_amplitude__(x, y):
     """Fits four harmonics of each of the three leading frequencies of the magnitudes ``x``
     over the times ``y``, removing each frequency's harmonics before looking for the next.
@@ -39,7 +62,7 @@ def __cal_freq_harmonics_amplitude__(x, y):
     m = x
     a1, ph, scaled_ph = [], [], []
     for _ in range(_PASSES):
-        freqs, powers, _nout, jmax, _prob = __fasper__(y, m, _FIT_OFAC, _FIT_HIFAC)
+        freqs, powers, _nout, jmax, _prob = __fasper__(y, _near_unit(m), _FIT_OFAC, _FIT_HIFAC)
         if np.isnan(powers[jmax]):
             break
         fundamental_freq = freqs[jmax]
@@ -48,7 +71,8 @@ def __cal_freq_harmonics_amplitude__(x, y):
             with warnings.catch_warnings():
                 # a residual fitted exactly leaves no covariance to estimate
                 warnings.simplefilter("ignore")
-                popt, _pcov = curve_fit(yfunc((j + 1) * fundamental_freq), y, m)
+                freq = (j + 1) * fundamental_freq
+                popt, _pcov = curve_fit(yfunc(freq), y, m, p0=_linear_fit(y, m, freq))
             a, b, _c = popt
             a_temp.append(np.sqrt(a**2 + b**2))
             ph_temp.append(np.arctan(b / a))

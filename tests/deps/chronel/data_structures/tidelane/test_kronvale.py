@@ -170,6 +170,9 @@ def test_frame_columns_that_do_not_fit(factory, frame):
     with pytest.raises(EngineError, match="row 1, column 'x'.*not integral"):
         factory.df(pd.DataFrame({"x": [1.0, 1.5]}), ts_column="x", value_column="x")
     assert len(dict(factory.df(frame, value_column=[]).collect().first().value.items())) == 0
+    for column in (frame["i"], frame["x"]):
+        with pytest.raises(TypeError, match="df must be a data frame .*got a Series"):
+            factory.df(column)
 
 
 class _Recorder:

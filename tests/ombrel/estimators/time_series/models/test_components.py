@@ -135,6 +135,19 @@ def test_mean_regressor_matches_least_squares():
     np.testing.assert_allclose(GeneralizedMeanRegressor().fit(x, y).predict(new), expected, atol=1e-8)
 
 
+@pytest.mark.parametrize("level, scale", [(1e9, 1.0), (-1e9, 1.0), (1e6, 1e-3), (0.0, 1e-100), (0.0, 1e100)])
+def test_mean_regressor_does_not_change_with_a_level_or_a_scale(level, scale):
+    rng = np.random.default_rng(4)
+    series = np.cumsum(rng.normal(size=80))
+    x = np.lib.stride_tricks.sliding_window_view(series[:-1], 4)[:, ::-1]
+    y, new = series[4:], x[-5:] + 0.5
+    expected = GeneralizedMeanRegressor().fit(x, y).predict(new)
+    moved = GeneralizedMeanRegressor().fit(level + scale * x, level + scale * y).predict(level + scale * new)
+    # the inputs themselves carry the rounding of the level
+    tolerance = 1e3 * np.finfo(float).eps * (abs(level) / scale + 10)
+    np.testing.assert_allclose((moved - level) / scale, expected, atol=tolerance)
+
+
 @pytest.mark.parametrize("cls", [GeneralizedDifferenceRegressor, GeneralizedMeanRegressor])
 def test_residual_regressors_own_their_default_model(cls):
     x = np.random.default_rng(1).normal(size=(20, 3))

@@ -156,7 +156,7 @@ def test_failed_refit_keeps_the_fitted_forecasters(table, n_jobs):
     estimator = _fitted(history, [0, 1], n_jobs=n_jobs)
     before = estimator.predict()
     estimator.set_params(target_columns=[0, 9])
-    with pytest.raises(IndexError):
+    with pytest.raises(ValueError, match=re.escape("target_columns=[0, 9] names column 9, but the table has 4")):
         estimator.fit(history)
     estimator.set_params(target_columns=[0, 1])
     np.testing.assert_allclose(estimator.predict(), before, rtol=1e-12)
@@ -184,13 +184,19 @@ def test_unknown_prediction_type_names_it_as_written(prediction_win, prediction_
         estimator.predict(np.zeros((3, 1)), prediction_type=prediction_type)
 
 
+def _with_text_cell(new):
+    cells = new.astype(object)
+    cells[2, 3] = "x"
+    return cells
+
+
 def test_sequential_forecast_on_bad_new_history_carries_its_cause(table):
     history, new = table
     estimator = _fitted(history, [0, 3])
-    cause = "IndexError: index 3 is out of bounds for axis 1 with size 2"
+    cause = "ValueError: could not convert string to float: 'x'"
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0055E", cause)) as raised:
-        estimator.predict(new[:, :2])
-    assert "{0}" not in str(raised.value) and isinstance(raised.value.__cause__, IndexError)
+        estimator.predict(_with_text_cell(new))
+    assert "{0}" not in str(raised.value) and isinstance(raised.value.__cause__, ValueError)
 
 
 @pytest.mark.parametrize(
@@ -225,8 +231,8 @@ def test_data_frames_are_taken_by_column_position(table):
 def test_parallel_forecast_on_bad_new_history_raises_the_workers_error(table):
     history, new = table
     estimator = _fitted(history, [0, 3], n_jobs=2)
-    with pytest.raises(IndexError):
-        estimator.predict(new[:, :2])
+    with pytest.raises(ValueError, match="could not convert string to float: 'x'"):
+        estimator.predict(_with_text_cell(new))
 
 
 # ---------------------------------------------------------------- sliding windows

@@ -17,6 +17,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models.ostrevo import (
     LocalizedFlattenAutoEnsembler,
     OMBRELTimeSeriesEstimator,
 )
+from tessan_ts_libs.ombrel.joint_optimizers.auto._leaders import leaders
 from tessan_ts_libs.ombrel.joint_optimizers.cv.scindel import TimeSeriesTrainTestSplit
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import Flatten
 from tessan_ts_libs.utils.messages.messages import Messages
@@ -377,6 +378,24 @@ def test_a_preset_with_the_neighbours_leader_predicts_whatever_its_members_saw(r
     assert np.isfinite(np.asarray(preset.predict(data[rows - 6 : rows]), dtype=float)).all()
     intervals = preset.predict_proba(data[rows - 8 : rows])
     assert intervals.shape == (2, 3, 2) and np.all(intervals[..., 0] <= intervals[..., 1])
+
+
+@pytest.mark.parametrize("cls", PRESETS)
+def test_single_model_presets_fit_the_leading_regressor_and_give_no_intervals(cls):
+    t = np.arange(50.0)
+    data = np.column_stack([10 + 0.2 * t + np.sin(t / 2), 5 + np.cos(t / 3)])
+    preset = cls([0, 1], [0, 1], 6, 1, n_leaders_for_ensemble=1, n_estimators_for_pred_interval=1, n_jobs=1)
+    preset.fit(data[:45])
+    # the same windows with the first leader of the ensembles' ranking as the plain estimator
+    name, window = preset.steps[0]
+    plain = OMBRELTimeSeriesEstimator(
+        [(name, clone(window)), ("model", leaders(1)[0])], [0, 1], [0, 1], lookback_win=6, pred_win=1
+    ).fit(data[:45])
+    np.testing.assert_allclose(
+        np.asarray(preset.predict(data[39:46]), dtype=float), np.asarray(plain.predict(data[39:46]), dtype=float)
+    )
+    with pytest.raises(Exception, match=_message("TESSANTSLIBS0052E")):
+        preset.predict_proba(data[39:46])
 
 
 @pytest.mark.parametrize("leaders", [0, 7])

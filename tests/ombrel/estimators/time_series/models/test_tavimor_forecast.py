@@ -347,3 +347,15 @@ def test_generalized_mean_forecasts_equal_linear_ones(seed, n, lookback, level):
         rtol=0,
         atol=1e-8,
     )
+
+
+@pytest.mark.parametrize("level", [1e9, -1e9])
+@pytest.mark.parametrize("trend", ["Linear", "Poly", "Mean"])
+@pytest.mark.parametrize("residual", ["Linear", "Difference", "GeneralizedMean"])
+def test_forecasts_move_with_the_level_of_the_series(trend, residual, level):
+    # every model is fitted by least squares with an intercept: a level only moves the forecasts
+    series = _seasonal(n=120)
+    base = Tavimor(trend, residual, lookback_win=12, prediction_win=6).fit(series).predict()
+    moved = Tavimor(trend, residual, lookback_win=12, prediction_win=6).fit(series + level).predict()
+    # the shifted series itself carries the rounding of the level, about 1e-7
+    np.testing.assert_allclose(moved - level, base, atol=1e-14 * abs(level))

@@ -205,6 +205,19 @@ def test_harmonic_features_are_cells_of_the_fit_and_keep_their_ranges():
     np.testing.assert_allclose(shifted[0], amplitude, rtol=1e-5)
 
 
+@pytest.mark.parametrize(
+    "level, scale", [(1e6, 1.0), (-1e6, 1.0), (0.0, 1e-3), (0.0, 1e3), (1e6, 1e3), (0.0, 1e-150), (0.0, 1e150)]
+)
+def test_harmonic_fit_does_not_change_with_the_magnitude_level_or_scale(level, scale):
+    # the model is linear in its amplitudes and offset: a level moves only the offset, a scale
+    # scales the amplitudes, and neither moves a phase
+    x, t = periodic_curve(n=150, seed=5)
+    base = dyvelta.__cal_freq_harmonics_amplitude__(x, t)
+    moved = dyvelta.__cal_freq_harmonics_amplitude__(level + scale * x, t)
+    np.testing.assert_allclose(np.array(moved[0]) / scale, base[0], rtol=1e-6)
+    np.testing.assert_allclose(moved[2], base[2], atol=1e-6)
+
+
 def test_an_array_changed_in_place_is_fitted_again():
     x, t = periodic_curve(n=100, seed=12)
     first = dyvelta.freq1_harmonics_amplitude_0(x, t)
