@@ -212,7 +212,7 @@ class DateTimeFormatter(EngineObject):
         Bound at engine/gateway/bind_collections.cc:210."""
 
 class DescribeReducer(UnaryReducer):
-    """Bound at engine/gateway/bind_series.cc:455.
+    """Bound at engine/gateway/bind_series.cc:461.
     Registered as com.qelmar.dovrane.time_series.core.utils.DescribeReducer."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: DescribeReducer) -> None"""
@@ -404,29 +404,29 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:48."""
+    """Bound at engine/gateway/values.cc:50."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> float:
         """__getitem__(self: DoubleArray, arg0: object) -> float
 
-        Bound at engine/gateway/values.cc:57."""
+        Bound at engine/gateway/values.cc:59."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: DoubleArray, arg0: object) -> None"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: DoubleArray) -> Iterator
 
-        Bound at engine/gateway/values.cc:71."""
+        Bound at engine/gateway/values.cc:73."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: DoubleArray) -> int
 
-        Bound at engine/gateway/values.cc:56."""
+        Bound at engine/gateway/values.cc:58."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DoubleArray) -> str
 
-        Bound at engine/gateway/values.cc:77."""
+        Bound at engine/gateway/values.cc:79."""
     def __setitem__(self, *args: Any, **kwargs: Any) -> None:
         """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/values.cc:61."""
+        Bound at engine/gateway/values.cc:63."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:242.
@@ -509,7 +509,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:63."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:189."""
+    """Bound at engine/gateway/values.cc:191."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -650,7 +650,7 @@ class FluvennaFactory(object):
         Bound at engine/gateway/bind_streams.cc:298."""
 
 class ForecastingPythonConnector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:212.
+    """Bound at engine/gateway/bind_forecasting.cc:223.
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -658,27 +658,27 @@ class ForecastingPythonConnector(object):
     def bulkTrain(*args: Any, **kwargs: Any) -> None:
         """bulkTrain(arg0: Vosterin, arg1: object, arg2: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:213."""
+        Bound at engine/gateway/bind_forecasting.cc:224."""
     @staticmethod
     def deserializeModel(*args: Any, **kwargs: Any) -> Vosterin:
         """deserializeModel(arg0: object) -> Vosterin
 
-        Bound at engine/gateway/bind_forecasting.cc:224."""
+        Bound at engine/gateway/bind_forecasting.cc:235."""
     @staticmethod
     def loadVosterin(*args: Any, **kwargs: Any) -> Vosterin:
         """loadVosterin(arg0: object) -> Vosterin
 
-        Bound at engine/gateway/bind_forecasting.cc:236."""
+        Bound at engine/gateway/bind_forecasting.cc:247."""
     @staticmethod
     def saveVosterin(*args: Any, **kwargs: Any) -> None:
         """saveVosterin(arg0: Vosterin, arg1: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:231."""
+        Bound at engine/gateway/bind_forecasting.cc:242."""
     @staticmethod
     def serializeModel(*args: Any, **kwargs: Any) -> str:
         """serializeModel(arg0: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:220."""
+        Bound at engine/gateway/bind_forecasting.cc:231."""
 
 class FrequentItemSet(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:209.
@@ -938,96 +938,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:147."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:86."""
+    """Bound at engine/gateway/values.cc:88."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:104."""
+        Bound at engine/gateway/values.cc:106."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:106."""
+        Bound at engine/gateway/values.cc:108."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:89."""
+        Bound at engine/gateway/values.cc:91."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: JavaList) -> Iterator
 
-        Bound at engine/gateway/values.cc:103."""
+        Bound at engine/gateway/values.cc:105."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:87."""
+        Bound at engine/gateway/values.cc:89."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaList) -> str
 
-        Bound at engine/gateway/values.cc:112."""
+        Bound at engine/gateway/values.cc:114."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:94."""
+        Bound at engine/gateway/values.cc:96."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:88."""
+        Bound at engine/gateway/values.cc:90."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:128."""
+    """Bound at engine/gateway/values.cc:130."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:145."""
+        Bound at engine/gateway/values.cc:147."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:175."""
+        Bound at engine/gateway/values.cc:177."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaMap, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:131."""
+        Bound at engine/gateway/values.cc:133."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: JavaMap) -> Iterator
 
-        Bound at engine/gateway/values.cc:168."""
+        Bound at engine/gateway/values.cc:170."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:129."""
+        Bound at engine/gateway/values.cc:131."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaMap) -> str
 
-        Bound at engine/gateway/values.cc:181."""
+        Bound at engine/gateway/values.cc:183."""
     def containsKey(self, *args: Any, **kwargs: Any) -> bool:
         """containsKey(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:143."""
+        Bound at engine/gateway/values.cc:145."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaMap, key: object, default: object = None) -> object
 
-        Bound at engine/gateway/values.cc:136."""
+        Bound at engine/gateway/values.cc:138."""
     def items(self, *args: Any, **kwargs: Any) -> list:
         """items(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:161."""
+        Bound at engine/gateway/values.cc:163."""
     def keys(self, *args: Any, **kwargs: Any) -> list:
         """keys(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:147."""
+        Bound at engine/gateway/values.cc:149."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:130."""
+        Bound at engine/gateway/values.cc:132."""
     def values(self, *args: Any, **kwargs: Any) -> list:
         """values(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:154."""
+        Bound at engine/gateway/values.cc:156."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:142.
@@ -1779,18 +1779,18 @@ class Runtime(object):
         Bound at engine/gateway/bind_streams.cc:287."""
 
 class SeasonSelector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:247.
+    """Bound at engine/gateway/bind_forecasting.cc:258.
     Registered as com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: SeasonSelector, arg0: object, arg1: object) -> None"""
     def getMultiSeasonLength(self, *args: Any, **kwargs: Any) -> JavaList:
         """getMultiSeasonLength(self: SeasonSelector, arg0: object, arg1: DoubleArray) -> JavaList
 
-        Bound at engine/gateway/bind_forecasting.cc:261."""
+        Bound at engine/gateway/bind_forecasting.cc:272."""
     def getSeasonLength(self, *args: Any, **kwargs: Any) -> int:
         """getSeasonLength(self: SeasonSelector, arg0: DoubleArray) -> int
 
-        Bound at engine/gateway/bind_forecasting.cc:255."""
+        Bound at engine/gateway/bind_forecasting.cc:266."""
 
 class SegmentationTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:165.
@@ -1896,54 +1896,54 @@ class StatTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:212."""
 
 class Statistics(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:437.
+    """Bound at engine/gateway/bind_series.cc:441.
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: Statistics) -> str
 
-        Bound at engine/gateway/bind_series.cc:448."""
+        Bound at engine/gateway/bind_series.cc:454."""
     def count(self, *args: Any, **kwargs: Any) -> int:
         """count(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:443."""
+        Bound at engine/gateway/bind_series.cc:447."""
     def first(self, *args: Any, **kwargs: Any) -> Any:
         """first(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:441."""
+        Bound at engine/gateway/bind_series.cc:445."""
     def frequency(self, *args: Any, **kwargs: Any) -> int:
         """frequency(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:440."""
+        Bound at engine/gateway/bind_series.cc:444."""
     def last(self, *args: Any, **kwargs: Any) -> Any:
         """last(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:442."""
+        Bound at engine/gateway/bind_series.cc:446."""
     def maxInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
         """maxInterArrivalTime(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:445."""
+        Bound at engine/gateway/bind_series.cc:450."""
     def meanInterArrivalTime(self, *args: Any, **kwargs: Any) -> float:
         """meanInterArrivalTime(self: Statistics) -> float
 
-        Bound at engine/gateway/bind_series.cc:446."""
+        Bound at engine/gateway/bind_series.cc:452."""
     def minInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
         """minInterArrivalTime(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:444."""
+        Bound at engine/gateway/bind_series.cc:448."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: Statistics) -> str
 
-        Bound at engine/gateway/bind_series.cc:447."""
+        Bound at engine/gateway/bind_series.cc:453."""
     def top(self, *args: Any, **kwargs: Any) -> Any:
         """top(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:438."""
+        Bound at engine/gateway/bind_series.cc:442."""
     def unique(self, *args: Any, **kwargs: Any) -> int:
         """unique(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:439."""
+        Bound at engine/gateway/bind_series.cc:443."""
 
 class Stream(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:120."""
@@ -2220,7 +2220,7 @@ class TimeSeries(EngineObject):
         Bound at engine/gateway/bind_series.cc:275."""
 
 class TimeUnits(object):
-    """Bound at engine/gateway/bind_forecasting.cc:139.
+    """Bound at engine/gateway/bind_forecasting.cc:150.
     Registered as com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits."""
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
@@ -2228,7 +2228,7 @@ class TimeUnits(object):
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: TimeUnits) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:140."""
+        Bound at engine/gateway/bind_forecasting.cc:151."""
 
 class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
@@ -2236,7 +2236,7 @@ class Transform(EngineObject):
         """__init__(...)"""
 
 class UnaryReducer(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:452."""
+    """Bound at engine/gateway/bind_series.cc:458."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -2290,62 +2290,62 @@ class ValueCounts(EngineObject):
         Bound at engine/gateway/bind_transforms.cc:70."""
 
 class Vosterin(EngineObject):
-    """Bound at engine/gateway/bind_forecasting.cc:144.
+    """Bound at engine/gateway/bind_forecasting.cc:155.
     Registered as com.qelmar.dovrane.time_series.forecasting.models.Vosterin."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: Vosterin, arg0: Algorithm) -> None"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:206."""
+        Bound at engine/gateway/bind_forecasting.cc:217."""
     def __str__(self, *args: Any, **kwargs: Any) -> str:
         """__str__(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:202."""
+        Bound at engine/gateway/bind_forecasting.cc:213."""
     def boundsAt(self, *args: Any, **kwargs: Any) -> DoubleArray:
         """boundsAt(self: Vosterin, arg0: object, arg1: object) -> DoubleArray
 
-        Bound at engine/gateway/bind_forecasting.cc:163."""
+        Bound at engine/gateway/bind_forecasting.cc:174."""
     def errorAt(self, *args: Any, **kwargs: Any) -> float:
         """errorAt(self: Vosterin, arg0: object) -> float
 
-        Bound at engine/gateway/bind_forecasting.cc:172."""
+        Bound at engine/gateway/bind_forecasting.cc:183."""
     def forecastAt(self, *args: Any, **kwargs: Any) -> float:
         """forecastAt(self: Vosterin, arg0: object) -> float
 
-        Bound at engine/gateway/bind_forecasting.cc:158."""
+        Bound at engine/gateway/bind_forecasting.cc:169."""
     def getAverageInterval(self, *args: Any, **kwargs: Any) -> float:
         """getAverageInterval(self: Vosterin) -> float
 
-        Bound at engine/gateway/bind_forecasting.cc:182."""
+        Bound at engine/gateway/bind_forecasting.cc:193."""
     def getErrorHorizonLength(self, *args: Any, **kwargs: Any) -> int:
         """getErrorHorizonLength(self: Vosterin) -> int
 
-        Bound at engine/gateway/bind_forecasting.cc:186."""
+        Bound at engine/gateway/bind_forecasting.cc:197."""
     def getInitialTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
         """getInitialTimeUpdated(self: Vosterin) -> int
 
-        Bound at engine/gateway/bind_forecasting.cc:190."""
+        Bound at engine/gateway/bind_forecasting.cc:201."""
     def getLastTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
         """getLastTimeUpdated(self: Vosterin) -> int
 
-        Bound at engine/gateway/bind_forecasting.cc:194."""
+        Bound at engine/gateway/bind_forecasting.cc:205."""
     def isInitialized(self, *args: Any, **kwargs: Any) -> bool:
         """isInitialized(self: Vosterin) -> bool
 
-        Bound at engine/gateway/bind_forecasting.cc:177."""
+        Bound at engine/gateway/bind_forecasting.cc:188."""
     def resetModel(self, *args: Any, **kwargs: Any) -> None:
         """resetModel(self: Vosterin) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:181."""
+        Bound at engine/gateway/bind_forecasting.cc:192."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:198."""
+        Bound at engine/gateway/bind_forecasting.cc:209."""
     def updateModel(self, *args: Any, **kwargs: Any) -> None:
         """updateModel(self: Vosterin, arg0: object, arg1: object, arg2: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:149."""
+        Bound at engine/gateway/bind_forecasting.cc:160."""
 
 class ZonedDateTime(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:218.
