@@ -1,7 +1,8 @@
-"""The batch kernel at its limits: values near the double range, and Ctrl-C during a batch.
+"""The batch kernel at its limits: values near the double range, windows of every magnitude,
+and Ctrl-C during a batch.
 
-Both run in a fresh interpreter under a deadline: the faults they pin looped, grew memory
-without bound or ignored the interrupt.
+Each runs in a fresh interpreter under a deadline: the faults they pin looped, grew memory
+without bound, crashed the interpreter or ignored the interrupt.
 """
 
 import json
@@ -129,9 +130,7 @@ def every_name_at_magnitudes():
 
 
 @pytest.mark.parametrize("magnitude", _MAGNITUDES)
-def test_every_name_of_the_kernel_equals_the_per_window_path_at_every_magnitude(
-    every_name_at_magnitudes, magnitude
-):
+def test_every_name_of_the_kernel_equals_the_per_window_path_at_every_magnitude(every_name_at_magnitudes, magnitude):
     done = every_name_at_magnitudes
     assert done.returncode == 0, done.stderr[-2000:]
     assert json.loads(done.stdout)[str(magnitude)] == []
