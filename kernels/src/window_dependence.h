@@ -85,12 +85,9 @@ inline double aggregated_autocorrelation(const double *x, std::size_t n, Aggrega
         case Aggregate::Deviation:
             return std::sqrt(window_numeric::variance(coefficients.data(), lag,
                                                       static_cast<double>(lag), scratch));
-        case Aggregate::Median: {
+        case Aggregate::Median:
             std::sort(coefficients.begin(), coefficients.end());
-            const std::size_t half = lag / 2;
-            return lag % 2 ? coefficients[half]
-                           : (coefficients[half - 1] + coefficients[half]) / 2.0;
-        }
+            return window_numeric::sorted_median(coefficients.data(), lag);
     }
     return kNan;
 }

@@ -72,6 +72,7 @@ std::vector<std::size_t> feature_widths(const std::vector<std::string> &func_nam
 }  // namespace
 
 void bind_window_features(py::module_ &m) {
+    m.attr("window_min_length") = tse_kernels::kMinWindowLength;
     m.def("window_feature_names", &feature_names,
           "The pair (registry feature names, pandas aggregation names) that window_features "
           "computes.");

@@ -397,12 +397,9 @@ inline double *ColumnFeatures::write(WindowFeature feature, const double *x, dou
         case WindowFeature::PdMin:
             *out = sorted_values().front();
             break;
-        case WindowFeature::PdMedian: {
-            const std::size_t half = n_ / 2;
-            const double *s = sorted();
-            *out = n_ % 2 ? s[half] : (s[half - 1] + s[half]) / 2.0;
+        case WindowFeature::PdMedian:
+            *out = wn::sorted_median(sorted(), n_);
             break;
-        }
         case WindowFeature::PdSum:
             *out = wn::pairwise_sum(x, n_);
             break;
@@ -459,9 +456,8 @@ inline double ColumnFeatures::write_dependence(WindowFeature feature, const doub
         case WindowFeature::CidCe:
             return wd::complexity_estimate(diff_);
         case WindowFeature::SymmetryLooking: {
-            const std::size_t half = n_ / 2;
             const std::vector<double> &s = sorted_values();
-            const double median = n_ % 2 ? s[half] : (s[half - 1] + s[half]) / 2.0;
+            const double median = window_numeric::sorted_median(s.data(), n_);
             return std::fabs(mean_ - median) < 0.5 * (s.back() - s.front());
         }
         case WindowFeature::ApproximateEntropy:
@@ -550,8 +546,7 @@ inline double ColumnFeatures::write_distribution(WindowFeature feature, const do
             return share_within(x, mean_, std::sqrt(window_numeric::variance(x, n_, n, scratch_)));
         case WindowFeature::ProportionWithinStdMedian: {
             const double *sorted = sorted_values().data();
-            const std::size_t half = n_ / 2;
-            const double median = n_ % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
+            const double median = window_numeric::sorted_median(sorted, n_);
             const double range = window_numeric::sorted_quantile(sorted, n_, 0.75) -
                                  window_numeric::sorted_quantile(sorted, n_, 0.25);
             return share_within(x, median, 1.35 * range);

@@ -223,13 +223,36 @@ inline DickeyFuller dickey_fuller(const double *x, std::size_t n, const double *
 // (q[i-1], q[i]], the lowest value in the first), the mean level and mean change x[t + 1] -
 // x[t] per bin summed with compensation, and the least-squares quadratic through the means
 // (columns scaled to unit norm, cutoff 4 eps). Fails (empty) when two quartiles coincide.
+// The means are scaled by powers of two before the fit, so that their squares neither
+// overflow nor underflow (an exact change of units), and the coefficients scaled back.
 struct Drift {
     bool fitted = false;
     bool deferred = false;
     double coefficients[3] = {kNan, kNan, kNan};  // highest power first, refined
     double rough[3] = {kNan, kNan, kNan};         // before the refinement
     double errors[3] = {0.0, 0.0, 0.0};           // bounds on their rounding errors
+    // the means were divided by 2^level_exponent and 2^change_exponent for the fit
+    int level_exponent = 0, change_exponent = 0;
 };
+
+namespace detail {
+
+// The exponent e with 2^(e - 1) <= max |v| < 2^e (0 when all are 0).
+inline int binary_exponent(const double *v, int n) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(v[i]));
+    int e = 0;
+    std::frexp(largest, &e);
+    return e;
+}
+
+// The factor 2^exponent by which the coefficient of level^power of the fit in scaled units
+// turns into that of the fit in the window's units.
+inline int unit_exponent(const Drift &drift, int power) {
+    return drift.change_exponent - power * drift.level_exponent;
+}
+
+}  // namespace detail
 
 inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &levels) {
     Drift drift;
@@ -267,6 +290,18 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         mean_d[points] = sum_d[b] / static_cast<double>(count[b]);
         ++points;
     }
+    // sums beyond the double range: whether they overflow is the other code's to decide
+    for (int r = 0; r < points; ++r)
+        if (!std::isfinite(mean_x[r]) || !std::isfinite(mean_d[r])) {
+            drift.deferred = true;
+            return drift;
+        }
+    drift.level_exponent = detail::binary_exponent(mean_x, points);
+    drift.change_exponent = detail::binary_exponent(mean_d, points);
+    for (int r = 0; r < points; ++r) {
+        mean_x[r] = std::ldexp(mean_x[r], -drift.level_exponent);
+        mean_d[r] = std::ldexp(mean_d[r], -drift.change_exponent);
+    }
     Matrix lhs(points, 3);
     Vector rhs(points);
     for (int r = 0; r < points; ++r) {
@@ -294,10 +329,12 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
     const Vector correction = svd.solve(exact_residual(lhs, params, rhs));
     drift.fitted = true;
     for (int c = 0; c < 3; ++c) {
-        drift.coefficients[c] = (params(c) + correction(c)) / scale[c];
-        drift.rough[c] = params(c) / scale[c];
-        drift.errors[c] =
-            (kSolverMargin * std::fabs(correction(c)) + kEps * std::fabs(params(c))) / scale[c];
+        const int units = detail::unit_exponent(drift, 2 - c);
+        drift.coefficients[c] = std::ldexp((params(c) + correction(c)) / scale[c], units);
+        drift.rough[c] = std::ldexp(params(c) / scale[c], units);
+        drift.errors[c] = std::ldexp(
+            (kSolverMargin * std::fabs(correction(c)) + kEps * std::fabs(params(c))) / scale[c],
+            units);
     }
     return drift;
 }
@@ -329,11 +366,16 @@ inline double largest_root(double a, double b, double c, bool &complex) {
 inline Answer largest_fixed_point(const Drift &drift) {
     if (drift.deferred) return {kNan, true};
     if (!drift.fitted) return {kNan, false};
-    const double a = drift.coefficients[0], b = drift.coefficients[1], c = drift.coefficients[2];
+    // the roots in the scaled units of the fit, where the coefficients are of moderate size
+    auto scaled = [&drift](const double *coefficients, int c) {
+        return std::ldexp(coefficients[c], -detail::unit_exponent(drift, 2 - c));
+    };
+    const double a = scaled(drift.coefficients, 0), b = scaled(drift.coefficients, 1),
+                 c = scaled(drift.coefficients, 2);
     bool complex, rough_complex;
     const double root = detail::largest_root(a, b, c, complex);
-    const double rough =
-        detail::largest_root(drift.rough[0], drift.rough[1], drift.rough[2], rough_complex);
+    const double rough = detail::largest_root(scaled(drift.rough, 0), scaled(drift.rough, 1),
+                                              scaled(drift.rough, 2), rough_complex);
     if (complex != rough_complex) return {kNan, true};
     if (std::isnan(root)) return {root, std::isnan(rough) != std::isnan(root)};
     double error = kSolverMargin * std::fabs(root - rough);
@@ -341,7 +383,7 @@ inline Answer largest_fixed_point(const Drift &drift) {
     // are certain only to the rounding of its entries
     if (a != 0.0) error += kEps * (std::fabs(b / a) + std::fabs(c / a));
     if (!certain(root, error)) return {kNan, true};
-    return {root, false};
+    return {std::ldexp(root, drift.level_exponent), false};
 }
 
 }  // namespace window_fits

@@ -56,8 +56,9 @@ inline double variance(const double *a, std::size_t n, double divisor,
     return pairwise_sum(scratch.data(), n) / divisor;
 }
 
-// numpy's median of k sorted values: NaN for none; its sum starts from 0.0, so that a -0.0
-// comes out as 0.0 (which decides the sign of an infinity divided by it).
+// numpy's median of k sorted values, and pandas' too: NaN for none; its sum starts from 0.0,
+// so that a -0.0 comes out as 0.0 (which decides the sign of an infinity divided by it). The
+// one median of the batch: every feature that takes a median takes it here.
 inline double sorted_median(const double *sorted, std::size_t k) {
     if (k == 0) return std::numeric_limits<double>::quiet_NaN();
     const std::size_t half = k / 2;

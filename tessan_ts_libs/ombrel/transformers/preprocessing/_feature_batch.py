@@ -21,7 +21,6 @@ except ImportError:  # the native part is not built: the per-window path does th
 
 # Integers up to this size keep every sum and square of a window exact in 64-bit floats.
 _EXACT_INTEGER = 2**26
-_MIN_LOOKBACK = 4
 # Element types that float64 holds value for value: such windows are widened before either path
 # sees them, so that both compute on the same values and the kernel can take them.
 _HELD_EXACTLY = (np.dtype(np.float32), np.dtype(np.float16), np.dtype(np.bool_))
@@ -33,7 +32,7 @@ def exact_float64(windows):
 
 
 def _kernel_input(windows):
-    if windows.ndim != 3 or windows.shape[1] < _MIN_LOOKBACK or windows.shape[0] == 0:
+    if windows.ndim != 3 or windows.shape[1] < _kernels.window_min_length or windows.shape[0] == 0:
         return None
     if windows.dtype == np.float64:
         return windows

@@ -277,3 +277,14 @@ def test_feature_tables_of_both_paths_are_equal_through_the_transformers(monkeyp
         np.testing.assert_allclose(
             batch[:, block][:, fft], reference[:, block][:, fft], rtol=1e-12, atol=1e-12 * 12 * np.abs(X).max()
         )
+
+
+@pytest.mark.parametrize("middle", [[-0.0], [-0.0, -0.0]], ids=["odd", "even"])
+def test_medians_of_negative_zeros_carry_the_sign_pandas_and_numpy_give(middle):
+    # both start their sum from 0.0, so a median of -0.0 comes out as 0.0
+    window = np.array([-2.0, -1.0, *middle, 1.0, 2.0])
+    names = ["symmetry_looking", "proportion_within_std_median"]
+    batch, _ = kernels.window_features(window.reshape(1, -1, 1), names, ["median"], 1)
+    reference, _ = _per_window(window.reshape(1, -1, 1), names, ["median"])
+    np.testing.assert_array_equal(np.signbit(batch), np.signbit(reference))
+    assert not np.signbit(batch[0, -1])

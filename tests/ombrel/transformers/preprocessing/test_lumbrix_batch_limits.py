@@ -1,9 +1,11 @@
-"""The batch kernel at its limits: values near the double range, and Ctrl-C during a batch.
+"""The batch kernel at its limits: values near the double range, windows of every magnitude,
+and Ctrl-C during a batch.
 
-Both run in a fresh interpreter under a deadline: the faults they pin looped, grew memory
-without bound or ignored the interrupt.
+Each runs in a fresh interpreter under a deadline: the faults they pin looped, grew memory
+without bound, crashed the interpreter or ignored the interrupt.
 """
 
+import json
 import pathlib
 
 import pytest
@@ -91,3 +93,52 @@ def test_an_interrupt_during_a_batch_stops_it(n_threads):
     done = run_python(_INTERRUPT_DURING_A_BATCH, 600, args=(n_threads,), cwd=_ROOT)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.split() == ["['<module>']"]
+
+
+_MAGNITUDES = (1e-300, 1e-200, 1e-150, 1e-110, 1e-90, 1e-30, 1.0, 1e30, 1e80, 1e150, 1e200, 1e300)
+
+# Every name the kernel knows, at every magnitude, against the per-window path: the names whose
+# values differ beyond the comparison of the batch tests, per magnitude. The kernel's values
+# left to the per-call function are filled in as the transformers fill them.
+_EVERY_NAME_AT_MAGNITUDES = r"""
+import json, sys
+import numpy as np
+from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch
+from tests.ombrel.transformers.preprocessing.test_lumbrix_batch import (
+    FUNCTION_NAMES, PANDAS_NAMES, _FITTED, _per_window, _tolerances, _windows)
+
+base = np.random.default_rng(11).normal(size=(12, 2))
+mismatches = {}
+for magnitude in sys.argv[1:]:
+    windows = _windows(base * float(magnitude), 8)
+    batch = _feature_batch.kernel_features(windows, windows, FUNCTION_NAMES, PANDAS_NAMES, 1)
+    reference, columns = _per_window(windows, FUNCTION_NAMES, PANDAS_NAMES)
+    atol = _tolerances(columns, windows, reference)
+    rtol = np.array([1e-9 if any(f in c for f in _FITTED) else 1e-12 for c in columns])
+    with np.errstate(invalid="ignore", over="ignore"):
+        close = (batch == reference) | (np.abs(batch - reference) <= atol + rtol * np.abs(reference))
+    wrong = ~(close | (np.isnan(batch) & np.isnan(reference)))
+    mismatches[magnitude] = sorted({columns[j][3:] for j in np.nonzero(wrong.any(axis=0))[0]})
+print(json.dumps(mismatches))
+"""
+
+
+@pytest.fixture(scope="module")
+def every_name_at_magnitudes():
+    # a fresh interpreter: the fault this pins killed it (SIGSEGV in the drift fit)
+    return run_python(_EVERY_NAME_AT_MAGNITUDES, 600, args=_MAGNITUDES, cwd=_ROOT)
+
+
+@pytest.mark.parametrize("magnitude", _MAGNITUDES)
+def test_every_name_of_the_kernel_equals_the_per_window_path_at_every_magnitude(every_name_at_magnitudes, magnitude):
+    done = every_name_at_magnitudes
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert json.loads(done.stdout)[str(magnitude)] == []
+
+
+def test_no_feature_prints_a_complaint_of_the_linear_algebra_at_any_magnitude(every_name_at_magnitudes):
+    # LAPACK writes "On entry to DLASCL parameter number 4 had an illegal value" to the
+    # process's own output, past Python's streams, when a fit meets inf or NaN
+    done = every_name_at_magnitudes
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert "illegal value" not in done.stdout + done.stderr

@@ -26,12 +26,20 @@ def _checked_order(k, n):
     return check_int_at_least(k, "k", 0)
 
 
+def _design(x, k):
+    n = len(x)
+    return np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
+
+
 def _fit_autoregression(x, k):
     """Conditional least-squares fit of x[t] on 1, x[t - 1], ..., x[t - k].
 
-    Returns the constant, then the coefficients of lags 1 to k: the minimum-norm solution
-    that the pseudo-inverse gives (same singular-value cutoff), so a rank-deficient design
-    still has one answer.
+    Returns the constant, then the coefficients of lags 1 to k. A design of full column rank
+    has one answer, which a level and a scale of the series do not change but for the
+    constant: it is fitted to the series centred and scaled, where neither costs digits. Any
+    other design keeps the minimum-norm solution that the pseudo-inverse gives (same
+    singular-value cutoff) on the series as it is, so a rank-deficient design still has one
+    answer.
     """
     n = len(x)
     if k >= n:
@@ -39,8 +47,16 @@ def _fit_autoregression(x, k):
     if not np.isfinite(x).all():
         # refused before LAPACK, which would print a complaint about the values on the way
         raise LinAlgError("the series holds values that are not finite")
-    design = np.column_stack([np.ones(n - k)] + [x[k - lag : n - lag] for lag in range(1, k + 1)])
-    return np.linalg.lstsq(design, x[k:], rcond=_PINV_CUTOFF)[0]
+    level = np.mean(x)
+    spread = np.max(np.abs(x - level))
+    if spread > 0 and np.isfinite(spread):
+        z = (x - level) / spread
+        params, _, rank, _ = np.linalg.lstsq(_design(z, k), z[k:], rcond=_PINV_CUTOFF)
+        if rank == k + 1:
+            # x = level + spread * z turns the constant c of z into spread * c + level * (1 - sum)
+            params[0] = spread * params[0] + level * (1.0 - np.sum(params[1:]))
+            return params
+    return np.linalg.lstsq(_design(x, k), x[k:], rcond=_PINV_CUTOFF)[0]
 
 
 def ar_coefficient(x, coeff=1, k=None, ignore_nan=True):

@@ -124,21 +124,27 @@ def count(x, ignore_nan=True):
 
 
 def _central_moments(x, order):
-    """The mean and the second and ``order``-th central moments, in scipy's arithmetic.
+    """The mean, and the second and ``order``-th central moments of the deviations scaled by
+    2**-e, with the e that brings the largest deviation near 1.
 
-    The powers are formed by squaring as ``scipy.stats.moment`` forms them, so the results are
-    scipy's without the cost of its axis and NaN-policy machinery.
+    The powers of deviations near the ends of the double range leave it long before the
+    deviations do; scaling by a power of two rounds nothing, so each moment is scipy's times
+    2**(-order * e). The powers are formed by squaring as ``scipy.stats.moment`` forms them,
+    without the cost of its axis and NaN-policy machinery.
     """
     mean = x.mean()
     deviations = x - mean
+    e = int(np.frexp(np.max(np.abs(deviations)))[1]) if np.isfinite(deviations).all() else 0
+    deviations = np.ldexp(deviations, -e)
     squares = deviations**2
     m2 = np.mean(squares)
     higher = squares * deviations if order == 3 else squares**2
-    return mean, m2, np.mean(higher)
+    return np.ldexp(mean, -e), m2, np.mean(higher)
 
 
 def _standardised(mean, m2, moment, power):
-    """``moment / m2**power``, NaN where the spread is below the resolution of the mean."""
+    """``moment / m2**power``, NaN where the spread is below the resolution of the mean (all
+    three as scaled alike)."""
     zero = m2 <= (np.finfo(m2.dtype).resolution * mean) ** 2
     return np.where(zero, np.nan, moment / m2**power)[()]
 

@@ -39,10 +39,51 @@ def _fit_binned_drift(x, m, r):
     result.dropna(inplace=True)
     if result.empty:  # no bin has a mean change (the changes are NaN kept in)
         return [np.nan] * (m + 1)
+    return _scaled_polyfit(result.x_mean.to_numpy(), result.y_mean.to_numpy(), m)
+
+
+def _binary_exponent(values):
+    """The exponent e with 2**(e - 1) <= max |values| < 2**e (0 when all are 0)."""
+    return int(np.frexp(np.max(np.abs(values)))[1])
+
+
+def _scaled_polyfit(level, change, m):
+    """``np.polyfit(level, change, m)`` fitted on both variables scaled by powers of two.
+
+    The powers of a level near the ends of the double range leave it, and the solver then
+    meets inf or NaN (it prints complaints, and on some inputs never returns). Scaling by
+    powers of two is exact, so on ordinary values the coefficients are polyfit's to the bit.
+    """
+    if not (np.isfinite(level).all() and np.isfinite(change).all()):
+        return [np.nan] * (m + 1)
+    e_level, e_change = _binary_exponent(level), _binary_exponent(change)
     try:
-        return np.polyfit(result.x_mean, result.y_mean, deg=m)
+        fitted = np.polyfit(np.ldexp(level, -e_level), np.ldexp(change, -e_change), deg=m)
     except (np.linalg.LinAlgError, ValueError):
         return [np.nan] * (m + 1)
+    # the coefficient of level**p scales by 2**(e_change - p * e_level); highest power first
+    return np.ldexp(fitted, e_change - e_level * np.arange(m, -1, -1))
+
+
+def _largest_real_root(coefficients):
+    """The largest real part of the roots of the polynomial (highest power first).
+
+    With x = 2**shift * u, the first and last nonzero coefficients of the polynomial in u are
+    of one size, and all are scaled by one more power of two to keep the largest near 1: the
+    companion matrix of a fit to levels near the ends of the double range would otherwise hold
+    infinities. Scaling by powers of two rounds nothing.
+    """
+    c = np.asarray(coefficients, dtype=np.float64)
+    nonzero = np.flatnonzero(c)
+    if len(nonzero) < 2 or not np.isfinite(c).all():
+        return np.max(np.real(np.roots(c)))  # no root, or numpy's refusal
+    powers = np.arange(len(c) - 1, -1, -1)
+    exponents = np.frexp(c)[1]
+    first, last = nonzero[0], nonzero[-1]
+    shift = int(round((exponents[last] - exponents[first]) / (last - first)))
+    scaled = exponents + shift * powers
+    balanced = np.ldexp(c, shift * powers - scaled[nonzero].max())
+    return np.ldexp(np.max(np.real(np.roots(balanced))), shift)
 
 
 def friedrich_coefficients(x, m=2, r=4, coeff=1, ignore_nan=True):
@@ -89,6 +130,6 @@ def max_langevin_fixed_point(x, r=4, m=2, ignore_nan=True):
     coeff = face()._estimate_friedrich_coefficients(x, m, r)
     try:
         with quiet():
-            return np.max(np.real(np.roots(coeff)))
+            return _largest_real_root(coeff)
     except (np.linalg.LinAlgError, ValueError):
         return NAN
