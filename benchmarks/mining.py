@@ -79,15 +79,14 @@ def discriminatory_against_frequent(tsc, left, right):
     ml = tsc._jvm.com.qelmar.dovrane.time_series.ml
     hardware = tsc._jvm.java.lang.Runtime.getRuntime().availableProcessors()
     print(f"the miners run on 1 thread and on all {hardware} hardware threads")
-    kinds = [
-        ("item sets", ParvolinFactory.Factory(tsc), ml.itemset_mining.ItemSetMining, lambda m: len(m.item_sets)),
-        ("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences)),
-    ]
-    for kind, factory, engine_class, read in kinds:
+
+    def compare(kind, factory, engine_class, read):
         for name, threads in (("1 thread", 1), ("all threads", 0)):
             engine_class.setThreads(threads)
             try:
-                frequent = timed(lambda: read(factory.frequent(left, 0.6, 3)) + read(factory.frequent(right, 0.6, 3)), 3)[1]
+                _, frequent = timed(
+                    lambda: read(factory.frequent(left, 0.6, 3)) + read(factory.frequent(right, 0.6, 3)), 3
+                )
                 found, discriminatory = timed(lambda: read(factory.discriminatory(left, right, 0.6, 3, 0.0)), 3)
             finally:
                 engine_class.setThreads(0)
@@ -96,6 +95,9 @@ def discriminatory_against_frequent(tsc, left, right):
                 f"frequent on both sides {frequent:.3f} s"
             )
             VERDICTS.append((f"discriminatory {kind} on {name} / frequent on both sides", discriminatory / frequent, 3))
+
+    compare("item sets", ParvolinFactory.Factory(tsc), ml.itemset_mining.ItemSetMining, lambda m: len(m.item_sets))
+    compare("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences))
 
 
 def not_matching(tsc, catenwold_of):

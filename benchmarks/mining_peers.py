@@ -151,7 +151,9 @@ def sequences_case(tsc, n, length, items, min_support, max_length):
         (f"sequences {n:,}: engine on {name} / prefixspan", best[name] / best["prefixspan"], target)
         for name, target in (("1 thread", 0.05), ("all threads", None))
     ]
-    rows.append((f"sequences: engine time {n:,} / {n // 2:,} on 1 thread (linear: 2)", best["1 thread"] / best["half"], 2.5))
+    rows.append(
+        (f"sequences: engine time {n:,} / {n // 2:,} on 1 thread (linear: 2)", best["1 thread"] / best["half"], 2.5)
+    )
     return rows
 
 
@@ -224,10 +226,22 @@ def itemsets_case(tsc, n, items, min_support, as_text):
         one = name == "1 thread"  # the targets hold on one thread; all threads for information
         mining, whole = best[f"mining on {name}"], best[f"whole run on {name}"]
         rows += [
-            (f"item sets {n:,} as {kind}: engine on {name} / fpgrowth", mining / best["fpgrowth"], 0.02 if one else None),
-            (f"item sets {n:,} as {kind}: engine on {name} / Python Eclat", mining / best["Python Eclat"], 0.1 if one else None),
+            (
+                f"item sets {n:,} as {kind}: engine on {name} / fpgrowth",
+                mining / best["fpgrowth"],
+                0.02 if one else None,
+            ),
+            (
+                f"item sets {n:,} as {kind}: engine on {name} / Python Eclat",
+                mining / best["Python Eclat"],
+                0.1 if one else None,
+            ),
             # the targets are per stage; the whole run is shown beside them
-            (f"item sets {n:,} as {kind}: whole run on {name} / one-hot table + fpgrowth", whole / (tabling + best["fpgrowth"]), None),
+            (
+                f"item sets {n:,} as {kind}: whole run on {name} / one-hot table + fpgrowth",
+                whole / (tabling + best["fpgrowth"]),
+                None,
+            ),
             (f"item sets {n:,} as {kind}: whole run on {name} / Python Eclat", whole / best["Python Eclat"], None),
         ]
     return rows

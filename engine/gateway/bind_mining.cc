@@ -362,9 +362,8 @@ void bind_miners(py::module_ &m) {
                            const long long n = to_long(max_length, std::string(w) + " maxLength");
                            const double l = to_double(min_lift, std::string(w) + " minLift");
                            LongCall call;
-                           return mine_discriminatory_sequences(sequences_of(left),
-                                                                sequences_of(right), s, n, l,
-                                                                sequence_threads);
+                           return mine_discriminatory_sequences(
+                               sequences_of(left), sequences_of(right), s, n, l, sequence_threads);
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {

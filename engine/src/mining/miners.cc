@@ -42,19 +42,19 @@ EncodedSequences both_sides(const Sequences &left, const Sequences &right, unsig
 // follow the found order, whatever the number of threads.
 template <class Statistics, class Shape>
 typename MinedModel<Mined<Shape, Statistics>>::Ptr model_of(std::vector<Found<Shape>> found,
-                                                             std::size_t left, std::size_t right,
-                                                             const MiningSettings &settings) {
+                                                            std::size_t left, std::size_t right,
+                                                            const MiningSettings &settings) {
     using Pattern = Mined<Shape, Statistics>;
     std::vector<typename Pattern::Ptr> patterns;
     for (auto &f : found) {
         std::shared_ptr<Statistics> stats;
         if constexpr (std::is_same_v<Statistics, FrequentStatistics>) {
-            stats = std::make_shared<Statistics>(static_cast<long long>(left), f.matched,
-                                                 f.durations);
+            stats =
+                std::make_shared<Statistics>(static_cast<long long>(left), f.matched, f.durations);
         } else {
-            stats = std::make_shared<Statistics>(static_cast<long long>(left), f.matched,
-                                                 static_cast<long long>(right), f.right,
-                                                 f.durations);
+            stats =
+                std::make_shared<Statistics>(static_cast<long long>(left), f.matched,
+                                             static_cast<long long>(right), f.right, f.durations);
             if (!(stats->lift() >= settings.min_lift)) continue;
         }
         patterns.push_back(std::make_shared<Pattern>(std::move(f.shape), std::move(stats),

@@ -95,8 +95,8 @@ class Growth {
         std::vector<int> &follows = w.count_follow, &joins = w.count_join;
         std::vector<int> met;
         const Entry *begin = entries.data(), *end = begin + entries.size();
-        const Entry *mined_end = std::partition_point(
-            begin, end, [&](const Entry &e) { return e.sequence < mined_; });
+        const Entry *mined_end =
+            std::partition_point(begin, end, [&](const Entry &e) { return e.sequence < mined_; });
         scan(begin, mined_end, last, w, [&](bool join, int id, const Entry &, std::int32_t) {
             if (follows[id] == 0 && joins[id] == 0) met.push_back(id);
             ++(join ? joins : follows)[id];

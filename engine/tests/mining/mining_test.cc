@@ -187,7 +187,8 @@ TEST(Miners, FindTheFrequentItemSetsAndSequences) {
     const auto matcher = SequenceMatcher::subseq(0.0, MatcherThreshold::PS);
     for (const auto &p : seqs->patterns()) {
         long long matched = 0;
-        for (const auto &c : fixture()) matched += matcher->match(*p->shape(), *c, ItemsOf::Lists).has_value();
+        for (const auto &c : fixture())
+            matched += matcher->match(*p->shape(), *c, ItemsOf::Lists).has_value();
         EXPECT_EQ(matched, p->statistics()->binary_match_norm_frequency()) << p->text();
         EXPECT_EQ(matched, p->statistics()->duration_statistics()->count());
     }

@@ -50,10 +50,14 @@ def _kept_threads(engine_class):
 SETTINGS = [
     pytest.param(_kept_threads("data_curation.Pellamor"), "Pellamor.setThreads threads", id="curation setThreads"),
     pytest.param(
-        _kept_threads("itemset_mining.ItemSetMining"), "ItemSetMining.setThreads threads", id="item-set miner setThreads"
+        _kept_threads("itemset_mining.ItemSetMining"),
+        "ItemSetMining.setThreads threads",
+        id="item-set miner setThreads",
     ),
     pytest.param(
-        _kept_threads("sequence_mining.SequenceMining"), "SequenceMining.setThreads threads", id="sequence miner setThreads"
+        _kept_threads("sequence_mining.SequenceMining"),
+        "SequenceMining.setThreads threads",
+        id="sequence miner setThreads",
     ),
 ]
 CALLS = [
