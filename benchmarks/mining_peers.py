@@ -51,7 +51,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import Parvol
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import SSMFactory
 
 QUICK = "--quick" in sys.argv
-REPEATS = 5
+REPEATS = 3
 THREADS = {"1 thread": 1, "all threads": 0}  # the engine's setting: 0 is one per hardware thread
 
 
