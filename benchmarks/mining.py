@@ -8,6 +8,11 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
   engine counts matches, coverages, lifts and durations of every item set on both sides),
   against the reference counting the same for the item sets the engine kept;
 - miners: frequent item sets and sequences of 300 sequences, against brute force;
+- discriminatory mining against frequent mining: item sets (support 0.6, maximum duration 3)
+  and sequences (support 0.6, maximum length 3) of 50,000 against 50,000 such sequences,
+  against the frequent mining of each side with the same settings, on one thread and on every
+  hardware thread (the count is printed), each answer read into Python; the discriminatory
+  miner is held to three times the two frequent runs together;
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
   under a maximum duration wider than the sequence, against a plain-Python single pass
@@ -15,7 +20,8 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
 
 The pure-Python reference is timed on the first REFERENCE_SHARE of the sequences and scaled
 up (it is too slow to run on them all); ratios are engine time / reference time, and the
-engine is held to at most the reference's time for every figure.
+engine is held to at most the reference's time for every figure. The machine's load average
+is printed before and after.
 """
 
 import random
@@ -46,7 +52,12 @@ VERDICTS = []
 
 def row(name, engine, reference):
     print(f"{name:40s} engine {engine:8.3f} s   reference {reference:9.3f} s   " f"ratio {engine / reference:7.4f}")
-    VERDICTS.append((name, engine / reference))
+    VERDICTS.append((f"{name}: engine / reference", engine / reference, 1))
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def first_greedy(pattern, values):
@@ -60,6 +71,33 @@ def first_greedy(pattern, values):
         at.append(i)
         i += 1
     return at
+
+
+def discriminatory_against_frequent(tsc, left, right):
+    """Discriminatory mining of ``left`` against ``right`` beside the frequent mining of both
+    sides, for item sets and sequences, on one thread and on all."""
+    ml = tsc._jvm.com.qelmar.dovrane.time_series.ml
+    hardware = tsc._jvm.java.lang.Runtime.getRuntime().availableProcessors()
+    print(f"the miners run on 1 thread and on all {hardware} hardware threads")
+
+    def compare(kind, factory, engine_class, read):
+        for name, threads in (("1 thread", 1), ("all threads", 0)):
+            engine_class.setThreads(threads)
+            try:
+                _, frequent = timed(
+                    lambda: read(factory.frequent(left, 0.6, 3)) + read(factory.frequent(right, 0.6, 3)), 3
+                )
+                found, discriminatory = timed(lambda: read(factory.discriminatory(left, right, 0.6, 3, 0.0)), 3)
+            finally:
+                engine_class.setThreads(0)
+            print(
+                f"discriminatory {kind} on {name}: {discriminatory:.3f} s ({found} patterns), "
+                f"frequent on both sides {frequent:.3f} s"
+            )
+            VERDICTS.append((f"discriminatory {kind} on {name} / frequent on both sides", discriminatory / frequent, 3))
+
+    compare("item sets", ParvolinFactory.Factory(tsc), ml.itemset_mining.ItemSetMining, lambda m: len(m.item_sets))
+    compare("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences))
 
 
 def not_matching(tsc, catenwold_of):
@@ -85,6 +123,7 @@ def not_matching(tsc, catenwold_of):
 
 
 def main():
+    print(f"load average {load()}")
     tsc = get_or_create()
     rng = random.Random(0)
     raw = [[rng.choice(ALPHABET) for _ in range(LENGTH)] for _ in range(SEQUENCES)]
@@ -157,8 +196,10 @@ def main():
     )
     row(f"frequent sequences ({len(model.sequences)})", engine, reference)
     not_matching(tsc, catenwold_of)
-    for name, ratio in VERDICTS:
-        report(f"{name}: engine / reference", ratio, 1, at_most=True)
+    discriminatory_against_frequent(tsc, left, right)
+    for name, ratio, target in VERDICTS:
+        report(name, ratio, target, at_most=True)
+    print(f"load average {load()}")
 
 
 if __name__ == "__main__":

@@ -32,6 +32,10 @@ using namespace tse::mining;
 
 namespace {
 
+// Threads of the miners called from this thread; 0 is one per hardware thread. Each caller's
+// own, so that concurrent callers never change one another's calls.
+thread_local unsigned itemset_threads = 0, sequence_threads = 0;
+
 py::object java_list(List items) {
     return py::cast(std::make_shared<JavaList>(std::make_shared<const List>(std::move(items))));
 }
@@ -311,7 +315,7 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
                 const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
                 LongCall call;
-                return mine_frequent_itemsets(series, s, d);
+                return mine_frequent_itemsets(series, s, d, itemset_threads);
             })
         .static_method("discriminatory",
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
@@ -322,8 +326,8 @@ void bind_miners(py::module_ &m) {
                                to_long(max_duration, std::string(w) + " maxDuration");
                            const double l = to_double(min_lift, std::string(w) + " minLift");
                            LongCall call;
-                           return mine_discriminatory_itemsets(sequences_of(left),
-                                                               sequences_of(right), s, d, l);
+                           return mine_discriminatory_itemsets(
+                               sequences_of(left), sequences_of(right), s, d, l, itemset_threads);
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
@@ -332,6 +336,12 @@ void bind_miners(py::module_ &m) {
                            return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(
                                std::move(read.series), std::move(read.encoded)));
                        })
+        .static_method("setThreads",
+                       [](py::object threads) {
+                           itemset_threads =
+                               to_thread_count(threads, "ItemSetMining.setThreads threads");
+                       })
+        .static_method("getThreads", [] { return itemset_threads; })
         .registered_as("ml.itemset_mining.ItemSetMining");
 
     struct SequenceMining {};
@@ -342,7 +352,7 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "SequenceMining.frequent minSupport");
                 const long long n = to_long(max_length, "SequenceMining.frequent maxLength");
                 LongCall call;
-                return mine_frequent_sequences(sequences_of(series), s, n);
+                return mine_frequent_sequences(sequences_of(series), s, n, sequence_threads);
             })
         .static_method("discriminatory",
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
@@ -352,14 +362,20 @@ void bind_miners(py::module_ &m) {
                            const long long n = to_long(max_length, std::string(w) + " maxLength");
                            const double l = to_double(min_lift, std::string(w) + " minLift");
                            LongCall call;
-                           return mine_discriminatory_sequences(sequences_of(left),
-                                                                sequences_of(right), s, n, l);
+                           return mine_discriminatory_sequences(
+                               sequences_of(left), sequences_of(right), s, n, l, sequence_threads);
                        })
         .static_method("multiSeries",
                        [](py::object sequences) {
                            return MultiSeries::from_map(
                                bulk_series(sequences, "SequenceMining.multiSeries", false).series);
                        })
+        .static_method("setThreads",
+                       [](py::object threads) {
+                           sequence_threads =
+                               to_thread_count(threads, "SequenceMining.setThreads threads");
+                       })
+        .static_method("getThreads", [] { return sequence_threads; })
         .registered_as("ml.sequence_mining.SequenceMining");
 }
 

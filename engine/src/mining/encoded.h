@@ -49,16 +49,18 @@ inline bool frequent(long long matched, std::size_t n, double min_support) {
     return n > 0 && static_cast<double>(matched) / static_cast<double>(n) >= min_support;
 }
 
-// The span in ticks of a match from observation `first` to `last`.
+// The span in ticks of a match from `first_tick` to `last_tick`: subtracted exactly, then
+// rounded, as ticks past 2^53 are not all doubles and a span of two longs may pass 2^63.
 inline double duration(long long first_tick, long long last_tick) {
-    return static_cast<double>(last_tick) - static_cast<double>(first_tick);
+    return static_cast<double>(static_cast<__int128>(last_tick) - first_tick);
 }
 
-// A found pattern: in how many sequences it matched, and its matches' durations.
+// A found pattern: in how many sequences it matched (on the mined side, and on the side only
+// counted), and its matches' durations on the mined side.
 template <class Shape>
 struct Found {
     Shape shape;
-    long long matched = 0;
+    long long matched = 0, right = 0;
     DurationStatistics::Ptr durations;
 };
 

@@ -3,8 +3,10 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
+#include "answer_bound.h"
 #include "common_bits.h"
 #include "tse/core/cancel.h"
 #include "tse/core/value_text.h"
@@ -15,21 +17,25 @@ namespace tse::mining {
 namespace {
 
 using Word = std::uint64_t;
-using Bits = std::vector<Word>;
-
-Bits both(const Bits &x, const Bits &y) {
-    Bits out(x.size());
-    for (std::size_t w = 0; w < x.size(); ++w) out[w] = x[w] & y[w];
-    return out;
-}
 
 constexpr double kParallelWords = 1 << 22;
 
-// A set of the equivalence class being grown: its last item and its window starts.
-struct Member {
-    int item;
-    Bits starts;
-    long long matched;
+// The frequent sets of one equivalence class (one prefix): each set's last item, its support
+// on both sides and its window starts, member k's in words [k * words, (k + 1) * words).
+struct Level {
+    Ids items;
+    std::vector<long long> matched, right;
+    std::vector<Word> bits;
+    std::size_t next = 0;  // the next member to grow
+
+    std::size_t size() const { return items.size(); }
+    void clear() {
+        items.clear();
+        matched.clear();
+        right.clear();
+        bits.clear();
+        next = 0;
+    }
 };
 
 // A window starting at observation o holds item x when x is held at some i >= o of the same
@@ -38,14 +44,21 @@ struct Member {
 // that holds none of the items holds no fewer than the one starting at the next holder, and
 // both name the same first holders. So a set matches a sequence when the intersection of its
 // items' starts meets it, and the earliest start there names the matcher's observations.
+//
+// The observations of the mined sequences take the first words of a bit set, those of the
+// counted ones the words after them, so each side is counted over its own words.
 class Vertical {
   public:
-    Vertical(const EncodedSequences &data, double min_support, long long max_duration)
+    Vertical(const EncodedSequences &data, std::size_t mined, double min_support,
+             long long max_duration)
         : data_(data),
+          mined_(mined),
           min_support_(min_support),
           max_duration_(max_duration),
           observations_(data.first(data.sequences())),
-          words_((observations_ + 63) / 64) {
+          mined_observations_(data.first(mined)),
+          left_words_((mined_observations_ + 63) / 64),
+          words_(left_words_ + (observations_ - mined_observations_ + 63) / 64) {
         single_ = true;
         sequence_of_.resize(observations_);
         for (std::size_t s = 0; s < data.sequences(); ++s) {
@@ -59,55 +72,109 @@ class Vertical {
     }
 
     // The first item sets: the frequent items with their window starts, by id.
-    std::vector<Member> firsts() const {
-        std::vector<Member> out;
+    Level firsts() const {
+        Level out;
         for (std::size_t id = 0; id < holders_.size(); ++id) {
             check_cancelled();
-            long long matched = 0;
+            long long matched = 0, right = 0;
             std::size_t last = static_cast<std::size_t>(-1);
             for (std::size_t o : holders_[id]) {
-                if (sequence_of_[o] != last) ++matched;
+                if (sequence_of_[o] != last) ++(sequence_of_[o] < mined_ ? matched : right);
                 last = sequence_of_[o];
             }
-            if (frequent(matched, data_.sequences(), min_support_))
-                out.push_back({static_cast<int>(id), starts_of(static_cast<int>(id)), matched});
+            if (!frequent(matched, mined_, min_support_)) continue;
+            out.items.push_back(static_cast<int>(id));
+            out.matched.push_back(matched);
+            out.right.push_back(right);
+            out.bits.resize(out.bits.size() + words_, 0);
+            set_starts(static_cast<int>(id), out.bits.data() + out.bits.size() - words_);
         }
         return out;
     }
 
-    // Records class[a] and grows every frequent set that extends it by a later member.
-    void grow(Ids &prefix, const std::vector<Member> &cls, std::size_t a,
+    // Records firsts' member `a` and every frequent set that extends it by later members,
+    // depth first in the order of the members. The path is kept on a stack of levels, not
+    // of calls, so a set of thousands of items needs no deep call stack.
+    void grow(const Level &firsts, std::size_t a, AnswerBound &bound,
               std::vector<FoundItemSet> &found) const {
-        check_cancelled();  // once per set: a candidate costs less than reading the clock
-        const Member &m = cls[a];
-        prefix.push_back(m.item);
-        found.push_back({data_.values(prefix), m.matched, durations(prefix, m)});
-        std::vector<Member> next;
-        for (std::size_t b = a + 1; b < cls.size(); ++b) {
-            // With one observation per sequence the bits set are the sequences matched, and
-            // most candidates are counted without writing their bits.
-            if (single_) {
-                const long long matched =
-                    common_bits(m.starts.data(), cls[b].starts.data(), words_);
-                if (frequent(matched, data_.sequences(), min_support_))
-                    next.push_back({cls[b].item, both(m.starts, cls[b].starts), matched});
-                continue;
+        std::deque<Level> levels;  // levels[d]: the extensions of the path's first d + 1 sets
+        std::size_t depth = 0;
+        Ids prefix;
+        auto visit = [&](const Level &cls, std::size_t k) {
+            check_cancelled();  // once per set: a candidate costs less than reading the clock
+            prefix.push_back(cls.items[k]);
+            found.push_back({data_.values(prefix), cls.matched[k], cls.right[k],
+                             durations(prefix, cls.matched[k], starts(cls, k))});
+            if (levels.size() == depth) levels.emplace_back();
+            Level &next = levels[depth];
+            extend(cls, k, next);
+            bound.add(static_cast<long long>(next.size()),
+                      static_cast<long long>(prefix.size()) + 1);
+            if (next.size() > 0) {
+                ++depth;
+            } else {
+                prefix.pop_back();
             }
-            Bits starts = both(m.starts, cls[b].starts);
-            const long long matched = sequences_in(starts);
-            if (frequent(matched, data_.sequences(), min_support_))
-                next.push_back({cls[b].item, std::move(starts), matched});
+        };
+        visit(firsts, a);
+        while (depth > 0) {
+            Level &top = levels[depth - 1];
+            if (top.next < top.size()) {
+                visit(top, top.next++);
+            } else {
+                --depth;
+                prefix.pop_back();
+            }
         }
-        for (std::size_t k = 0; k < next.size(); ++k) grow(prefix, next, k, found);
-        prefix.pop_back();
     }
 
     std::size_t words() const { return words_; }
 
   private:
-    Bits starts_of(int id) const {
-        Bits bits(words_, 0);
-        auto set = [&](std::size_t o) { bits[o / 64] |= Word{1} << (o % 64); };
+    const Word *starts(const Level &cls, std::size_t k) const {
+        return cls.bits.data() + k * words_;
+    }
+
+    // Into `next`, the frequent sets that extend cls[k] by one later member.
+    void extend(const Level &cls, std::size_t k, Level &next) const {
+        next.clear();
+        const Word *x = starts(cls, k);
+        for (std::size_t b = k + 1; b < cls.size(); ++b) {
+            const Word *y = starts(cls, b);
+            // With one observation per sequence the bits set are the sequences matched, and
+            // most candidates are counted without writing their bits.
+            long long matched = single_ ? common_bits(x, y, left_words_) : -1;
+            if (single_ && !frequent(matched, mined_, min_support_)) continue;
+            const std::size_t at = next.bits.size();
+            next.bits.resize(at + words_);
+            Word *z = next.bits.data() + at;
+            for (std::size_t w = 0; w < left_words_; ++w) z[w] = x[w] & y[w];
+            if (!single_) {
+                matched = sequences_in(z, 0, left_words_);
+                if (!frequent(matched, mined_, min_support_)) {
+                    next.bits.resize(at);
+                    continue;
+                }
+            }
+            for (std::size_t w = left_words_; w < words_; ++w) z[w] = x[w] & y[w];
+            next.items.push_back(cls.items[b]);
+            next.matched.push_back(matched);
+            next.right.push_back(sequences_in(z, left_words_, words_));
+        }
+    }
+
+    std::size_t bit_of(std::size_t o) const {
+        return o < mined_observations_ ? o : 64 * left_words_ + (o - mined_observations_);
+    }
+    std::size_t observation_at(std::size_t bit) const {
+        return bit < 64 * left_words_ ? bit : mined_observations_ + (bit - 64 * left_words_);
+    }
+
+    void set_starts(int id, Word *bits) const {
+        auto set = [&](std::size_t o) {
+            const std::size_t b = bit_of(o);
+            bits[b / 64] |= Word{1} << (b % 64);
+        };
         std::size_t done = 0;  // observations before it already set
         for (std::size_t i : holders_[id]) {
             std::size_t lo = i;
@@ -128,7 +195,6 @@ class Vertical {
             for (std::size_t o = std::max(lo, done); o <= i; ++o) set(o);
             done = i + 1;
         }
-        return bits;
     }
 
     long long window_end(std::size_t o) const {
@@ -136,13 +202,14 @@ class Vertical {
         return t > LLONG_MAX - max_duration_ ? LLONG_MAX : t + max_duration_;
     }
 
-    // How many sequences hold a start in `bits`.
-    long long sequences_in(const Bits &bits) const {
+    // How many sequences hold a start in words [from, to) of `bits`.
+    long long sequences_in(const Word *bits, std::size_t from, std::size_t to) const {
+        if (single_) return common_bits(bits + from, bits + from, to - from);
         long long n = 0;
         std::size_t last = static_cast<std::size_t>(-1);
-        for (std::size_t w = 0; w < words_; ++w) {
+        for (std::size_t w = from; w < to; ++w) {
             for (Word v = bits[w]; v != 0; v &= v - 1) {
-                const std::size_t s = sequence_of_[w * 64 + __builtin_ctzll(v)];
+                const std::size_t s = sequence_of_[observation_at(w * 64 + __builtin_ctzll(v))];
                 if (s != last) ++n;
                 last = s;
             }
@@ -150,16 +217,17 @@ class Vertical {
         return n;
     }
 
-    // The durations of the matches, sequence by sequence: from the earliest start in each,
-    // the span of the items' first holders.
-    DurationStatistics::Ptr durations(const Ids &items, const Member &m) const {
+    // The durations of the matches in the mined sequences, sequence by sequence: from the
+    // earliest start in each, the span of the items' first holders.
+    DurationStatistics::Ptr durations(const Ids &items, long long matched,
+                                      const Word *starts) const {
         if (max_duration_ == 0 || single_)  // every match lies in one observation: all 0
-            return std::make_shared<DurationStatistics>(0.0, 0.0, 0.0, 0.0, m.matched);
+            return std::make_shared<DurationStatistics>(0.0, 0.0, 0.0, 0.0, matched);
         std::vector<double> out;
-        out.reserve(m.matched);
+        out.reserve(matched);
         std::size_t last = static_cast<std::size_t>(-1);
-        for (std::size_t w = 0; w < words_; ++w) {
-            for (Word v = m.starts[w]; v != 0; v &= v - 1) {
+        for (std::size_t w = 0; w < left_words_; ++w) {
+            for (Word v = starts[w]; v != 0; v &= v - 1) {
                 const std::size_t o = w * 64 + __builtin_ctzll(v);
                 if (sequence_of_[o] == last) continue;
                 last = sequence_of_[o];
@@ -177,9 +245,10 @@ class Vertical {
     }
 
     const EncodedSequences &data_;
+    std::size_t mined_;
     double min_support_;
     long long max_duration_;
-    std::size_t observations_, words_;
+    std::size_t observations_, mined_observations_, left_words_, words_;
     bool single_;
     std::vector<std::size_t> sequence_of_;
     std::vector<std::vector<std::size_t>> holders_;  // per item, ascending observations
@@ -187,10 +256,13 @@ class Vertical {
 
 }  // namespace
 
-std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, double min_support,
-                                        long long max_duration, unsigned threads) {
-    const Vertical vertical(data, min_support, max_duration);
-    const std::vector<Member> firsts = vertical.firsts();
+std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, std::size_t mined,
+                                        double min_support, long long max_duration,
+                                        unsigned threads) {
+    const Vertical vertical(data, mined, min_support, max_duration);
+    const Level firsts = vertical.firsts();
+    AnswerBound bound("a higher minSupport or a shorter maxDuration");
+    bound.add(static_cast<long long>(firsts.size()), 1);
     // Left to choose, threads are used only on enough work (about one AND of two bit sets per
     // pair of first items): below that, starting and awaiting them costs more on a busy
     // machine.
@@ -198,9 +270,8 @@ std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, double min
     const bool small = pairs * static_cast<double>(vertical.words()) < kParallelWords;
     auto parts = Workers(small && threads == 0 ? 1 : threads)
                      .map<std::vector<FoundItemSet>>(firsts.size(), [&](std::size_t a) {
-                         Ids prefix;
                          std::vector<FoundItemSet> out;
-                         vertical.grow(prefix, firsts, a, out);
+                         vertical.grow(firsts, a, bound, out);
                          return out;
                      });
     std::vector<FoundItemSet> found;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "answer_bound.h"
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
@@ -32,13 +33,18 @@ struct Extension {
 };
 
 // Per-thread work arrays indexed by item id: `seen` stamps keep an entry's items distinct,
-// `slot` counts an item's supporting entries, then numbers the frequent extensions (all 0
-// between scans).
+// `count` counts an item's supporting entries (0 between scans), `slot` numbers the frequent
+// extensions (-1 between scans, and for the others).
 struct Scratch {
     explicit Scratch(std::size_t items)
-        : seen_follow(items, 0), seen_join(items, 0), slot_follow(items, 0), slot_join(items, 0) {}
+        : seen_follow(items, 0),
+          seen_join(items, 0),
+          count_follow(items, 0),
+          count_join(items, 0),
+          slot_follow(items, -1),
+          slot_join(items, -1) {}
     std::vector<std::uint64_t> seen_follow, seen_join;
-    std::vector<int> slot_follow, slot_join;
+    std::vector<int> count_follow, count_join, slot_follow, slot_join;
     std::uint64_t stamp = 0;
 };
 
@@ -64,10 +70,13 @@ class ScratchPool {
     std::vector<std::unique_ptr<Scratch>> free_;
 };
 
+// Projection entries list their sequences in order, so the mined sequences' entries come
+// first; the counted sequences' entries follow them into every frequent extension.
 class Growth {
   public:
-    Growth(const EncodedSequences &data, double min_support, long long max_length)
-        : data_(data), min_support_(min_support), max_length_(max_length) {
+    Growth(const EncodedSequences &data, std::size_t mined, double min_support,
+           long long max_length)
+        : data_(data), mined_(mined), min_support_(min_support), max_length_(max_length) {
         for (std::size_t o = 0; o < data.first(data.sequences()); ++o) {
             const auto held = static_cast<std::size_t>(data.ids_end(o) - data.ids_begin(o));
             widest_ = std::max(widest_, held);
@@ -76,34 +85,39 @@ class Growth {
     }
 
     // Every frequent extension of `pattern`, in the order the answer lists them: by item, the
-    // joining one first. One scan of the projection counts them all; a second fills the
-    // projections of the frequent ones only.
+    // joining one first. One scan of the mined entries counts them all; a second, of every
+    // entry, fills the projections of the frequent ones only.
     std::vector<Extension> extend(const std::vector<Ids> &pattern, const Projection &entries,
                                   Scratch &w) const {
         // No observation holds more items than the last item set: nothing can join it.
         const Ids *last =
             pattern.empty() || pattern.back().size() >= widest_ ? nullptr : &pattern.back();
-        std::vector<int> &follows = w.slot_follow, &joins = w.slot_join;  // counts, then slots
+        std::vector<int> &follows = w.count_follow, &joins = w.count_join;
         std::vector<int> met;
-        scan(entries, last, w, [&](bool join, int id, const Entry &, std::int32_t) {
+        const Entry *begin = entries.data(), *end = begin + entries.size();
+        const Entry *mined_end =
+            std::partition_point(begin, end, [&](const Entry &e) { return e.sequence < mined_; });
+        scan(begin, mined_end, last, w, [&](bool join, int id, const Entry &, std::int32_t) {
             if (follows[id] == 0 && joins[id] == 0) met.push_back(id);
             ++(join ? joins : follows)[id];
         });
         std::sort(met.begin(), met.end());
         std::vector<Extension> out;
-        const std::size_t n = data_.sequences();
         for (int id : met) {
-            const bool join = frequent(joins[id], n, min_support_);
-            const bool follow = frequent(follows[id], n, min_support_);
-            joins[id] = join ? static_cast<int>(out.size()) : -1;
-            if (join) out.push_back({true, id, {}});
-            follows[id] = follow ? static_cast<int>(out.size()) : -1;
-            if (follow) out.push_back({false, id, {}});
+            if (frequent(joins[id], mined_, min_support_)) {
+                w.slot_join[id] = static_cast<int>(out.size());
+                out.push_back({true, id, {}});
+            }
+            if (frequent(follows[id], mined_, min_support_)) {
+                w.slot_follow[id] = static_cast<int>(out.size());
+                out.push_back({false, id, {}});
+            }
+            follows[id] = joins[id] = 0;
         }
         if (!out.empty()) {
             const bool first_set = pattern.size() == 1, root = pattern.empty();
-            scan(entries, last, w, [&](bool join, int id, const Entry &e, std::int32_t p) {
-                const int slot = (join ? joins : follows)[id];
+            scan(begin, end, last, w, [&](bool join, int id, const Entry &e, std::int32_t p) {
+                const int slot = (join ? w.slot_join : w.slot_follow)[id];
                 if (slot < 0) return;
                 if (join) {
                     out[slot].entries.push_back({e.sequence, first_set ? p : e.start, e.before, p});
@@ -112,20 +126,44 @@ class Growth {
                 }
             });
         }
-        for (int id : met) follows[id] = joins[id] = 0;
+        for (int id : met) w.slot_follow[id] = w.slot_join[id] = -1;
         return out;
     }
 
-    void grow(std::vector<Ids> &pattern, const Projection &entries, long long length, Scratch &w,
+    // Records `pattern` (of one item) and every frequent pattern that extends it, depth first
+    // in the order of the extensions. The path is kept on a stack of levels, not of calls, so
+    // long patterns need no deep call stack.
+    void grow(std::vector<Ids> &pattern, const Projection &entries, Scratch &w, AnswerBound &bound,
               std::vector<FoundSequence> &found) const {
-        found.push_back(record(pattern, entries));
-        if (length >= max_length_) return;
-        check_cancelled();
-        for (Extension &x : extend(pattern, entries, w)) {
+        struct Level {
+            std::vector<Extension> extensions;
+            std::size_t next = 0;  // the next extension to grow
+        };
+        std::vector<Level> levels;  // levels[d]: the extensions of a pattern of d + 1 items
+        auto visit = [&](const Projection &of) {
+            found.push_back(record(pattern, of));
+            const auto length = static_cast<long long>(levels.size()) + 1;
+            if (length >= max_length_) return;
+            check_cancelled();
+            std::vector<Extension> next = extend(pattern, of, w);
+            bound.add(static_cast<long long>(next.size()), length + 1);
+            if (!next.empty()) levels.push_back({std::move(next), 0});
+        };
+        visit(entries);
+        while (!levels.empty()) {
+            Level &top = levels.back();
+            if (top.next > 0) {  // the subtree of the one before is done
+                Extension &done = top.extensions[top.next - 1];
+                leave(pattern, done);
+                Projection().swap(done.entries);
+            }
+            if (top.next == top.extensions.size()) {
+                levels.pop_back();
+                continue;
+            }
+            Extension &x = top.extensions[top.next++];
             enter(pattern, x);
-            grow(pattern, x.entries, length + 1, w, found);
-            leave(pattern, x);
-            Projection().swap(x.entries);
+            visit(x.entries);
         }
     }
 
@@ -145,17 +183,20 @@ class Growth {
     }
 
   private:
-    // Calls visit(joins, item, entry, position) once per entry for each item that can follow
+    // Calls visit(joins, item, entry, position) once per entry of [begin, end) for each item
+    // that can follow
     // the prefix (at its first position after the last item set) and, when `last` is given,
     // each that can join the last item set (at its first position after the item set before
     // that holds the last set too).
     template <class Visit>
-    void scan(const Projection &entries, const Ids *last, Scratch &w, Visit visit) const {
+    void scan(const Entry *begin, const Entry *end, const Ids *last, Scratch &w,
+              Visit visit) const {
         const std::size_t *row = data_.rows();
         const int *ids = data_.ids();
         std::uint64_t *seen_follow = w.seen_follow.data(), *seen_join = w.seen_join.data();
         std::uint64_t stamp = w.stamp;
-        for (const Entry &e : entries) {
+        for (const Entry *at = begin; at != end; ++at) {
+            const Entry &e = *at;
             ++stamp;
             const std::size_t base = data_.first(e.sequence);
             const auto size = static_cast<std::int32_t>(data_.first(e.sequence + 1) - base);
@@ -186,20 +227,24 @@ class Growth {
         w.stamp = stamp;
     }
 
+    // The pattern with its support on both sides and its durations on the mined side.
     FoundSequence record(const std::vector<Ids> &pattern, const Projection &entries) const {
         std::vector<ItemSet> itemsets;
         for (const Ids &ids : pattern) itemsets.push_back(data_.values(ids));
         std::vector<double> durations;
-        durations.reserve(entries.size());
         for (const Entry &e : entries) {
+            if (e.sequence >= mined_) break;
             const std::size_t base = data_.first(e.sequence);
             durations.push_back(duration(data_.tick(base + e.start), data_.tick(base + e.end)));
         }
-        return {std::make_shared<ItemSetSequence>(std::move(itemsets)),
-                static_cast<long long>(entries.size()), DurationStatistics::of(durations)};
+        const auto matched = static_cast<long long>(durations.size());
+        return {std::make_shared<ItemSetSequence>(std::move(itemsets)), matched,
+                static_cast<long long>(entries.size()) - matched,
+                DurationStatistics::of(durations)};
     }
 
     const EncodedSequences &data_;
+    std::size_t mined_;
     double min_support_;
     long long max_length_;
     std::size_t widest_ = 0;  // the most items an observation holds
@@ -208,8 +253,9 @@ class Growth {
 
 }  // namespace
 
-std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, double min_support,
-                                          long long max_length, unsigned threads) {
+std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, std::size_t mined,
+                                          double min_support, long long max_length,
+                                          unsigned threads) {
     // Projection entries hold sequence numbers and positions in 32 bits.
     if (data.sequences() > UINT32_MAX)
         fail(ErrorKind::IllegalArgument, "mining: ", data.sequences(), " sequences exceed the ",
@@ -218,7 +264,7 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, double m
         if (data.first(s + 1) - data.first(s) > static_cast<std::size_t>(INT32_MAX))
             fail(ErrorKind::IllegalArgument, "mining: sequence ", s, " holds more than ", INT32_MAX,
                  " observations");
-    const Growth growth(data, min_support, max_length);
+    const Growth growth(data, mined, min_support, max_length);
     Projection all;
     for (std::size_t s = 0; s < data.sequences(); ++s)
         all.push_back({static_cast<std::uint32_t>(s), -1, -1, -1});
@@ -227,6 +273,8 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, double m
     auto scratch = pool.take();
     std::vector<Extension> firsts = growth.extend(root, all, *scratch);
     pool.give(std::move(scratch));
+    AnswerBound bound("a higher minSupport or a shorter maxLength");
+    bound.add(static_cast<long long>(firsts.size()), 1);
     Projection().swap(all);
     // Each first item's subtree is mined on its own; joined in item order, the answer is the
     // same for any number of threads.
@@ -235,7 +283,7 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, double m
             auto w = pool.take();
             std::vector<Ids> pattern = {{firsts[i].item}};
             std::vector<FoundSequence> out;
-            growth.grow(pattern, firsts[i].entries, 1, *w, out);
+            growth.grow(pattern, firsts[i].entries, *w, bound, out);
             pool.give(std::move(w));
             Projection().swap(firsts[i].entries);
             return out;

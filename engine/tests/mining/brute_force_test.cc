@@ -314,7 +314,8 @@ TEST(MinersAgainstReference, ItemSetsAreEveryFrequentSet) {
     auto text = [](const ItemSet &s) { return value_text(Value(s)); };
     Rng rng(9);
     for (const MinerCase &k : kMinerCases) {
-        const Sequences left = random_sequences(rng, 14), right = random_sequences(rng, 9);
+        // The right side spans several words of observations, counted after the left's.
+        const Sequences left = random_sequences(rng, 14), right = random_sequences(rng, 70);
         auto match = [&](std::size_t i, const ObservationCollection &c) {
             return reference_itemset(candidates[i], c, k.bound);
         };
@@ -346,7 +347,7 @@ TEST(MinersAgainstReference, SequencesAreEveryFrequentSubsequence) {
         // Observations of one item each take a faster path through the sequence miner.
         const bool one_letter = k.bound % 2 == 1;
         const Sequences left = random_sequences(rng, 14, one_letter),
-                        right = random_sequences(rng, 9);
+                        right = random_sequences(rng, 70);
         auto match = [&](std::size_t i, const ObservationCollection &c) {
             return reference_subseq(candidates[i], c, ItemsOf::Lists, 0.0, MatcherThreshold::PS);
         };

@@ -184,11 +184,13 @@ TEST(Miners, FindTheFrequentItemSetsAndSequences) {
     EXPECT_EQ(found, (std::vector<std::string>{"[[c]]=4", "[[a], [c]]=3", "[[a]]=3", "[[b], [c]]=3",
                                                "[[b]]=3"}));
     // Every mined sequence's support agrees with the matcher's count.
+    const auto matcher = SequenceMatcher::subseq(0.0, MatcherThreshold::PS);
     for (const auto &p : seqs->patterns()) {
-        const Tally t = tally_sequence(*p->shape(), fixture());
-        EXPECT_EQ(t.matched, p->statistics()->binary_match_norm_frequency()) << p->text();
-        EXPECT_EQ(static_cast<long long>(t.durations.size()),
-                  p->statistics()->duration_statistics()->count());
+        long long matched = 0;
+        for (const auto &c : fixture())
+            matched += matcher->match(*p->shape(), *c, ItemsOf::Lists).has_value();
+        EXPECT_EQ(matched, p->statistics()->binary_match_norm_frequency()) << p->text();
+        EXPECT_EQ(matched, p->statistics()->duration_statistics()->count());
     }
 }
 

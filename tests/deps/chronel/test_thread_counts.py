@@ -30,20 +30,40 @@ def _apply(threads):
     return list(engine_probes().apply(_Increment(), _engine.java_list(range(40)), threads))
 
 
-def _curation_threads(threads):
-    """The curation's thread setting after setting it to ``threads``; reset afterwards."""
-    pellamor = get_or_create()._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
-    try:
-        pellamor.setThreads(threads)
-        return pellamor.getThreads()
-    finally:
-        pellamor.setThreads(0)
+def _kept_threads(engine_class):
+    """A call giving the thread setting of ``engine_class`` (a path under the engine's ml
+    package) after setting it to its argument; reset afterwards."""
+
+    def call(threads):
+        cls = get_or_create()._jvm.com.qelmar.dovrane.time_series.ml
+        for name in engine_class.split("."):
+            cls = getattr(cls, name)
+        try:
+            cls.setThreads(threads)
+            return cls.getThreads()
+        finally:
+            cls.setThreads(0)
+
+    return call
 
 
+SETTINGS = [
+    pytest.param(_kept_threads("data_curation.Pellamor"), "Pellamor.setThreads threads", id="curation setThreads"),
+    pytest.param(
+        _kept_threads("itemset_mining.ItemSetMining"),
+        "ItemSetMining.setThreads threads",
+        id="item-set miner setThreads",
+    ),
+    pytest.param(
+        _kept_threads("sequence_mining.SequenceMining"),
+        "SequenceMining.setThreads threads",
+        id="sequence miner setThreads",
+    ),
+]
 CALLS = [
     pytest.param(_stamp, "MatrixProfiles.stamp threads", id="stamp"),
     pytest.param(_apply, "apply threads", id="probe apply"),
-    pytest.param(_curation_threads, "Pellamor.setThreads threads", id="curation setThreads"),
+    *SETTINGS,
 ]
 
 
@@ -62,5 +82,6 @@ def test_none_zero_and_counts_in_range_give_the_same_answer(call):
         assert call(threads) == one, threads
 
 
-def test_the_curation_keeps_the_count_it_is_given_and_none_as_automatic():
-    assert [_curation_threads(n) for n in (None, 0, 1, 1024)] == [0, 0, 1, 1024]
+@pytest.mark.parametrize("call, what", SETTINGS)
+def test_a_setting_keeps_the_count_it_is_given_and_none_as_automatic(call, what):
+    assert [call(n) for n in (None, 0, 1, 1024)] == [0, 0, 1, 1024]

@@ -14,7 +14,9 @@ class EncodedSequences;
 struct EncodedPart;
 
 // Every miner works on `threads` threads (0: one per hardware thread where the input is large
-// enough to pay for them); its answer does not depend on their number.
+// enough to pay for them); its answer does not depend on their number. An answer that would
+// hold more than 10,000,000 patterns, or 50,000,000 items over all its patterns, stops the
+// miner with an engine error naming the settings that shrink it.
 
 // Item sets found within `max_duration` ticks (the item-set matcher's rule) in at least
 // `min_support` (a share in (0, 1]) of the sequences, by intersecting the items' sets of
@@ -55,10 +57,5 @@ FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, d
 DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(
     const Sequences &left, const Sequences &right, double min_support, long long max_length,
     double min_lift, unsigned threads = 0);
-
-// How a pattern fares over a set of sequences, by the rule the miners use: item sets through
-// an item-set matcher of `max_duration`, sequences as gapped subsequences.
-Tally tally_itemset(const ItemSet &items, const Sequences &sequences, long long max_duration);
-Tally tally_sequence(const ItemSetSequence &pattern, const Sequences &sequences);
 
 }  // namespace tse::mining

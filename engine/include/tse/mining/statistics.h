@@ -30,14 +30,6 @@ class DurationStatistics final : public Object {
     long long count_;
 };
 
-// How a pattern fared over one set of sequences: how many there were, in how many it matched
-// (a sequence counts once however often it matches), and the durations of those matches.
-struct Tally {
-    long long size = 0;
-    long long matched = 0;
-    std::vector<double> durations;
-};
-
 // matched / size, 0 for no sequences.
 double coverage(long long matched, long long size);
 

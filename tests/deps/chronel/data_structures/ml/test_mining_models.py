@@ -3,6 +3,9 @@ through their loaders."""
 
 import math
 import os
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -250,3 +253,61 @@ def test_bulk_sequences_refuse_what_is_not_a_list_of_lists(ctx, sequences, messa
     for factory in (ParvolinFactory.Factory, SSMFactory.Factory):
         with pytest.raises(EngineError, match=message):
             factory(ctx).multi_series(sequences)
+
+
+EPOCH_NS = 1_797_521_017_157_000_000  # ticks where doubles are 256 apart
+
+
+def _durations(ctx, multi_series, kind, sequences):
+    """The duration statistics of the pattern a-then-b (the set {a, b} for item sets)."""
+    left, right = multi_series(sequences), multi_series([[(0, "c")]])
+    items, seqs = ParvolinFactory.Factory(ctx), SSMFactory.Factory(ctx)
+    model = {
+        "fis": lambda: items.frequent(left, 1.0, 2**62),
+        "dis": lambda: items.discriminatory(left, right, 1.0, 2**62, 0.0),
+        "fss": lambda: seqs.frequent(left, 1.0, 2),
+        "dss": lambda: seqs.discriminatory(left, right, 1.0, 2, 0.0),
+    }[kind]()
+    if kind in ("fis", "dis"):
+        (found,) = [p for p in model.item_sets if sorted(p.item_set) == ["a", "b"]]
+    else:
+        (found,) = [p for p in model.sequences if p.sequence.sequence == [["a"], ["b"]]]
+    d = found.statistics.duration_statistics
+    return d.min, d.max, d.mean, d.count
+
+
+@pytest.mark.parametrize("kind", ["fis", "dis", "fss", "dss"])
+def test_match_durations_are_exact_at_epoch_nanosecond_ticks(ctx, multi_series, kind):
+    spans = [100, 300, 1000]
+    sequences = [[(EPOCH_NS, "a"), (EPOCH_NS + span, "b")] for span in spans]
+    low, high, mean, count = _durations(ctx, multi_series, kind, sequences)
+    assert (low, high, count) == (100, 1000, 3)
+    assert mean == pytest.approx(1400 / 3, rel=1e-15)
+    # The last two ticks of the long range: one tick apart.
+    last = [[(2**63 - 2, "a"), (2**63 - 1, "b")]]
+    assert _durations(ctx, multi_series, kind, last) == (1, 1, 1, 1)
+
+
+def test_a_transaction_of_thousands_of_items_stops_at_the_answer_bound_in_bounded_memory():
+    # Two sequences sharing one 3,000-item transaction: 2^3000 frequent sets. Run apart, under
+    # an address-space cap, so that a crash or a runaway answer fails this test alone.
+    script = textwrap.dedent(
+        """
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+        from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+        from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import ParvolinFactory
+        from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
+        factory = ParvolinFactory.Factory(get_or_create())
+        wide = [list(range(3000))]
+        try:
+            factory.frequent(factory.multi_series([wide, wide]), 1.0, 0)
+        except EngineError as e:
+            print(e)
+        """
+    )
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stderr[-2000:]
+    assert "more than 10000000 patterns or 50000000 items over all patterns" in run.stdout
+    assert "a higher minSupport or a shorter maxDuration shrinks it" in run.stdout
