@@ -70,7 +70,7 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:109."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:298.
+    """Bound at engine/gateway/bind_mining.cc:302.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -78,32 +78,32 @@ class BexmoraModel(EngineObject):
     def load(*args: Any, **kwargs: Any) -> BexmoraModel:
         """load(arg0: FileInputStream) -> BexmoraModel
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def maxLength(self, *args: Any, **kwargs: Any) -> int:
         """maxLength(self: BexmoraModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:300."""
+        Bound at engine/gateway/bind_mining.cc:304."""
     def minLift(self, *args: Any, **kwargs: Any) -> float:
         """minLift(self: BexmoraModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:301."""
+        Bound at engine/gateway/bind_mining.cc:305."""
     def minSupport(self, *args: Any, **kwargs: Any) -> float:
         """minSupport(self: BexmoraModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:236."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def save(self, *args: Any, **kwargs: Any) -> None:
         """save(self: BexmoraModel, arg0: FileOutputStream) -> None
         save(self: BexmoraModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:237."""
+        Bound at engine/gateway/bind_mining.cc:241."""
     def sequences(self, *args: Any, **kwargs: Any) -> Any:
         """sequences(self: BexmoraModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: BexmoraModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -127,7 +127,7 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:187."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:294.
+    """Bound at engine/gateway/bind_mining.cc:298.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -135,28 +135,28 @@ class CrebbolinModel(EngineObject):
     def load(*args: Any, **kwargs: Any) -> CrebbolinModel:
         """load(arg0: FileInputStream) -> CrebbolinModel
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def maxLength(self, *args: Any, **kwargs: Any) -> int:
         """maxLength(self: CrebbolinModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:296."""
+        Bound at engine/gateway/bind_mining.cc:300."""
     def minSupport(self, *args: Any, **kwargs: Any) -> float:
         """minSupport(self: CrebbolinModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:236."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def save(self, *args: Any, **kwargs: Any) -> None:
         """save(self: CrebbolinModel, arg0: FileOutputStream) -> None
         save(self: CrebbolinModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:237."""
+        Bound at engine/gateway/bind_mining.cc:241."""
     def sequences(self, *args: Any, **kwargs: Any) -> Any:
         """sequences(self: CrebbolinModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: CrebbolinModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -218,142 +218,142 @@ class DescribeReducer(UnaryReducer):
         """__init__(self: DescribeReducer) -> None"""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:213.
+    """Bound at engine/gateway/bind_mining.cc:217.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DiscriminatoryItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:199."""
+        Bound at engine/gateway/bind_mining.cc:203."""
     def itemSet(self, *args: Any, **kwargs: Any) -> Any:
         """itemSet(self: DiscriminatoryItemSet) -> object
 
-        Bound at engine/gateway/bind_mining.cc:214."""
+        Bound at engine/gateway/bind_mining.cc:218."""
     def itemSetID(self, *args: Any, **kwargs: Any) -> int:
         """itemSetID(self: DiscriminatoryItemSet) -> int
 
-        Bound at engine/gateway/bind_mining.cc:215."""
+        Bound at engine/gateway/bind_mining.cc:219."""
     def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
         """statistics(self: DiscriminatoryItemSet) -> DiscriminatoryStatistics
 
-        Bound at engine/gateway/bind_mining.cc:197."""
+        Bound at engine/gateway/bind_mining.cc:201."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: DiscriminatoryItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:198."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:288.
+    """Bound at engine/gateway/bind_mining.cc:292.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self, *args: Any, **kwargs: Any) -> Any:
         """itemSets(self: DiscriminatoryItemSetModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     @staticmethod
     def load(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
         """load(arg0: FileInputStream) -> DiscriminatoryItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
         """matcher(self: DiscriminatoryItemSetModel) -> ItemSetMatcher
 
-        Bound at engine/gateway/bind_mining.cc:292."""
+        Bound at engine/gateway/bind_mining.cc:296."""
     def maxDuration(self, *args: Any, **kwargs: Any) -> int:
         """maxDuration(self: DiscriminatoryItemSetModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:290."""
+        Bound at engine/gateway/bind_mining.cc:294."""
     def minLift(self, *args: Any, **kwargs: Any) -> float:
         """minLift(self: DiscriminatoryItemSetModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:291."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     def minSupport(self, *args: Any, **kwargs: Any) -> float:
         """minSupport(self: DiscriminatoryItemSetModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:236."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def save(self, *args: Any, **kwargs: Any) -> None:
         """save(self: DiscriminatoryItemSetModel, arg0: FileOutputStream) -> None
         save(self: DiscriminatoryItemSetModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:237."""
+        Bound at engine/gateway/bind_mining.cc:241."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: DiscriminatoryItemSetModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:80.
+    """Bound at engine/gateway/bind_mining.cc:84.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DiscriminatoryStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:90."""
+        Bound at engine/gateway/bind_mining.cc:94."""
     def binaryMatchNormFrequencyLeft(self, *args: Any, **kwargs: Any) -> int:
         """binaryMatchNormFrequencyLeft(self: DiscriminatoryStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:84."""
+        Bound at engine/gateway/bind_mining.cc:88."""
     def binaryMatchNormFrequencyRight(self, *args: Any, **kwargs: Any) -> int:
         """binaryMatchNormFrequencyRight(self: DiscriminatoryStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:85."""
+        Bound at engine/gateway/bind_mining.cc:89."""
     def coverageLeft(self, *args: Any, **kwargs: Any) -> float:
         """coverageLeft(self: DiscriminatoryStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:86."""
+        Bound at engine/gateway/bind_mining.cc:90."""
     def coverageRight(self, *args: Any, **kwargs: Any) -> float:
         """coverageRight(self: DiscriminatoryStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:87."""
+        Bound at engine/gateway/bind_mining.cc:91."""
     def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
         """durationStatistics(self: DiscriminatoryStatistics) -> DurationStatistics
 
-        Bound at engine/gateway/bind_mining.cc:81."""
+        Bound at engine/gateway/bind_mining.cc:85."""
     def lift(self, *args: Any, **kwargs: Any) -> float:
         """lift(self: DiscriminatoryStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:88."""
+        Bound at engine/gateway/bind_mining.cc:92."""
     def originalSizeLeft(self, *args: Any, **kwargs: Any) -> int:
         """originalSizeLeft(self: DiscriminatoryStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:86."""
     def originalSizeRight(self, *args: Any, **kwargs: Any) -> int:
         """originalSizeRight(self: DiscriminatoryStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:83."""
+        Bound at engine/gateway/bind_mining.cc:87."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: DiscriminatoryStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:89."""
+        Bound at engine/gateway/bind_mining.cc:93."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:221.
+    """Bound at engine/gateway/bind_mining.cc:225.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DiscriminatorySubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:199."""
+        Bound at engine/gateway/bind_mining.cc:203."""
     def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
         """sequence(self: DiscriminatorySubSequence) -> ItemSetSequence
 
-        Bound at engine/gateway/bind_mining.cc:222."""
+        Bound at engine/gateway/bind_mining.cc:226."""
     def sequenceID(self, *args: Any, **kwargs: Any) -> int:
         """sequenceID(self: DiscriminatorySubSequence) -> int
 
-        Bound at engine/gateway/bind_mining.cc:223."""
+        Bound at engine/gateway/bind_mining.cc:227."""
     def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
         """statistics(self: DiscriminatorySubSequence) -> DiscriminatoryStatistics
 
-        Bound at engine/gateway/bind_mining.cc:197."""
+        Bound at engine/gateway/bind_mining.cc:201."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: DiscriminatorySubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:198."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class DistanceReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:315.
@@ -475,38 +475,38 @@ class Duration(EngineObject):
         Bound at engine/gateway/bind_collections.cc:204."""
 
 class DurationStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:59.
+    """Bound at engine/gateway/bind_mining.cc:63.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DurationStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:66."""
+        Bound at engine/gateway/bind_mining.cc:70."""
     def count(self, *args: Any, **kwargs: Any) -> int:
         """count(self: DurationStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:64."""
+        Bound at engine/gateway/bind_mining.cc:68."""
     def max(self, *args: Any, **kwargs: Any) -> float:
         """max(self: DurationStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:61."""
+        Bound at engine/gateway/bind_mining.cc:65."""
     def mean(self, *args: Any, **kwargs: Any) -> float:
         """mean(self: DurationStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:62."""
+        Bound at engine/gateway/bind_mining.cc:66."""
     def min(self, *args: Any, **kwargs: Any) -> float:
         """min(self: DurationStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:60."""
+        Bound at engine/gateway/bind_mining.cc:64."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: DurationStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:65."""
+        Bound at engine/gateway/bind_mining.cc:69."""
     def variance(self, *args: Any, **kwargs: Any) -> float:
         """variance(self: DurationStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:63."""
+        Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
     """Bound at engine/gateway/values.cc:191."""
@@ -681,122 +681,122 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:231."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:209.
+    """Bound at engine/gateway/bind_mining.cc:213.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: FrequentItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:199."""
+        Bound at engine/gateway/bind_mining.cc:203."""
     def itemSet(self, *args: Any, **kwargs: Any) -> Any:
         """itemSet(self: FrequentItemSet) -> object
 
-        Bound at engine/gateway/bind_mining.cc:210."""
+        Bound at engine/gateway/bind_mining.cc:214."""
     def itemSetID(self, *args: Any, **kwargs: Any) -> int:
         """itemSetID(self: FrequentItemSet) -> int
 
-        Bound at engine/gateway/bind_mining.cc:211."""
+        Bound at engine/gateway/bind_mining.cc:215."""
     def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
         """statistics(self: FrequentItemSet) -> FrequentStatistics
 
-        Bound at engine/gateway/bind_mining.cc:197."""
+        Bound at engine/gateway/bind_mining.cc:201."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: FrequentItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:198."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:283.
+    """Bound at engine/gateway/bind_mining.cc:287.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self, *args: Any, **kwargs: Any) -> Any:
         """itemSets(self: FrequentItemSetModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     @staticmethod
     def load(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
         """load(arg0: FileInputStream) -> FrequentItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
         """matcher(self: FrequentItemSetModel) -> ItemSetMatcher
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:290."""
     def maxDuration(self, *args: Any, **kwargs: Any) -> int:
         """maxDuration(self: FrequentItemSetModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:285."""
+        Bound at engine/gateway/bind_mining.cc:289."""
     def minSupport(self, *args: Any, **kwargs: Any) -> float:
         """minSupport(self: FrequentItemSetModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:236."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def save(self, *args: Any, **kwargs: Any) -> None:
         """save(self: FrequentItemSetModel, arg0: FileOutputStream) -> None
         save(self: FrequentItemSetModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:237."""
+        Bound at engine/gateway/bind_mining.cc:241."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: FrequentItemSetModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class FrequentStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:70.
+    """Bound at engine/gateway/bind_mining.cc:74.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: FrequentStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:76."""
+        Bound at engine/gateway/bind_mining.cc:80."""
     def binaryMatchNormFrequency(self, *args: Any, **kwargs: Any) -> int:
         """binaryMatchNormFrequency(self: FrequentStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:73."""
+        Bound at engine/gateway/bind_mining.cc:77."""
     def coverage(self, *args: Any, **kwargs: Any) -> float:
         """coverage(self: FrequentStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:74."""
+        Bound at engine/gateway/bind_mining.cc:78."""
     def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
         """durationStatistics(self: FrequentStatistics) -> DurationStatistics
 
-        Bound at engine/gateway/bind_mining.cc:71."""
+        Bound at engine/gateway/bind_mining.cc:75."""
     def originalSize(self, *args: Any, **kwargs: Any) -> int:
         """originalSize(self: FrequentStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:72."""
+        Bound at engine/gateway/bind_mining.cc:76."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: FrequentStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:75."""
+        Bound at engine/gateway/bind_mining.cc:79."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:217.
+    """Bound at engine/gateway/bind_mining.cc:221.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: FrequentSubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:199."""
+        Bound at engine/gateway/bind_mining.cc:203."""
     def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
         """sequence(self: FrequentSubSequence) -> ItemSetSequence
 
-        Bound at engine/gateway/bind_mining.cc:218."""
+        Bound at engine/gateway/bind_mining.cc:222."""
     def sequenceID(self, *args: Any, **kwargs: Any) -> int:
         """sequenceID(self: FrequentSubSequence) -> int
 
-        Bound at engine/gateway/bind_mining.cc:219."""
+        Bound at engine/gateway/bind_mining.cc:223."""
     def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
         """statistics(self: FrequentSubSequence) -> FrequentStatistics
 
-        Bound at engine/gateway/bind_mining.cc:197."""
+        Bound at engine/gateway/bind_mining.cc:201."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: FrequentSubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:198."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class GeneralReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:237.
@@ -877,29 +877,29 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:428."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:173.
+    """Bound at engine/gateway/bind_mining.cc:177.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: ItemSetMatcher, arg0: object) -> None"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: ItemSetMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:189."""
+        Bound at engine/gateway/bind_mining.cc:193."""
     def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
         """matches(self: ItemSetMatcher, arg0: object, arg1: ObservationCollection) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:178."""
+        Bound at engine/gateway/bind_mining.cc:182."""
     def maxDuration(self, *args: Any, **kwargs: Any) -> int:
         """maxDuration(self: ItemSetMatcher) -> int
 
-        Bound at engine/gateway/bind_mining.cc:187."""
+        Bound at engine/gateway/bind_mining.cc:191."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: ItemSetMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:188."""
+        Bound at engine/gateway/bind_mining.cc:192."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:307.
+    """Bound at engine/gateway/bind_mining.cc:311.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -907,35 +907,45 @@ class ItemSetMining(object):
     def discriminatory(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
         """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> DiscriminatoryItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:316."""
+        Bound at engine/gateway/bind_mining.cc:320."""
     @staticmethod
     def frequent(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
         """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> FrequentItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:308."""
+        Bound at engine/gateway/bind_mining.cc:312."""
+    @staticmethod
+    def getThreads(*args: Any, **kwargs: Any) -> int:
+        """getThreads() -> int
+
+        Bound at engine/gateway/bind_mining.cc:344."""
     @staticmethod
     def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
         """multiSeries(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_mining.cc:328."""
+        Bound at engine/gateway/bind_mining.cc:332."""
+    @staticmethod
+    def setThreads(*args: Any, **kwargs: Any) -> None:
+        """setThreads(arg0: object) -> None
+
+        Bound at engine/gateway/bind_mining.cc:339."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:131.
+    """Bound at engine/gateway/bind_mining.cc:135.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: ItemSetSequence, arg0: object) -> None"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: ItemSetSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:148."""
+        Bound at engine/gateway/bind_mining.cc:152."""
     def itemsets(self, *args: Any, **kwargs: Any) -> Any:
         """itemsets(self: ItemSetSequence) -> object
 
-        Bound at engine/gateway/bind_mining.cc:141."""
+        Bound at engine/gateway/bind_mining.cc:145."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: ItemSetSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:147."""
+        Bound at engine/gateway/bind_mining.cc:151."""
 
 class JavaList(object):
     """Bound at engine/gateway/values.cc:88."""
@@ -1109,7 +1119,7 @@ class Kovalint(object):
         Bound at engine/gateway/bind_kshape.cc:182."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:122.
+    """Bound at engine/gateway/bind_mining.cc:126.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
@@ -1119,7 +1129,7 @@ class MatcherThreshold(object):
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: MatcherThreshold) -> str
 
-        Bound at engine/gateway/bind_mining.cc:123."""
+        Bound at engine/gateway/bind_mining.cc:127."""
 
 class MathReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:261.
@@ -1615,7 +1625,7 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:156.
+    """Bound at engine/gateway/bind_mining.cc:160.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1623,17 +1633,17 @@ class Orvanthes(object):
     def seq(*args: Any, **kwargs: Any) -> SequenceMatcher:
         """seq() -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:157."""
+        Bound at engine/gateway/bind_mining.cc:161."""
     @staticmethod
     def sublist(*args: Any, **kwargs: Any) -> SequenceMatcher:
         """sublist(arg0: object) -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:158."""
+        Bound at engine/gateway/bind_mining.cc:162."""
     @staticmethod
     def subseq(*args: Any, **kwargs: Any) -> SequenceMatcher:
         """subseq(arg0: object, arg1: MatcherThreshold) -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:163."""
+        Bound at engine/gateway/bind_mining.cc:167."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:185.
@@ -1709,14 +1719,14 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:364."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:170.
+    """Bound at engine/gateway/bind_mining.cc:174.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: PythonListMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
     def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
         """matches(self: PythonListMatcher, arg0: ItemSetSequence) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:112."""
+        Bound at engine/gateway/bind_mining.cc:116."""
 
 class PythonMathTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:153.
@@ -1730,14 +1740,14 @@ class PythonMathTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:154."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:171.
+    """Bound at engine/gateway/bind_mining.cc:175.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: PythonSingletonMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
     def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
         """matches(self: PythonSingletonMatcher, arg0: ItemSetSequence) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:112."""
+        Bound at engine/gateway/bind_mining.cc:116."""
 
 class QuevoTimeSeries(object):
     """Bound at engine/gateway/bind_series.cc:377.
@@ -1824,20 +1834,20 @@ class SegmentationTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:183."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:152."""
+    """Bound at engine/gateway/bind_mining.cc:156."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: SequenceMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:153."""
+        Bound at engine/gateway/bind_mining.cc:157."""
     def toString(self, *args: Any, **kwargs: Any) -> str:
         """toString(self: SequenceMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:153."""
+        Bound at engine/gateway/bind_mining.cc:157."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:338.
+    """Bound at engine/gateway/bind_mining.cc:348.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1845,17 +1855,27 @@ class SequenceMining(object):
     def discriminatory(*args: Any, **kwargs: Any) -> BexmoraModel:
         """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> BexmoraModel
 
-        Bound at engine/gateway/bind_mining.cc:347."""
+        Bound at engine/gateway/bind_mining.cc:357."""
     @staticmethod
     def frequent(*args: Any, **kwargs: Any) -> CrebbolinModel:
         """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> CrebbolinModel
 
-        Bound at engine/gateway/bind_mining.cc:339."""
+        Bound at engine/gateway/bind_mining.cc:349."""
+    @staticmethod
+    def getThreads(*args: Any, **kwargs: Any) -> int:
+        """getThreads() -> int
+
+        Bound at engine/gateway/bind_mining.cc:378."""
     @staticmethod
     def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
         """multiSeries(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_mining.cc:358."""
+        Bound at engine/gateway/bind_mining.cc:368."""
+    @staticmethod
+    def setThreads(*args: Any, **kwargs: Any) -> None:
+        """setThreads(arg0: object) -> None
+
+        Bound at engine/gateway/bind_mining.cc:373."""
 
 class StatReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:222.

@@ -22,7 +22,9 @@ FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True) for names in kernels
 # below that scale only the order of the additions decides, and the two paths add differently
 # (the cosine transform's library sums in its own fast order).
 _NOISE_SCALED = ("fft_coefficient_real", "fft_coefficient_abs", "trend_slop", "discrete_cosine")
-_NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation")
+# The small-sample kurtosis subtracts a constant of order one from a sum of fourth powers that
+# numpy rounds differently with and without AVX-512: its noise is absolute too.
+_NOISE_ABSOLUTE = ("corr_coefficient", "agg_auto_correlation", "small_kurtosis")
 # Moments over the bin index of a spectrum whose upper bins are rounding noise (a flat window).
 _NOISE_IN_BINS = ("fft_aggregated_centroid", "fft_aggregated_variance")
 # Autocovariances the other path takes from an FFT: their rounding noise scales with the lag-0
