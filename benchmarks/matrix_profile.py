@@ -139,6 +139,9 @@ def stumpy_section(repeats=5):
     import stumpy
 
     numba.set_num_threads(1)
+    # stumpy leaves out |i - j| <= ceil(m / denominator), the engine |i - j| < ceil(m / 4): one
+    # diagonal fewer on stumpy's side makes the two zones the same.
+    stumpy.config.STUMPY_EXCL_ZONE_DENOM = M / (-(-M // 4) - 1.5)
     x = np.random.default_rng(3).normal(size=N_STUMPY).cumsum()
     ts = Kronvale.Factory(get_or_create()).list(x.tolist())
     stumpy.stump(x[:1_000], M)
