@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gil.h"
-#include "probes.h"
 #include "kafka_mock.h"
+#include "probes.h"
 
 namespace py = pybind11;
 

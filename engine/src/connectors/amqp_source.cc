@@ -135,13 +135,14 @@ void AmqpSource::connect() {
         const int status = amqp_socket_open_noblock(socket, host.c_str(), port, &bound);
         if (status != AMQP_STATUS_OK) return outcome("cannot connect", library_failure(status));
         c.socket = amqp_socket_get_sockfd(socket);
-        if (c.abandoned) return outcome("cannot connect", library_failure(AMQP_STATUS_SOCKET_CLOSED));
+        if (c.abandoned)
+            return outcome("cannot connect", library_failure(AMQP_STATUS_SOCKET_CLOSED));
         amqp_set_handshake_timeout(c.state, &bound);
         amqp_set_rpc_timeout(c.state, &bound);
-        const AmqpOutcome login_outcome = outcome(
-            "login failed",
-            amqp_login(c.state, login.vhost.c_str(), 0, AMQP_DEFAULT_FRAME_SIZE, 0,
-                       AMQP_SASL_METHOD_PLAIN, login.user.c_str(), login.password.c_str()));
+        const AmqpOutcome login_outcome =
+            outcome("login failed",
+                    amqp_login(c.state, login.vhost.c_str(), 0, AMQP_DEFAULT_FRAME_SIZE, 0,
+                               AMQP_SASL_METHOD_PLAIN, login.user.c_str(), login.password.c_str()));
         if (login_outcome.failed != nullptr) return login_outcome;
         amqp_channel_open(c.state, kChannel);
         return outcome("opening a channel failed", amqp_get_rpc_reply(c.state));

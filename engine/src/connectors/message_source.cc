@@ -34,9 +34,9 @@ void MessageSource::keep(std::vector<Message> &batch) {
     const Refusal &first = refused.front();
     const std::string text = first.before + name(*first.message) + first.after;
     const std::string others =
-        refused.size() > 1 ? ", as are " + std::to_string(refused.size() - 1) +
-                                 " other messages taken with it"
-                           : "";
+        refused.size() > 1
+            ? ", as are " + std::to_string(refused.size() - 1) + " other messages taken with it"
+            : "";
     const ErrorKind kind = first.kind;
     batch.clear();
     fail(kind, who_, " (", where_, "): ", text, "; it is left out", others);

@@ -155,8 +155,8 @@ std::vector<Refusal> ObservationCache::add(const std::vector<Message> &batch, st
                                        value_kind_name(answers[kept].kind()) + " for the message ",
                                    ", not an integer"});
         }
-        done = kept < good.size() ? static_cast<std::size_t>(good[kept] - batch.data())
-                                  : batch.size();
+        done =
+            kept < good.size() ? static_cast<std::size_t>(good[kept] - batch.data()) : batch.size();
     };
     try {
         to_tick_->call_each(arguments, answers);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "connector_support.h"
-#include "tse/connectors/connectors.h"
 #include "kafka_mock.h"
+#include "tse/connectors/connectors.h"
 #include "tse/core/cancel.h"
 
 using namespace tse;
