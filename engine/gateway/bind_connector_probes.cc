@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "gil.h"
+#include "kafka_mock.h"
 #include "probes.h"
-#include "tse/connectors/kafka_mock.h"
 
 namespace py = pybind11;
 
 namespace tse::gateway {
 
 void bind_connector_probes(py::module_ &m) {
-    using connectors::KafkaMockCluster;
+    using testing::KafkaMockCluster;
     py::class_<KafkaMockCluster>(m, "KafkaMockCluster",
                                  "Kafka brokers inside the process, on a loopback port.")
         .def(py::init<int>(), py::arg("brokers") = 1)

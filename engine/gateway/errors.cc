@@ -13,15 +13,20 @@ namespace tse::gateway {
 namespace {
 
 void raise_engine_error(ErrorKind kind, const std::string &message) {
-    // Looked up at the first translation, so importing the module imports no Python package.
-    py::module_ exceptions = py::module_::import("tessan_ts_libs.deps.chronel.exceptions");
-    const char *kind_name = error_kind_name(kind);
-    py::object type =
-        exceptions.attr(kind == ErrorKind::EndOfStream ? "EndOfStream" : "EngineError");
-    py::object error = type(std::string(kind_name) + ": " + message);
-    error.attr("kind") = kind_name;
-    error.attr("engine_message") = message;
-    PyErr_SetObject(type.ptr(), error.ptr());
+    try {
+        // Looked up at the first translation, so importing the module imports no Python package.
+        py::module_ exceptions = py::module_::import("tessan_ts_libs.deps.chronel.exceptions");
+        const char *kind_name = error_kind_name(kind);
+        py::object type =
+            exceptions.attr(kind == ErrorKind::EndOfStream ? "EndOfStream" : "EngineError");
+        py::object error = type(std::string(kind_name) + ": " + message);
+        error.attr("kind") = kind_name;
+        error.attr("engine_message") = message;
+        PyErr_SetObject(type.ptr(), error.ptr());
+    } catch (py::error_already_set &e) {
+        // Raised while the error was built: a signal handler's (Ctrl-C's) exception goes first.
+        e.restore();
+    }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ namespace gil_detail {
 struct State {
     unsigned long main_thread = 0;  // the one that finalises the interpreter
     std::atomic<bool> exiting{false};
-    std::atomic<int> inside{0};  // threads in engine work that takes or holds the GIL
+    // Threads in engine work that takes or holds the GIL, or on their way back to Python.
+    std::atomic<int> inside{0};
 };
 
 // Never destroyed: sleeping threads read it until the process ends.
@@ -36,7 +37,8 @@ inline State &state() {
     return *s;
 }
 
-// Lets the callbacks under way finish (for a few seconds at most), with the GIL released.
+// Lets the callbacks under way finish, and the threads on their way back to Python get there
+// (for a few seconds at most), with the GIL released.
 inline void wait_for_callbacks() {
     PyThreadState *main = PyEval_SaveThread();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -97,8 +99,15 @@ class GilReleased {
   public:
     GilReleased() : state_(PyEval_SaveThread()) {}
     ~GilReleased() {
-        while (gil_out_of_reach()) std::this_thread::sleep_for(std::chrono::hours(1));
+        // Counted before the check, so that an exit starting meanwhile waits for this thread to
+        // be back in Python rather than end it in the wait for the GIL.
+        ++gil_detail::state().inside;
+        if (gil_out_of_reach()) {
+            --gil_detail::state().inside;
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        }
         PyEval_RestoreThread(state_);
+        --gil_detail::state().inside;
     }
     GilReleased(const GilReleased &) = delete;
     GilReleased &operator=(const GilReleased &) = delete;

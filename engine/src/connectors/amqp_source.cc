@@ -2,9 +2,15 @@
 #include "amqp_source.h"
 
 #include <amqp_tcp_socket.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <future>
+#include <limits>
+#include <new>
+#include <thread>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "wait_bound.h"
 
@@ -16,12 +22,6 @@ constexpr std::size_t kBatch = 1000;      // messages acknowledged at once
 constexpr uint16_t kWindow = 2 * kBatch;  // messages the server may send ahead of acknowledgement
 constexpr amqp_channel_t kChannel = 1;
 
-long long now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 timeval as_timeval(std::chrono::milliseconds ms) {
     timeval t;
     t.tv_sec = static_cast<long>(ms.count() / 1000);
@@ -31,6 +31,14 @@ timeval as_timeval(std::chrono::milliseconds ms) {
 
 std::string bytes_text(amqp_bytes_t b) {
     return b.bytes ? std::string(static_cast<const char *>(b.bytes), b.len) : std::string();
+}
+
+// A failure of the client library as a reply.
+amqp_rpc_reply_t library_failure(int status) {
+    amqp_rpc_reply_t reply{};
+    reply.reply_type = AMQP_RESPONSE_LIBRARY_EXCEPTION;
+    reply.library_error = status;
+    return reply;
 }
 
 // The server's or the library's reason for a failed call; never the credentials.
@@ -61,57 +69,84 @@ bool not_found(amqp_rpc_reply_t reply) {
            static_cast<amqp_channel_close_t *>(reply.reply.decoded)->reply_code == 404;
 }
 
+AmqpOutcome outcome(const char *failed, amqp_rpc_reply_t reply) {
+    return {reply.reply_type == AMQP_RESPONSE_NORMAL ? nullptr : failed, reply};
+}
+
 }  // namespace
+
+AmqpConnection::AmqpConnection() : state(amqp_new_connection()) {
+    if (state == nullptr) throw std::bad_alloc();
+}
+
+void AmqpConnection::abandon() {
+    abandoned = true;
+    if (const int s = socket; s >= 0) ::shutdown(s, SHUT_RDWR);
+}
+
+AmqpConnection::~AmqpConnection() {
+    // Closing without acknowledging puts the unacknowledged messages back in the queue.
+    amqp_destroy_connection(state);
+}
 
 AmqpSource::AmqpSource(std::string host, int port, std::string queue, AmqpLogin login,
                        long long cache_size, std::shared_ptr<Function> to_tick)
-    : host_(std::move(host)),
+    : MessageSource("QuevoTimeSeries.quevo",
+                    host + ":" + std::to_string(port) + ", queue '" + queue + "'", cache_size,
+                    std::move(to_tick)),
+      host_(std::move(host)),
       port_(port),
       queue_(std::move(queue)),
-      login_(std::move(login)),
-      cache_(cache_size, std::move(to_tick), "QuevoTimeSeries.quevo") {
-    where_ = host_ + ":" + std::to_string(port_) + ", queue '" + queue_ + "'";
+      login_(std::move(login)) {}
+
+template <class Call>
+auto AmqpSource::blocking(Call call) {
+    using Result = decltype(call(*connection_));
+    auto task = std::make_shared<std::packaged_task<Result()>>(
+        [connection = connection_, call = std::move(call)] { return call(*connection); });
+    std::future<Result> answer = task->get_future();
+    std::thread helper([task] { (*task)(); });
+    try {
+        while (answer.wait_for(std::chrono::milliseconds(kWaitSliceMs / 2)) !=
+               std::future_status::ready)
+            check_cancelled();
+    } catch (...) {
+        // The helper ends soon after, and drops the connection.
+        connection_->abandon();
+        helper.detach();
+        disconnect();
+        throw;
+    }
+    helper.join();
+    return answer.get();
 }
 
-AmqpSource::~AmqpSource() { disconnect(); }
-
-void AmqpSource::fail_io(const std::string &what) const {
-    fail(ErrorKind::IO, "QuevoTimeSeries.quevo (", where_, "): ", what);
-}
-
-void AmqpSource::check(amqp_rpc_reply_t reply, const char *doing) const {
-    if (reply.reply_type != AMQP_RESPONSE_NORMAL)
-        fail_io(std::string(doing) + " failed: " + reason(reply));
-}
-
-void AmqpSource::disconnect() {
-    if (connection_ == nullptr) return;
-    // Closing without acknowledging puts the unacknowledged messages back in the queue.
-    amqp_destroy_connection(connection_);
-    connection_ = nullptr;
+void AmqpSource::check(const AmqpOutcome &step) const {
+    if (step.failed != nullptr) fail_io(std::string(step.failed) + ": " + reason(step.reply));
 }
 
 void AmqpSource::connect() {
-    connection_ = amqp_new_connection();
-    amqp_socket_t *socket = amqp_tcp_socket_new(connection_);
-    if (socket == nullptr) fail_io("cannot create a socket");
-    // Short connection attempts, so that cancellation is checked between them.
-    WaitBound bound;
-    const timeval slice = as_timeval(std::chrono::milliseconds(kWaitSliceMs * 5));
-    for (;;) {
-        const int status = amqp_socket_open_noblock(socket, host_.c_str(), port_, &slice);
-        if (status == AMQP_STATUS_OK) break;
-        if (status != AMQP_STATUS_TIMEOUT || bound.expired())
-            fail_io(std::string("cannot connect: ") + amqp_error_string2(status));
-    }
-    const timeval rpc = as_timeval(kWaitBound);
-    amqp_set_handshake_timeout(connection_, &rpc);
-    amqp_set_rpc_timeout(connection_, &rpc);
-    check(amqp_login(connection_, login_.vhost.c_str(), 0, AMQP_DEFAULT_FRAME_SIZE, 0,
-                     AMQP_SASL_METHOD_PLAIN, login_.user.c_str(), login_.password.c_str()),
-          "login");
-    amqp_channel_open(connection_, kChannel);
-    check(amqp_get_rpc_reply(connection_), "opening a channel");
+    connection_ = std::make_shared<AmqpConnection>();
+    check(blocking([host = host_, port = port_, login = login_](AmqpConnection &c) {
+        amqp_socket_t *socket = amqp_tcp_socket_new(c.state);
+        if (socket == nullptr)
+            return outcome("cannot connect", library_failure(AMQP_STATUS_NO_MEMORY));
+        const timeval bound = as_timeval(kWaitBound);
+        const int status = amqp_socket_open_noblock(socket, host.c_str(), port, &bound);
+        if (status != AMQP_STATUS_OK) return outcome("cannot connect", library_failure(status));
+        c.socket = amqp_socket_get_sockfd(socket);
+        if (c.abandoned)
+            return outcome("cannot connect", library_failure(AMQP_STATUS_SOCKET_CLOSED));
+        amqp_set_handshake_timeout(c.state, &bound);
+        amqp_set_rpc_timeout(c.state, &bound);
+        const AmqpOutcome login_outcome =
+            outcome("login failed",
+                    amqp_login(c.state, login.vhost.c_str(), 0, AMQP_DEFAULT_FRAME_SIZE, 0,
+                               AMQP_SASL_METHOD_PLAIN, login.user.c_str(), login.password.c_str()));
+        if (login_outcome.failed != nullptr) return login_outcome;
+        amqp_channel_open(c.state, kChannel);
+        return outcome("opening a channel failed", amqp_get_rpc_reply(c.state));
+    }));
 }
 
 void AmqpSource::open() {
@@ -125,66 +160,71 @@ void AmqpSource::open() {
 }
 
 long long AmqpSource::ready_count() {
-    const amqp_queue_declare_ok_t *ok =
-        amqp_queue_declare(connection_, kChannel, amqp_cstring_bytes(queue_.c_str()),
-                           /*passive=*/1, 0, 0, 0, amqp_empty_table);
-    const amqp_rpc_reply_t reply = amqp_get_rpc_reply(connection_);
+    const auto [count, reply] = blocking([queue = queue_](AmqpConnection &c) {
+        const amqp_queue_declare_ok_t *ok =
+            amqp_queue_declare(c.state, kChannel, amqp_cstring_bytes(queue.c_str()),
+                               /*passive=*/1, 0, 0, 0, amqp_empty_table);
+        return std::make_pair(ok != nullptr ? static_cast<long long>(ok->message_count) : 0LL,
+                              amqp_get_rpc_reply(c.state));
+    });
     if (not_found(reply)) fail_io("unknown queue");
-    check(reply, "finding the queue");
-    return ok->message_count;
+    check(outcome("finding the queue failed", reply));
+    return count;
 }
 
 bool AmqpSource::receive(std::vector<Message> &batch, const timeval &wait) {
-    amqp_maybe_release_buffers(connection_);
+    amqp_connection_state_t c = connection_->state;
+    amqp_maybe_release_buffers(c);
     amqp_envelope_t e;
-    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &e, &wait, 0);
+    const amqp_rpc_reply_t reply = amqp_consume_message(c, &e, &wait, 0);
     if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
         reply.library_error == AMQP_STATUS_TIMEOUT)
         return false;
-    check(reply, "receiving a message");
-    const bool stamped = (e.message.properties._flags & AMQP_BASIC_TIMESTAMP_FLAG) != 0;
-    batch.push_back(
-        Message{bytes_text(e.message.body),
-                stamped ? static_cast<long long>(e.message.properties.timestamp) : now_ms(),
-                static_cast<long long>(e.delivery_tag)});
+    check(outcome("receiving a message failed", reply));
+    const amqp_basic_properties_t &p = e.message.properties;
+    Message m{bytes_text(e.message.body), now_ms(), static_cast<long long>(e.delivery_tag)};
+    if ((p._flags & AMQP_BASIC_TIMESTAMP_FLAG) != 0) {
+        if (p.timestamp <= static_cast<uint64_t>(std::numeric_limits<long long>::max()))
+            m.timestamp_ms = static_cast<long long>(p.timestamp);
+        else
+            m.stamp_fault =
+                "has the timestamp " + std::to_string(p.timestamp) + ", beyond the largest tick";
+    }
+    if ((p._flags & AMQP_BASIC_MESSAGE_ID_FLAG) != 0) m.id = bytes_text(p.message_id);
+    m.repeat = e.redelivered != 0;
+    batch.push_back(std::move(m));
     amqp_destroy_envelope(&e);
     if (batch.size() == kBatch) keep(batch);
     return true;
 }
 
 void AmqpSource::acknowledge(long long tag) {
-    const int status =
-        amqp_basic_ack(connection_, kChannel, static_cast<uint64_t>(tag), /*multiple=*/1);
+    const int status = amqp_basic_ack(connection_->state, kChannel, static_cast<uint64_t>(tag),
+                                      /*multiple=*/1);
     if (status != AMQP_STATUS_OK)
         fail_io(std::string("acknowledging failed: ") + amqp_error_string2(status));
 }
 
-void AmqpSource::keep(std::vector<Message> &batch) {
-    if (batch.empty()) return;
-    std::size_t done = 0;
-    std::vector<const Message *> bad;
-    try {
-        bad = cache_.add(batch, done);
-    } catch (...) {
-        if (done > 0) acknowledge(batch[done - 1].position);
-        throw;
-    }
-    acknowledge(batch.back().position);
-    const long long first_bad = bad.empty() ? 0 : bad.front()->position;
-    batch.clear();
-    if (first_bad != 0)
-        fail(ErrorKind::Format, "QuevoTimeSeries.quevo (", where_,
-             "): the message with delivery tag ", first_bad, " is not UTF-8 text; it is left out");
+void AmqpSource::settle(const std::vector<Message> &batch, std::size_t done) {
+    if (done > 0) acknowledge(batch[done - 1].position);
+}
+
+std::string AmqpSource::name(const Message &m) const {
+    return "with delivery tag " + std::to_string(m.position);
 }
 
 void AmqpSource::consume(long long waiting) {
-    amqp_basic_qos(connection_, kChannel, 0, kWindow, 0);
-    check(amqp_get_rpc_reply(connection_), "basic.qos");
-    const amqp_basic_consume_ok_t *ok =
-        amqp_basic_consume(connection_, kChannel, amqp_cstring_bytes(queue_.c_str()),
-                           amqp_empty_bytes, 0, /*no_ack=*/0, 0, amqp_empty_table);
-    check(amqp_get_rpc_reply(connection_), "basic.consume");
-    const std::string tag = bytes_text(ok->consumer_tag);
+    const auto [started, tag] = blocking([queue = queue_](AmqpConnection &c) {
+        amqp_basic_qos(c.state, kChannel, 0, kWindow, 0);
+        const AmqpOutcome qos = outcome("basic.qos failed", amqp_get_rpc_reply(c.state));
+        if (qos.failed != nullptr) return std::make_pair(qos, std::string());
+        const amqp_basic_consume_ok_t *ok =
+            amqp_basic_consume(c.state, kChannel, amqp_cstring_bytes(queue.c_str()),
+                               amqp_empty_bytes, 0, /*no_ack=*/0, 0, amqp_empty_table);
+        const AmqpOutcome consume = outcome("basic.consume failed", amqp_get_rpc_reply(c.state));
+        return std::make_pair(consume, ok != nullptr ? bytes_text(ok->consumer_tag) : "");
+    });
+    check(started);
     std::vector<Message> batch;
     batch.reserve(kBatch);
     const timeval slice = as_timeval(std::chrono::milliseconds(kWaitSliceMs));
@@ -203,18 +243,20 @@ void AmqpSource::consume(long long waiting) {
             fail_io("no message within " + std::to_string(kWaitBound.count()) + " ms");
     }
     keep(batch);
-    amqp_basic_cancel(connection_, kChannel, amqp_cstring_bytes(tag.c_str()));
-    check(amqp_get_rpc_reply(connection_), "basic.cancel");
+    check(blocking([tag = tag](AmqpConnection &c) {
+        amqp_basic_cancel(c.state, kChannel, amqp_cstring_bytes(tag.c_str()));
+        return outcome("basic.cancel failed", amqp_get_rpc_reply(c.state));
+    }));
     // Deliveries sent before the cancellation took effect wait in the client library.
     const timeval none = as_timeval(std::chrono::milliseconds(0));
-    while (amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_))
+    while (amqp_frames_enqueued(connection_->state) || amqp_data_in_buffer(connection_->state))
         if (!receive(batch, none)) break;
     keep(batch);
 }
 
 collections::ObservationCollection::Ptr AmqpSource::take() {
     try {
-        if (connection_ == nullptr) connect();
+        if (!connection_) connect();
         const long long waiting = ready_count();
         if (waiting > 0) consume(waiting);
     } catch (...) {
@@ -222,7 +264,7 @@ collections::ObservationCollection::Ptr AmqpSource::take() {
         disconnect();
         throw;
     }
-    return cache_.snapshot();
+    return snapshot();
 }
 
 }  // namespace tse::connectors

@@ -14,12 +14,6 @@ namespace {
 constexpr int kRequestSliceMs = 500;  // the longest wait for one metadata or offsets answer
 constexpr int kBatch = 4096;
 
-long long now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 void set(rd_kafka_conf_t *conf, const char *key, const std::string &value) {
     char error[512];
     if (rd_kafka_conf_set(conf, key, value.c_str(), error, sizeof error) != RD_KAFKA_CONF_OK) {
@@ -32,9 +26,32 @@ void set(rd_kafka_conf_t *conf, const char *key, const std::string &value) {
 
 KafkaSource::KafkaSource(std::string host, long long port, std::string topic, long long cache_size,
                          std::shared_ptr<Function> to_tick)
-    : topic_(std::move(topic)), cache_(cache_size, std::move(to_tick), "KafkaTimeSeries.kafka") {
+    : MessageSource("KafkaTimeSeries.kafka",
+                    host + ":" + std::to_string(port) + ", topic '" + topic + "'", cache_size,
+                    std::move(to_tick)),
+      topic_(std::move(topic)) {
     const std::string broker = host + ":" + std::to_string(port);
-    where_ = broker + ", topic '" + topic_ + "'";
+    try {
+        consumer_ = client(broker);
+        asker_ = client(broker);
+        queue_ = rd_kafka_queue_new(consumer_.kafka);
+        if (queue_ == nullptr) fail_io("cannot make a message queue");
+    } catch (...) {
+        close(asker_);
+        close(consumer_);
+        throw;
+    }
+}
+
+KafkaSource::~KafkaSource() {
+    for (std::size_t p = 0; p < partitions_.size(); ++p)
+        if (partitions_[p].started) rd_kafka_consume_stop(consumer_.topic, static_cast<int32_t>(p));
+    rd_kafka_queue_destroy(queue_);
+    close(asker_);
+    close(consumer_);
+}
+
+KafkaSource::Client KafkaSource::client(const std::string &broker) {
     rd_kafka_conf_t *conf = rd_kafka_conf_new();
     set(conf, "bootstrap.servers", broker);
     set(conf, "enable.partition.eof", "true");
@@ -44,30 +61,30 @@ KafkaSource::KafkaSource(std::string host, long long port, std::string topic, lo
     rd_kafka_conf_set_error_cb(conf, &KafkaSource::on_error);
     rd_kafka_conf_set_opaque(conf, this);
     char error[512];
-    client_ = rd_kafka_new(RD_KAFKA_CONSUMER, conf, error, sizeof error);
-    if (client_ == nullptr) {
+    Client c;
+    c.kafka = rd_kafka_new(RD_KAFKA_CONSUMER, conf, error, sizeof error);
+    if (c.kafka == nullptr) {
         rd_kafka_conf_destroy(conf);
-        fail(ErrorKind::IO, "KafkaTimeSeries.kafka (", where_, "): ", error);
+        fail_io(error);
     }
-    handle_ = rd_kafka_topic_new(client_, topic_.c_str(), nullptr);
-    queue_ = rd_kafka_queue_new(client_);
+    c.topic = rd_kafka_topic_new(c.kafka, topic_.c_str(), nullptr);
+    if (c.topic == nullptr) {
+        const std::string why = rd_kafka_err2str(rd_kafka_last_error());
+        rd_kafka_destroy(c.kafka);
+        fail_io("cannot open the topic: " + why);
+    }
+    return c;
 }
 
-KafkaSource::~KafkaSource() {
-    for (std::size_t p = 0; p < partitions_.size(); ++p)
-        if (partitions_[p].started) rd_kafka_consume_stop(handle_, static_cast<int32_t>(p));
-    if (queue_) rd_kafka_queue_destroy(queue_);
-    if (handle_) rd_kafka_topic_destroy(handle_);
-    rd_kafka_destroy(client_);
+void KafkaSource::close(Client &c) {
+    if (c.topic != nullptr) rd_kafka_topic_destroy(c.topic);
+    if (c.kafka != nullptr) rd_kafka_destroy(c.kafka);
+    c = Client{};
 }
 
 void KafkaSource::on_error(rd_kafka_t *, int err, const char *, void *opaque) {
     if (err == RD_KAFKA_RESP_ERR__ALL_BROKERS_DOWN || err == RD_KAFKA_RESP_ERR__RESOLVE)
         static_cast<KafkaSource *>(opaque)->brokers_down_ = err;
-}
-
-void KafkaSource::fail_io(const std::string &what) const {
-    fail(ErrorKind::IO, "KafkaTimeSeries.kafka (", where_, "): ", what);
 }
 
 int KafkaSource::partition_count() {
@@ -76,7 +93,7 @@ int KafkaSource::partition_count() {
     for (;;) {
         const rd_kafka_metadata_t *metadata = nullptr;
         const rd_kafka_resp_err_t err =
-            rd_kafka_metadata(client_, 0, handle_, &metadata, kRequestSliceMs);
+            rd_kafka_metadata(asker_.kafka, 0, asker_.topic, &metadata, kRequestSliceMs);
         if (err == RD_KAFKA_RESP_ERR_NO_ERROR) {
             const rd_kafka_resp_err_t topic_err = metadata->topic_cnt == 1
                                                       ? metadata->topics[0].err
@@ -92,7 +109,7 @@ int KafkaSource::partition_count() {
         } else if (err != RD_KAFKA_RESP_ERR__TIMED_OUT && err != RD_KAFKA_RESP_ERR__TRANSPORT) {
             fail_io(rd_kafka_err2str(err));
         }
-        rd_kafka_poll(client_, 0);  // serves the error callback
+        rd_kafka_poll(asker_.kafka, 0);  // serves the error callback
         if (brokers_down_ != 0)
             fail_io(std::string("cannot reach the broker: ") +
                     rd_kafka_err2str(static_cast<rd_kafka_resp_err_t>(brokers_down_.load())));
@@ -108,7 +125,7 @@ void KafkaSource::set_ends(int partitions) {
         for (;;) {
             int64_t low = 0, high = 0;
             const rd_kafka_resp_err_t err = rd_kafka_query_watermark_offsets(
-                client_, topic_.c_str(), p, &low, &high, kRequestSliceMs);
+                asker_.kafka, topic_.c_str(), p, &low, &high, kRequestSliceMs);
             if (err == RD_KAFKA_RESP_ERR_NO_ERROR) {
                 partitions_[p].low = low;
                 partitions_[p].end = high;
@@ -126,40 +143,32 @@ void KafkaSource::set_ends(int partitions) {
 
 void KafkaSource::start(int p) {
     Partition &part = partitions_[p];
-    if (part.started) rd_kafka_consume_stop(handle_, p);
+    if (part.started) rd_kafka_consume_stop(consumer_.topic, p);
     part.ahead.clear();
     const long long from = part.next >= 0 ? part.next : RD_KAFKA_OFFSET_BEGINNING;
-    if (rd_kafka_consume_start_queue(handle_, p, from, queue_) != 0)
+    if (rd_kafka_consume_start_queue(consumer_.topic, p, from, queue_) != 0)
         fail_io("cannot start reading partition " + std::to_string(p) + ": " +
                 rd_kafka_err2str(rd_kafka_last_error()));
     part.started = true;
 }
 
-void KafkaSource::keep(std::vector<Message> &batch) {
-    if (batch.empty()) return;
-    std::size_t done = 0;
-    std::vector<const Message *> bad;
-    try {
-        bad = cache_.add(batch, done);
-    } catch (...) {
-        // The messages not kept are fetched again at the next take.
-        for (std::size_t i = done; i < batch.size(); ++i) {
-            Partition &part = partitions_[batch[i].partition];
-            part.next = std::min(part.next, batch[i].position);
-        }
+void KafkaSource::settle(const std::vector<Message> &batch, std::size_t done) {
+    // The messages not kept are fetched again at the next take.
+    for (std::size_t i = done; i < batch.size(); ++i) {
+        Partition &part = partitions_[batch[i].partition];
+        part.next = std::min(part.next, batch[i].position);
         restart_ = true;
-        batch.clear();
-        throw;
     }
-    batch.clear();
-    if (!bad.empty())
-        fail(ErrorKind::Format, "KafkaTimeSeries.kafka (", where_, "): the message at offset ",
-             bad.front()->position, " of partition ", bad.front()->partition,
-             " is not UTF-8 text; it is left out");
+}
+
+std::string KafkaSource::name(const Message &m) const {
+    return "at offset " + std::to_string(m.position) + " of partition " +
+           std::to_string(m.partition);
 }
 
 collections::ObservationCollection::Ptr KafkaSource::take() {
-    rd_kafka_poll(client_, 0);
+    rd_kafka_poll(consumer_.kafka, 0);
+    rd_kafka_poll(asker_.kafka, 0);
     brokers_down_ = 0;
     const int count = partition_count();
     set_ends(count);
@@ -224,7 +233,7 @@ collections::ObservationCollection::Ptr KafkaSource::take() {
         keep(batch);
         if (!error.empty()) fail_io(error);
     }
-    return cache_.snapshot();
+    return snapshot();
 }
 
 }  // namespace tse::connectors

@@ -1,6 +1,8 @@
 // engine/src/connectors/observation_cache.cc
 #include "observation_cache.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "tse/collections/series.h"
@@ -84,67 +86,77 @@ bool is_utf8(const std::string &text) {
     return true;
 }
 
-ObservationCache::ObservationCache(long long capacity, std::shared_ptr<Function> to_tick,
-                                   std::string who)
-    : capacity_(static_cast<std::size_t>(capacity)),
-      to_tick_(std::move(to_tick)),
-      who_(std::move(who)) {}
+ObservationCache::ObservationCache(long long capacity, std::shared_ptr<Function> to_tick)
+    : capacity_(static_cast<std::size_t>(capacity)), to_tick_(std::move(to_tick)) {}
 
-void ObservationCache::keep(long long tick, Value value) {
+void ObservationCache::keep(long long tick, Value value, const std::string &id) {
     if (ticks_.size() == capacity_) {
         ticks_.pop_front();
         values_.pop_front();
+        if (!ids_.empty() && ids_.front().first == arrivals_ - capacity_) {
+            const auto count = id_counts_.find(ids_.front().second);
+            if (--count->second == 0) id_counts_.erase(count);
+            ids_.pop_front();
+        }
     }
     ticks_.push_back(tick);
     values_.push_back(std::move(value));
+    if (!id.empty()) {
+        ids_.emplace_back(arrivals_, id);
+        ++id_counts_[id];
+    }
+    ++arrivals_;
     snapshot_.reset();
 }
 
-std::vector<const Message *> ObservationCache::add(const std::vector<Message> &batch,
-                                                   std::size_t &done) {
+bool ObservationCache::is_kept_repeat(const Message &m) const {
+    return m.repeat && !m.id.empty() && id_counts_.count(m.id) != 0;
+}
+
+std::vector<Refusal> ObservationCache::add(const std::vector<Message> &batch, std::size_t &done) {
     done = 0;
-    std::vector<const Message *> bad;
+    std::vector<Refusal> refused;
     std::vector<const Message *> good;
     std::vector<Value> values;
     good.reserve(batch.size());
     values.reserve(batch.size());
     for (const Message &m : batch) {
+        if (is_kept_repeat(m)) continue;
         if (!is_utf8(m.payload)) {
-            bad.push_back(&m);
-            continue;
+            refused.push_back({&m, ErrorKind::Format, "the message ", " is not UTF-8 text"});
+        } else if (!to_tick_ && !m.stamp_fault.empty()) {
+            refused.push_back({&m, ErrorKind::Format, "the message ", " " + m.stamp_fault});
+        } else {
+            good.push_back(&m);
+            values.push_back(payload_value(m.payload));
         }
-        good.push_back(&m);
-        values.push_back(payload_value(m.payload));
     }
-    // Messages are dealt with in order; `done` counts the prefix of `batch` kept or dropped.
-    const auto deal_up_to = [&](std::size_t kept) {
-        const std::size_t next = kept < good.size() ? good[kept] - batch.data() : batch.size();
-        done = next;
-    };
     if (!to_tick_) {
         for (std::size_t i = 0; i < good.size(); ++i)
-            keep(good[i]->timestamp_ms, std::move(values[i]));
+            keep(good[i]->timestamp_ms, std::move(values[i]), good[i]->id);
         done = batch.size();
-        return bad;
+        return refused;
     }
     std::vector<List> arguments;
     arguments.reserve(values.size());
     for (const Value &v : values) arguments.push_back(List{v});
     std::vector<Value> answers;
     answers.reserve(values.size());
+    // Messages are dealt with in order; `done` counts the prefix of `batch` kept or left out.
     std::size_t kept = 0;
     const auto keep_answered = [&] {
         for (; kept < answers.size(); ++kept) {
-            const std::optional<long long> tick = collections::integral_tick(answers[kept]);
-            if (!tick) {
-                deal_up_to(kept);
-                fail(ErrorKind::IllegalArgument, who_, ": the timestamp function gave ",
-                     value_kind_name(answers[kept].kind()), " for the message at ",
-                     good[kept]->position, ", not an integer");
-            }
-            keep(*tick, std::move(values[kept]));
+            const Message &m = *good[kept];
+            if (const std::optional<long long> tick = collections::integral_tick(answers[kept]))
+                keep(*tick, std::move(values[kept]), m.id);
+            else
+                refused.push_back({&m, ErrorKind::IllegalArgument,
+                                   std::string("the timestamp function gave ") +
+                                       value_kind_name(answers[kept].kind()) + " for the message ",
+                                   ", not an integer"});
         }
-        deal_up_to(kept);
+        done =
+            kept < good.size() ? static_cast<std::size_t>(good[kept] - batch.data()) : batch.size();
     };
     try {
         to_tick_->call_each(arguments, answers);
@@ -153,7 +165,10 @@ std::vector<const Message *> ObservationCache::add(const std::vector<Message> &b
         throw;
     }
     keep_answered();
-    return bad;
+    std::stable_sort(refused.begin(), refused.end(), [](const Refusal &a, const Refusal &b) {
+        return std::less<const Message *>()(a.message, b.message);
+    });
+    return refused;
 }
 
 collections::ObservationCollection::Ptr ObservationCache::snapshot() {

@@ -6,42 +6,69 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tse/collections/collection.h"
 #include "tse/core/callbacks.h"
+#include "tse/core/error.h"
 
 namespace tse::connectors {
 
 // One message as a source delivered it.
 struct Message {
+    Message(std::string payload, long long timestamp_ms, long long position, int partition = 0)
+        : payload(std::move(payload)),
+          timestamp_ms(timestamp_ms),
+          position(position),
+          partition(partition) {}
+
     std::string payload;
     long long timestamp_ms;  // the message's own, else its arrival time
     long long position;      // offset or delivery tag, for error texts
     int partition = 0;
+    // Why the message's own timestamp cannot be a tick (empty when it can); it matters only
+    // when the tick is that timestamp.
+    std::string stamp_fault;
+    std::string id;       // the producer's message id, empty when it gave none
+    bool repeat = false;  // the source may have delivered it before
+};
+
+// A message left out, and the error text around its name ("the message at offset 3", say).
+struct Refusal {
+    const Message *message;
+    ErrorKind kind;
+    std::string before, after;
 };
 
 // Turns messages into observations and keeps the latest `capacity` of them by arrival.
 class ObservationCache {
   public:
-    ObservationCache(long long capacity, std::shared_ptr<Function> to_tick, std::string who);
+    ObservationCache(long long capacity, std::shared_ptr<Function> to_tick);
 
     // Keeps the observations of `batch` in order, counting in `done` the messages dealt with,
     // so that when a tick function fails the caller knows which messages it still owns. A
-    // payload that is not UTF-8 is dropped; the positions of such messages are returned.
-    std::vector<const Message *> add(const std::vector<Message> &batch, std::size_t &done);
+    // message that cannot become an observation (a payload that is not UTF-8, a timestamp
+    // beyond the ticks, a tick function's answer that is not an integer) is left out and
+    // returned; a repeat whose id is among the kept observations' is dropped.
+    std::vector<Refusal> add(const std::vector<Message> &batch, std::size_t &done);
 
     // Everything kept, in tick order (ties in arrival order).
     collections::ObservationCollection::Ptr snapshot();
 
   private:
-    void keep(long long tick, Value value);
+    void keep(long long tick, Value value, const std::string &id);
+    bool is_kept_repeat(const Message &m) const;
 
     std::size_t capacity_;
     std::shared_ptr<Function> to_tick_;
-    std::string who_;
     std::deque<long long> ticks_;
     std::deque<Value> values_;
+    // The ids of the kept observations that have one, by arrival number, and their counts.
+    unsigned long long arrivals_ = 0;
+    std::deque<std::pair<unsigned long long, std::string>> ids_;
+    std::unordered_map<std::string, int> id_counts_;
     collections::ObservationCollection::Ptr snapshot_;
 };
 

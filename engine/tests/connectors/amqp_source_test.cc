@@ -64,6 +64,32 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {3, Value(2)}}));
     }
     {
+        SCOPED_TRACE("a bad tick or a timestamp beyond the ticks is named once and left out");
+        publisher.declare("n");
+        publisher.publish("n", {"1", "2", "3"});
+        auto f = std::make_shared<TickFunction>(
+            [](const Value &v) { return v.as_long() == 2 ? Value() : Value(v.as_long() * 10); });
+        auto ticked = quevo_series(host, "n", 1000, f);
+        expect_failure([&] { ticked->collect(); }, ErrorKind::IllegalArgument,
+                       {"gave null for the message with delivery tag 2", "left out"});
+        publisher.publish("n", {"4"});
+        EXPECT_EQ(pairs(*ticked->collect()),
+                  (Pairs{{10, Value(1)}, {30, Value(3)}, {40, Value(4)}}));
+        const unsigned long long beyond = 1ULL << 63;
+        publisher.declare("s");
+        publisher.publish("s", {"1", "2", "3"}, {1, beyond, ~0ULL});
+        auto stamped = quevo_series(host, "s", 1000);
+        expect_failure([&] { stamped->collect(); }, ErrorKind::Format,
+                       {"delivery tag 2 has the timestamp 9223372036854775808", "as are 1 other"});
+        EXPECT_EQ(pairs(*stamped->collect()), (Pairs{{1, Value(1)}}));
+        // With a tick function the message's own timestamp plays no part.
+        publisher.declare("t");
+        publisher.publish("t", {"1", "2"}, {beyond, ~0ULL});
+        auto own = std::make_shared<TickFunction>([](const Value &v) { return v; });
+        EXPECT_EQ(pairs(*quevo_series(host, "t", 1000, own)->collect()),
+                  (Pairs{{1, Value(1)}, {2, Value(2)}}));
+    }
+    {
         SCOPED_TRACE("an unknown queue and a refused login");
         expect_failure([&] { quevo_series(host, "nowhere", 10); }, ErrorKind::IO,
                        {"unknown queue", "nowhere", host});
@@ -77,6 +103,31 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
             EXPECT_EQ(std::string(e.what()).find("not-the-password"), std::string::npos);
         }
         ::unsetenv("TESSAN_AMQP_PASSWORD");
+    }
+    {
+        // Last, as it ends the server: acknowledgements on their way are lost with it, and
+        // their messages come again after the restart, marked redelivered.
+        SCOPED_TRACE("a server crash mid-read neither loses nor repeats messages with ids");
+        constexpr int n = 3000;
+        std::vector<std::string> payloads, ids;
+        for (int i = 0; i < n; ++i) {
+            payloads.push_back(std::to_string(i));
+            ids.push_back("m" + std::to_string(i));
+        }
+        publisher.declare("c", /*durable=*/true);
+        publisher.publish_stored("c", payloads, ids);
+        bool crashed = false;
+        auto f = std::make_shared<TickFunction>([&](const Value &v) {
+            if (v.as_long() == n / 2 && !crashed) crashed = server.crash();
+            return v;
+        });
+        auto s = quevo_series(host, "c", 10 * n, f);
+        expect_failure([&] { s->collect(); }, ErrorKind::IO, {host});
+        ASSERT_TRUE(crashed);
+        ASSERT_TRUE(server.start());
+        Pairs expected;
+        for (int i = 0; i < n; ++i) expected.emplace_back(i, Value(i));
+        EXPECT_EQ(pairs(*s->collect()), expected);
     }
 }
 

@@ -1,17 +1,19 @@
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "connector_support.h"
+#include "kafka_mock.h"
 #include "tse/connectors/connectors.h"
-#include "tse/connectors/kafka_mock.h"
 #include "tse/core/cancel.h"
 
 using namespace tse;
 using namespace tse::connectors;
 using namespace tse::connectors::testing;
+using tse::testing::KafkaMockCluster;
 
 namespace {
 
@@ -99,10 +101,47 @@ TEST(KafkaSource, ATickFunctionGivesTheTicksAndAFailureLosesNothing) {
         EXPECT_EQ(c->tick(i), static_cast<long long>(i) * 10);
         EXPECT_EQ(c->value(i), Value(static_cast<long long>(i)));
     }
-    auto half =
-        std::make_shared<TickFunction>([](const Value &v) { return Value(v.as_long() / 2.0); });
-    expect_failure([&] { b.series("t", 1000, half)->collect(); }, ErrorKind::IllegalArgument,
-                   {"timestamp function", "not an integer"});
+}
+
+TEST(KafkaSource, ABadTickIsNamedOnceAndItsMessageLeftOut) {
+    Broker b;
+    b.cluster.create_topic("t", 1);
+    b.cluster.produce("t", {"1", "2", "3", "4"});
+    struct Case {
+        std::function<Value(const Value &)> tick;
+        std::string says;
+    };
+    for (const Case &c : std::vector<Case>{
+             {[](const Value &v) { return v.as_long() == 3 ? Value() : v; }, "gave null"},
+             {[](const Value &v) { return Value(v.as_long() == 3 ? 2.5 : v.as_long()); },
+              "gave double"}}) {
+        SCOPED_TRACE(c.says);
+        auto s = b.series("t", 1000, std::make_shared<TickFunction>(c.tick));
+        expect_failure([&] { s->collect(); }, ErrorKind::IllegalArgument,
+                       {c.says + " for the message at offset 2 of partition 0", "left out"});
+        EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {2, Value(2)}, {4, Value(4)}}));
+    }
+    auto s = b.series("t", 1000, std::make_shared<TickFunction>([](const Value &v) {
+                          return v.as_long() % 2 == 0 ? Value() : v;
+                      }));
+    expect_failure([&] { s->collect(); }, ErrorKind::IllegalArgument,
+                   {"offset 1 of partition 0", "as are 1 other"});
+    b.cluster.produce("t", {"5", "6"});
+    expect_failure([&] { s->collect(); }, ErrorKind::IllegalArgument, {"offset 5 of partition 0"});
+    EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {3, Value(3)}, {5, Value(5)}}));
+}
+
+TEST(KafkaSource, ARereadOfAnUnchangedTopicWaitsForNoFetch) {
+    Broker b;
+    b.cluster.create_topic("t", 4);
+    for (int p = 0; p < 4; ++p) b.cluster.produce("t", {std::to_string(p)}, {p + 1LL}, p);
+    auto s = b.series("t");
+    EXPECT_EQ(s->size(), 4u);
+    // Every fetch from now on is answered after 20 s; a re-read must not wait behind one
+    // for the end offsets (the source's 10 s bound would fail it first).
+    b.cluster.delay_fetches(100, 20000);
+    EXPECT_EQ(s->size(), 4u);
+    EXPECT_EQ(s->size(), 4u);
 }
 
 TEST(KafkaSource, ANonUtf8PayloadIsReportedAfterTheRestIsKept) {

@@ -1,5 +1,5 @@
-// engine/src/connectors/kafka_mock.cc
-#include "tse/connectors/kafka_mock.h"
+// engine/testing/kafka_mock.cc
+#include "kafka_mock.h"
 
 #include <librdkafka/rdkafka.h>
 #include <librdkafka/rdkafka_mock.h>
@@ -8,7 +8,7 @@
 
 #include "tse/core/error.h"
 
-namespace tse::connectors {
+namespace tse::testing {
 
 namespace {
 
@@ -24,7 +24,7 @@ rd_kafka_mock_cluster_t *cluster_of(rd_kafka_t *producer) {
 
 }  // namespace
 
-KafkaMockCluster::KafkaMockCluster(int brokers) {
+KafkaMockCluster::KafkaMockCluster(int brokers) : brokers_(brokers) {
     rd_kafka_conf_t *conf = rd_kafka_conf_new();
     char error[512];
     const std::string count = std::to_string(brokers);
@@ -54,6 +54,14 @@ void KafkaMockCluster::create_topic(const std::string &topic, int partitions) {
         rd_kafka_mock_topic_create(cluster_of(producer_), topic.c_str(), partitions, 1);
     if (err)
         fail(ErrorKind::IO, "Kafka mock cluster: topic '", topic, "': ", rd_kafka_err2str(err));
+}
+
+void KafkaMockCluster::delay_fetches(int count, int ms) {
+    constexpr int16_t kFetch = 1;  // the Kafka protocol's number for fetch requests
+    for (int broker = 1; broker <= brokers_; ++broker)
+        for (int i = 0; i < count; ++i)
+            rd_kafka_mock_broker_push_request_error_rtts(cluster_of(producer_), broker, kFetch, 1,
+                                                         RD_KAFKA_RESP_ERR_NO_ERROR, ms);
 }
 
 void KafkaMockCluster::make_unknown(const std::string &topic) {
@@ -88,4 +96,4 @@ void KafkaMockCluster::produce(const std::string &topic, const std::vector<std::
              " messages not delivered");
 }
 
-}  // namespace tse::connectors
+}  // namespace tse::testing

@@ -1,17 +1,17 @@
-// engine/include/tse/connectors/kafka_mock.h
+// engine/testing/kafka_mock.h
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 struct rd_kafka_s;
 
-namespace tse::connectors {
+namespace tse::testing {
 
 // A Kafka cluster inside the process (librdkafka's mock brokers, which speak the Kafka
 // protocol on a loopback port), with a producer, so that tests and benchmarks can read topics
-// without a broker of their own.
+// without a broker of their own. Test code: linked into the engine's tests and the test-only
+// module, never into the engine module.
 class KafkaMockCluster {
   public:
     explicit KafkaMockCluster(int brokers = 1);
@@ -29,9 +29,13 @@ class KafkaMockCluster {
     // stored; timestamps in ms since the epoch where given, else the producer's clock.
     void produce(const std::string &topic, const std::vector<std::string> &payloads,
                  const std::vector<long long> &timestamps = {}, int partition = 0);
+    // Makes every broker hold its answers to the next `count` fetch requests for `ms` each
+    // (a broker answers one connection's requests in turn: later ones wait too).
+    void delay_fetches(int count, int ms);
 
   private:
+    int brokers_;
     rd_kafka_s *producer_;
 };
 
-}  // namespace tse::connectors
+}  // namespace tse::testing

@@ -1,0 +1,47 @@
+// engine/src/connectors/message_source.h
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "observation_cache.h"
+#include "tse/collections/series.h"
+
+namespace tse::connectors {
+
+// What the message sources share: the cache, the names their errors give, and the keeping of
+// a batch of messages.
+class MessageSource : public collections::LiveSource {
+  public:
+    MessageSource(const MessageSource &) = delete;
+    MessageSource &operator=(const MessageSource &) = delete;
+
+  protected:
+    // `who` names the operation and `where` the source in error texts.
+    MessageSource(const char *who, std::string where, long long cache_size,
+                  std::shared_ptr<Function> to_tick);
+
+    [[noreturn]] void fail_io(const std::string &what) const;
+    // Keeps the observations of `batch` and empties it; then, if messages were left out,
+    // fails naming the first of them. The source settles the messages dealt with in between.
+    void keep(std::vector<Message> &batch);
+    collections::ObservationCollection::Ptr snapshot() { return cache_.snapshot(); }
+
+  private:
+    // Called once the first `done` messages of `batch` are dealt with: all of them, or fewer
+    // when the tick function failed part-way.
+    virtual void settle(const std::vector<Message> &batch, std::size_t done) = 0;
+    // The message as an error text names it ("at offset 3 of partition 0", say).
+    virtual std::string name(const Message &m) const = 0;
+
+    const char *who_;
+    std::string where_;
+    ObservationCache cache_;
+};
+
+// The clock that stamps a message without a timestamp of its own: ms since the epoch.
+long long now_ms();
+
+}  // namespace tse::connectors
