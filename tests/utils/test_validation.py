@@ -4,7 +4,13 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_real_at_least
+from tessan_ts_libs.utils._validation import (
+    as_table,
+    check_int,
+    check_int_at_least,
+    check_real_at_least,
+    check_real_between,
+)
 
 
 @pytest.mark.parametrize("value", [3, np.int64(3), np.uint8(3)], ids=["int", "int64", "uint8"])
@@ -46,6 +52,30 @@ def test_real_refusals_name_the_argument_and_its_value(value, error, message):
 @pytest.mark.parametrize("value", [0, 2, 0.25, np.float32(0.5), np.inf], ids=["zero", "int", "float", "f32", "inf"])
 def test_reals_of_any_kind_come_back_as_floats(value):
     assert type(check_real_at_least(value, "x", 0)) is float
+
+
+@pytest.mark.parametrize(
+    "value, error, message",
+    [
+        pytest.param(-0.5, ValueError, "p=-0.5 must be between 0 and 100", id="below"),
+        pytest.param(100.5, ValueError, "p=100.5 must be between 0 and 100", id="above"),
+        pytest.param(np.nan, ValueError, "p=nan must be between 0 and 100", id="nan"),
+        pytest.param(np.inf, ValueError, "p=inf must be between 0 and 100", id="inf"),
+        pytest.param(False, TypeError, "p must be a real number, got False", id="bool"),
+        pytest.param("5", TypeError, "p must be a real number, got '5'", id="text"),
+    ],
+)
+def test_real_range_refusals_name_both_bounds(value, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        check_real_between(value, "p", 0, 100)
+
+
+@pytest.mark.parametrize(
+    "value", [0, 100, 37.5, np.float32(0.5), np.int16(7)], ids=["low", "high", "float", "f32", "i16"]
+)
+def test_real_range_keeps_its_bounds_and_gives_floats(value):
+    assert check_real_between(value, "p", 0, 100) == float(value)
+    assert type(check_real_between(value, "p", 0, 100)) is float
 
 
 @pytest.mark.parametrize(

@@ -96,6 +96,7 @@ def test_unwindowed_mode_returns_the_flat_feature_rows_and_a_copy(table):
         (dict(lookback_win=0), Exception, _message("TESSANTSLIBS0033E", "0")),
         (dict(lookback_win=-0.5), Exception, _message("TESSANTSLIBS0033E", "-0.5")),
         (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+        (dict(pred_win=1.5), TypeError, "pred_win must be an integer, got 1.5"),
     ],
 )
 def test_transform_refusals(table, change, error, message):

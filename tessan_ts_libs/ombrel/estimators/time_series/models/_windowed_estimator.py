@@ -373,9 +373,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     # ------------------------------------------------------------------ prediction
 
     def _check_horizon(self):
-        horizon = self.multistep_prediction_win
-        if horizon < 1:
-            raise ValueError(f"multistep_prediction_win={horizon!r} must be >= 1")
+        check_int_at_least(self.multistep_prediction_win, "multistep_prediction_win", 1)
 
     def _is_recursive(self):
         return self.multistep_prediction_strategy == "recursive"
