@@ -22,6 +22,7 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     NormalizedFlatten,
 )
 from tessan_ts_libs.utils._validation import as_table, check_columns_within, check_int_at_least, check_no_dates
+from tessan_ts_libs.utils._workers import worker_count
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
@@ -32,15 +33,6 @@ _NOT_FITTED = "This %(name)s instance is not fitted yet: call fit first"
 
 # Steps that lay out one row per (window, column); their predictions are regrouped per window.
 _ROW_PER_COLUMN = (NormalizedFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, DifferenceFlatten)
-
-
-def _worker_count(n_jobs):
-    """-1 leaves one processor free; None means one worker, as in joblib; at least one worker."""
-    if n_jobs is None:
-        return 1
-    if n_jobs == -1:
-        n_jobs = cpu_count() - 1
-    return max(n_jobs, 1)
 
 
 def _check_unique_step_names(steps):
@@ -494,7 +486,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         windows = [X[i - lookback : i] for i in range(lookback, X.shape[0] - steps + 1)]
-        n_workers = min(_worker_count(getattr(self, "n_jobs", -1)), max(len(windows), 1))
+        n_workers = worker_count(getattr(self, "n_jobs", -1), max(len(windows), 1), cpu_count=cpu_count)
         # One task of consecutive windows per worker: every task carries the whole fitted
         # forecaster, so a task per window spends more on shipping it than on forecasting.
         chunks = [chunk for chunk in np.array_split(np.arange(len(windows)), n_workers) if len(chunk)]
