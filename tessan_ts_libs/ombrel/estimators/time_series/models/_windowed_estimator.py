@@ -29,8 +29,6 @@ from tessan_ts_libs.utils.score import Score
 # One scorer object, shared by every forecaster that keeps the default.
 neg_mean_absolute_error_scorer = get_scorer("neg_mean_absolute_error")
 
-_NOT_FITTED = "This %(name)s instance is not fitted yet: call fit first"
-
 # Steps that lay out one row per (window, column); their predictions are regrouped per window.
 _ROW_PER_COLUMN = (NormalizedFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, DifferenceFlatten)
 
@@ -354,7 +352,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def score(self, X, y=None, sample_weight=None):
         """The scoring callable on the windows of X, predictions and targets on the data's scale."""
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         X = self._input_data_transformation(self._table(X))
         Xt, yt = self._data_transform(X, y=y)
         Xt = self._encode(Xt)
@@ -393,7 +391,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         return self._forecast(self._table(X))
 
     def _forecast(self, X):
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         self._check_horizon()
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         if self._is_recursive() and steps > 1 and self.pred_win != 1:
@@ -435,7 +433,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
         row of X, None in the rows that no window predicts."""
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         n_rows = X.shape[0]
         X = self._input_data_transformation(X)
         Xt, _ = self._data_transform(X, y=None)
@@ -552,7 +550,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         """
         if not isinstance(self.estimator, EnsembleRegressor):
             raise catalogue_error(Exception, "TESSANTSLIBS0053E")
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         X = self._table(X)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
