@@ -23,6 +23,14 @@ def check_int_at_least(value, name, minimum):
     return value
 
 
+def check_int_between(value, name, minimum, maximum):
+    """``value`` as a plain int, refused unless it is an integer from ``minimum`` to ``maximum``."""
+    value = check_int(value, name)
+    if not minimum <= value <= maximum:
+        raise ValueError(f"{name}={value} must be between {minimum} and {maximum}")
+    return value
+
+
 def _check_real(value, name, noun):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be {noun}, got {value!r}")

@@ -8,6 +8,7 @@ from tessan_ts_libs.utils._validation import (
     as_table,
     check_int,
     check_int_at_least,
+    check_int_between,
     check_real_at_least,
     check_real_between,
 )
@@ -33,6 +34,25 @@ def test_integers_of_any_kind_come_back_as_plain_ints(value):
 def test_refusals_name_the_argument_and_its_value(value, minimum, error, message):
     with pytest.raises(error, match=re.escape(message)):
         check_int_at_least(value, "k", minimum)
+
+
+@pytest.mark.parametrize(
+    "value, error, message",
+    [
+        pytest.param(-1, ValueError, "k=-1 must be between 0 and 4", id="below"),
+        pytest.param(np.int8(5), ValueError, "k=5 must be between 0 and 4", id="numpy-above"),
+        pytest.param(2.0, TypeError, "k must be an integer, got 2.0", id="whole-float"),
+        pytest.param(False, TypeError, "k must be an integer, got False", id="bool"),
+    ],
+)
+def test_integer_range_refusals_name_both_bounds(value, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        check_int_between(value, "k", 0, 4)
+
+
+@pytest.mark.parametrize("value", [0, 4, np.uint8(2)], ids=["low", "high", "uint8"])
+def test_integer_range_keeps_its_bounds_and_gives_ints(value):
+    assert check_int_between(value, "k", 0, 4) == value and type(check_int_between(value, "k", 0, 4)) is int
 
 
 @pytest.mark.parametrize(

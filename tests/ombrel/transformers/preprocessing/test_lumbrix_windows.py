@@ -350,6 +350,14 @@ def test_difference_normalized_refuses_lookbacks_that_leave_nothing_to_scale(loo
     assert not hasattr(t, "_x_mean")
 
 
+def test_difference_normalized_refuses_a_fractional_lookback_by_name():
+    X = np.arange(8.0).reshape(-1, 1)
+    t = DifferenceNormalizedFlatten([0], [0], 3, 1).fit(X)
+    t.lookback_win = 2.5
+    with pytest.raises(TypeError, match="lookback_win must be an integer, got 2.5"):
+        t.transform(X)
+
+
 @pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten])
 @pytest.mark.parametrize("features, targets", [([0, 1], [1, 0]), ([0, 1], [0]), ([0, 1], [0, 2])])
 def test_row_per_column_transformers_refuse_other_target_columns(cls, features, targets):
