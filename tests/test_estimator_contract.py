@@ -14,7 +14,7 @@ from dataclasses import dataclass
 
 import numpy as np
 import pytest
-from sklearn.base import clone
+from sklearn.base import BaseEstimator, clone
 from sklearn.ensemble import RandomForestRegressor
 from sklearn.exceptions import NotFittedError
 from sklearn.impute import SimpleImputer
@@ -22,6 +22,7 @@ from sklearn.linear_model import LinearRegression, Ridge
 from sklearn.pipeline import Pipeline, make_pipeline
 from sklearn.preprocessing import FunctionTransformer, StandardScaler
 from sklearn.tree import DecisionTreeRegressor
+from sklearn.utils.validation import check_is_fitted
 
 from tessan_ts_libs.ombrel.estimators.regression.chorvalis import EnsembleRegressor
 from tessan_ts_libs.ombrel.estimators.regression.doubtrel import PredictiveUncertaintyEstimator
@@ -393,9 +394,23 @@ def check_fit_returns_self(case):
     assert case.estimator.fit(*case.fit_args) is case.estimator
 
 
+def _scikit_learn_not_fitted_text():
+    """scikit-learn's own not-fitted text, any class name in it."""
+
+    class Unfitted(BaseEstimator):
+        def fit(self, X, y=None):
+            return self
+
+    with pytest.raises(NotFittedError) as refused:
+        check_is_fitted(Unfitted())
+    return re.escape(str(refused.value)).replace("Unfitted", r"\w+")
+
+
 def check_use_before_fit_fails(case):
-    with pytest.raises(NotFittedError):
+    with pytest.raises(NotFittedError) as refused:
         case.answer(case.estimator)
+    # one text wherever the fitted check is the estimator's own choice
+    assert re.fullmatch(_scikit_learn_not_fitted_text(), str(refused.value)), str(refused.value)
 
 
 def check_pickle_round_trip(case):
@@ -539,6 +554,24 @@ DEPARTURES = {
             "windowed_LocalizedFlattenAutoEnsembler",
         ]
     },
+    **{
+        (name, "check_use_before_fit_fails"): Departure(
+            AssertionError,
+            re.escape(Messages.get_message(message_id=message_id)),
+            "an ensemble never built raises the not-fitted error with its catalogue text",
+        )
+        for name, message_id in [("ensemble_voting", "TESSANTSLIBS0015E"), ("ensemble_stacked", "TESSANTSLIBS0014E")]
+    },
+    ("small_data_windows", "check_use_before_fit_fails"): Departure(
+        AssertionError,
+        "no training window is cached",
+        "the cache attribute exists, as None, from construction, so the check looks at its value, not its presence",
+    ),
+    ("windowed_block_row_centring", "check_use_before_fit_fails"): Departure(
+        AssertionError,
+        "row_transformers is None",
+        "the refusal names the attribute that fit sets",
+    ),
     ("noop", "check_use_before_fit_fails"): Departure(
         pytest.fail.Exception, "DID NOT RAISE", "the pass-through transformer is stateless and needs no fit"
     ),

@@ -129,7 +129,7 @@ class StandardRowMeanCenterMTS(BaseEstimator):
         n_series, lookback = self._series_count(table)
         if n_series == 0:
             return None, None
-        check_is_fitted(self, msg="This %(name)s is not fitted: call fit before transform")
+        check_is_fitted(self)
         if n_series > len(self.transformers):
             raise ValueError(
                 f"X holds {n_series} series blocks but the transformer was fitted for " f"{len(self.transformers)}"

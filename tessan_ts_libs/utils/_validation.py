@@ -23,12 +23,35 @@ def check_int_at_least(value, name, minimum):
     return value
 
 
+def check_int_between(value, name, minimum, maximum):
+    """``value`` as a plain int, refused unless it is an integer from ``minimum`` to ``maximum``."""
+    value = check_int(value, name)
+    if not minimum <= value <= maximum:
+        raise ValueError(f"{name}={value} must be between {minimum} and {maximum}")
+    return value
+
+
+def _check_real(value, name, noun):
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be {noun}, got {value!r}")
+
+
 def check_real_at_least(value, name, minimum):
     """``value`` as a float, refused unless it is a real number (not NaN) of at least ``minimum``."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError(f"{name} must be a real number, got {value!r}")
+    _check_real(value, name, "a real number")
     if not value >= minimum:
         raise ValueError(f"{name}={value!r} must be >= {minimum}")
+    return float(value)
+
+
+def check_real_between(value, name, minimum, maximum, *, noun="a real number"):
+    """``value`` as a float, refused unless it is a real number (not NaN) from ``minimum`` to ``maximum``.
+
+    noun: what the type refusal says the value must be.
+    """
+    _check_real(value, name, noun)
+    if not minimum <= value <= maximum:
+        raise ValueError(f"{name}={value!r} must be between {minimum} and {maximum}")
     return float(value)
 
 

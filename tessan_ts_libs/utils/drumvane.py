@@ -8,6 +8,7 @@ import numpy as np
 from sklearn.pipeline import Pipeline
 
 from tessan_ts_libs.ombrel.imputers.interpolators import PreMLImputer
+from tessan_ts_libs.utils._validation import as_table
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _TOO_MANY_MISSING = "TESSANTSLIBS0060E"
@@ -18,11 +19,7 @@ _IMPUTER_STEP_SUFFIX = "_imputer"
 
 def _missing_mask(X, missing_val_identifier):
     """The missing cells of ``X`` as a (rows, columns) mask; a data frame or one series is accepted."""
-    table = np.asarray(X)
-    if table.ndim == 1:
-        table = table.reshape(-1, 1)
-    if table.ndim != 2:
-        raise ValueError(f"X must be a two-dimensional table, got shape {table.shape}")
+    table = as_table(X)
     if np.isnan(missing_val_identifier):
         return np.isnan(table)
     return table == missing_val_identifier

@@ -10,6 +10,8 @@ import pandas as pd  # noqa: F401
 from sklearn.metrics import mean_absolute_error, mean_squared_error, r2_score
 from sklearn.model_selection import TimeSeriesSplit, train_test_split
 
+from tessan_ts_libs.utils._validation import as_table
+
 logger = logging.getLogger(__name__)
 logger.setLevel("WARNING")
 
@@ -42,7 +44,7 @@ class ZephcastUtils:
             test_points = [[first + offset] for offset in range(len(X_test))]
         else:
             ts_col = ts_icol_loc[0]
-            test_points = [[value] for value in np.asarray(X_test)[:, ts_col]]
+            test_points = [[value] for value in as_table(X_test)[:, ts_col]]
             y_test = np.delete(y_test, ts_col, axis=1)
         return X_train, test_points, y_train, y_test
 
@@ -105,7 +107,7 @@ class ZephcastUtils:
                 fold_targets = y[test_slice]
             else:
                 ts_col = ts_icol_loc[0]
-                fold_points = [[value] for value in np.asarray(X[test_slice])[:, ts_col]]
+                fold_points = [[value] for value in as_table(X[test_slice])[:, ts_col]]
                 fold_targets = np.delete(y[test_slice], ts_col, axis=1).tolist()
             test_targets.append(fold_targets)
             train_rows.append(X[train_slice])

@@ -7,7 +7,7 @@ import numpy as np
 from sklearn.base import BaseEstimator
 from sklearn.utils.validation import check_array, check_is_fitted
 
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates
+from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_no_dates
 from tessan_ts_libs.utils.messages.messages import catalogue_error, catalogue_message
 from tessan_ts_libs.utils.score import Score
 from tessan_ts_libs.zephcast import _engine_settings
@@ -281,7 +281,7 @@ class ZephcastForecaster(BaseEstimator):
 
     def _slide(self, X, prediction_horizon, ts_col_loc, multi_step):
         check_no_dates(X)
-        table = np.asarray(X)
+        table = as_table(X, any_shape=True)
         if ts_col_loc == -1 and not is_unset(self.ts_icol_loc):
             ts_col_loc = self.ts_icol_loc[0]
         self._horizon(prediction_horizon)

@@ -46,6 +46,11 @@ def test_search_required(X, marker, threshold, expected):
     assert best_imputer_search_required(X, marker, threshold) is expected
 
 
+def test_search_refuses_a_table_of_more_than_two_dimensions_as_every_table_check_does():
+    with pytest.raises(ValueError, match=re.escape("X must be one- or two-dimensional, got shape (2, 2, 2)")):
+        best_imputer_search_required(np.ones((2, 2, 2)), NAN, 0.5)
+
+
 @pytest.mark.parametrize(
     "X, threshold, printed, column",
     [

@@ -4,7 +4,14 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from tessan_ts_libs.utils._validation import as_table, check_int, check_int_at_least, check_real_at_least
+from tessan_ts_libs.utils._validation import (
+    as_table,
+    check_int,
+    check_int_at_least,
+    check_int_between,
+    check_real_at_least,
+    check_real_between,
+)
 
 
 @pytest.mark.parametrize("value", [3, np.int64(3), np.uint8(3)], ids=["int", "int64", "uint8"])
@@ -32,6 +39,25 @@ def test_refusals_name_the_argument_and_its_value(value, minimum, error, message
 @pytest.mark.parametrize(
     "value, error, message",
     [
+        pytest.param(-1, ValueError, "k=-1 must be between 0 and 4", id="below"),
+        pytest.param(np.int8(5), ValueError, "k=5 must be between 0 and 4", id="numpy-above"),
+        pytest.param(2.0, TypeError, "k must be an integer, got 2.0", id="whole-float"),
+        pytest.param(False, TypeError, "k must be an integer, got False", id="bool"),
+    ],
+)
+def test_integer_range_refusals_name_both_bounds(value, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        check_int_between(value, "k", 0, 4)
+
+
+@pytest.mark.parametrize("value", [0, 4, np.uint8(2)], ids=["low", "high", "uint8"])
+def test_integer_range_keeps_its_bounds_and_gives_ints(value):
+    assert check_int_between(value, "k", 0, 4) == value and type(check_int_between(value, "k", 0, 4)) is int
+
+
+@pytest.mark.parametrize(
+    "value, error, message",
+    [
         pytest.param(-0.5, ValueError, "x=-0.5 must be >= 0", id="below-minimum"),
         pytest.param(np.nan, ValueError, "x=nan must be >= 0", id="nan"),
         pytest.param(True, TypeError, "x must be a real number, got True", id="bool"),
@@ -46,6 +72,30 @@ def test_real_refusals_name_the_argument_and_its_value(value, error, message):
 @pytest.mark.parametrize("value", [0, 2, 0.25, np.float32(0.5), np.inf], ids=["zero", "int", "float", "f32", "inf"])
 def test_reals_of_any_kind_come_back_as_floats(value):
     assert type(check_real_at_least(value, "x", 0)) is float
+
+
+@pytest.mark.parametrize(
+    "value, error, message",
+    [
+        pytest.param(-0.5, ValueError, "p=-0.5 must be between 0 and 100", id="below"),
+        pytest.param(100.5, ValueError, "p=100.5 must be between 0 and 100", id="above"),
+        pytest.param(np.nan, ValueError, "p=nan must be between 0 and 100", id="nan"),
+        pytest.param(np.inf, ValueError, "p=inf must be between 0 and 100", id="inf"),
+        pytest.param(False, TypeError, "p must be a real number, got False", id="bool"),
+        pytest.param("5", TypeError, "p must be a real number, got '5'", id="text"),
+    ],
+)
+def test_real_range_refusals_name_both_bounds(value, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        check_real_between(value, "p", 0, 100)
+
+
+@pytest.mark.parametrize(
+    "value", [0, 100, 37.5, np.float32(0.5), np.int16(7)], ids=["low", "high", "float", "f32", "i16"]
+)
+def test_real_range_keeps_its_bounds_and_gives_floats(value):
+    assert check_real_between(value, "p", 0, 100) == float(value)
+    assert type(check_real_between(value, "p", 0, 100)) is float
 
 
 @pytest.mark.parametrize(

@@ -16,7 +16,7 @@ from tessan_ts_libs.ombrel.imputers._tables import (
     with_marker_as_nan,
 )
 from tessan_ts_libs.ombrel.imputers.base import TSImputer
-from tessan_ts_libs.utils._validation import check_int_at_least
+from tessan_ts_libs.utils._validation import as_table, check_int_at_least
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 _NOT_SELECTED = "TESSANTSLIBS0059E"
@@ -228,7 +228,7 @@ class PreMLImputer(TSImputer):
     def transform(self, X):
         if X is None:
             return None
-        X = X.to_numpy() if isinstance(X, pd.DataFrame) else np.asarray(X)
+        X = as_table(X, any_shape=True)
         X = with_marker_as_nan(X, self.missing_values)
         if np.count_nonzero(np.isnan(X)) == 0:
             return X

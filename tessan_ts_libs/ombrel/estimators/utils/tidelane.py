@@ -17,6 +17,7 @@ from tessan_ts_libs.ombrel.joint_optimizers.utils.graddow import (
     tiny_reg_dag,
     xgb_dag,
 )
+from tessan_ts_libs.utils._workers import worker_count
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 MODEL_TYPES_SUPPORTED_FOR_DEEP_LEARNING = [KerasRegressor]
@@ -56,11 +57,7 @@ def check_object_is_estimator(model, /):
 
 def get_optimized_n_jobs(n_jobs=-1, no_outputs=1):
     """return optimized n_jobs based on n_jobs and no_outputs"""
-    if n_jobs == -1:
-        n_jobs = cpu_count() - 1
-    if n_jobs < 1:
-        n_jobs = 1
-    return n_jobs if n_jobs < no_outputs else no_outputs
+    return worker_count(n_jobs, no_outputs, cpu_count=cpu_count)
 
 
 def prepare_regressor(

@@ -12,12 +12,8 @@ solver reproduces, and sums whose terms would leave the range of doubles there.
 import numpy as np
 import pandas as pd
 
+from tessan_ts_libs import _kernels
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
-
-try:
-    from tessan_ts_libs import _kernels
-except ImportError:  # the native part is not built: the per-window path does the work
-    _kernels = None
 
 # Integers up to this size keep every sum and square of a window exact in 64-bit floats.
 _EXACT_INTEGER = 2**26
@@ -127,6 +123,7 @@ def kernel_features(windows, values, functions, aggregations, n_jobs):
 
 def batch_plan(windows, func_list, pd_func_list):
     """The plan for ``windows`` (windows, lookback, columns), or None if the kernel cannot help."""
+    # the tests set the module to None to run the per-window path alone, as their reference
     if _kernels is None or (pd_func_list is not None and len(pd_func_list) == 0):
         return None
     values = _kernel_input(windows)

@@ -195,8 +195,7 @@ class DifferenceNormalizedFlatten(DifferenceFlatten):
     def transform(self, X, y=None):
         """Returns (scaled differences, scaled displacement targets) and keeps the statistics."""
         # one value per row would leave nothing to scale: every target would silently be NaN
-        if self.lookback_win < 2:
-            raise ValueError(f"lookback_win={self.lookback_win} must be >= 2 to scale window differences")
+        check_int_at_least(self.lookback_win, "lookback_win", 2)
         rows, differences, targets = self._difference(X)
         mean, std = _row_scale(differences, rows)
         self._x_mean, self._x_std = mean, std

@@ -6,6 +6,7 @@ import numpy as np
 from sklearn.utils import check_random_state
 from sklearn.utils.validation import check_array
 
+from tessan_ts_libs.utils._workers import worker_count
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 from ._window_features import extract_features
@@ -106,7 +107,7 @@ class RandomTimeSeriesFeatures(RandomTimeTensorTransformer):
             n_intervals=n_intervals,
             random_state=random_state,
         )
-        self.n_jobs = 1 if n_jobs < 1 else n_jobs
+        self.n_jobs = worker_count(n_jobs)
         self.lookback_win_min = 3
         self.pred_win_min = 0
         self._input_data_dim = (None, len(feature_col_index))

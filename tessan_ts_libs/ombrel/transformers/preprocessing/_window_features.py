@@ -8,6 +8,8 @@ import numpy as np
 import pandas as pd
 from joblib import Parallel, delayed
 
+from tessan_ts_libs.utils._workers import worker_count
+
 from ._feature_batch import batch_plan, exact_float64
 from ._windowing import TimeTensorTransformer, layout_targets
 
@@ -72,7 +74,7 @@ def _init_family(transformer, feature_col_index, target_col_index, lookback_win,
         lookback_win=lookback_win,
         pred_win=pred_win,
     )
-    transformer.n_jobs = 1 if n_jobs < 1 else n_jobs
+    transformer.n_jobs = worker_count(n_jobs)
     transformer.lookback_win_min = 3
     transformer.pred_win_min = 0
     transformer._input_data_dim = (None, len(feature_col_index))

@@ -7,6 +7,7 @@ from sklearn.utils.validation import check_array, check_is_fitted
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
+from tessan_ts_libs.utils._validation import check_int_at_least
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 
 
@@ -80,8 +81,7 @@ class TimeTensorTransformer(DataTransformer):
         if self.lookback_win + self.pred_win > data_shape[0]:
             raise catalogue_error(Exception, "TESSANTSLIBS0029E", self.lookback_win, self.pred_win, data_shape[0])
         # a negative horizon would reach past the end of the table and cut short windows
-        if self.pred_win < 0:
-            raise ValueError(f"pred_win={self.pred_win} must be >= 0")
+        check_int_at_least(self.pred_win, "pred_win", 0)
 
     def _check_window_params(self):
         if self.lookback_win <= self.lookback_win_min:

@@ -4,6 +4,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
+from tessan_ts_libs import _kernels as kernels
 from tessan_ts_libs.ombrel.transformers.preprocessing import _feature_batch, lumbrix
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     AdvancedSummaryStatistics,
@@ -14,7 +15,6 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     customTimeSeriesFeatures,
 )
 
-kernels = pytest.importorskip("tessan_ts_libs._kernels")
 # reverse alphabetical: the wavelet bands come before the quantiles that share its buffers
 FUNCTION_NAMES, PANDAS_NAMES = (sorted(names, reverse=True) for names in kernels.window_feature_names())
 

@@ -6,10 +6,9 @@ import numpy as np
 import pandas as pd
 import pytest
 
+from tessan_ts_libs import _kernels as kernels
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.tabrino import mapper
 from tests._numeric import assert_equal_within_ulps
-
-kernels = pytest.importorskip("tessan_ts_libs._kernels")
 
 BIG, TINY = 1e308, 5e-324
 

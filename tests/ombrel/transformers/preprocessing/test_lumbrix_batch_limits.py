@@ -12,8 +12,6 @@ import pytest
 
 from tests._isolated import run_python
 
-pytest.importorskip("tessan_ts_libs._kernels")
-
 _ROOT = pathlib.Path(__file__).parents[4]
 
 _WAVELET_NEAR_THE_DOUBLE_RANGE = r"""

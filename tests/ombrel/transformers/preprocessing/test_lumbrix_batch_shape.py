@@ -5,7 +5,7 @@ import pytest
 from numpy.lib.stride_tricks import sliding_window_view
 from scipy.stats import trim_mean
 
-kernels = pytest.importorskip("tessan_ts_libs._kernels")
+from tessan_ts_libs import _kernels as kernels
 
 
 def _series(kind, rows=420):

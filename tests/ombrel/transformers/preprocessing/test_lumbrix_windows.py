@@ -96,6 +96,7 @@ def test_unwindowed_mode_returns_the_flat_feature_rows_and_a_copy(table):
         (dict(lookback_win=0), Exception, _message("TESSANTSLIBS0033E", "0")),
         (dict(lookback_win=-0.5), Exception, _message("TESSANTSLIBS0033E", "-0.5")),
         (dict(pred_win=-1), ValueError, "pred_win=-1 must be >= 0"),
+        (dict(pred_win=1.5), TypeError, "pred_win must be an integer, got 1.5"),
     ],
 )
 def test_transform_refusals(table, change, error, message):
@@ -347,6 +348,14 @@ def test_difference_normalized_refuses_lookbacks_that_leave_nothing_to_scale(loo
     with pytest.raises(ValueError, match=f"lookback_win={lookback} must be >= 2"):
         t.transform(X)
     assert not hasattr(t, "_x_mean")
+
+
+def test_difference_normalized_refuses_a_fractional_lookback_by_name():
+    X = np.arange(8.0).reshape(-1, 1)
+    t = DifferenceNormalizedFlatten([0], [0], 3, 1).fit(X)
+    t.lookback_win = 2.5
+    with pytest.raises(TypeError, match="lookback_win must be an integer, got 2.5"):
+        t.transform(X)
 
 
 @pytest.mark.parametrize("cls", [NormalizedFlatten, DifferenceFlatten, DifferenceNormalizedFlatten, LocalizedFlatten])

@@ -4,8 +4,6 @@ Items are encoded as the indexes 1..n in order of first occurrence; 0 pads the i
 is masked by the embedding and so gets the attention weight 0.
 """
 
-import operator
-
 import numpy as np
 import tensorflow as tf
 from tensorflow import keras
@@ -13,6 +11,7 @@ from tensorflow.keras import layers
 
 from tessan_ts_libs.deps.chronel.ml.dl._ints import plain_int
 from tessan_ts_libs.deps.chronel.ml.dl.attention import BiLSTMAttention, LSTMAttention
+from tessan_ts_libs.utils._validation import check_int_at_least
 
 
 class LSTMSequenceAttention:
@@ -40,7 +39,7 @@ class LSTMSequenceAttention:
     def get_prediction_with_highest_attention_states(self, seqs, max_attn_len):
         """Class probabilities of the index rows ``seqs`` (padded with 0) and, per row, the
         indexes of at most ``max_attn_len`` positions of highest attention."""
-        limit = _check_limit(max_attn_len, "max_attn_len")
+        limit = check_int_at_least(max_attn_len, "max_attn_len", 0)
         prediction = self.model.predict(seqs)
         attentions = self.get_attention_map(seqs)
         return prediction, _highest_attention(np.asarray(seqs), attentions, limit, lambda index: index)
@@ -51,7 +50,7 @@ class LSTMSequenceAttention:
         """Trains a new network on the item ``sequences`` and their ``labels`` (0 or 1), then
         returns its class probabilities for them and, per sequence, at most ``max_len`` of
         its items of highest attention."""
-        limit = _check_limit(max_len, "max_len")
+        limit = check_int_at_least(max_len, "max_len", 0)
         idx, rev_idx = LSTMSequenceAttention.__get_sequence_index__(sequences)
         seq_len = LSTMSequenceAttention.__get_max_seq_len__(sequences)
         seqs = LSTMSequenceAttention.__get_sequence_array__(sequences, idx)
@@ -146,16 +145,6 @@ class LSTMSequenceAttention:
             optimizer=tf.keras.optimizers.Adam(), loss="sparse_categorical_crossentropy", metrics=["accuracy"]
         )
         return sub_model.predict(input)[1]
-
-
-def _check_limit(value, name):
-    try:
-        limit = operator.index(value)
-    except TypeError:
-        raise TypeError(f"{name} must be an integer, got {value!r}") from None
-    if limit < 0:
-        raise ValueError(f"{name}={limit} must be >= 0")
-    return limit
 
 
 def _highest_attention(rows, attentions, k, report):

@@ -15,17 +15,9 @@ from sklearn.metrics import mean_absolute_error, r2_score  # noqa: F401
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
 from tessan_ts_libs.ombrel.estimators.time_series.models.Tavimor import Tavimor
 from tessan_ts_libs.utils._validation import as_table, check_columns_within, check_no_dates
+from tessan_ts_libs.utils._workers import worker_count
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 from tessan_ts_libs.utils.score import Score
-
-
-def _resolve_n_jobs(n_jobs, n_targets):
-    """Workers for the per-column tasks: -1 leaves one processor free; at least 1, at most one per target."""
-    if n_jobs == -1:
-        n_jobs = cpu_count() - 1
-    if n_jobs < 1:
-        n_jobs = 1
-    return n_jobs if n_jobs < n_targets else n_targets
 
 
 def _stack_columns(answers, n_models):
@@ -97,7 +89,7 @@ class Daravin(BaseEstimator, OMBRELTimeSeriesForecaster):
             raise ValueError(f"target_columns={target_columns!r} must name at least one column")
         self.target_columns = target_columns
         self.trained_models = []
-        self.n_jobs = _resolve_n_jobs(n_jobs, len(target_columns))
+        self.n_jobs = worker_count(n_jobs, len(target_columns), cpu_count=cpu_count)
 
     def name(self):
         return "Daravin"

@@ -4,8 +4,6 @@ A `Tavimor` models a series as a trend of an artificial time index plus a
 residual, and learns the next trend residual from the last few residuals.
 """
 
-import numbers
-
 import numpy as np
 import pandas as pd
 import scipy.stats as st
@@ -24,7 +22,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
     TrendEstimator,
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
-from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates
+from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates, check_real_between
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
 __all__ = [
@@ -71,14 +69,6 @@ def _as_series(X, name="X"):
     if values.ndim != 1:
         raise ValueError(f"{name} must be one value per row (shape (n,) or (n, 1)), " f"got shape {values.shape}")
     return values
-
-
-def _check_percentile(percentile):
-    # Outside [0, 100] the normal quantile gives NaN bounds, or bounds in the wrong order.
-    if isinstance(percentile, bool) or not isinstance(percentile, numbers.Real):
-        raise TypeError(f"percentile must be a number, got {percentile!r}")
-    if not 0 <= percentile <= 100:
-        raise ValueError(f"percentile={percentile!r} must be between 0 and 100")
 
 
 def _spread(errors):
@@ -343,7 +333,8 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         -------
         numpy array.
         """
-        _check_percentile(percentile)
+        # Outside [0, 100] the normal quantile gives NaN bounds, or bounds in the wrong order.
+        check_real_between(percentile, "percentile", 0, 100, noun="a number")
         residuals, trend = self._recursion(X, prediction_win)
         z = st.norm.ppf(1 - ((100 - percentile) * 0.01) / 2)
         residual_half = z * self.res_res_stdev

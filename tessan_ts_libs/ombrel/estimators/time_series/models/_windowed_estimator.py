@@ -22,25 +22,15 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
     NormalizedFlatten,
 )
 from tessan_ts_libs.utils._validation import as_table, check_columns_within, check_int_at_least, check_no_dates
+from tessan_ts_libs.utils._workers import worker_count
 from tessan_ts_libs.utils.messages.messages import catalogue_error
 from tessan_ts_libs.utils.score import Score
 
 # One scorer object, shared by every forecaster that keeps the default.
 neg_mean_absolute_error_scorer = get_scorer("neg_mean_absolute_error")
 
-_NOT_FITTED = "This %(name)s instance is not fitted yet: call fit first"
-
 # Steps that lay out one row per (window, column); their predictions are regrouped per window.
 _ROW_PER_COLUMN = (NormalizedFlatten, DifferenceNormalizedFlatten, LocalizedFlatten, DifferenceFlatten)
-
-
-def _worker_count(n_jobs):
-    """-1 leaves one processor free; None means one worker, as in joblib; at least one worker."""
-    if n_jobs is None:
-        return 1
-    if n_jobs == -1:
-        n_jobs = cpu_count() - 1
-    return max(n_jobs, 1)
 
 
 def _check_unique_step_names(steps):
@@ -362,7 +352,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
 
     def score(self, X, y=None, sample_weight=None):
         """The scoring callable on the windows of X, predictions and targets on the data's scale."""
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         X = self._input_data_transformation(self._table(X))
         Xt, yt = self._data_transform(X, y=y)
         Xt = self._encode(Xt)
@@ -373,9 +363,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     # ------------------------------------------------------------------ prediction
 
     def _check_horizon(self):
-        horizon = self.multistep_prediction_win
-        if horizon < 1:
-            raise ValueError(f"multistep_prediction_win={horizon!r} must be >= 1")
+        check_int_at_least(self.multistep_prediction_win, "multistep_prediction_win", 1)
 
     def _is_recursive(self):
         return self.multistep_prediction_strategy == "recursive"
@@ -403,7 +391,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         return self._forecast(self._table(X))
 
     def _forecast(self, X):
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         self._check_horizon()
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         if self._is_recursive() and steps > 1 and self.pred_win != 1:
@@ -445,7 +433,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _predict(self, X, num_predictions=-1):
         """Predictions of every window of X on the data's scale; with ``pred_win`` 1, one row per
         row of X, None in the rows that no window predicts."""
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         n_rows = X.shape[0]
         X = self._input_data_transformation(X)
         Xt, _ = self._data_transform(X, y=None)
@@ -496,7 +484,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
     def _use_parallel_version_of_multi_step_sliding_window(self, X):
         lookback, steps = self.lookback_win, self.multistep_prediction_win
         windows = [X[i - lookback : i] for i in range(lookback, X.shape[0] - steps + 1)]
-        n_workers = min(_worker_count(getattr(self, "n_jobs", -1)), max(len(windows), 1))
+        n_workers = worker_count(getattr(self, "n_jobs", -1), max(len(windows), 1), cpu_count=cpu_count)
         # One task of consecutive windows per worker: every task carries the whole fitted
         # forecaster, so a task per window spends more on shipping it than on forecasting.
         chunks = [chunk for chunk in np.array_split(np.arange(len(windows)), n_workers) if len(chunk)]
@@ -562,7 +550,7 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         """
         if not isinstance(self.estimator, EnsembleRegressor):
             raise catalogue_error(Exception, "TESSANTSLIBS0053E")
-        check_is_fitted(self, msg=_NOT_FITTED)
+        check_is_fitted(self)
         X = self._table(X)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)

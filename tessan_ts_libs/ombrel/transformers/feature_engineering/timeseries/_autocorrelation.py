@@ -1,10 +1,10 @@
 """Autocorrelation, autocovariance and partial autocorrelation features."""
 
-import numbers
-
 import numpy as np
 from statsmodels.tsa import stattools
 from statsmodels.tsa.stattools import acf
+
+from tessan_ts_libs.utils._validation import check_int_at_least
 
 from ._shared import NAN, face, float_errors_ignored, prepare, quiet
 
@@ -23,9 +23,7 @@ def _checked_lag(lag, n):
     """Returns ``lag``, or half the series length for None; refuses a negative lag."""
     if lag is None:
         return n // 2
-    if isinstance(lag, numbers.Real) and lag < 0:
-        raise ValueError(f"lag={lag} must be >= 0")
-    return lag
+    return check_int_at_least(lag, "lag", 0)
 
 
 @float_errors_ignored

@@ -139,7 +139,7 @@ from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries.functions
     welch_spectral_entropy,
     z_score,
 )
-from tessan_ts_libs.utils._validation import check_int
+from tessan_ts_libs.utils._validation import check_int_between
 
 _PANDAS_NAMES = ("mean", "max", "min", "median", "std", "sum", "count", "skew", "kurt")
 
@@ -297,11 +297,7 @@ def get_random_featureset(feature_set_size):
     number of names raises ValueError; a size that is not an integer raises TypeError.
     """
     names = list(MAPPING.keys())
-    feature_set_size = check_int(feature_set_size, "feature_set_size")
-    if not 0 <= feature_set_size <= len(names):
-        raise ValueError(
-            f"feature_set_size={feature_set_size} must be between 0 and {len(names)}, " "the number of registered names"
-        )
+    feature_set_size = check_int_between(feature_set_size, "feature_set_size", 0, len(names))
     drawn = random.sample(names, feature_set_size)
     pandas_names = [name for name in drawn if name in _PANDAS_NAMES]
     function_names = [name for name in drawn if name not in _PANDAS_NAMES]

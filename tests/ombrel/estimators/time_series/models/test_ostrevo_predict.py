@@ -234,6 +234,13 @@ def test_prediction_errors():
             dict(multistep_prediction_win=0), "sliding", ValueError, "multistep_prediction_win=0", id="no-steps-sliding"
         ),
         pytest.param(
+            dict(multistep_prediction_win=2.5),
+            "forecast",
+            TypeError,
+            "multistep_prediction_win must be an integer, got 2.5",
+            id="fractional-steps",
+        ),
+        pytest.param(
             dict(multistep_prediction_strategy="Recursive"),
             "sliding",
             Exception,

@@ -93,6 +93,8 @@ def test_partial_auto_correlation_without_enough_values_is_nan(x, lag):
 def test_negative_lag_is_refused(feature):
     with pytest.raises(ValueError, match="lag=-1 must be >= 0"):
         feature(NOISE, -1)
+    with pytest.raises(TypeError, match="lag must be an integer, got 2.5"):
+        feature(NOISE, 2.5)
 
 
 AGGREGATES = [
