@@ -1,5 +1,6 @@
-"""From Python to the C++ binding without a text search: the gateway's type stub is current, and
-every bound class and method names the file and line that bind it."""
+"""From Python to the C++ binding without a text search: the gateway's type stub is current,
+every bound class and method names the file and line that bind it, and help() shows what each
+method does and the names of its arguments."""
 
 import re
 import runpy
@@ -17,7 +18,7 @@ def test_the_engine_stub_is_the_one_the_built_gateway_gives():
 
 
 # A binding call: the method's own, or the class's (a template binder's call names it).
-_BINDING = re.compile(r"\b(method|static_method|special|equality)\(|EngineClass<|bind_\w+<")
+_BINDING = re.compile(r"\b(method|static_method|special|equality|constructor|define_function)\(|EngineClass<|bind_\w+<")
 
 
 def test_every_binding_site_is_a_binding_call_in_a_gateway_file():
@@ -44,3 +45,53 @@ def test_every_registered_class_and_its_java_methods_have_a_binding_site():
     ]
     sites = _engine.binding_sites()
     assert [name for name in names if name not in sites] == []
+
+
+# One overload's line in a pybind11 docstring: "2. map(self: TimeSeries, function: object) -> TimeSeries".
+_SIGNATURE = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\)(?: -> .+)?$")
+
+
+def _bound_methods():
+    """(qualified name, function) of every method of every class the gateway binds."""
+    sites = _engine.binding_sites()
+    for cls_name, cls in sorted(vars(_engine).items()):
+        if not isinstance(cls, type) or cls_name not in sites:
+            continue
+        for name, member in sorted(vars(cls).items()):
+            function = member.__func__ if isinstance(member, staticmethod) else member
+            if type(function).__name__ in ("instancemethod", "builtin_function_or_method") and not name.startswith(
+                "_pybind11"
+            ):
+                yield f"{cls_name}.{name}", function
+
+
+def _read(doc):
+    """The argument lists of a pybind11 docstring's signatures, and the lines of its own text."""
+    arguments, text = [], []
+    for line in (doc or "").splitlines():
+        found = _SIGNATURE.match(line.strip())
+        if found:
+            arguments.append(found.group(2))
+        elif line.strip() and line.strip() != "Overloaded function.":
+            text.append(line.strip())
+    return arguments, text
+
+
+def test_every_bound_method_says_what_it_does_before_where_it_is_bound():
+    undescribed = []
+    for name, function in _bound_methods():
+        text = _read(function.__doc__)[1]
+        if not text or text[0].startswith("Bound at"):
+            undescribed.append(name)
+    assert undescribed == []
+
+
+def test_every_bound_method_names_its_arguments():
+    # pybind11 calls an unnamed argument arg0, arg1, ...; the catch-all takes *args, **kwargs.
+    unnamed = [
+        f"{name}({arguments})"
+        for name, function in _bound_methods()
+        for arguments in _read(function.__doc__)[0]
+        if re.search(r"\barg\d+:", arguments)
+    ]
+    assert unnamed == []
