@@ -2,6 +2,7 @@
 every bound class and method names the file and line that bind it, and help() shows what each
 method does and the names of its arguments."""
 
+import ast
 import re
 import runpy
 from pathlib import Path
@@ -9,7 +10,8 @@ from pathlib import Path
 from tessan_ts_libs.deps.chronel import _engine
 
 ROOT = Path(__file__).resolve().parents[3]
-STUB = ROOT / "tessan_ts_libs" / "deps" / "chronel" / "_engine.pyi"
+CLIENT = ROOT / "tessan_ts_libs" / "deps" / "chronel"
+STUB = CLIENT / "_engine.pyi"
 
 
 def test_the_engine_stub_is_the_one_the_built_gateway_gives():
@@ -95,3 +97,34 @@ def test_every_bound_method_names_its_arguments():
         if re.search(r"\barg\d+:", arguments)
     ]
     assert unnamed == []
+
+
+def _jvm_walks():
+    """(where, declared return, dotted name) of each client function that returns a walk of
+    the _jvm view, such as ``tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles``."""
+    for path in sorted(CLIENT.rglob("*.py")):
+        for node in ast.walk(ast.parse(path.read_text())):
+            if not isinstance(node, ast.FunctionDef) or not isinstance(node.body[-1], ast.Return):
+                continue
+            chain, value = [], node.body[-1].value
+            while isinstance(value, ast.Attribute):
+                chain.insert(0, value.attr)
+                value = value.value
+            if "_jvm" in chain:
+                returns = node.returns.value if isinstance(node.returns, ast.Constant) else None
+                yield f"{path.relative_to(CLIENT)}:{node.name}", returns, ".".join(chain[chain.index("_jvm") + 1 :])
+
+
+def test_every_client_function_returning_an_engine_class_declares_the_class_it_returns():
+    # The declared class is what an editor follows from the wrapper's call to the stub entry.
+    registry = _engine.registry()
+    walks = [
+        (where, returns, registry[dotted].__name__) for where, returns, dotted in _jvm_walks() if dotted in registry
+    ]
+    assert walks
+    wrong = [
+        f"{where} -> {returns}, walks to {cls}"
+        for where, returns, cls in walks
+        if returns not in (f"type[_engine.{cls}]", f"type[{cls}]")
+    ]
+    assert wrong == []
