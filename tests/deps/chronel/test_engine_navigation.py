@@ -17,6 +17,7 @@ STUB = CLIENT / "_engine.pyi"
 def test_the_engine_stub_is_the_one_the_built_gateway_gives():
     stub_text = runpy.run_path(str(ROOT / "scripts" / "engine_stub.py"))["stub_text"]
     assert STUB.read_text() == stub_text(_engine), "run scripts/python scripts/engine_stub.py"
+    ast.parse(STUB.read_text())  # an argument named like a Python keyword would break it
 
 
 # A binding call: the method's own, or the class's (a template binder's call names it).
