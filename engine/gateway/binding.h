@@ -26,13 +26,11 @@ namespace tse::gateway {
 // Each overload names the first arguments of the list, as many as it takes; one whose
 // arguments are other ones says so with `taking`.
 struct MethodName {
-    // Implicit: a binding may write the name as a bare string.
-    MethodName(const char *name, Site site = Site::here()) : text(name), where(site) {}
     MethodName(const char *name, const char *doc, std::initializer_list<const char *> args = {},
                Site site = Site::here())
         : text(name), doc(doc), args(args), where(site) {}
     const char *text;
-    const char *doc = nullptr;
+    const char *doc;
     std::vector<const char *> args;
     Site where;
 };
@@ -100,7 +98,7 @@ const std::vector<const char *> *own_args(const Taking<F> &t) {
     return &t.args;
 }
 
-// "<doc>\n\nBound at <file>:<line>.", or only where it is bound when there is no doc.
+// "<doc>\n\nBound at <file>:<line>.", or only where it is bound for a class without a doc.
 inline std::string described_at(const char *doc, const Site &site) {
     const std::string where = "Bound at " + site.text() + ".";
     return doc ? std::string(doc) + "\n\n" + where : where;
@@ -143,19 +141,17 @@ class EngineClass {
 
     // Factories returning std::shared_ptr<Type>, then the catch-all `<init>`.
     template <class... Factories>
-    EngineClass &constructor(Factories &&...factories) {
-        (cls_.def(pybind11::init(std::forward<Factories>(factories))), ...);
-        return init_catch_all(nullptr);
-    }
-
-    template <class... Factories>
     EngineClass &constructor(const Described &described, Factories &&...factories) {
         const MethodName name("__init__", described.doc, {}, described.where);
         const auto named = with_args(name, described.args);
         (define_init(named, std::forward<Factories>(factories)), ...);
         check_names(named, {detail::Parameters<std::decay_t<Factories>>::value...},
                     {(detail::own_args(factories) != nullptr)...});
-        return init_catch_all(&named);
+        const std::string full = java_name_ + ".<init>";
+        cls_.def(pybind11::init([full](const pybind11::args &args, const pybind11::kwargs &kwargs)
+                                    -> std::shared_ptr<Type> { no_overload(full, args, kwargs); }),
+                 noted(named).c_str());
+        return *this;
     }
 
     template <class... Overloads>
@@ -303,20 +299,6 @@ class EngineClass {
             throw std::logic_error(python_name_ + "." + name.text + " names " +
                                    std::to_string(name.args.size()) +
                                    " arguments, its overloads take " + std::to_string(longest));
-    }
-
-    EngineClass &init_catch_all(const MethodName *name) {
-        const std::string full = java_name_ + ".<init>";
-        auto catch_all =
-            pybind11::init([full](const pybind11::args &args,
-                                  const pybind11::kwargs &kwargs) -> std::shared_ptr<Type> {
-                no_overload(full, args, kwargs);
-            });
-        if (name)
-            cls_.def(std::move(catch_all), noted(*name).c_str());
-        else
-            cls_.def(std::move(catch_all));
-        return *this;
     }
 
     std::string noted(const MethodName &name) {
