@@ -23,16 +23,57 @@ _PLAIN_TYPES = {"int", "float", "str", "bool", "None", "bytes", "dict", "list", 
 
 
 def _signatures(function, name):
-    """The signatures pybind11 wrote for ``function``, the catch-all left out, and their
-    common return type (or None)."""
-    signatures, returns = [], set()
+    """The signatures pybind11 wrote for ``function``, the catch-all left out, and the lines of
+    its own docstring that are no signature."""
+    signatures, doc = [], []
     for line in (function.__doc__ or "").splitlines():
         found = _OVERLOAD.match(line.strip())
-        if not found or not found.group(1).startswith(name + "(") or "*args, **kwargs" in found.group(1):
+        if found and found.group(1).startswith(name + "("):
+            if "*args, **kwargs" not in found.group(1):
+                signatures.append(line.strip().split(". ", 1)[-1].replace(MODULE + ".", ""))
+        elif line.strip() and line.strip() != "Overloaded function.":
+            doc.append(line.strip())
+    return signatures, doc
+
+
+def _split(text):
+    """``text`` cut at its commas outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, char in enumerate(text):
+        if char in "[(":
+            depth += 1
+        elif char in "])":
+            depth -= 1
+        elif char == "," and depth == 0:
+            parts.append(text[start:i].strip())
+            start = i + 1
+    tail = text[start:].strip()
+    return parts + [tail] if tail else parts
+
+
+def _annotation(kind, classes):
+    kind = kind.strip()
+    return kind if kind in _PLAIN_TYPES or kind in classes else "Any"
+
+
+def _def(name, signature, classes, static):
+    """The stub's ``def`` line of one pybind11 signature: its argument names and types."""
+    head, _, returns = signature.partition(" -> ")
+    params = []
+    for param in _split(head[head.index("(") + 1 : head.rindex(")")]):
+        param_name, _, rest = param.partition(":")
+        kind, _, default = rest.partition("=")
+        param_name = param_name.strip()
+        if param_name == "self":
+            params.append("self")
             continue
-        signatures.append(line.strip().split(". ", 1)[-1].replace(MODULE + ".", ""))
-        returns.add((found.group(2) or "None").replace(MODULE + ".", ""))
-    return signatures, (returns.pop() if len(returns) == 1 else None)
+        text = f"{param_name}: {_annotation(kind, classes)}"
+        params.append(text + " = ..." if default else text)
+    if name == "__init__":
+        returns = "None"
+    if not static and (not params or params[0] != "self"):
+        params.insert(0, "self")
+    return f"    def {name}({', '.join(params)}) -> {_annotation(returns or 'None', classes)}:"
 
 
 def _docstring(lines, indent):
@@ -41,21 +82,26 @@ def _docstring(lines, indent):
 
 
 def _method(cls_name, name, member, classes, sites, static):
+    """A method's stub: one ``def`` with its argument names, or one ``@overload`` per signature,
+    each with the method's one-line description and where it is bound."""
     function = member.__func__ if static else member
-    signatures, returns = _signatures(function, name)
-    if name == "__init__":
-        returns = "None"
-    elif returns not in _PLAIN_TYPES and returns not in classes:
-        returns = "Any"
-    lines = signatures[:] or [f"{name}(...)"]
+    signatures, doc = _signatures(function, name)
+    lines = [line for line in doc if not line.startswith("Bound at")] if signatures else [f"{name}(...)"]
     site = sites.get(f"{cls_name}.{name}")
     if site:
-        lines += ["", f"Bound at {site}."]
-    head = f"    def {name}(*args: Any, **kwargs: Any) -> {returns}:"
-    if not static:
-        head = f"    def {name}(self, *args: Any, **kwargs: Any) -> {returns}:"
-    decorator = ["    @staticmethod"] if static else []
-    return decorator + [head, _docstring(lines, "        ")]
+        lines += ["", f"Bound at {site}."] if lines else [f"Bound at {site}."]
+    docstring = _docstring(lines, "        ")
+    decorators = ["    @staticmethod"] if static else []
+    if not signatures:
+        head = f"    def {name}(*args: Any, **kwargs: Any) -> Any:"
+        if not static:
+            head = f"    def {name}(self, *args: Any, **kwargs: Any) -> {'None' if name == '__init__' else 'Any'}:"
+        return decorators + [head, docstring]
+    overload = ["    @overload"] if len(signatures) > 1 else []
+    out = []
+    for signature in signatures:
+        out += overload + decorators + [_def(name, signature, classes, static), docstring]
+    return out
 
 
 def _class(name, cls, classes, sites, registered):
@@ -84,7 +130,8 @@ def _class(name, cls, classes, sites, registered):
 def _jvm_view(engine):
     """Stub classes of the context's ``_jvm`` view (data_structures/_jvm_view.py): one per
     package node, each attribute a subpackage or a bound class, so that an editor follows a
-    dotted walk such as ``_jvm.com.qelmar.dovrane.time_series.core.utils.TRS`` to the class."""
+    dotted walk such as ``_jvm.com.qelmar.dovrane.time_series.core.utils.TRS`` to the class, whose
+    entry says where the class is bound."""
     tree = {}
     for dotted, bound in engine.registry().items():
         if dotted.startswith(engine.ALIAS_ROOT + "."):
@@ -94,6 +141,7 @@ def _jvm_view(engine):
         for part in packages:
             node = node.setdefault(part, {})
         node[leaf] = bound.__name__
+    sites = engine.binding_sites()
     alias_parent, _, alias = engine.ALIAS_ROOT.rpartition(".")
     canonical = engine.CANONICAL_ROOT.rpartition(".")[2]
     out = []
@@ -104,6 +152,9 @@ def _jvm_view(engine):
         for key in sorted(node):
             kind = emit(node[key], [*path, key]) if isinstance(node[key], dict) else f"type[{node[key]}]"
             body.append(f"    {key}: {kind}")
+            # A class's entry says where it is bound, so that the walk's last name leads there.
+            if not isinstance(node[key], dict) and node[key] in sites:
+                body.append(f'    """Bound at {sites[node[key]]}."""')
             if ".".join([*path, key]) == f"{alias_parent}.{canonical}":
                 body.append(f"    {alias}: {kind}")
         if not path:
@@ -130,7 +181,7 @@ def stub_text(engine):
     out = [
         f"# {STUB.relative_to(ROOT)}",
         "# Generated from the built gateway by scripts/engine_stub.py; run it again after changing a binding.",
-        "from typing import Any",
+        "from typing import Any, overload",
         "",
     ]
     for name, value in sorted(vars(engine).items()):
@@ -139,11 +190,9 @@ def stub_text(engine):
         if name in classes:
             continue
         if callable(value):
-            signatures, returns = _signatures(value, name)
-            if returns not in _PLAIN_TYPES and returns not in classes:
-                returns = "Any"
-            doc = signatures + [line for line in (value.__doc__ or "").splitlines()[1:] if line.strip()]
-            out += [f"def {name}(*args: Any, **kwargs: Any) -> {returns}:", _docstring(doc, "    ")]
+            signatures, doc = _signatures(value, name)
+            for signature in signatures:
+                out += [_def(name, signature, classes, True)[4:], _docstring(doc, "    ")]
         else:
             out.append(f"{name}: {type(value).__name__}")
     for name in sorted(classes):

@@ -67,14 +67,17 @@ std::string long_text(const ObservationCollection &c) {
 void bind_observation(py::module_ &m) {
     EngineClass<Observation, Object, std::shared_ptr<Observation>> cls(m, "Observation",
                                                                        "Observation");
-    cls.constructor([](py::object tick, py::object value) {
-           return std::make_shared<Observation>(to_long(tick, "Observation tick"), to_value(value));
-       })
-        .method("getTimeTick", &Observation::tick)
-        .method("getValue", [](const Observation &o) { return from_value(o.value()); })
+    cls.constructor({"An observation of `value` at `tick`.", {"tick", "value"}},
+                    [](py::object tick, py::object value) {
+                        return std::make_shared<Observation>(to_long(tick, "Observation tick"),
+                                                             to_value(value));
+                    })
+        .method({"getTimeTick", "The tick of the observation."}, &Observation::tick)
+        .method({"getValue", "The value of the observation."},
+                [](const Observation &o) { return from_value(o.value()); })
         .equality(&Observation::equals, &Observation::hash)
-        .method("toString", &Observation::text)
-        .special("__repr__", &Observation::text)
+        .method({"toString", "The observation, as text."}, &Observation::text)
+        .special({"__repr__", "The observation, as text."}, &Observation::text)
         .registered_as("core.utils.Observation");
 }
 
@@ -109,8 +112,8 @@ py::list engine_observations(const py::list &items, py::handle python_class) {
 void bind_collection(py::module_ &m) {
     EngineClass<CollectionIterator, Object, std::shared_ptr<CollectionIterator>>(
         m, "ObservationIterator", "Iterator")
-        .method("hasNext", &CollectionIterator::has_next)
-        .method("next", &CollectionIterator::next);
+        .method({"hasNext", "Whether another observation follows."}, &CollectionIterator::has_next)
+        .method({"next", "The next observation."}, &CollectionIterator::next);
 
     using Ptr = ObservationCollection::Ptr;
     EngineClass<ObservationCollection, Object, Ptr> cls(m, "ObservationCollection", "Maravell");
@@ -121,59 +124,70 @@ void bind_collection(py::module_ &m) {
             return observation_or_none(c, (c.*find)(to_long(tick, what)));
         };
     };
-    cls.method("contains",
+    cls.method({"contains", "Whether an observation sits at `tick`.", {"tick"}},
                [](const ObservationCollection &c, py::object tick) {
                    return c.contains(to_long(tick, "Maravell.contains tick"));
                })
-        .method("ceiling", lookup(&ObservationCollection::ceiling, "Maravell.ceiling tick"))
-        .method("floor", lookup(&ObservationCollection::floor, "Maravell.floor tick"))
-        .method("higher", lookup(&ObservationCollection::higher, "Maravell.higher tick"))
-        .method("lower", lookup(&ObservationCollection::lower, "Maravell.lower tick"))
-        .method("first",
+        .method({"ceiling", "The observation at `tick` or the first after it, or None.", {"tick"}},
+                lookup(&ObservationCollection::ceiling, "Maravell.ceiling tick"))
+        .method({"floor", "The observation at `tick` or the last before it, or None.", {"tick"}},
+                lookup(&ObservationCollection::floor, "Maravell.floor tick"))
+        .method({"higher", "The first observation after `tick`, or None.", {"tick"}},
+                lookup(&ObservationCollection::higher, "Maravell.higher tick"))
+        .method({"lower", "The last observation before `tick`, or None.", {"tick"}},
+                lookup(&ObservationCollection::lower, "Maravell.lower tick"))
+        .method({"first", "The first observation, or None."},
                 [](const ObservationCollection &c) { return observation_or_none(c, c.first()); })
-        .method("last",
+        .method({"last", "The last observation, or None."},
                 [](const ObservationCollection &c) { return observation_or_none(c, c.last()); })
-        .method("size", &ObservationCollection::size)
-        .method("isEmpty", &ObservationCollection::is_empty)
-        .method("getTRS",
+        .method({"size", "The number of observations."}, &ObservationCollection::size)
+        .method({"isEmpty", "Whether the collection holds no observation."},
+                &ObservationCollection::is_empty)
+        .method({"getTRS", "The time reference of the collection, or None."},
                 [](const ObservationCollection &c) -> py::object {
                     if (!c.trs()) return py::none();
                     return py::cast(std::const_pointer_cast<TRS>(c.trs()));
                 })
         .method(
-            "toTimeSeriesStream", [](const Ptr &c) { return collections::Series::of(c); },
+            {"toTimeSeriesStream",
+             "A series over this collection, read in `trs` when given.",
+             {"trs"}},
+            [](const Ptr &c) { return collections::Series::of(c); },
             [](const Ptr &c, py::object trs) {
                 auto t = trs_or_null(trs, "Maravell.toTimeSeriesStream trs");
                 return collections::Series::of(c->with_trs(t), t);
             })
-        .method("iterator", [](const Ptr &c) { return std::make_shared<CollectionIterator>(c); })
-        .method("equals",
+        .method({"iterator", "An iterator over the observations, in tick order."},
+                [](const Ptr &c) { return std::make_shared<CollectionIterator>(c); })
+        .method({"equals", "Whether `other` is a collection of equal observations.", {"other"}},
                 [](const ObservationCollection &c, py::object other) {
                     const auto *that = bound<ObservationCollection>(other);
                     return that != nullptr && c.equals(*that);
                 })
-        .method("toString", &long_text)
-        .method("heldBytes", &ObservationCollection::held_bytes)
-        .method("toArrays", &column_arrays)
-        .special("__len__", &ObservationCollection::size)
-        .special("__str__", &long_text)
-        .special("__repr__", &long_text)
+        .method({"toString", "The observations, as text."}, &long_text)
+        .method({"heldBytes", "The bytes the collection holds."},
+                &ObservationCollection::held_bytes)
+        .method({"toArrays", "The ticks and the values, as a pair of arrays."}, &column_arrays)
+        .special({"__len__", "The number of observations."}, &ObservationCollection::size)
+        .special({"__str__", "The observations, as text."}, &long_text)
+        .special({"__repr__", "The observations, as text."}, &long_text)
         .registered_as("core.utils.Maravell");
 
     EngineClass<CollectionBuilder, Object, std::shared_ptr<CollectionBuilder>>(
         m, "ObservationCollectionBuilder", "ObservationCollectionBuilder")
-        .constructor([] { return std::make_shared<CollectionBuilder>(); })
-        .method(
-            "add",
-            [](CollectionBuilder &b, py::object item) {
-                const auto &o = bound_arg<Observation>(
-                    item, "ObservationCollectionBuilder.add: expected an Observation");
-                b.add(o.tick(), o.value());
-            },
-            [](CollectionBuilder &b, py::object tick, py::object value) {
-                b.add(to_long(tick, "ObservationCollectionBuilder.add tick"), to_value(value));
-            })
-        .method("result",
+        .constructor({"An empty builder of an observation collection."},
+                     [] { return std::make_shared<CollectionBuilder>(); })
+        .method({"add", "Adds an observation, or `value` at `tick`.", {"tick", "value"}},
+                taking({"observation"},
+                       [](CollectionBuilder &b, py::object item) {
+                           const auto &o = bound_arg<Observation>(
+                               item, "ObservationCollectionBuilder.add: expected an Observation");
+                           b.add(o.tick(), o.value());
+                       }),
+                [](CollectionBuilder &b, py::object tick, py::object value) {
+                    b.add(to_long(tick, "ObservationCollectionBuilder.add tick"), to_value(value));
+                })
+        .method({"result", "The collection of the observations added, sorted by tick."},
                 [](const CollectionBuilder &b) {
                     LongCall call;
                     return b.result();
@@ -183,57 +197,68 @@ void bind_collection(py::module_ &m) {
 
 void bind_pair(py::module_ &m) {
     EngineClass<Pair, Object, std::shared_ptr<Pair>>(m, "Pair", "Pair")
-        .constructor([](py::object l, py::object r) {
-            return std::make_shared<Pair>(to_value(l), to_value(r));
-        })
-        .method("left", [](const Pair &p) { return from_value(p.left()); })
-        .method("right", [](const Pair &p) { return from_value(p.right()); })
+        .constructor({"A pair of `left` and `right`.", {"left", "right"}},
+                     [](py::object l, py::object r) {
+                         return std::make_shared<Pair>(to_value(l), to_value(r));
+                     })
+        .method({"left", "The left value."}, [](const Pair &p) { return from_value(p.left()); })
+        .method({"right", "The right value."}, [](const Pair &p) { return from_value(p.right()); })
         .equality(&Pair::equals, &Pair::hash)
-        .method("toString", &Pair::text)
-        .special("__repr__", &Pair::text)
+        .method({"toString", "The pair, as text."}, &Pair::text)
+        .special({"__repr__", "The pair, as text."}, &Pair::text)
         .registered_as("core.utils.Pair");
 }
 
 void bind_time(py::module_ &m) {
     EngineClass<Duration, Object, std::shared_ptr<Duration>>(m, "Duration", "Duration")
         .static_method(
-            "ofMillis",
+            {"ofMillis", "A duration of `millis` milliseconds.", {"millis"}},
             [](py::object ms) {
                 return std::make_shared<Duration>(to_long(ms, "Duration.ofMillis millis"));
             })
-        .method("toMillis", &Duration::millis)
-        .special("__repr__", &Duration::text)
+        .method({"toMillis", "The duration in milliseconds."}, &Duration::millis)
+        .special({"__repr__", "The duration, as text."}, &Duration::text)
         .registered_as_java("java.time.Duration");
 
     EngineClass<DateTimeFormatter, Object, std::shared_ptr<DateTimeFormatter>>(
         m, "DateTimeFormatter", "DateTimeFormatter")
-        .static_method("ofPattern",
-                       [](py::object pattern) {
-                           return DateTimeFormatter::of_pattern(
-                               to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
-                       })
+        .static_method(
+            {"ofPattern", "A formatter of date-times written as `pattern`.", {"pattern"}},
+            [](py::object pattern) {
+                return DateTimeFormatter::of_pattern(
+                    to_text(pattern, "DateTimeFormatter.ofPattern pattern"));
+            })
         .registered_as_java("java.time.format.DateTimeFormatter");
 
     EngineClass<ZonedDateTime, Object, std::shared_ptr<ZonedDateTime>>(m, "ZonedDateTime",
                                                                        "ZonedDateTime")
-        .static_method("parse",
+        .static_method({"parse",
+                        "The date-time `text` written as `formatter` reads it.",
+                        {"text", "formatter"}},
                        [](py::object text, const DateTimeFormatter &f) {
                            return std::make_shared<ZonedDateTime>(
                                f.parse(to_text(text, "ZonedDateTime.parse text")));
                        })
-        .method("getEpochMicros", &ZonedDateTime::epoch_micros)
-        .method("getOffsetSeconds", &ZonedDateTime::offset_seconds)
-        .special("__repr__", &ZonedDateTime::text)
+        .method({"getEpochMicros", "The instant, in microseconds since the epoch."},
+                &ZonedDateTime::epoch_micros)
+        .method({"getOffsetSeconds", "The offset from UTC, in seconds."},
+                &ZonedDateTime::offset_seconds)
+        .special({"__repr__", "The date-time, as text."}, &ZonedDateTime::text)
         .registered_as_java("java.time.ZonedDateTime");
 
     EngineClass<TRS, Object, std::shared_ptr<TRS>>(m, "TRS", "TRS")
         .static_method(
-            "of", [](const Duration &g, const ZonedDateTime &start) { return TRS::of(g, start); })
-        .method("getGranularityMillis", &TRS::granularity_millis)
-        .method("getStartMicros", &TRS::start_micros)
+            {"of",
+             "A time reference of ticks `granularity` long from `startTime`.",
+             {"granularity", "startTime"}},
+            [](const Duration &g, const ZonedDateTime &start) { return TRS::of(g, start); })
+        .method({"getGranularityMillis", "The length of a tick, in milliseconds."},
+                &TRS::granularity_millis)
+        .method({"getStartMicros", "The instant of tick 0, in microseconds since the epoch."},
+                &TRS::start_micros)
         .equality(&TRS::equals, &TRS::hash)
-        .method("toString", &TRS::text)
-        .special("__repr__", &TRS::text)
+        .method({"toString", "The time reference, as text."}, &TRS::text)
+        .special({"__repr__", "The time reference, as text."}, &TRS::text)
         .registered_as("core.utils.TRS");
 }
 
@@ -241,7 +266,12 @@ void bind_time(py::module_ &m) {
 
 void bind_collections(py::module_ &m) {
     bind_observation(m);
-    m.def("engine_observations", &engine_observations);
+    define_function(m,
+                    {"engine_observations",
+                     "The engine observation of each item, those of exactly `pythonClass` read "
+                     "from their fields.",
+                     {"items", "pythonClass"}},
+                    &engine_observations);
     bind_collection(m);
     bind_pair(m);
     bind_time(m);

@@ -219,49 +219,78 @@ void bind_python_connector(py::module_ &m) {
     const std::string predictions = "PythonConnector.preparePredictions";
 
     EngineClass<PythonConnector>(m, "CurationPythonConnector", "PythonConnector")
+        .static_method({"prepareSimpleLabel",
+                        "The JSON answer of labelled windows around each anchor, the label a "
+                        "truth, sampled by the shares.",
+                        {"data", "labels", "anchor", "leftDelta", "rightDelta", "featureStart",
+                         "featureEnd", "positivePercent", "negativePercent", "withReplacement"}},
+                       taking({"data", "labels", "anchor", "leftDelta", "rightDelta",
+                               "positivePercent", "negativePercent", "withReplacement"},
+                              [simple_label](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+                                  return simple(simple_label, d, l, a, ld, rd, py::none(),
+                                                py::none(), pos, neg, repl);
+                              }),
+                       [simple_label](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+                           return simple(simple_label, d, l, a, ld, rd, f0, f1, pos, neg, repl);
+                       })
         .static_method(
-            "prepareSimpleLabel",
-            [simple_label](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                return simple(simple_label, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
-                              repl);
-            },
-            [simple_label](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                return simple(simple_label, d, l, a, ld, rd, f0, f1, pos, neg, repl);
-            })
-        .static_method(
-            "prepareSimpleLabelWithReduce",
-            [simple_reduce](D d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
-                return simple(simple_reduce, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
-                              repl, fr);
-            },
+            {"prepareSimpleLabelWithReduce",
+             "The JSON answer of labelled windows, each window's features reduced by "
+             "`featureReducer`.",
+             {"data", "labels", "anchor", "leftDelta", "rightDelta", "featureStart", "featureEnd",
+              "positivePercent", "negativePercent", "withReplacement", "featureReducer"}},
+            taking({"data", "labels", "anchor", "leftDelta", "rightDelta", "positivePercent",
+                    "negativePercent", "withReplacement", "featureReducer"},
+                   [simple_reduce](D d, O l, O a, O ld, O rd, O pos, O neg, O repl, O fr) {
+                       return simple(simple_reduce, d, l, a, ld, rd, py::none(), py::none(), pos,
+                                     neg, repl, fr);
+                   }),
             [simple_reduce](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl, O fr) {
                 return simple(simple_reduce, d, l, a, ld, rd, f0, f1, pos, neg, repl, fr);
             })
         .static_method(
-            "prepareComplexLabel",
+            {"prepareComplexLabel",
+             "The JSON answer of labelled windows around each anchor, the label a range of values.",
+             {"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart", "labelEnd",
+              "featureStart", "featureEnd", "positivePercent", "negativePercent",
+              "withReplacement"}},
             [complex](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
                 return run(
                     complex_request(complex, d, l, a, ld, rd, l0, l1, f0, f1, pos, neg, repl));
             })
-        .static_method(
-            "prepareComplexLabelWithReduce",
-            [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
-                             O repl, O fr) {
-                return run(complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
-                                           neg, repl, O(), fr));
-            },
-            [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
-                             O repl, O lr, O fr) {
-                return run(complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0, f1, pos,
-                                           neg, repl, lr, fr));
-            })
-        .static_method("prepareComplexLabelWithReduceLabelOnly",
-                       [label_only](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg,
-                                    O repl, O lr) {
-                           return run(complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1,
-                                                      pos, neg, repl, lr));
+        .static_method({"prepareComplexLabelWithReduce",
+                        "The JSON answer of labelled windows, the labels and the features reduced.",
+                        {"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart",
+                         "labelEnd", "featureStart", "featureEnd", "positivePercent",
+                         "negativePercent", "withReplacement", "labelReducer", "featureReducer"}},
+                       taking({"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart",
+                               "labelEnd", "featureStart", "featureEnd", "positivePercent",
+                               "negativePercent", "withReplacement", "featureReducer"},
+                              [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1,
+                                               O pos, O neg, O repl, O fr) {
+                                  return run(complex_request(complex_reduce, d, l, a, ld, rd, l0,
+                                                             l1, f0, f1, pos, neg, repl, O(), fr));
+                              }),
+                       [complex_reduce](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos,
+                                        O neg, O repl, O lr, O fr) {
+                           return run(complex_request(complex_reduce, d, l, a, ld, rd, l0, l1, f0,
+                                                      f1, pos, neg, repl, lr, fr));
                        })
-        .static_method("preparePredictions",
+        .static_method(
+            {"prepareComplexLabelWithReduceLabelOnly",
+             "The JSON answer of labelled windows, the labels reduced by `labelReducer`.",
+             {"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart", "labelEnd",
+              "featureStart", "featureEnd", "positivePercent", "negativePercent", "withReplacement",
+              "labelReducer"}},
+            [label_only](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl,
+                         O lr) {
+                return run(complex_request(label_only, d, l, a, ld, rd, l0, l1, f0, f1, pos, neg,
+                                           repl, lr));
+            })
+        .static_method({"preparePredictions",
+                        "The JSON answer of every anchor's window, for prediction.",
+                        {"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart",
+                         "labelEnd", "featureStart", "featureEnd"}},
                        [predictions](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1) {
                            Request r = request(predictions, d, l, a, ld, rd);
                            r.form = Form::Prediction;
@@ -278,13 +307,23 @@ void bind_pellamor(py::module_ &m) {
     const std::string method = "Pellamor.preparePythonToString";
     EngineClass<Pellamor>(m, "Pellamor", "Pellamor")
         .static_method(
-            "preparePythonToString",
-            [method](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
-                return simple(method, d, l, a, ld, rd, py::none(), py::none(), pos, neg, repl);
-            },
-            [method](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
-                return simple(method, d, l, a, ld, rd, f0, f1, pos, neg, repl);
-            },
+            {"preparePythonToString",
+             "The JSON answer of labelled windows; both shares at -1.0 ask for the prediction "
+             "windows.",
+             {"data", "labels", "anchor", "leftDelta", "rightDelta", "labelStart", "labelEnd",
+              "featureStart", "featureEnd", "positivePercent", "negativePercent",
+              "withReplacement"}},
+            taking({"data", "labels", "anchor", "leftDelta", "rightDelta", "positivePercent",
+                    "negativePercent", "withReplacement"},
+                   [method](D d, O l, O a, O ld, O rd, O pos, O neg, O repl) {
+                       return simple(method, d, l, a, ld, rd, py::none(), py::none(), pos, neg,
+                                     repl);
+                   }),
+            taking({"data", "labels", "anchor", "leftDelta", "rightDelta", "featureStart",
+                    "featureEnd", "positivePercent", "negativePercent", "withReplacement"},
+                   [method](D d, O l, O a, O ld, O rd, O f0, O f1, O pos, O neg, O repl) {
+                       return simple(method, d, l, a, ld, rd, f0, f1, pos, neg, repl);
+                   }),
             // Both shares at -1.0 ask for the prediction windows: every anchor's window, the
             // label a range of values, nothing sampled or dropped for overlapping.
             [method](D d, O l, O a, O ld, O rd, O l0, O l1, O f0, O f1, O pos, O neg, O repl) {
@@ -293,12 +332,18 @@ void bind_pellamor(py::module_ &m) {
                 if (r.positive_share == -1.0 && r.negative_share == -1.0) r.form = Form::Prediction;
                 return run(r);
             })
-        .static_method("setThreads",
+        .static_method({"setThreads",
+                        "Sets the threads of this thread's curation calls (None or 0: one per "
+                        "hardware thread).",
+                        {"threads"}},
                        [](O threads) {
                            curation_threads =
                                to_thread_count(threads, "Pellamor.setThreads threads");
                        })
-        .static_method("getThreads", [] { return curation_threads; })
+        .static_method(
+            {"getThreads",
+             "The threads of this thread's curation calls (0: one per hardware thread)."},
+            [] { return curation_threads; })
         .registered_as("ml.data_curation.Pellamor");
 }
 

@@ -85,10 +85,11 @@ auto positional(const char *kind, const char *const (&names)[N]) {
 
 void bind_algorithms(py::module_ &m) {
     EngineClass<Algorithm, std::shared_ptr<Algorithm>>(m, "Algorithm", "Algorithm")
-        .method("kind", &Algorithm::kind)
-        .special("__repr__", [](const Algorithm &a) {
-            return "Algorithm[" + a.kind() + " " + a.config().dump() + "]";
-        });
+        .method({"kind", "The kind of model the algorithm builds."}, &Algorithm::kind)
+        .special({"__repr__", "The algorithm, its kind and settings, as text."},
+                 [](const Algorithm &a) {
+                     return "Algorithm[" + a.kind() + " " + a.config().dump() + "]";
+                 });
 
     // Each kind names the model that registers it in src/forecasting/: holt_winters.cc
     // (holt-winters), bats_online.cc (bats), arima_model.cc (arima, arma), auto_model.cc (auto).
@@ -107,7 +108,9 @@ void bind_algorithms(py::module_ &m) {
     const char *const automatic[] = {"min_training_data", "error_history_length"};
     EngineClass<Algorithms>(m, "Algorithms", "Algorithms")
         .static_method(
-            "holtWinters",
+            {"holtWinters",
+             "The Holt-Winters algorithm with the settings of a map of keywords.",
+             {"keywords"}},
             [](py::object keywords) {
                 py::dict items;
                 if (const auto *map = bound<JavaMap>(keywords)) {
@@ -126,10 +129,20 @@ void bind_algorithms(py::module_ &m) {
                 }
                 return algorithm("holt-winters", std::move(config));
             })
-        .static_method("bats", positional("bats", bats))
-        .static_method("arima", positional("arima", arima))
-        .static_method("arma", positional("arma", arma))
-        .static_method("auto", positional("auto", automatic))
+        .static_method({"bats", "The BATS algorithm.", {"trainingSampleSize", "boxCoxTransform"}},
+                       positional("bats", bats))
+        .static_method({"arima",
+                        "The ARIMA algorithm.",
+                        {"errorHorizonLength", "useFullErrorHistory", "forceModel",
+                         "minTrainingData", "pMin", "pMax", "d", "qMin", "qMax"}},
+                       positional("arima", arima))
+        .static_method(
+            {"arma", "The ARMA algorithm.", {"minTrainingData", "pMin", "pMax", "qMin", "qMax"}},
+            positional("arma", arma))
+        .static_method({"auto",
+                        "The algorithm that picks the best of the others on the data.",
+                        {"minTrainingData", "errorHistoryLength"}},
+                       positional("auto", automatic))
         .registered_as("forecasting.algorithms.Algorithms");
 }
 
@@ -148,16 +161,21 @@ forecasting::ForecastTick forecast_tick(py::handle tick, const std::string &what
 
 void bind_models(py::module_ &m) {
     EngineClass<TimeUnits>(m, "TimeUnits", "TimeUnits")
-        .special("__repr__", [](const TimeUnits &) { return "TimeUnits.Undefined"; })
+        .special({"__repr__", "The time unit, as text."},
+                 [](const TimeUnits &) { return "TimeUnits.Undefined"; })
         .constant("Undefined", py::cast(TimeUnits{}))
         .registered_as("forecasting.timeseries.TimeUnits");
 
     EngineClass<ModelHandle, Object, Handle> cls(m, "Vosterin", "Vosterin");
-    cls.constructor([](const std::shared_ptr<Algorithm> &a) {
-           if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
-           return std::make_shared<ModelHandle>(Vosterin(*a));
-       })
-        .method("updateModel",
+    cls.constructor({"A forecasting model built by `algorithm`.", {"algorithm"}},
+                    [](const std::shared_ptr<Algorithm> &a) {
+                        if (!a) fail(ErrorKind::IllegalArgument, "Vosterin: the algorithm is null");
+                        return std::make_shared<ModelHandle>(Vosterin(*a));
+                    })
+        .method({"updateModel",
+                 "Adds the observation `value` at `time`; the update that fills the first window "
+                 "fits the model.",
+                 {"timeUnits", "time", "value"}},
                 [](ModelHandle &h, py::object unit, py::object tick, py::object value) {
                     bound_arg<TimeUnits>(unit,
                                          "Vosterin.updateModel: the time unit must be TimeUnits");
@@ -166,12 +184,14 @@ void bind_models(py::module_ &m) {
                     // The update that completes the initial window fits the model.
                     locked_long(h, [&](Vosterin &model) { model.update(t, v); });
                 })
-        .method("forecastAt",
+        .method({"forecastAt", "The forecast at `time`.", {"time"}},
                 [](const ModelHandle &h, py::object tick) {
                     auto t = forecast_tick(tick, "Vosterin.forecastAt tick");
                     return locked(h, [&](const Vosterin &model) { return model.forecast_at(t); });
                 })
-        .method("boundsAt",
+        .method({"boundsAt",
+                 "The lower and upper bounds of the forecast at `time`, at `confidence`.",
+                 {"time", "confidence"}},
                 [](const ModelHandle &h, py::object tick, py::object confidence) {
                     auto t = forecast_tick(tick, "Vosterin.boundsAt tick");
                     double c = to_double(confidence, "Vosterin.boundsAt confidence");
@@ -180,41 +200,42 @@ void bind_models(py::module_ &m) {
                     return std::make_shared<DoubleArray>(
                         std::vector<double>{bounds.first, bounds.second});
                 })
-        .method("errorAt",
+        .method({"errorAt", "The forecast error expected at `time`.", {"time"}},
                 [](const ModelHandle &h, py::object tick) {
                     auto t = forecast_tick(tick, "Vosterin.errorAt tick");
                     return locked(h, [&](const Vosterin &model) { return model.error_at(t); });
                 })
-        .method("isInitialized",
+        .method({"isInitialized", "Whether the model has been fitted."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.is_initialized(); });
                 })
-        .method("resetModel", [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
-        .method("getAverageInterval",
+        .method({"resetModel", "Forgets every update."},
+                [](ModelHandle &h) { locked(h, [](Vosterin &v) { v.reset(); }); })
+        .method({"getAverageInterval", "The mean gap between the ticks of the updates."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.average_interval(); });
                 })
-        .method("getErrorHorizonLength",
+        .method({"getErrorHorizonLength", "The number of steps the forecast errors are kept for."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.error_horizon_length(); });
                 })
-        .method("getInitialTimeUpdated",
+        .method({"getInitialTimeUpdated", "The tick of the first update."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.initial_time_updated(); });
                 })
-        .method("getLastTimeUpdated",
+        .method({"getLastTimeUpdated", "The tick of the last update."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.last_time_updated(); });
                 })
-        .method("toString",
+        .method({"toString", "The model, as text."},
                 [](const ModelHandle &h) {
                     return locked(h, [](const Vosterin &v) { return v.to_string(); });
                 })
-        .special("__str__",
+        .special({"__str__", "The model, as text."},
                  [](const ModelHandle &h) {
                      return locked(h, [](const Vosterin &v) { return v.to_string(); });
                  })
-        .special("__repr__", [](const ModelHandle &h) {
+        .special({"__repr__", "The model, as text."}, [](const ModelHandle &h) {
             return locked(h, [](const Vosterin &v) { return v.to_string(); });
         });
     cls.registered_as("forecasting.models.Vosterin");
@@ -222,29 +243,33 @@ void bind_models(py::module_ &m) {
     struct Connector {};
     EngineClass<Connector>(m, "ForecastingPythonConnector", "PythonConnector")
         .static_method(
-            "bulkTrain",
+            {"bulkTrain",
+             "Trains `model` on comma-separated ticks and values.",
+             {"model", "ticks", "values"}},
             [](ModelHandle &h, py::object ticks, py::object values) {
                 std::string tick_text = to_text(ticks, "PythonConnector.bulkTrain ticks");
                 std::string value_text = to_text(values, "PythonConnector.bulkTrain values");
                 locked_long(h, [&](Vosterin &model) { model.bulk_train(tick_text, value_text); });
             })
-        .static_method("serializeModel",
-                       [](const ModelHandle &h) {
-                           return locked(h, [](const Vosterin &v) { return v.serialize(); });
-                       })
-        .static_method("deserializeModel",
+        .static_method(
+            {"serializeModel", "The model, as text `deserializeModel` reads.", {"model"}},
+            [](const ModelHandle &h) {
+                return locked(h, [](const Vosterin &v) { return v.serialize(); });
+            })
+        .static_method({"deserializeModel", "The model written by `serializeModel`.", {"text"}},
                        [](py::object text) {
                            std::string body =
                                to_text(text, "PythonConnector.deserializeModel text");
                            LongCall call;
                            return std::make_shared<ModelHandle>(Vosterin::deserialize(body));
                        })
-        .static_method("saveVosterin",
-                       [](const ModelHandle &h, py::object path) {
-                           std::string target = to_text(path, "PythonConnector.saveVosterin path");
-                           locked_long(h, [&](const Vosterin &v) { v.save(target); });
-                       })
-        .static_method("loadVosterin",
+        .static_method(
+            {"saveVosterin", "Writes the model to the file at `path`.", {"model", "path"}},
+            [](const ModelHandle &h, py::object path) {
+                std::string target = to_text(path, "PythonConnector.saveVosterin path");
+                locked_long(h, [&](const Vosterin &v) { v.save(target); });
+            })
+        .static_method({"loadVosterin", "The model read from the file at `path`.", {"path"}},
                        [](py::object path) {
                            std::string source = to_text(path, "PythonConnector.loadVosterin path");
                            LongCall call;
@@ -256,20 +281,25 @@ void bind_models(py::module_ &m) {
 void bind_season_selector(py::module_ &m) {
     EngineClass<SeasonSelector, std::shared_ptr<SeasonSelector>>(m, "SeasonSelector",
                                                                  "SeasonSelector")
-        .constructor([](py::object delta, py::object max_length) {
-            std::optional<long long> longest;
-            if (!max_length.is_none())
-                longest = to_long(max_length, "SeasonSelector max_season_length");
-            return std::make_shared<SeasonSelector>(
-                to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
-        })
-        .method("getSeasonLength",
+        .constructor({"A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at "
+                      "most `maxSeasonLength` long (None: unbounded).",
+                      {"subSeasonPercentDelta", "maxSeasonLength"}},
+                     [](py::object delta, py::object max_length) {
+                         std::optional<long long> longest;
+                         if (!max_length.is_none())
+                             longest = to_long(max_length, "SeasonSelector max_season_length");
+                         return std::make_shared<SeasonSelector>(
+                             to_double(delta, "SeasonSelector sub_season_percent_delta"), longest);
+                     })
+        .method({"getSeasonLength", "The season length of the values.", {"values"}},
                 [](const SeasonSelector &s, const DoubleArray &values) {
                     std::vector<double> y = doubles_of(values);
                     LongCall call;
                     return s.season_length(y);
                 })
-        .method("getMultiSeasonLength",
+        .method({"getMultiSeasonLength",
+                 "The `numSeasons` strongest season lengths of the values.",
+                 {"numSeasons", "values"}},
                 [](const SeasonSelector &s, py::object count, const DoubleArray &values) {
                     long long c = to_long(count, "SeasonSelector.getMultiSeasonLength count");
                     std::vector<double> y = doubles_of(values);

@@ -124,46 +124,50 @@ std::shared_ptr<JavaList> centroids(const Model &model) {
 void bind_kshape(py::module_ &m) {
     EngineClass<Strategy> strategies(m, "InitializationStrategies", "InitializationStrategies");
     strategies
-        .special("__repr__",
+        .special({"__repr__", "The strategy, as text."},
                  [](const Strategy &s) {
                      return std::string("InitializationStrategies.") +
                             ml::kshape::init_name(s.init);
                  })
-        .special("__eq__",
+        .special({"__eq__", "Whether `other` is the same strategy.", {"other"}},
                  [](const Strategy &a, py::object b) {
                      const auto *other = bound<Strategy>(b);
                      return other != nullptr && other->init == a.init;
                  })
-        .special("__hash__", [](const Strategy &s) { return static_cast<int>(s.init); });
+        .special({"__hash__", "The hash of the strategy."},
+                 [](const Strategy &s) { return static_cast<int>(s.init); });
     for (Init init : {Init::Random, Init::Zero, Init::PlusPlus})
         strategies.constant(ml::kshape::init_name(init), py::cast(Strategy{init}));
     strategies.registered_as("ml.clustering.k_shape.containers.InitializationStrategies");
 
     EngineClass<Model, Object, ModelPtr>(m, "KShapeModel", "Formadel")
-        .static_method("load", &load)
-        .method("centroids", &centroids)
-        .method("score",
+        .static_method({"load", "The model read from an input stream.", {"inputStream"}}, &load)
+        .method({"centroids", "The centroid of each cluster, as observation collections."},
+                &centroids)
+        .method({"score", "The distance of the observations to each centroid.", {"observations"}},
                 [](const Model &model, py::object c) {
                     return java_list_of(model.score(observations_of(c, "Formadel.score")));
                 })
-        .method("scoreWithSilhouette",
+        .method({"scoreWithSilhouette",
+                 "The distances of the observations to each centroid, and their silhouette.",
+                 {"observations"}},
                 [](const Model &model, py::object c) {
                     const auto [scores, silhouette] = model.score_with_silhouette(
                         observations_of(c, "Formadel.scoreWithSilhouette"));
                     return std::make_shared<collections::Pair>(
                         Value(java_list_of(scores)->shared()), Value(silhouette));
                 })
-        .method("intraClusterDistances",
+        .method({"intraClusterDistances", "The mean distance inside each cluster."},
                 [](const Model &model) { return java_list_of(model.intra_cluster_distances()); })
         .method(
-            "interClusterDistances",
+            {"interClusterDistances", "The distances between the centroids, row by row."},
             [](const Model &model) {
                 List rows;
                 for (const auto &row : model.inter_cluster_distances())
                     rows.emplace_back(java_list_of(row)->shared());
                 return std::make_shared<JavaList>(std::make_shared<const List>(std::move(rows)));
             })
-        .method("silhouetteCoefficients",
+        .method({"silhouetteCoefficients", "The silhouette coefficient of each training series."},
                 [](const Model &model) {
                     std::vector<double> s;
                     {
@@ -172,32 +176,43 @@ void bind_kshape(py::module_ &m) {
                     }
                     return java_list_of(s);
                 })
-        .method("sumSquares", [](const Model &model) { return model.sum_squares; })
-        .method("save", &save)
-        .method("toString", &Model::text)
-        .special("__repr__", &Model::text)
+        .method({"sumSquares", "The sum of the squared distances to the centroids."},
+                [](const Model &model) { return model.sum_squares; })
+        .method({"save", "Writes the model to an output stream.", {"outputStream"}}, &save)
+        .method({"toString", "The model, as text."}, &Model::text)
+        .special({"__repr__", "The model, as text."}, &Model::text)
         .registered_as("ml.clustering.k_shape.containers.Formadel");
 
     EngineClass<Kovalint>(m, "Kovalint", "Kovalint")
-        .static_method("run", &run)
-        .static_method("explore", &explore)
+        .static_method(
+            {"run",
+             "The k-shape model of `k` clusters of the multi-series, the best of `numRuns` runs.",
+             {"multiSeries", "k", "numRuns", "useEigen", "initializationStrategy"}},
+            &run)
+        .static_method(
+            {"explore",
+             "The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` "
+             "runs.",
+             {"multiSeries", "numRuns", "minK", "maxK", "useEigen", "initializationStrategy"}},
+            &explore)
         .registered_as("ml.clustering.k_shape.Kovalint");
 
     EngineClass<Connector>(m, "ClusteringPythonConnector", "PythonConnector")
-        .static_method("serializeFormadel",
-                       [](py::object model) {
-                           return ml::kshape::to_text(bound_arg<Model>(
-                               model,
-                               "PythonConnector.serializeFormadel: expected a k-shape "
-                               "model"));
-                       })
-        .static_method("deserializeFormadel",
-                       [](py::object text) {
-                           const std::string t =
-                               to_text(text, "PythonConnector.deserializeFormadel text");
-                           LongCall call;
-                           return std::make_shared<Model>(ml::kshape::from_text(t));
-                       })
+        .static_method(
+            {"serializeFormadel", "The model, as text `deserializeFormadel` reads.", {"model"}},
+            [](py::object model) {
+                return ml::kshape::to_text(
+                    bound_arg<Model>(model,
+                                     "PythonConnector.serializeFormadel: expected a k-shape "
+                                     "model"));
+            })
+        .static_method(
+            {"deserializeFormadel", "The model written by `serializeFormadel`.", {"text"}},
+            [](py::object text) {
+                const std::string t = to_text(text, "PythonConnector.deserializeFormadel text");
+                LongCall call;
+                return std::make_shared<Model>(ml::kshape::from_text(t));
+            })
         .registered_as("ml.clustering.PythonConnector");
 }
 

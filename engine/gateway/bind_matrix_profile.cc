@@ -84,13 +84,16 @@ std::shared_ptr<collections::Pair> stamp(py::handle series, py::handle m, py::ha
 void bind_matrix_profile(py::module_ &m) {
     EngineClass<MatrixProfiles>(m, "MatrixProfiles", "MatrixProfiles")
         .static_method(
-            "stamp",
-            [](py::object ts, py::object w, py::object sampling) {
-                return stamp(ts, w, py::none(), sampling, py::none());
-            },
+            {"stamp",
+             "The matrix profile by STAMP over a random `sampling` share of the subsequences.",
+             {"timeSeries", "m", "seed", "sampling", "threads"}},
+            taking({"timeSeries", "m", "sampling"},
+                   [](py::object ts, py::object w, py::object sampling) {
+                       return stamp(ts, w, py::none(), sampling, py::none());
+                   }),
             [](py::object ts, py::object w, py::object seed, py::object sampling,
                py::object threads) { return stamp(ts, w, seed, sampling, threads); })
-        .static_method("stomp",
+        .static_method({"stomp", "The matrix profile by STOMP, exact.", {"timeSeries", "m"}},
                        [](py::object ts, py::object w) {
                            return profile(profile_input(ts, w, "MatrixProfiles.stomp"),
                                           [](const auto &values, std::size_t m) {
@@ -98,7 +101,9 @@ void bind_matrix_profile(py::module_ &m) {
                                           });
                        })
         .static_method(
-            "scrimpPlusPlus",
+            {"scrimpPlusPlus",
+             "The matrix profile by SCRIMP++, refined for `runtime` seconds.",
+             {"timeSeries", "m", "relativeStep", "runtime"}},
             [](py::object ts, py::object w, py::object step, py::object runtime) {
                 auto in = profile_input(ts, w, "MatrixProfiles.scrimpPlusPlus");
                 const double s = to_double(step, "MatrixProfiles.scrimpPlusPlus relativeStep");
@@ -110,7 +115,9 @@ void bind_matrix_profile(py::module_ &m) {
         .registered_as("ml.matrix_profile.MatrixProfiles");
 
     EngineClass<Connector>(m, "MatrixProfilePythonConnector", "PythonConnector")
-        .static_method("fluss",
+        .static_method({"fluss",
+                        "The corrected arc curve of a profile index over windows of `m`.",
+                        {"index", "m"}},
                        [](py::object index, py::object w) {
                            const auto idx = longs_of(index, "PythonConnector.fluss index");
                            const long long window = to_long(w, "PythonConnector.fluss m");
@@ -122,7 +129,10 @@ void bind_matrix_profile(py::module_ &m) {
                            return java_list_of(curve);
                        })
         .static_method(
-            "motifs",
+            {"motifs",
+             "The motifs of the series: the groups of each profile minimum's neighbours, and their "
+             "distances.",
+             {"timeSeries", "mp", "index", "maxMotifs", "radius", "nNeighbors", "exclusionZone"}},
             [](py::object ts, py::object mp, py::object index, py::object max_motifs,
                py::object radius, py::object neighbours, py::object exclusion) {
                 const char *op = "PythonConnector.motifs";
@@ -148,7 +158,9 @@ void bind_matrix_profile(py::module_ &m) {
                     Value(java_list_of(found.distances)->shared()));
             })
         .static_method(
-            "discords",
+            {"discords",
+             "The `k` observations of the largest profile distances, `exclusionZone` apart.",
+             {"timeSeries", "mp", "exclusionZone", "k"}},
             [](py::object ts, py::object mp, py::object exclusion, py::object k) {
                 const auto &series =
                     bound_arg<Series>(ts, "PythonConnector.discords: expected a TimeSeries");

@@ -61,37 +61,47 @@ ItemSet item_set(py::handle items, const char *what) {
 void bind_statistics(py::module_ &m) {
     EngineClass<DurationStatistics, Object, DurationStatistics::Ptr>(m, "DurationStatistics",
                                                                      "DurationStatistics")
-        .method("min", &DurationStatistics::min)
-        .method("max", &DurationStatistics::max)
-        .method("mean", &DurationStatistics::mean)
-        .method("variance", &DurationStatistics::variance)
-        .method("count", &DurationStatistics::count)
-        .method("toString", &DurationStatistics::text)
-        .special("__repr__", &DurationStatistics::text)
+        .method({"min", "The shortest duration."}, &DurationStatistics::min)
+        .method({"max", "The longest duration."}, &DurationStatistics::max)
+        .method({"mean", "The mean duration."}, &DurationStatistics::mean)
+        .method({"variance", "The variance of the durations."}, &DurationStatistics::variance)
+        .method({"count", "The number of durations."}, &DurationStatistics::count)
+        .method({"toString", "The statistics, as text."}, &DurationStatistics::text)
+        .special({"__repr__", "The statistics, as text."}, &DurationStatistics::text)
         .registered_as("ml.itemset_mining.containers.DurationStatistics");
 
     EngineClass<FrequentStatistics, Object, FrequentStatistics::Ptr>(m, "FrequentStatistics",
                                                                      "FrequentStatistics")
-        .method("durationStatistics", &FrequentStatistics::duration_statistics)
-        .method("originalSize", &FrequentStatistics::original_size)
-        .method("binaryMatchNormFrequency", &FrequentStatistics::binary_match_norm_frequency)
-        .method("coverage", &FrequentStatistics::coverage)
-        .method("toString", &FrequentStatistics::text)
-        .special("__repr__", &FrequentStatistics::text)
+        .method({"durationStatistics", "The statistics of the durations of the matches."},
+                &FrequentStatistics::duration_statistics)
+        .method({"originalSize", "The number of series mined."}, &FrequentStatistics::original_size)
+        .method({"binaryMatchNormFrequency", "The share of the series that match."},
+                &FrequentStatistics::binary_match_norm_frequency)
+        .method({"coverage", "The share of the observations the matches cover."},
+                &FrequentStatistics::coverage)
+        .method({"toString", "The statistics, as text."}, &FrequentStatistics::text)
+        .special({"__repr__", "The statistics, as text."}, &FrequentStatistics::text)
         .registered_as("ml.itemset_mining.containers.FrequentStatistics");
 
     using D = DiscriminatoryStatistics;
     EngineClass<D, Object, D::Ptr>(m, "DiscriminatoryStatistics", "DiscriminatoryStatistics")
-        .method("durationStatistics", &D::duration_statistics)
-        .method("originalSizeLeft", &D::original_size_left)
-        .method("originalSizeRight", &D::original_size_right)
-        .method("binaryMatchNormFrequencyLeft", &D::binary_match_norm_frequency_left)
-        .method("binaryMatchNormFrequencyRight", &D::binary_match_norm_frequency_right)
-        .method("coverageLeft", &D::coverage_left)
-        .method("coverageRight", &D::coverage_right)
-        .method("lift", &D::lift)
-        .method("toString", &D::text)
-        .special("__repr__", &D::text)
+        .method({"durationStatistics", "The statistics of the durations of the matches."},
+                &D::duration_statistics)
+        .method({"originalSizeLeft", "The number of series on the left."}, &D::original_size_left)
+        .method({"originalSizeRight", "The number of series on the right."},
+                &D::original_size_right)
+        .method({"binaryMatchNormFrequencyLeft", "The share of the left series that match."},
+                &D::binary_match_norm_frequency_left)
+        .method({"binaryMatchNormFrequencyRight", "The share of the right series that match."},
+                &D::binary_match_norm_frequency_right)
+        .method({"coverageLeft", "The share of the left observations the matches cover."},
+                &D::coverage_left)
+        .method({"coverageRight", "The share of the right observations the matches cover."},
+                &D::coverage_right)
+        .method({"lift", "How much more often the pattern matches on the left than on the right."},
+                &D::lift)
+        .method({"toString", "The statistics, as text."}, &D::text)
+        .special({"__repr__", "The statistics, as text."}, &D::text)
         .registered_as("ml.itemset_mining.containers.DiscriminatoryStatistics");
 }
 
@@ -107,13 +117,17 @@ void bind_bound_matcher(py::module_ &m, const char *name, Site site = Site::here
     using Bound = BoundMatcher<How>;
     const std::string java = name;
     EngineClass<Bound, std::shared_ptr<Bound>>(m, name, name, site)
-        .constructor([java](const SequenceMatcher::Ptr &matcher,
+        .constructor({"A matcher of `matcher` over the observations of `observations`.",
+                      {"matcher", "observations"}},
+                     [java](const SequenceMatcher::Ptr &matcher,
                             const ObservationCollection::Ptr &observations) {
-            required(matcher, (java + ": the matcher").c_str());
-            required(observations, (java + ": the collection").c_str());
-            return std::make_shared<Bound>(Bound{matcher, observations});
-        })
-        .method("matches",
+                         required(matcher, (java + ": the matcher").c_str());
+                         required(observations, (java + ": the collection").c_str());
+                         return std::make_shared<Bound>(Bound{matcher, observations});
+                     })
+        .method({"matches",
+                 "Whether the item-set sequence `pattern` matches the observations.",
+                 {"pattern"}},
                 [](const Bound &b, const ItemSetSequence::Ptr &pattern) {
                     const auto &p = required(pattern, "matches: the item-set sequence");
                     LongCall call;
@@ -124,7 +138,7 @@ void bind_bound_matcher(py::module_ &m, const char *name, Site site = Site::here
 
 void bind_matchers(py::module_ &m) {
     EngineClass<MatcherThreshold> threshold(m, "MatcherThreshold", "MatcherThreshold");
-    threshold.special("__repr__", [](MatcherThreshold t) {
+    threshold.special({"__repr__", "The threshold, as text."}, [](MatcherThreshold t) {
         return std::string("MatcherThreshold.") + threshold_name(t);
     });
     for (auto t : {MatcherThreshold::PS, MatcherThreshold::PM, MatcherThreshold::MS})
@@ -133,38 +147,48 @@ void bind_matchers(py::module_ &m) {
 
     EngineClass<ItemSetSequence, Object, ItemSetSequence::Ptr>(m, "ItemSetSequence",
                                                                "ItemSetSequence")
-        .constructor([](py::object itemsets) {
-            std::vector<ItemSet> sets;
-            for (const Value &v : item_set(itemsets, "ItemSetSequence")) {
-                if (v.kind() != ValueKind::List)
-                    fail(ErrorKind::IllegalArgument, "ItemSetSequence: an item set must be a list");
-                sets.push_back(v.as_list());
-            }
-            return std::make_shared<ItemSetSequence>(std::move(sets));
-        })
-        .method("itemsets",
+        .constructor({"A sequence of the item sets in `itemsets`, a list of lists.", {"itemsets"}},
+                     [](py::object itemsets) {
+                         std::vector<ItemSet> sets;
+                         for (const Value &v : item_set(itemsets, "ItemSetSequence")) {
+                             if (v.kind() != ValueKind::List)
+                                 fail(ErrorKind::IllegalArgument,
+                                      "ItemSetSequence: an item set must be a list");
+                             sets.push_back(v.as_list());
+                         }
+                         return std::make_shared<ItemSetSequence>(std::move(sets));
+                     })
+        .method({"itemsets", "The item sets, in order."},
                 [](const ItemSetSequence &s) {
                     List sets;
                     for (const ItemSet &items : s.itemsets()) sets.push_back(Value(items));
                     return java_list(std::move(sets));
                 })
-        .method("toString", &ItemSetSequence::text)
-        .special("__repr__", &ItemSetSequence::text)
+        .method({"toString", "The sequence, as text."}, &ItemSetSequence::text)
+        .special({"__repr__", "The sequence, as text."}, &ItemSetSequence::text)
         .registered_as("ml.sequence_mining.containers.ItemSetSequence");
 
     EngineClass<SequenceMatcher, Object, SequenceMatcher::Ptr> matcher(m, "SequenceMatcher",
                                                                        "SequenceMatcher");
-    matcher.method("toString", &SequenceMatcher::text).special("__repr__", &SequenceMatcher::text);
+    matcher.method({"toString", "The matcher, as text."}, &SequenceMatcher::text)
+        .special({"__repr__", "The matcher, as text."}, &SequenceMatcher::text);
 
     struct Orvanthes {};
     EngineClass<Orvanthes>(m, "Orvanthes", "Orvanthes")
-        .static_method("seq", [] { return SequenceMatcher::seq(); })
-        .static_method("sublist",
-                       [](py::object threshold) {
-                           return SequenceMatcher::sublist(
-                               to_double(threshold, "Orvanthes.sublist threshold"));
-                       })
-        .static_method("subseq",
+        .static_method({"seq", "A matcher of the pattern as a contiguous run."},
+                       [] { return SequenceMatcher::seq(); })
+        .static_method(
+            {"sublist",
+             "A matcher of the pattern as a sublist, each item set matched at `threshold`.",
+             {"threshold"}},
+            [](py::object threshold) {
+                return SequenceMatcher::sublist(
+                    to_double(threshold, "Orvanthes.sublist threshold"));
+            })
+        .static_method({"subseq",
+                        "A matcher of the pattern as a subsequence, each item set matched at "
+                        "`threshold` of kind `thresholdKind`.",
+                        {"threshold", "thresholdKind"}},
                        [](py::object threshold, MatcherThreshold kind) {
                            return SequenceMatcher::subseq(
                                to_double(threshold, "Orvanthes.subseq threshold"), kind);
@@ -175,11 +199,14 @@ void bind_matchers(py::module_ &m) {
     bind_bound_matcher<ItemsOf::Singletons>(m, "PythonSingletonMatcher");
 
     EngineClass<ItemSetMatcher, Object, ItemSetMatcher::Ptr>(m, "ItemSetMatcher", "ItemSetMatcher")
-        .constructor([](py::object max_duration) {
-            return std::make_shared<ItemSetMatcher>(
-                to_long(max_duration, "ItemSetMatcher maxDuration"));
-        })
-        .method("matches",
+        .constructor({"A matcher of item sets inside `maxDuration` ticks.", {"maxDuration"}},
+                     [](py::object max_duration) {
+                         return std::make_shared<ItemSetMatcher>(
+                             to_long(max_duration, "ItemSetMatcher maxDuration"));
+                     })
+        .method({"matches",
+                 "Whether the item set `itemSet` occurs in the observations inside the duration.",
+                 {"itemSet", "observations"}},
                 [](const ItemSetMatcher &matcher, py::object items,
                    const ObservationCollection::Ptr &observations) {
                     const ItemSet set = item_set(items, "ItemSetMatcher.matches");
@@ -188,9 +215,10 @@ void bind_matchers(py::module_ &m) {
                     LongCall call;
                     return matcher.matches(set, c);
                 })
-        .method("maxDuration", &ItemSetMatcher::max_duration)
-        .method("toString", &ItemSetMatcher::text)
-        .special("__repr__", &ItemSetMatcher::text)
+        .method({"maxDuration", "The longest duration a match may span."},
+                &ItemSetMatcher::max_duration)
+        .method({"toString", "The matcher, as text."}, &ItemSetMatcher::text)
+        .special({"__repr__", "The matcher, as text."}, &ItemSetMatcher::text)
         .registered_as("ml.itemset_mining.functions.ItemSetMatcher");
 }
 
@@ -198,9 +226,9 @@ template <class Pattern>
 EngineClass<Pattern, Object, typename Pattern::Ptr> bind_pattern(py::module_ &m, const char *name,
                                                                  Site site = Site::here()) {
     EngineClass<Pattern, Object, typename Pattern::Ptr> cls(m, name, name, site);
-    cls.method("statistics", &Pattern::statistics)
-        .method("toString", &Pattern::text)
-        .special("__repr__", &Pattern::text);
+    cls.method({"statistics", "The statistics of the pattern's matches."}, &Pattern::statistics)
+        .method({"toString", "The pattern, as text."}, &Pattern::text)
+        .special({"__repr__", "The pattern, as text."}, &Pattern::text);
     return cls;
 }
 
@@ -211,20 +239,22 @@ py::object items_of(const Pattern &p) {
 
 void bind_patterns(py::module_ &m) {
     bind_pattern<FrequentItemSet>(m, "FrequentItemSet")
-        .method("itemSet", &items_of<FrequentItemSet>)
-        .method("itemSetID", &FrequentItemSet::id)
+        .method({"itemSet", "The items of the set."}, &items_of<FrequentItemSet>)
+        .method({"itemSetID", "The identifier of the item set."}, &FrequentItemSet::id)
         .registered_as("ml.itemset_mining.containers.FrequentItemSet");
     bind_pattern<DiscriminatoryItemSet>(m, "DiscriminatoryItemSet")
-        .method("itemSet", &items_of<DiscriminatoryItemSet>)
-        .method("itemSetID", &DiscriminatoryItemSet::id)
+        .method({"itemSet", "The items of the set."}, &items_of<DiscriminatoryItemSet>)
+        .method({"itemSetID", "The identifier of the item set."}, &DiscriminatoryItemSet::id)
         .registered_as("ml.itemset_mining.containers.DiscriminatoryItemSet");
     bind_pattern<FrequentSubSequence>(m, "FrequentSubSequence")
-        .method("sequence", [](const FrequentSubSequence &p) { return p.shape(); })
-        .method("sequenceID", &FrequentSubSequence::id)
+        .method({"sequence", "The item sets of the sequence."},
+                [](const FrequentSubSequence &p) { return p.shape(); })
+        .method({"sequenceID", "The identifier of the sequence."}, &FrequentSubSequence::id)
         .registered_as("ml.sequence_mining.containers.FrequentSubSequence");
     bind_pattern<DiscriminatorySubSequence>(m, "DiscriminatorySubSequence")
-        .method("sequence", [](const DiscriminatorySubSequence &p) { return p.shape(); })
-        .method("sequenceID", &DiscriminatorySubSequence::id)
+        .method({"sequence", "The item sets of the sequence."},
+                [](const DiscriminatorySubSequence &p) { return p.shape(); })
+        .method({"sequenceID", "The identifier of the sequence."}, &DiscriminatorySubSequence::id)
         .registered_as("ml.sequence_mining.containers.DiscriminatorySubSequence");
 }
 
@@ -236,10 +266,12 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
     EngineClass<Model, Object, typename Model::Ptr> cls(m, name, name, site);
     const std::string save_name = std::string(name) + ".save: the stream";
     const std::string load_name = std::string(name) + ".load: the stream";
-    cls.method(patterns, [](const Model &model) { return handles(model.patterns()); })
-        .method("minSupport", [](const Model &model) { return model.settings().min_support; })
+    cls.method({patterns, "The patterns of the model."},
+               [](const Model &model) { return handles(model.patterns()); })
+        .method({"minSupport", "The smallest support a pattern was mined at."},
+                [](const Model &model) { return model.settings().min_support; })
         .method(
-            "save",
+            {"save", "Writes the model to an output stream or a file path.", {"outputStream"}},
             [save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
                 auto &stream = required(out, save_name.c_str());
                 LongCall call;
@@ -247,18 +279,19 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
                 stream.flush();
             },
             // A path is written whole or not at all.
-            [](const Model &model, py::str path) {
-                const std::string p = path;
-                LongCall call;
-                write_file_atomically(p, model_text(model));
-            })
-        .static_method("load",
+            taking({"path"},
+                   [](const Model &model, py::str path) {
+                       const std::string p = path;
+                       LongCall call;
+                       write_file_atomically(p, model_text(model));
+                   }))
+        .static_method({"load", "The model read from an input stream.", {"inputStream"}},
                        [load_name, read](const std::shared_ptr<FileInputStream> &in) {
                            auto &stream = required(in, load_name.c_str());
                            LongCall call;
                            return read(stream.read_to_end());
                        })
-        .method("toString", [name](const Model &model) {
+        .method({"toString", "The model, as text."}, [name](const Model &model) {
             return std::string(name) + "(" + std::to_string(model.patterns().size()) +
                    " patterns, minSupport=" + python_double_text(model.settings().min_support) +
                    ")";
@@ -286,23 +319,30 @@ ItemSetMatcher::Ptr matcher(const Model &model) {
 void bind_models(py::module_ &m) {
     bind_model<FrequentItemSetModel>(m, "FrequentItemSetModel", "itemSets",
                                      &read_frequent_itemset_model)
-        .method("maxDuration", &max_duration<FrequentItemSetModel>)
-        .method("matcher", &matcher<FrequentItemSetModel>)
+        .method({"maxDuration", "The longest duration an item set may span."},
+                &max_duration<FrequentItemSetModel>)
+        .method({"matcher", "A matcher of item sets inside the model's duration."},
+                &matcher<FrequentItemSetModel>)
         .registered_as("ml.itemset_mining.containers.FrequentItemSetModel");
     bind_model<DiscriminatoryItemSetModel>(m, "DiscriminatoryItemSetModel", "itemSets",
                                            &read_discriminatory_itemset_model)
-        .method("maxDuration", &max_duration<DiscriminatoryItemSetModel>)
-        .method("minLift", &min_lift<DiscriminatoryItemSetModel>)
-        .method("matcher", &matcher<DiscriminatoryItemSetModel>)
+        .method({"maxDuration", "The longest duration an item set may span."},
+                &max_duration<DiscriminatoryItemSetModel>)
+        .method({"minLift", "The smallest lift a pattern was mined at."},
+                &min_lift<DiscriminatoryItemSetModel>)
+        .method({"matcher", "A matcher of item sets inside the model's duration."},
+                &matcher<DiscriminatoryItemSetModel>)
         .registered_as("ml.itemset_mining.containers.DiscriminatoryItemSetModel");
     bind_model<FrequentSequenceModel>(m, "CrebbolinModel", "sequences",
                                       &read_frequent_sequence_model)
-        .method("maxLength", &max_length<FrequentSequenceModel>)
+        .method({"maxLength", "The longest sequence mined."}, &max_length<FrequentSequenceModel>)
         .registered_as("ml.sequence_mining.containers.CrebbolinModel");
     bind_model<DiscriminatorySequenceModel>(m, "BexmoraModel", "sequences",
                                             &read_discriminatory_sequence_model)
-        .method("maxLength", &max_length<DiscriminatorySequenceModel>)
-        .method("minLift", &min_lift<DiscriminatorySequenceModel>)
+        .method({"maxLength", "The longest sequence mined."},
+                &max_length<DiscriminatorySequenceModel>)
+        .method({"minLift", "The smallest lift a pattern was mined at."},
+                &min_lift<DiscriminatorySequenceModel>)
         .registered_as("ml.sequence_mining.containers.BexmoraModel");
 }
 
@@ -310,14 +350,18 @@ void bind_miners(py::module_ &m) {
     struct ItemSetMining {};
     EngineClass<ItemSetMining>(m, "ItemSetMining", "ItemSetMining")
         .static_method(
-            "frequent",
+            {"frequent",
+             "The model of the item sets frequent in `multiSeries`.",
+             {"multiSeries", "minSupport", "maxDuration"}},
             [](const MultiSeries &series, py::object min_support, py::object max_duration) {
                 const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
                 const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
                 LongCall call;
                 return mine_frequent_itemsets(series, s, d, itemset_threads);
             })
-        .static_method("discriminatory",
+        .static_method({"discriminatory",
+                        "The model of the item sets more frequent in `left` than in `right`.",
+                        {"left", "right", "minSupport", "maxDuration", "minLift"}},
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
                           py::object max_duration, py::object min_lift) {
                            const char *w = "ItemSetMining.discriminatory";
@@ -329,32 +373,44 @@ void bind_miners(py::module_ &m) {
                            return mine_discriminatory_itemsets(
                                sequences_of(left), sequences_of(right), s, d, l, itemset_threads);
                        })
-        .static_method("multiSeries",
+        .static_method({"multiSeries",
+                        "A multi-series of item sets, from a mapping of key to series.",
+                        {"sequences"}},
                        [](py::object sequences) {
                            BulkSeries read =
                                bulk_series(sequences, "ItemSetMining.multiSeries", true);
                            return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(
                                std::move(read.series), std::move(read.encoded)));
                        })
-        .static_method("setThreads",
+        .static_method({"setThreads",
+                        "Sets the threads of this thread's item-set mining calls (None or 0: one "
+                        "per hardware thread).",
+                        {"threads"}},
                        [](py::object threads) {
                            itemset_threads =
                                to_thread_count(threads, "ItemSetMining.setThreads threads");
                        })
-        .static_method("getThreads", [] { return itemset_threads; })
+        .static_method(
+            {"getThreads",
+             "The threads of this thread's item-set mining calls (0: one per hardware thread)."},
+            [] { return itemset_threads; })
         .registered_as("ml.itemset_mining.ItemSetMining");
 
     struct SequenceMining {};
     EngineClass<SequenceMining>(m, "SequenceMining", "SequenceMining")
         .static_method(
-            "frequent",
+            {"frequent",
+             "The model of the sequences frequent in `multiSeries`.",
+             {"multiSeries", "minSupport", "maxLength"}},
             [](const MultiSeries &series, py::object min_support, py::object max_length) {
                 const double s = to_double(min_support, "SequenceMining.frequent minSupport");
                 const long long n = to_long(max_length, "SequenceMining.frequent maxLength");
                 LongCall call;
                 return mine_frequent_sequences(sequences_of(series), s, n, sequence_threads);
             })
-        .static_method("discriminatory",
+        .static_method({"discriminatory",
+                        "The model of the sequences more frequent in `left` than in `right`.",
+                        {"left", "right", "minSupport", "maxLength", "minLift"}},
                        [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
                           py::object max_length, py::object min_lift) {
                            const char *w = "SequenceMining.discriminatory";
@@ -365,17 +421,25 @@ void bind_miners(py::module_ &m) {
                            return mine_discriminatory_sequences(
                                sequences_of(left), sequences_of(right), s, n, l, sequence_threads);
                        })
-        .static_method("multiSeries",
+        .static_method({"multiSeries",
+                        "A multi-series of sequences, from a mapping of key to series.",
+                        {"sequences"}},
                        [](py::object sequences) {
                            return MultiSeries::from_map(
                                bulk_series(sequences, "SequenceMining.multiSeries", false).series);
                        })
-        .static_method("setThreads",
+        .static_method({"setThreads",
+                        "Sets the threads of this thread's sequence mining calls (None or 0: one "
+                        "per hardware thread).",
+                        {"threads"}},
                        [](py::object threads) {
                            sequence_threads =
                                to_thread_count(threads, "SequenceMining.setThreads threads");
                        })
-        .static_method("getThreads", [] { return sequence_threads; })
+        .static_method(
+            {"getThreads",
+             "The threads of this thread's sequence mining calls (0: one per hardware thread)."},
+            [] { return sequence_threads; })
         .registered_as("ml.sequence_mining.SequenceMining");
 }
 

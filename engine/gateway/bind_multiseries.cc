@@ -84,62 +84,69 @@ void bind_multiseries(py::module_ &m) {
     EngineClass<MultiSeriesWriter, Object, WriterPtr>(m, "MultiTimeSeriesWriter",
                                                       "MultiTimeSeriesWriter")
         .method(
-            "encodeValue",
+            {"encodeValue", "This writer, its values written as text by `function`.", {"function"}},
             [](const WriterPtr &w, py::object f) {
                 w->encode_value(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeValue"));
                 return w;
             })
-        .method("encodeKey",
+        .method({"encodeKey", "This writer, its keys written as text by `function`.", {"function"}},
                 [](const WriterPtr &w, py::object f) {
                     w->encode_key(to_function(f, {"unary_map"}, "MultiTimeSeriesWriter.encodeKey"));
                     return w;
                 })
-        .method("option",
+        .method({"option", "This writer, with the option `key` set to `value`.", {"key", "value"}},
                 [](const WriterPtr &w, py::object key, py::object value) {
                     w->option(to_text(key, "MultiTimeSeriesWriter.option key"), to_value(value));
                     return w;
                 })
-        .method("objectFile",
+        .method({"objectFile", "Writes the multi-series to the object file at `path`.", {"path"}},
                 [](const MultiSeriesWriter &w, py::object path) {
                     const std::string target =
                         to_text(path, "MultiTimeSeriesWriter.objectFile path");
                     LongCall call;
                     w.object_file(target);
                 })
-        .method("save", &save);
+        .method({"save",
+                 "Hands the series, the encoders and the options to a write format, once.",
+                 {"format"}},
+                &save);
 
     using Ptr = MultiSeries::Ptr;
     EngineClass<MultiSeries, Object, Ptr>(m, "MultiTimeSeries", "MultiTimeSeries")
-        .static_method("fromMap", &from_map)
-        .static_method("readObjectFile",
-                       [](py::object path) {
-                           const std::string source =
-                               to_text(path, "MultiTimeSeries.readObjectFile path");
-                           LongCall call;
-                           return collections::read_object_file(source);
-                       })
+        .static_method({"fromMap", "A multi-series of the series of a JavaMap, by key.", {"map"}},
+                       &from_map)
+        .static_method(
+            {"readObjectFile", "The multi-series read from the object file at `path`.", {"path"}},
+            [](py::object path) {
+                const std::string source = to_text(path, "MultiTimeSeries.readObjectFile path");
+                LongCall call;
+                return collections::read_object_file(source);
+            })
         .method(
-            "keys",
+            {"keys", "The keys, in order."},
             [](const MultiSeries &s) {
                 List keys;
                 for (const auto &key : s.keys())
                     keys.push_back(std::visit([](const auto &k) { return Value(k); }, key));
                 return std::make_shared<JavaList>(std::make_shared<const List>(std::move(keys)));
             })
-        .method("get",
+        .method({"get", "The series of `key`, or None.", {"key"}},
                 [](const MultiSeries &s, py::object key) -> py::object {
                     if (!PyUnicode_Check(key.ptr()) && !PyIndex_Check(key.ptr())) return py::none();
                     auto found = s.get(to_record_key(key));
                     return found ? py::cast(found) : py::none();
                 })
-        .method("cache",
+        .method({"cache", "Reads every series once now, so later calls reuse their observations."},
                 [](const MultiSeries &s) {
                     LongCall call;
                     s.cache();
                 })
-        .method("writer", [](const Ptr &s) { return std::make_shared<MultiSeriesWriter>(s); })
+        .method({"writer", "A writer of the multi-series."},
+                [](const Ptr &s) { return std::make_shared<MultiSeriesWriter>(s); })
         .method(
-            "reduce",
+            {"reduce",
+             "A JavaMap of the value `reducer` makes of each series, by key.",
+             {"reducer"}},
             [](const MultiSeries &s, const collections::UnaryReducer &r) {
                 Record out;
                 {
@@ -149,7 +156,8 @@ void bind_multiseries(py::module_ &m) {
                 }
                 return std::make_shared<JavaMap>(std::make_shared<const Record>(std::move(out)));
             })
-        .method("toStream", [](const Ptr &s) { return stream_of(s); })
+        .method({"toStream", "A keyed stream of the observations."},
+                [](const Ptr &s) { return stream_of(s); })
         .registered_as("core.timeseries.MultiTimeSeries");
 }
 

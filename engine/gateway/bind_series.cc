@@ -241,7 +241,9 @@ void bind_series_class(py::module_ &m) {
     using Ptr = Series::Ptr;
     EngineClass<Series, Object, Ptr> cls(m, "TimeSeries", "TimeSeries");
     cls.static_method(
-           "fromObservations",
+           {"fromObservations",
+            "A series over the observations of a collection (or an empty one for None).",
+            {"observations", "trs"}},
            [](py::object c) {
                return Series::of(collection_or_null(c, "TimeSeries.fromObservations"));
            },
@@ -250,77 +252,96 @@ void bind_series_class(py::module_ &m) {
                return Series::of(collection_or_null(c, "TimeSeries.fromObservations"), t);
            })
         .static_method(
-            "reader",
+            {"reader", "A series read through a time-series reader.", {"reader", "trs"}},
             [](py::object r) { return Series::from_reader(to_reader(r, "TimeSeries.reader")); },
             [](py::object r, py::object trs) {
                 return Series::from_reader(to_reader(r, "TimeSeries.reader"),
                                            trs_or_null(trs, "TimeSeries.reader trs"));
             })
         .static_method(
-            "list", [](py::object l) { return series_of_list(l, py::none(), py::none()); },
-            [](py::object l, py::object f_or_trs) {
-                if (bound<TRS>(f_or_trs)) return series_of_list(l, py::none(), f_or_trs);
-                return series_of_list(l, f_or_trs, py::none());
-            },
+            {"list",
+             "A series of the values of a list, at positions or at the ticks a function gives.",
+             {"values", "tickFunction", "trs"}},
+            [](py::object l) { return series_of_list(l, py::none(), py::none()); },
+            taking({"values", "tickFunctionOrTrs"},
+                   [](py::object l, py::object f_or_trs) {
+                       if (bound<TRS>(f_or_trs)) return series_of_list(l, py::none(), f_or_trs);
+                       return series_of_list(l, f_or_trs, py::none());
+                   }),
             [](py::object l, py::object f, py::object trs) { return series_of_list(l, f, trs); })
-        .static_method("fromNumbers", &series_of_numbers)
-        .method("collect", &collected)
-        .method("cache", [](const Series &s) { collected(s); })
-        .method("size", [](const Series &s) { return collected(s)->size(); })
-        .method("getTRS",
+        .static_method(
+            {"fromNumbers",
+             "A series of a list, tuple or one-dimensional array of numbers, at positions 0..n-1.",
+             {"values", "trs"}},
+            &series_of_numbers)
+        .method({"collect", "The observations of the series, read once."}, &collected)
+        .method({"cache", "Reads the series once now, so later calls reuse its observations."},
+                [](const Series &s) { collected(s); })
+        .method({"size", "The number of observations."},
+                [](const Series &s) { return collected(s)->size(); })
+        .method({"getTRS", "The time reference of the series, or None."},
                 [](const Series &s) -> py::object {
                     if (!s.trs()) return py::none();
                     return py::cast(std::const_pointer_cast<TRS>(s.trs()));
                 })
-        .method("withTRS",
+        .method({"withTRS", "This series read in another time reference.", {"trs"}},
                 [](const Series &s, py::object trs) {
                     auto t = trs_or_null(trs, "TimeSeries.withTRS trs");
                     LongCall call;
                     return s.with_trs(t);
                 })
-        .method("map",
+        .method({"map", "The series of `function` applied to each value.", {"function"}},
                 [](const Series &s, py::object f) {
                     auto fn = to_function(f, {"unary_map"}, "TimeSeries.map function");
                     LongCall call;
                     return s.map(*fn);
                 })
-        .method("filter",
+        .method({"filter",
+                 "The series of the observations whose values `predicate` keeps.",
+                 {"predicate"}},
                 [](const Series &s, py::object f) {
                     auto keep = to_predicate(f, "TimeSeries.filter predicate");
                     LongCall call;
                     return s.filter(*keep);
                 })
-        .method("fillna",
+        .method({"fillna",
+                 "The series with each missing value filled by `interpolator`.",
+                 {"interpolator", "nullValue"}},
                 [](const Series &s, py::object interpolator, py::object marker) {
                     auto i = interpolator_of(interpolator, "TimeSeries.fillna interpolator");
                     Value null_value = to_value(marker);
                     LongCall call;
                     return s.fillna(*i, null_value);
                 })
-        .method(
-            "reduce",
-            [](const Series &s, py::object reducer) {
-                const auto &r = bound_arg<collections::UnaryReducer>(
-                    reducer, "TimeSeries.reduce: expected a unary reducer");
-                Value out;
-                {
-                    LongCall call;
-                    out = r.reduce(*s.collect());
-                }
-                return from_value(out);
-            },
-            [](const Series &s, py::object other, py::object reducer) {
-                const auto &o = bound_arg<Series>(other, "TimeSeries.reduce: expected a series");
-                const auto &r = bound_arg<transforms::BinaryReducer>(
-                    reducer, "TimeSeries.reduce: expected a binary reducer");
-                Value out;
-                {
-                    LongCall call;
-                    out = r.reduce(*s.collect(), *o.collect());
-                }
-                return from_value(out);
-            })
-        .method("transform",
+        .method({"reduce",
+                 "The value a reducer makes of this series (and another one).",
+                 {"other", "reducer"}},
+                taking({"reducer"},
+                       [](const Series &s, py::object reducer) {
+                           const auto &r = bound_arg<collections::UnaryReducer>(
+                               reducer, "TimeSeries.reduce: expected a unary reducer");
+                           Value out;
+                           {
+                               LongCall call;
+                               out = r.reduce(*s.collect());
+                           }
+                           return from_value(out);
+                       }),
+                [](const Series &s, py::object other, py::object reducer) {
+                    const auto &o =
+                        bound_arg<Series>(other, "TimeSeries.reduce: expected a series");
+                    const auto &r = bound_arg<transforms::BinaryReducer>(
+                        reducer, "TimeSeries.reduce: expected a binary reducer");
+                    Value out;
+                    {
+                        LongCall call;
+                        out = r.reduce(*s.collect(), *o.collect());
+                    }
+                    return from_value(out);
+                })
+        .method({"transform",
+                 "The series a transform (or a unary reducer over each segment) makes of this one.",
+                 {"transform"}},
                 [](const Series &s, py::object transform) {
                     std::shared_ptr<const transforms::Transform> t;
                     if (bound<transforms::Transform>(transform))
@@ -334,12 +355,12 @@ void bind_series_class(py::module_ &m) {
                     LongCall call;
                     return Series::of(t->apply(*s.collect()), s.trs());
                 })
-        .method("describe",
+        .method({"describe", "The descriptive statistics of the values and their arrival times."},
                 [](const Series &s) {
                     LongCall call;
                     return Statistics::describe(*s.collect());
                 })
-        .method("toColumns",
+        .method({"toColumns", "The ticks and the values, as a pair of lists."},
                 [](const Series &s) {
                     auto c = collected(s);
                     List ticks(c->ticks().begin(), c->ticks().end());
@@ -349,20 +370,30 @@ void bind_series_class(py::module_ &m) {
                     return std::make_shared<Pair>(Value(std::move(ticks)),
                                                   Value(std::move(values)));
                 })
-        .method("toArrays", [](const Series &s) { return column_arrays(*collected(s)); })
-        .method("toString",
+        .method({"toArrays", "The ticks and the values, as a pair of arrays."},
+                [](const Series &s) { return column_arrays(*collected(s)); })
+        .method({"toString", "The observations, as text."},
                 [](const Series &s) {
                     LongCall call;
                     return s.collect()->text();
                 })
-        .method("toStream", [](const Ptr &s) { return stream_of(s); })
-        .special("__len__", [](const Series &s) { return collected(s)->size(); })
+        .method({"toStream", "A stream of the observations."},
+                [](const Ptr &s) { return stream_of(s); })
+        .special({"__len__", "The number of observations."},
+                 [](const Series &s) { return collected(s)->size(); })
         .registered_as("core.timeseries.TimeSeries");
 
     struct Connector {};
     EngineClass<Connector>(m, "PythonConnector", "PythonConnector")
-        .static_method("readDataFrameJsonString", &read_data_frame)
-        .static_method("readDataFrameColumns", &read_data_frame_columns)
+        .static_method({"readDataFrameJsonString",
+                        "A series read from the JSON text of a data frame.",
+                        {"json", "timeColumn", "valueColumns", "trs"}},
+                       &read_data_frame)
+        .static_method(
+            {"readDataFrameColumns",
+             "A series read from arrays of a data frame's columns, and JSON text for the others.",
+             {"json", "timeColumn", "valueColumns", "trs", "columns"}},
+            &read_data_frame_columns)
         .registered_as("core.utils.PythonConnector");
 
     struct Quevo {};
@@ -376,7 +407,9 @@ void bind_series_class(py::module_ &m) {
     };
     EngineClass<Quevo>(m, "QuevoTimeSeries", "QuevoTimeSeries")
         .static_method(
-            "quevo",
+            {"quevo",
+             "A series of the messages of a Quevo queue.",
+             {"host", "queue", "cacheSize", "timestampFunction"}},
             [quevo](py::object host, py::object queue, py::object cache) {
                 return quevo(host, queue, cache, nullptr);
             },
@@ -399,7 +432,9 @@ void bind_series_class(py::module_ &m) {
     };
     EngineClass<Kafka>(m, "KafkaTimeSeries", "KafkaTimeSeries")
         .static_method(
-            "kafka",
+            {"kafka",
+             "A series of the messages of a Kafka topic.",
+             {"host", "port", "topic", "cacheSize", "timestampFunction"}},
             [kafka](py::object host, py::object port, py::object topic, py::object cache) {
                 return kafka(host, port, topic, cache, nullptr);
             },
@@ -418,15 +453,28 @@ void bind_interpolators(py::module_ &m) {
                                                                      "Interpolator");
     struct Interpolators {};
     EngineClass<Interpolators>(m, "Interpolators", "Interpolators")
-        .static_method("linear", [] { return builtin::linear(); })
-        .static_method("nearest", [] { return builtin::nearest(); })
-        .static_method("cubic",
+        .static_method({"linear", "The interpolator that draws a line between the neighbours."},
+                       [] { return builtin::linear(); })
+        .static_method({"nearest", "The interpolator that takes the nearest neighbour's value."},
+                       [] { return builtin::nearest(); })
+        .static_method({"cubic",
+                        "The cubic-spline interpolator, `fillValue` outside the known range.",
+                        {"fillValue"}},
                        [](py::object fill) {
                            return builtin::cubic(to_double(fill, "Interpolators.cubic fill value"));
                        })
-        .static_method("next", [](py::object v) { return builtin::next(to_value(v)); })
-        .static_method("prev", [](py::object v) { return builtin::prev(to_value(v)); })
-        .static_method("fill", [](py::object v) { return builtin::fill(to_value(v)); })
+        .static_method(
+            {"next",
+             "The interpolator that takes the next value, `defaultValue` after the last.",
+             {"defaultValue"}},
+            [](py::object v) { return builtin::next(to_value(v)); })
+        .static_method(
+            {"prev",
+             "The interpolator that takes the previous value, `defaultValue` before the first.",
+             {"defaultValue"}},
+            [](py::object v) { return builtin::prev(to_value(v)); })
+        .static_method({"fill", "The interpolator that fills every gap with one value.", {"value"}},
+                       [](py::object v) { return builtin::fill(to_value(v)); })
         .registered_as("transforms.utils.interpolators.Interpolators");
 }
 
@@ -439,19 +487,26 @@ void bind_statistics(py::module_ &m) {
         return g ? py::int_(*g) : py::int_(-1);
     };
     EngineClass<Statistics, Object, std::shared_ptr<Statistics>>(m, "Statistics", "Statistics")
-        .method("top", [](const Statistics &s) { return from_value(s.top); })
-        .method("unique", [](const Statistics &s) { return s.unique; })
-        .method("frequency", [](const Statistics &s) { return s.frequency; })
-        .method("first", [observation](const Statistics &s) { return observation(s.first); })
-        .method("last", [observation](const Statistics &s) { return observation(s.last); })
-        .method("count", [](const Statistics &s) { return s.count; })
-        .method("minInterArrivalTime",
+        .method({"top", "The most frequent value."},
+                [](const Statistics &s) { return from_value(s.top); })
+        .method({"unique", "The number of distinct values."},
+                [](const Statistics &s) { return s.unique; })
+        .method({"frequency", "How often the most frequent value occurs."},
+                [](const Statistics &s) { return s.frequency; })
+        .method({"first", "The first observation, or None."},
+                [observation](const Statistics &s) { return observation(s.first); })
+        .method({"last", "The last observation, or None."},
+                [observation](const Statistics &s) { return observation(s.last); })
+        .method({"count", "The number of observations."},
+                [](const Statistics &s) { return s.count; })
+        .method({"minInterArrivalTime", "The shortest gap between ticks, or -1 for none."},
                 [gap](const Statistics &s) { return gap(s.min_inter_arrival); })
-        .method("maxInterArrivalTime",
+        .method({"maxInterArrivalTime", "The longest gap between ticks, or -1 for none."},
                 [gap](const Statistics &s) { return gap(s.max_inter_arrival); })
-        .method("meanInterArrivalTime", [](const Statistics &s) { return s.mean_inter_arrival; })
-        .method("toString", &Statistics::text)
-        .special("__repr__", &Statistics::text)
+        .method({"meanInterArrivalTime", "The mean gap between ticks."},
+                [](const Statistics &s) { return s.mean_inter_arrival; })
+        .method({"toString", "The statistics, as text."}, &Statistics::text)
+        .special({"__repr__", "The statistics, as text."}, &Statistics::text)
         .registered_as("core.utils.Statistics");
 
     EngineClass<collections::UnaryReducer, Object, std::shared_ptr<collections::UnaryReducer>>(
@@ -459,7 +514,8 @@ void bind_statistics(py::module_ &m) {
     EngineClass<collections::DescribeReducer, collections::UnaryReducer,
                 std::shared_ptr<collections::DescribeReducer>>(m, "DescribeReducer",
                                                                "DescribeReducer")
-        .constructor([] { return std::make_shared<collections::DescribeReducer>(); })
+        .constructor({"A reducer to the descriptive statistics of a segment."},
+                     [] { return std::make_shared<collections::DescribeReducer>(); })
         .registered_as("core.utils.DescribeReducer");
 }
 

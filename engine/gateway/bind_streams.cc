@@ -105,119 +105,165 @@ struct StreamIterator {
 void bind_stream(py::module_ &m) {
     EngineClass<streams::Optional, Object, std::shared_ptr<streams::Optional>>(m, "Optional",
                                                                                "Optional")
-        .method("isPresent", &streams::Optional::present)
-        .method("get", [](const streams::Optional &o) { return from_value(o.get()); });
+        .method({"isPresent", "Whether a value is present."}, &streams::Optional::present)
+        .method({"get", "The value present."},
+                [](const streams::Optional &o) { return from_value(o.get()); });
 
     EngineClass<Emitter, Object, std::shared_ptr<Emitter>>(m, "StreamEmitter", "StreamEmitter")
-        .method("emit", [](Emitter &e, py::object element) { e.emit(to_value(element)); })
-        .method("end", &Emitter::end);
+        .method({"emit", "Sends `element` down the stream.", {"element"}},
+                [](Emitter &e, py::object element) { e.emit(to_value(element)); })
+        .method({"end", "Ends the stream."}, &Emitter::end);
 
     EngineClass<StreamIterator, std::shared_ptr<StreamIterator>>(m, "StreamIterator", "Iterator")
-        .method("next",
+        .method({"next", "The next element, waiting for it."},
                 [](StreamIterator &it) { return polled(*it.stream, Stream::kDefaultIntervalMs); });
 
     using Ptr = Stream::Ptr;
     EngineClass<Stream, Object, Ptr> cls(m, "Stream", "Stream");
-    cls.method("run",
+    cls.method({"run", "Runs the stream to its end."},
                [](Stream &s) {
                    LongCall call;
                    s.run();
                })
         .method(
-            "poll", [](Stream &s) { return polled(s, Stream::kDefaultIntervalMs); },
+            {"poll",
+             "The next element, waiting at most `intervalMs` milliseconds between checks.",
+             {"intervalMs"}},
+            [](Stream &s) { return polled(s, Stream::kDefaultIntervalMs); },
             [](Stream &s, py::object ms) { return polled(s, to_long(ms, "Stream.poll interval")); })
-        .method("peek",
+        .method({"peek", "The element that `poll` would give next, left in place."},
                 [](Stream &s) {
                     LongCall call;
                     return s.peek();
                 })
-        .method("iterator",
+        .method({"iterator", "A blocking iterator over the elements."},
                 [](const Ptr &s) { return std::make_shared<StreamIterator>(StreamIterator{s}); })
-        .method("addSink",
+        .method({"addSink", "This stream, each element also sent to `sink`.", {"sink"}},
                 [](const Stream &s, py::object sink) {
                     return derived(s,
                                    streams::sink_node(s.tap(), to_sink(sink, "Stream.addSink sink"),
                                                       s.keyed(), s.trs()));
                 })
-        .method("toObservationStream",
-                [](const Stream &s) {
-                    require_keyed(s, false, "toObservationStream");
-                    return exposed(s.observations());
-                })
-        .method("toSarrowin",
+        .method(
+            {"toObservationStream", "The stream of the observations of a stream of one series."},
+            [](const Stream &s) {
+                require_keyed(s, false, "toObservationStream");
+                return exposed(s.observations());
+            })
+        .method({"toSarrowin", "The keyed stream of observations of a keyed stream."},
                 [](const Stream &s) {
                     require_keyed(s, true, "toSarrowin");
                     return exposed(s.observations());
                 })
-        .method("map",
+        .method({"map", "The stream of `function` applied to each element.", {"function"}},
                 [](const Stream &s, py::object f) {
                     return derived(
                         s, streams::map_node(s.tap(), to_unary_map(f, "Stream.map function")));
                 })
-        .method("mapWithKey",
+        .method({"mapWithKey",
+                 "The keyed stream of `function` applied to each key and element.",
+                 {"function"}},
                 [](const Stream &s, py::object f) {
                     require_keyed(s, true, "mapWithKey");
                     return derived(s, streams::map_with_key_node(
                                           s.tap(), to_function(f, {"binary_map"},
                                                                "Stream.mapWithKey function")));
                 })
-        .method("filter",
+        .method({"filter", "The stream of the elements `predicate` keeps.", {"predicate"}},
                 [](const Stream &s, py::object f) {
                     return derived(s, streams::filter_node(
                                           s.tap(), to_predicate(f, "Stream.filter predicate")));
                 })
-        .method("flatMap",
+        .method({"flatMap",
+                 "The stream of the elements `function` makes of each element, in order.",
+                 {"function"}},
                 [](const Stream &s, py::object f) {
                     return derived(s, streams::flat_map_node(
                                           s.tap(), to_flat_function(f, "Stream.flatMap function")));
                 })
-        .method("fillna",
+        .method({"fillna",
+                 "The stream with each missing value filled by `interpolator`.",
+                 {"interpolator", "nullValue"}},
                 [](const Stream &s, py::object i, py::object marker) {
                     return derived(s, streams::fillna_node(
                                           s.tap(), interpolator_of(i, "Stream.fillna interpolator"),
                                           to_value(marker)));
                 })
-        .method("resample",
+        .method({"resample",
+                 "The stream resampled every `period` ticks, gaps filled by `interpolator`.",
+                 {"period", "interpolator"}},
                 [](const Stream &s, py::object period, py::object i) {
                     return derived(s, streams::resample_node(
                                           s.tap(), to_long(period, "Stream.resample period"),
                                           interpolator_of(i, "Stream.resample interpolator")));
                 })
-        .method("segment",
+        .method({"segment",
+                 "The stream of segments of `window` observations, `step` apart.",
+                 {"window", "step"}},
                 [](const Stream &s, py::object window, py::object step) {
                     return derived(s,
                                    streams::segment_node(s.tap(), to_long(window, "segment window"),
                                                          to_long(step, "segment step")));
                 })
-        .method("segmentByTime", &segment_by_time)
-        .method("segmentSeriesByTime", &segment_by_time)
-        .method("segmentByAnchor", &segment_by_anchor)
-        .method("segmentSeriesByAnchor", &segment_by_anchor)
-        .method("innerJoin",
+        .method({"segmentByTime",
+                 "The stream of segments `window` ticks long, `step` ticks apart.",
+                 {"window", "step"}},
+                &segment_by_time)
+        .method({"segmentSeriesByTime",
+                 "The stream of segments `window` ticks long, `step` ticks apart.",
+                 {"window", "step"}},
+                &segment_by_time)
+        .method({"segmentByAnchor",
+                 "The stream of segments around each observation `predicate` keeps.",
+                 {"predicate", "leftDelta", "rightDelta"}},
+                &segment_by_anchor)
+        .method({"segmentSeriesByAnchor",
+                 "The stream of segments around each observation `predicate` keeps.",
+                 {"predicate", "leftDelta", "rightDelta"}},
+                &segment_by_anchor)
+        .method({"innerJoin",
+                 "The stream of `joinFunction` over the ticks both streams hold.",
+                 {"rightStream", "joinFunction"}},
                 [](const Stream &s, py::object r, py::object f) {
                     return join(s, r, f, py::none(), py::none(), JoinKind::Inner, "innerJoin");
                 })
-        .method("leftJoin",
+        .method({"leftJoin",
+                 "The stream of `joinFunction` over this stream's ticks, the right filled by "
+                 "`rightInterpolator`.",
+                 {"rightStream", "joinFunction", "rightInterpolator"}},
                 [](const Stream &s, py::object r, py::object f, py::object i) {
                     return join(s, r, f, py::none(), i, JoinKind::Left, "leftJoin");
                 })
-        .method("rightJoin",
+        .method({"rightJoin",
+                 "The stream of `joinFunction` over the right stream's ticks, this one filled by "
+                 "`leftInterpolator`.",
+                 {"rightStream", "joinFunction", "leftInterpolator"}},
                 [](const Stream &s, py::object r, py::object f, py::object i) {
                     return join(s, r, f, i, py::none(), JoinKind::Right, "rightJoin");
                 })
-        .method("leftOuterJoin",
+        .method({"leftOuterJoin",
+                 "The stream of `joinFunction` over the ticks only this stream holds.",
+                 {"rightStream", "joinFunction", "rightInterpolator"}},
                 [](const Stream &s, py::object r, py::object f, py::object i) {
                     return join(s, r, f, py::none(), i, JoinKind::LeftOuter, "leftOuterJoin");
                 })
-        .method("rightOuterJoin",
+        .method({"rightOuterJoin",
+                 "The stream of `joinFunction` over the ticks only the right stream holds.",
+                 {"rightStream", "joinFunction", "leftInterpolator"}},
                 [](const Stream &s, py::object r, py::object f, py::object i) {
                     return join(s, r, f, i, py::none(), JoinKind::RightOuter, "rightOuterJoin");
                 })
-        .method("fullJoin",
-                [](const Stream &s, py::object r, py::object f, py::object li, py::object ri) {
-                    return join(s, r, f, li, ri, JoinKind::Full, "fullJoin");
-                })
-        .method("intervalJoin",
+        .method(
+            {"fullJoin",
+             "The stream of `joinFunction` over the ticks either stream holds, each side filled.",
+             {"rightStream", "joinFunction", "leftInterpolator", "rightInterpolator"}},
+            [](const Stream &s, py::object r, py::object f, py::object li, py::object ri) {
+                return join(s, r, f, li, ri, JoinKind::Full, "fullJoin");
+            })
+        .method({"intervalJoin",
+                 "The stream joining each observation to the right ones within the deltas that "
+                 "`predicate` keeps.",
+                 {"rightStream", "predicate", "leftDelta", "rightDelta"}},
                 [](const Stream &s, py::object r, py::object f, py::object ld, py::object rd) {
                     const Stream &right =
                         bound_arg<Stream>(r, "intervalJoin right stream must be an engine stream");
@@ -230,12 +276,15 @@ void bind_stream(py::module_ &m) {
                                                        to_long(ld, "intervalJoin left delta"),
                                                        to_long(rd, "intervalJoin right delta")));
                 })
-        .method("withTRS",
+        .method({"withTRS", "This stream read in another time reference.", {"trs"}},
                 [](const Stream &s, py::object trs) {
                     auto to = trs_or_null(trs, "Stream.withTRS trs");
                     return exposed(s.derived(streams::retime_node(s.tap(), s.trs(), to), to));
                 })
-        .method("partition",
+        .method({"partition",
+                 "The keyed stream split into `numPartitions` streams, polled every "
+                 "`pollingIntervalMs`.",
+                 {"numPartitions", "pollingIntervalMs"}},
                 [](const Stream &s, py::object n, py::object ms) {
                     require_keyed(s, true, "partition");
                     return exposed(s.derived(
@@ -243,10 +292,11 @@ void bind_stream(py::module_ &m) {
                                                 to_long(ms, "partition polling interval")),
                         nullptr));
                 })
-        .method("getTRS", [](const Stream &s) -> py::object {
-            if (!s.trs()) return py::none();
-            return py::cast(std::const_pointer_cast<TRS>(s.trs()));
-        });
+        .method({"getTRS", "The time reference of the stream, or None."},
+                [](const Stream &s) -> py::object {
+                    if (!s.trs()) return py::none();
+                    return py::cast(std::const_pointer_cast<TRS>(s.trs()));
+                });
 }
 
 Stream::Ptr opened(Node::Ptr node, bool keyed, py::handle trs, const char *what) {
@@ -284,8 +334,9 @@ Stream::Ptr text_file(py::object path, py::object parser, py::object trs) {
 void bind_runtime(py::module_ &m) {
     struct Runtime {};
     EngineClass<Runtime, std::shared_ptr<Runtime>>(m, "Runtime", "Runtime")
-        .static_method("getRuntime", [] { return std::make_shared<Runtime>(); })
-        .method("availableProcessors",
+        .static_method({"getRuntime", "The runtime of the process."},
+                       [] { return std::make_shared<Runtime>(); })
+        .method({"availableProcessors", "The number of hardware threads, at least 1."},
                 [](const Runtime &) { return std::max(1u, std::thread::hardware_concurrency()); })
         .registered_as_java("java.lang.Runtime");
 }
@@ -294,15 +345,19 @@ void bind_factories(py::module_ &m) {
     struct Keyed {};
     EngineClass<Keyed>(m, "FluvennaFactory", "Fluvenna")
         .static_method(
-            "reader", [](py::object r) { return keyed_reader(r, py::none()); }, &keyed_reader)
+            {"reader", "A keyed stream read through a keyed reader.", {"reader", "trs"}},
+            [](py::object r) { return keyed_reader(r, py::none()); }, &keyed_reader)
         .static_method(
-            "textFile", [](py::object p, py::object f) { return text_file(p, f, py::none()); },
-            &text_file)
+            {"textFile",
+             "A keyed stream of the lines of a text file, each read by `parser`.",
+             {"path", "parser", "trs"}},
+            [](py::object p, py::object f) { return text_file(p, f, py::none()); }, &text_file)
         .registered_as("streaming.timeseries.Fluvenna");
     struct Single {};
     EngineClass<Single>(m, "RivoletFactory", "Rivolet")
         .static_method(
-            "reader", [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
+            {"reader", "A stream of one series read through a pull reader.", {"reader", "trs"}},
+            [](py::object r) { return single_reader(r, py::none()); }, &single_reader)
         .registered_as("streaming.timeseries.Rivolet");
 }
 

@@ -3,28 +3,129 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "convert.h"
 #include "registry.h"
 
 namespace tse::gateway {
 
-// A method's Python name and the line that binds it, taken where the name is written: an
-// editor's "go to definition" on a stub entry, and help(), lead to that line.
+// A method's Python name, its one-line description, the Java-style names of its arguments and
+// the line that binds it, taken where the name is written: help() shows the description and
+// the names, and an editor's "go to definition" on a stub entry leads to that line.
+//
+//     .method({"withTRS", "This series read in another time reference.", {"trs"}}, ...)
+//
+// Each overload names the first arguments of the list, as many as it takes; one whose
+// arguments are other ones says so with `taking`.
 struct MethodName {
-    // Implicit: every binding writes the name as a bare string.
-    MethodName(const char *name, Site site = Site::here()) : text(name), where(site) {}
+    MethodName(const char *name, const char *doc, std::initializer_list<const char *> args = {},
+               Site site = Site::here())
+        : text(name), doc(doc), args(args), where(site) {}
     const char *text;
+    const char *doc;
+    std::vector<const char *> args;
     Site where;
 };
+
+// A constructor's description and argument names, as MethodName gives a method's.
+struct Described {
+    Described(const char *doc, std::initializer_list<const char *> args = {},
+              Site site = Site::here())
+        : doc(doc), args(args), where(site) {}
+    const char *doc;
+    std::vector<const char *> args;
+    Site where;
+};
+
+// An overload whose arguments are named apart from its method's list:
+// `taking({"values", "trs"}, [](py::object values, py::object trs) { ... })`.
+template <class F>
+struct Taking {
+    std::vector<const char *> args;
+    F f;
+};
+
+template <class F>
+Taking<std::decay_t<F>> taking(std::initializer_list<const char *> args, F &&f) {
+    return {args, std::forward<F>(f)};
+}
+
+namespace detail {
+
+// The number of parameters a callable takes, the object of a member function counted.
+template <class F>
+struct CallOperator;
+template <class R, class C, class... A>
+struct CallOperator<R (C::*)(A...)> : std::integral_constant<std::size_t, sizeof...(A)> {};
+template <class R, class C, class... A>
+struct CallOperator<R (C::*)(A...) const> : std::integral_constant<std::size_t, sizeof...(A)> {};
+
+template <class F>
+struct Parameters : CallOperator<decltype(&F::operator())> {};
+template <class R, class... A>
+struct Parameters<R (*)(A...)> : std::integral_constant<std::size_t, sizeof...(A)> {};
+template <class R, class C, class... A>
+struct Parameters<R (C::*)(A...)> : std::integral_constant<std::size_t, sizeof...(A) + 1> {};
+template <class R, class C, class... A>
+struct Parameters<R (C::*)(A...) const> : std::integral_constant<std::size_t, sizeof...(A) + 1> {};
+
+template <class F>
+struct Parameters<Taking<F>> : Parameters<F> {};
+
+template <class F>
+const F &callable(const F &f) {
+    return f;
+}
+template <class F>
+const F &callable(const Taking<F> &t) {
+    return t.f;
+}
+
+template <class F>
+const std::vector<const char *> *own_args(const F &) {
+    return nullptr;
+}
+template <class F>
+const std::vector<const char *> *own_args(const Taking<F> &t) {
+    return &t.args;
+}
+
+// "<doc>\n\nBound at <file>:<line>.", or only where it is bound for a class without a doc.
+inline std::string described_at(const char *doc, const Site &site) {
+    const std::string where = "Bound at " + site.text() + ".";
+    return doc ? std::string(doc) + "\n\n" + where : where;
+}
+
+template <class F, std::size_t... I>
+void define_function(pybind11::module_ &m, const MethodName &name, F &&f,
+                     std::index_sequence<I...>) {
+    registry().add_site(name.text, name.where);
+    m.def(name.text, std::forward<F>(f), pybind11::arg(name.args.at(I))...,
+          described_at(name.doc, name.where).c_str());
+}
+
+}  // namespace detail
+
+// A module function, named, described and with its binding line recorded as a method's.
+template <class F>
+void define_function(pybind11::module_ &m, const MethodName &name, F &&f) {
+    detail::define_function(m, name, std::forward<F>(f),
+                            std::make_index_sequence<detail::Parameters<std::decay_t<F>>::value>());
+}
 
 // A bound engine class whose Java-style methods are each named once: `method` binds the given
 // overloads and then the catch-all that raises EngineError naming `<java name>.<method>` and
 // the argument types received, so no method can be left without it. The class and each of
-// its methods record the file and line that bind them (Registry::sites).
+// its methods record the file and line that bind them (Registry::sites); a method's
+// docstring is its description, then "Bound at <file>:<line>.".
 template <class Type, class... Options>
 class EngineClass {
   public:
@@ -40,17 +141,24 @@ class EngineClass {
 
     // Factories returning std::shared_ptr<Type>, then the catch-all `<init>`.
     template <class... Factories>
-    EngineClass &constructor(Factories &&...factories) {
-        (cls_.def(pybind11::init(std::forward<Factories>(factories))), ...);
-        const std::string name = java_name_ + ".<init>";
-        cls_.def(pybind11::init([name](const pybind11::args &args, const pybind11::kwargs &kwargs)
-                                    -> std::shared_ptr<Type> { no_overload(name, args, kwargs); }));
+    EngineClass &constructor(const Described &described, Factories &&...factories) {
+        const MethodName name("__init__", described.doc, {}, described.where);
+        const auto named = with_args(name, described.args);
+        (define_init(named, std::forward<Factories>(factories)), ...);
+        check_names(named, {detail::Parameters<std::decay_t<Factories>>::value...},
+                    {(detail::own_args(factories) != nullptr)...});
+        const std::string full = java_name_ + ".<init>";
+        cls_.def(pybind11::init([full](const pybind11::args &args, const pybind11::kwargs &kwargs)
+                                    -> std::shared_ptr<Type> { no_overload(full, args, kwargs); }),
+                 noted(named).c_str());
         return *this;
     }
 
     template <class... Overloads>
     EngineClass &method(MethodName name, Overloads &&...overloads) {
-        (cls_.def(name.text, std::forward<Overloads>(overloads)), ...);
+        (define<1>(name, std::forward<Overloads>(overloads)), ...);
+        check_names(name, {(detail::Parameters<std::decay_t<Overloads>>::value - 1)...},
+                    {(detail::own_args(overloads) != nullptr)...});
         const std::string full = java_name_ + "." + name.text;
         cls_.def(
             name.text,
@@ -63,7 +171,9 @@ class EngineClass {
 
     template <class... Overloads>
     EngineClass &static_method(MethodName name, Overloads &&...overloads) {
-        (cls_.def_static(name.text, std::forward<Overloads>(overloads)), ...);
+        (define<0>(name, std::forward<Overloads>(overloads)), ...);
+        check_names(name, {detail::Parameters<std::decay_t<Overloads>>::value...},
+                    {(detail::own_args(overloads) != nullptr)...});
         const std::string full = java_name_ + "." + name.text;
         cls_.def_static(
             name.text,
@@ -74,10 +184,14 @@ class EngineClass {
         return *this;
     }
 
-    // Python protocol methods (__repr__, __len__, a mapping's get, ...): no catch-all.
+    // Python protocol methods (__repr__, __len__, a mapping's get, ...): no catch-all. Extra
+    // pybind11 options, when given, name the arguments themselves.
     template <class F, class... Extra>
     EngineClass &special(MethodName name, F &&f, const Extra &...extra) {
-        cls_.def(name.text, std::forward<F>(f), extra..., noted(name).c_str());
+        if constexpr (sizeof...(Extra) > 0)
+            cls_.def(name.text, std::forward<F>(f), extra..., noted(name).c_str());
+        else
+            define<1>(name, std::forward<F>(f), noted(name).c_str());
         return *this;
     }
 
@@ -89,9 +203,12 @@ class EngineClass {
             const Type *that = bound<Type>(other);
             return that != nullptr && (self.*equal)(*that);
         };
-        method({"equals", site}, same);
-        special({"__eq__", site}, same);
-        return special({"__hash__", site}, hash);
+        method({"equals", "Whether `other` is an equal value of this class.", {"other"}, site},
+               same);
+        special({"__eq__", "Whether `other` is an equal value of this class.", {"other"}, site},
+                same);
+        return special({"__hash__", "The hash of this value, equal for equal values.", {}, site},
+                       hash);
     }
 
     // The class's docstring: `text`, then where it is bound.
@@ -119,11 +236,74 @@ class EngineClass {
     }
 
   private:
-    static std::string doc_of(const Site &site) { return "Bound at " + site.text() + "."; }
+    static std::string doc_of(const Site &site) { return detail::described_at(nullptr, site); }
+
+    static MethodName with_args(MethodName name, const std::vector<const char *> &args) {
+        name.args = args;
+        return name;
+    }
+
+    // Binds one overload, a method's (Self = 1) or a static one's, with its argument names:
+    // its own, or the first of its method's list.
+    template <int Self, class F, class... Extra>
+    void define(const MethodName &name, F &&f, const Extra &...extra) {
+        constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value - Self;
+        const std::vector<const char *> *own = detail::own_args(f);
+        const std::vector<const char *> &args = own ? *own : name.args;
+        if (own ? own->size() != n : !args.empty() && args.size() < n)
+            throw std::logic_error(python_name_ + "." + name.text + " names " +
+                                   std::to_string(args.size()) +
+                                   " arguments of an overload taking " + std::to_string(n));
+        if (args.empty())
+            def<Self>(name.text, detail::callable(f), std::make_index_sequence<0>(), nullptr,
+                      extra...);
+        else
+            def<Self>(name.text, detail::callable(f), std::make_index_sequence<n>(), &args,
+                      extra...);
+    }
+
+    template <int Self, class F, std::size_t... I, class... Extra>
+    void def(const char *name, const F &f, std::index_sequence<I...>,
+             const std::vector<const char *> *args, const Extra &...extra) {
+        if constexpr (Self == 1)
+            cls_.def(name, f, pybind11::arg((*args)[I])..., extra...);
+        else
+            cls_.def_static(name, f, pybind11::arg((*args)[I])..., extra...);
+    }
+
+    template <class F>
+    void define_init(const MethodName &name, F &&f) {
+        constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value;
+        const std::vector<const char *> *own = detail::own_args(f);
+        if ((own ? own->size() : name.args.size()) < n)
+            throw std::logic_error(python_name_ + ".__init__ names fewer arguments than it takes");
+        init_with(detail::callable(f), own ? *own : name.args, std::make_index_sequence<n>());
+    }
+
+    template <class F, std::size_t... I>
+    void init_with(const F &f, const std::vector<const char *> &args, std::index_sequence<I...>) {
+        cls_.def(pybind11::init(f), pybind11::arg(args[I])...);
+    }
+
+    // A method's list names the arguments of its longest overload that takes no names of its
+    // own; a list too short or too long is a slip in the binding, caught when the module loads.
+    void check_names(const MethodName &name, std::initializer_list<std::size_t> counts,
+                     std::initializer_list<bool> own) const {
+        std::size_t longest = 0;
+        auto taken = own.begin();
+        for (std::size_t count : counts) {
+            const bool has_own = *taken++;
+            if (!has_own) longest = std::max(longest, count);
+        }
+        if (!name.args.empty() && name.args.size() != longest)
+            throw std::logic_error(python_name_ + "." + name.text + " names " +
+                                   std::to_string(name.args.size()) +
+                                   " arguments, its overloads take " + std::to_string(longest));
+    }
 
     std::string noted(const MethodName &name) {
         registry().add_site(python_name_ + "." + name.text, name.where);
-        return doc_of(name.where);
+        return detail::described_at(name.doc, name.where);
     }
 
     pybind11::class_<Type, Options...> cls_;

@@ -63,23 +63,25 @@ void FileOutputStream::close() {
 void bind_java_io(py::module_ &m) {
     EngineClass<FileInputStream, Object, std::shared_ptr<FileInputStream>>(m, "FileInputStream",
                                                                            "FileInputStream")
-        .constructor([](py::object path) {
-            const std::string p = to_text(path, "FileInputStream path");
-            LongCall call;
-            return std::make_shared<FileInputStream>(p);
-        })
-        .method("close", &FileInputStream::close)
+        .constructor({"An input stream reading the file at `path`.", {"path"}},
+                     [](py::object path) {
+                         const std::string p = to_text(path, "FileInputStream path");
+                         LongCall call;
+                         return std::make_shared<FileInputStream>(p);
+                     })
+        .method({"close", "Closes the stream."}, &FileInputStream::close)
         .registered_as_java("java.io.FileInputStream");
 
     EngineClass<FileOutputStream, Object, std::shared_ptr<FileOutputStream>>(m, "FileOutputStream",
                                                                              "FileOutputStream")
-        .constructor([](py::object path) {
-            const std::string p = to_text(path, "FileOutputStream path");
-            LongCall call;
-            return std::make_shared<FileOutputStream>(p);
-        })
-        .method("flush", &FileOutputStream::flush)
-        .method("close", &FileOutputStream::close)
+        .constructor({"An output stream writing the file at `path`.", {"path"}},
+                     [](py::object path) {
+                         const std::string p = to_text(path, "FileOutputStream path");
+                         LongCall call;
+                         return std::make_shared<FileOutputStream>(p);
+                     })
+        .method({"flush", "Writes what the stream holds to the file."}, &FileOutputStream::flush)
+        .method({"close", "Writes what the stream holds and closes it."}, &FileOutputStream::close)
         .registered_as_java("java.io.FileOutputStream");
 }
 

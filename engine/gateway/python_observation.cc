@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "binding.h"
 #include "convert.h"
 
 namespace py = pybind11;
@@ -236,8 +237,12 @@ void bind_python_observation(py::module_ &m) {
     if (fields_type == nullptr) throw py::error_already_set();
     fields_type->tp_vectorcall = fields_vectorcall;
     m.add_object("ObservationFields", reinterpret_cast<PyObject *>(fields_type));
-    m.def(
-        "construct_directly",
+    define_function(
+        m,
+        {"construct_directly",
+         "Lets calls of `cls`, a subclass of ObservationFields that makes its instances as "
+         "ObservationFields does, skip the generic class call.",
+         {"cls"}},
         [](py::handle cls) {
             auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
             if (!PyType_Check(cls.ptr()) || !PyType_IsSubtype(type, fields_type) ||
@@ -247,14 +252,14 @@ void bind_python_observation(py::module_ &m) {
                     "with neither __new__ nor __init__ of its own");
             // Never inherited: each class that qualifies is told.
             type->tp_vectorcall = fields_vectorcall;
-        },
-        "Lets calls of `cls`, a subclass of ObservationFields that makes its instances as "
-        "ObservationFields does, skip the generic class call.");
-    m.def(
-        "set_process_context",
-        [](py::handle context) { process_context = context.inc_ref().ptr(); },
-        "Tells the observations the context that lives as long as the process, so that one "
-        "holding it and plain values stays out of cycle collection.");
+        });
+    define_function(
+        m,
+        {"set_process_context",
+         "Tells the observations the context that lives as long as the process, so that one "
+         "holding it and plain values stays out of cycle collection.",
+         {"context"}},
+        [](py::handle context) { process_context = context.inc_ref().ptr(); });
 }
 
 }  // namespace tse::gateway

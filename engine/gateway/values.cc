@@ -48,19 +48,24 @@ py::dict python_dict(const Record &record) {
 
 void bind_double_array(py::module_ &m) {
     EngineClass<DoubleArray, Object, std::shared_ptr<DoubleArray>>(m, "DoubleArray", "DoubleArray")
-        .constructor([](py::object n) {
-            long long size = to_long(n, "DoubleArray size");
-            if (size < 0)
-                fail(ErrorKind::IllegalArgument, "DoubleArray size ", size, " must be >= 0");
-            return std::make_shared<DoubleArray>(
-                std::vector<double>(static_cast<size_t>(size), 0.0));
-        })
-        .special("__len__", [](const DoubleArray &a) { return a.values().size(); })
-        .special("__getitem__",
+        .constructor({"A double array of `size` zeros.", {"size"}},
+                     [](py::object n) {
+                         long long size = to_long(n, "DoubleArray size");
+                         if (size < 0)
+                             fail(ErrorKind::IllegalArgument, "DoubleArray size ", size,
+                                  " must be >= 0");
+                         return std::make_shared<DoubleArray>(
+                             std::vector<double>(static_cast<size_t>(size), 0.0));
+                     })
+        .special({"__len__", "The number of elements."},
+                 [](const DoubleArray &a) { return a.values().size(); })
+        .special({"__getitem__", "The element at `index`.", {"index"}},
                  [](const DoubleArray &a, py::object index) {
                      return a.values()[element_index(index, a.values().size(), false)];
                  })
-        .special("__setitem__",
+        .special({"__setitem__",
+                  "Sets the element at `index` to the number `value`.",
+                  {"index", "value"}},
                  [](DoubleArray &a, py::object index, py::object value) {
                      size_t i = element_index(index, a.values().size(), false);
                      if (!is_number(value))
@@ -71,12 +76,12 @@ void bind_double_array(py::module_ &m) {
                      a.values()[i] = d;
                  })
         .special(
-            "__iter__",
+            {"__iter__", "An iterator over the elements."},
             [](const DoubleArray &a) {
                 return py::make_iterator(a.values().begin(), a.values().end());
             },
             py::keep_alive<0, 1>())
-        .special("__repr__", [](const DoubleArray &a) {
+        .special({"__repr__", "The array, as text."}, [](const DoubleArray &a) {
             std::string out = "DoubleArray[";
             for (size_t i = 0; i < a.values().size(); ++i)
                 out += (i ? ", " : "") + format_double(a.values()[i]);
@@ -86,14 +91,16 @@ void bind_double_array(py::module_ &m) {
 
 void bind_java_list(py::module_ &m) {
     EngineClass<JavaList, std::shared_ptr<JavaList>>(m, "JavaList", "JavaList")
-        .special("__len__", [](const JavaList &l) { return l.items().size(); })
-        .method("size", [](const JavaList &l) { return l.items().size(); })
-        .special("__getitem__",
+        .special({"__len__", "The number of elements."},
+                 [](const JavaList &l) { return l.items().size(); })
+        .method({"size", "The number of elements."},
+                [](const JavaList &l) { return l.items().size(); })
+        .special({"__getitem__", "The element at `index`, or a Python list of a slice.", {"index"}},
                  [](const JavaList &l, py::object index) -> py::object {
                      if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
                      return from_value(l.items()[element_index(index, l.items().size(), true)]);
                  })
-        .method("get",
+        .method({"get", "The element at `index`.", {"index"}},
                 [](const JavaList &l, py::object index) -> py::object {
                     long long i = to_long(index, "JavaList.get index");
                     if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
@@ -102,16 +109,17 @@ void bind_java_list(py::module_ &m) {
                     }
                     return from_value(l.items()[static_cast<size_t>(i)]);
                 })
-        .special("__iter__", [](const JavaList &l) { return py::iter(python_list(l.items())); })
-        .special("__contains__",
+        .special({"__iter__", "An iterator over the elements."},
+                 [](const JavaList &l) { return py::iter(python_list(l.items())); })
+        .special({"__contains__", "Whether `value` is an element.", {"value"}},
                  [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
-        .special("__eq__",
+        .special({"__eq__", "Whether `other` is a JavaList or list of equal elements.", {"other"}},
                  [](const JavaList &l, py::object other) {
                      if (const auto *list = bound<JavaList>(other))
                          return l.items() == list->items();
                      return PyList_Check(other.ptr()) && python_list(l.items()).equal(other);
                  })
-        .special("__repr__", [](const JavaList &l) {
+        .special({"__repr__", "The list, as text."}, [](const JavaList &l) {
             return py::repr(python_list(l.items())).cast<std::string>();
         });
 }
@@ -128,59 +136,61 @@ void bind_java_map(py::module_ &m) {
     // keys, values, items and get are Python's mapping protocol, with its keyword `default`:
     // no catch-all.
     EngineClass<JavaMap, std::shared_ptr<JavaMap>>(m, "JavaMap", "JavaMap")
-        .special("__len__", [](const JavaMap &d) { return d.record().size(); })
-        .method("size", [](const JavaMap &d) { return d.record().size(); })
-        .special("__getitem__",
+        .special({"__len__", "The number of entries."},
+                 [](const JavaMap &d) { return d.record().size(); })
+        .method({"size", "The number of entries."},
+                [](const JavaMap &d) { return d.record().size(); })
+        .special({"__getitem__", "The value of `key`; KeyError when there is none.", {"key"}},
                  [lookup](const JavaMap &d, py::object key) -> py::object {
                      if (const Value *v = lookup(d, key)) return from_value(*v);
                      throw py::key_error(py::repr(key).cast<std::string>());
                  })
         .special(
-            "get",
+            {"get", "The value of `key`, or `default`."},
             [lookup](const JavaMap &d, py::object key, py::object fallback) -> py::object {
                 const Value *v = lookup(d, key);
                 return v ? from_value(*v) : fallback;
             },
             py::arg("key"), py::arg("default") = py::none())
-        .method("containsKey",
+        .method({"containsKey", "Whether `key` has a value.", {"key"}},
                 [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
-        .special("__contains__",
+        .special({"__contains__", "Whether `key` has a value.", {"key"}},
                  [lookup](const JavaMap &d, py::object key) { return lookup(d, key) != nullptr; })
-        .special("keys",
+        .special({"keys", "The keys, in order."},
                  [](const JavaMap &d) {
                      py::list out;
                      for (const auto &entry : d.record().entries())
                          out.append(key_object(entry.first));
                      return out;
                  })
-        .special("values",
+        .special({"values", "The values, in the order of the keys."},
                  [](const JavaMap &d) {
                      py::list out;
                      for (const auto &entry : d.record().entries())
                          out.append(from_value(entry.second));
                      return out;
                  })
-        .special("items",
+        .special({"items", "The (key, value) pairs, in order."},
                  [](const JavaMap &d) {
                      py::list out;
                      for (const auto &[key, value] : d.record().entries())
                          out.append(py::make_tuple(key_object(key), from_value(value)));
                      return out;
                  })
-        .special("__iter__",
+        .special({"__iter__", "An iterator over the keys."},
                  [](const JavaMap &d) {
                      py::list keys;
                      for (const auto &entry : d.record().entries())
                          keys.append(key_object(entry.first));
                      return py::iter(keys);
                  })
-        .special("__eq__",
+        .special({"__eq__", "Whether `other` is a JavaMap or dict of equal entries.", {"other"}},
                  [](const JavaMap &d, py::object other) {
                      if (const auto *map = bound<JavaMap>(other))
                          return d.record() == map->record();
                      return PyDict_Check(other.ptr()) && python_dict(d.record()).equal(other);
                  })
-        .special("__repr__", [](const JavaMap &d) {
+        .special({"__repr__", "The map, as text."}, [](const JavaMap &d) {
             return py::repr(python_dict(d.record())).cast<std::string>();
         });
 }
@@ -193,8 +203,11 @@ void bind_values(py::module_ &m) {
     bind_double_array(m);
     bind_java_list(m);
     bind_java_map(m);
-    m.def(
-        "java_list",
+    define_function(
+        m,
+        {"java_list",
+         "A JavaList holding the elements of `items`, in order, converted to engine values.",
+         {"items"}},
         [](py::iterable items) {
             List out;
             if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr())) {
@@ -211,18 +224,19 @@ void bind_values(py::module_ &m) {
             Value list(std::move(out));
             check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
             return std::make_shared<JavaList>(list.list_ptr());
-        },
-        "A JavaList holding the elements of `items`, in order, converted to engine values.");
-    m.def(
-        "java_map",
+        });
+    define_function(
+        m,
+        {"java_map",
+         "A JavaMap holding the entries of `items`, in order, converted to engine values.",
+         {"items"}},
         [](py::dict items) {
             Record out;
             for (auto item : items) out.set(to_record_key(item.first), to_value(item.second));
             Value record(std::move(out));
             check_nesting(nesting_of(record), ErrorKind::IllegalArgument, "java_map");
             return std::make_shared<JavaMap>(record.record_ptr());
-        },
-        "A JavaMap holding the entries of `items`, in order, converted to engine values.");
+        });
 }
 
 }  // namespace tse::gateway

@@ -169,8 +169,8 @@ def test_catch_all_overload_names_the_method_and_argument_types(ctx):
             "Algorithms.auto accepts (int, error_history_length=int)",
         ),
         (
-            lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(keywords={}),
-            "Algorithms.holtWinters accepts (keywords=dict)",
+            lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(settings={}),
+            "Algorithms.holtWinters accepts (settings=dict)",
         ),
         (lambda T, m: T.forecasting.models.Vosterin(algorithm=None), "Vosterin.<init> accepts (algorithm=NoneType)"),
         (
@@ -188,6 +188,46 @@ def test_every_engine_call_without_a_matching_overload_raises_the_catch_all_erro
     with pytest.raises(EngineError) as caught:
         call(ctx._jvm.com.qelmar.dovrane.time_series, ctx.forecasters.hws()._j_fm)
     assert str(caught.value) == f"IllegalArgument: no overload of {text}"
+
+
+def _built(add):
+    builder = _engine.ObservationCollectionBuilder()
+    add(builder)
+    return builder.result()
+
+
+@pytest.mark.parametrize(
+    "by_name, by_position",
+    [
+        (
+            lambda: _engine.Algorithms.bats(trainingSampleSize=5, boxCoxTransform=True),
+            lambda: _engine.Algorithms.bats(5, True),
+        ),
+        (
+            lambda: _engine.Algorithms.auto(50, errorHistoryLength=2),
+            lambda: _engine.Algorithms.auto(50, 2),
+        ),
+        (
+            lambda: _engine.TimeSeries.fromNumbers(trs=None, values=[1.0, 2.5]).toString(),
+            lambda: _engine.TimeSeries.fromNumbers([1.0, 2.5], None).toString(),
+        ),
+        (
+            lambda: _engine.TimeSeries.list(values=_engine.java_list(items=[3, 4])).toString(),
+            lambda: _engine.TimeSeries.list(_engine.java_list([3, 4])).toString(),
+        ),
+        (lambda: _engine.Pair(right="a", left=1), lambda: _engine.Pair(1, "a")),
+        (lambda: _engine.Observation(tick=7, value=2.5), lambda: _engine.Observation(7, 2.5)),
+        (lambda: _engine.Duration.ofMillis(millis=250), lambda: _engine.Duration.ofMillis(250)),
+        # An overload named apart from the method's longest one, and the longest one.
+        (
+            lambda: _built(lambda b: b.add(observation=_engine.Observation(1, 2.0))),
+            lambda: _built(lambda b: b.add(_engine.Observation(1, 2.0))),
+        ),
+        (lambda: _built(lambda b: b.add(value=2.0, tick=1)), lambda: _built(lambda b: b.add(1, 2.0))),
+    ],
+)
+def test_a_call_by_the_argument_names_is_the_positional_call(by_name, by_position):
+    assert repr(by_name()) == repr(by_position())
 
 
 @pytest.mark.parametrize(

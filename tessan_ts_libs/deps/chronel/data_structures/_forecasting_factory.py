@@ -3,6 +3,7 @@
 from typing import TYPE_CHECKING
 
 if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
     from tessan_ts_libs.deps.chronel.data_structures.context import TSContext
 
 
@@ -14,7 +15,7 @@ class ForecasterFactory:
     def __init__(self, tsc):
         self._tsc: TSContext = tsc
 
-    def _algorithms(self):
+    def _algorithms(self) -> "type[_engine.Algorithms]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms
 
     def _model(self, algorithm):

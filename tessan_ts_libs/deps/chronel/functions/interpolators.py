@@ -2,8 +2,13 @@
 
 Each fills a missing value at a tick from up to two non-missing neighbours on either side."""
 
+from typing import TYPE_CHECKING
 
-def _builtin():
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
+
+def _builtin() -> "type[_engine.Interpolators]":
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 
     return get_or_create()._jvm.com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators

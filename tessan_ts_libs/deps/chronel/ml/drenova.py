@@ -1,7 +1,20 @@
 """Matrix profiles of engine series (STAMP, STOMP, SCRIMP++), FLUSS segmentation, motifs and
 discords; all of the work is the engine's."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.java_collections import ListConverter
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
+
+def _profiles(tsc) -> "type[_engine.MatrixProfiles]":
+    return tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles
+
+
+def _connector(tsc) -> "type[_engine.MatrixProfilePythonConnector]":
+    return tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector
 
 
 def stamp(ts, m, sampling=0.2, num_threads=None):
@@ -9,18 +22,16 @@ def stamp(ts, m, sampling=0.2, num_threads=None):
     rows (1 or more: every row, the exact profile)."""
     tsc = ts._tsc
     if num_threads is None:
-        j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stamp(ts._j_ts, m, sampling)
+        j_pair = _profiles(tsc).stamp(ts._j_ts, m, sampling)
     else:
-        j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stamp(
-            ts._j_ts, m, None, sampling, num_threads
-        )
+        j_pair = _profiles(tsc).stamp(ts._j_ts, m, None, sampling, num_threads)
     return __py_result(j_pair)
 
 
 def stomp(ts, m):
     """The exact (profile, index) of ``ts`` for windows of ``m`` values."""
     tsc = ts._tsc
-    j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.stomp(ts._j_ts, m)
+    j_pair = _profiles(tsc).stomp(ts._j_ts, m)
     return __py_result(j_pair)
 
 
@@ -28,9 +39,7 @@ def scrimp_plus_plus(ts, m, relative_step_size=0.25, runtime=-1):
     """(profile, index) by SCRIMP++; a ``runtime`` in seconds stops early, and a runtime of 0
     or less gives the exact profile."""
     tsc = ts._tsc
-    j_pair = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles.scrimpPlusPlus(
-        ts._j_ts, m, relative_step_size, runtime
-    )
+    j_pair = _profiles(tsc).scrimpPlusPlus(ts._j_ts, m, relative_step_size, runtime)
     return __py_result(j_pair)
 
 
@@ -38,7 +47,7 @@ def discords(ts, mp, exclusion_zone, k):
     """The ``k`` windows farthest from their nearest neighbours, as observations at the tick of
     each window's first observation with its profile value."""
     j_mp = ListConverter().convert(mp, ts._tsc._gateway._gateway_client)
-    method = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector.discords
+    method = _connector(ts._tsc).discords
     j_discords = method(ts._j_ts, j_mp, exclusion_zone, k)
     found = []
     for j_obs in j_discords:
@@ -49,7 +58,7 @@ def discords(ts, mp, exclusion_zone, k):
 
 def motifs(ts, mp_and_index, max_motifs=3, radius=2.0, n_neighbors=-1, exclusion_zone=-1.0):
     """([window starts of each motif], [each motif's distance])."""
-    method = ts._tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector.motifs
+    method = _connector(ts._tsc).motifs
     j_ts = ts._j_ts
     j_mp = ListConverter().convert(mp_and_index[0], ts._tsc._gateway._gateway_client)
     j_index = ListConverter().convert(mp_and_index[1], ts._tsc._gateway._gateway_client)
@@ -63,7 +72,7 @@ def fluss(mp_index, m=-1):
     from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 
     tsc = get_or_create()
-    method = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector.fluss
+    method = _connector(tsc).fluss
     j_index = ListConverter().convert(mp_index, tsc._gateway._gateway_client)
     return list(method(j_index, m))
 

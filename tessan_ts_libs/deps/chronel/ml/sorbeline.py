@@ -1,6 +1,8 @@
 """Labelled training vectors and prediction vectors cut by the engine's data-curation
 connector."""
 
+from typing import TYPE_CHECKING
+
 import numpy  # noqa: F401  (the items' arrays)
 
 from tessan_ts_libs.deps.chronel.data_structures import utils  # noqa: F401  (anchor adapters)
@@ -17,8 +19,11 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._arguments 
 )
 from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries  # noqa: F401
 
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
-def _connector(tsc):
+
+def _connector(tsc) -> "type[_engine.CurationPythonConnector]":
     return tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.PythonConnector
 
 

@@ -61,7 +61,7 @@ class Factory:
     def __init__(self, tsc):
         self._tsc = tsc
 
-    def _engine_class(self):
+    def _engine_class(self) -> "type[_engine.MultiTimeSeries]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries
 
     def dict(self, mapping):

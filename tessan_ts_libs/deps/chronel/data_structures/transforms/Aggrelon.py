@@ -13,7 +13,7 @@ class Factory(object):
     def __init__(self, jvm):
         self._jvm: _engine.JvmView = jvm
 
-    def _stats(self):
+    def _stats(self) -> "type[_engine.StatReducers]":
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.reducers.stats.StatReducers
 
     def adf(self, lag=None, p_value=-3.45):

@@ -13,7 +13,7 @@ class Factory(object):
     def __init__(self, jvm):
         self._jvm: _engine.JvmView = jvm
 
-    def _math(self):
+    def _math(self) -> "type[_engine.MathTransformers]":
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.math.MathTransformers
 
     def z_score(self, mean=None, sd=None):

@@ -14,7 +14,7 @@ class Factory(object):
     def __init__(self, jvm):
         self._jvm: _engine.JvmView = jvm
 
-    def _stats(self):
+    def _stats(self) -> "type[_engine.StatTransformers]":
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.stats.StatTransformers
 
     def augmented_dickey_fuller(self, window, step, lag, p_value):

@@ -13,7 +13,7 @@ class Factory(object):
     def __init__(self, jvm):
         self._jvm: _engine.JvmView = jvm
 
-    def _segmentation(self):
+    def _segmentation(self) -> "type[_engine.SegmentationTransformers]":
         return self._jvm.com.qelmar.dovrane.tidelane.transforms.transformers.segmentation.SegmentationTransformers
 
     def static_threshold(self, threshold):

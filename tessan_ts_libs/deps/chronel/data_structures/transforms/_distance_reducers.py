@@ -1,6 +1,11 @@
 """The context's ``distance_reducers``: the engine's distances between two series."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures import utils
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 # The engine classes it calls are bound by bind_distance_reducers in engine/gateway/bind_transforms.cc.
@@ -11,7 +16,7 @@ class DistanceReducerFactory:
     def __init__(self, tsc):
         self._tsc = tsc
 
-    def _distance(self):
+    def _distance(self) -> "type[_engine.DistanceReducers]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers
 
     def _adapter(self, func):

@@ -1,5 +1,10 @@
 """The context's ``math_reducers``: the engine's numeric reducers under Python names."""
 
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
+
 
 # The engine classes it calls are bound by bind_math_reducers in engine/gateway/bind_transforms.cc.
 class MathReducerFactory:
@@ -8,7 +13,7 @@ class MathReducerFactory:
     def __init__(self, tsc):
         self._tsc = tsc
 
-    def _math(self):
+    def _math(self) -> "type[_engine.MathReducers]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers
 
     def sum(self):

@@ -1,6 +1,8 @@
 """Feature vectors cut by the engine: labelled training samples around anchor points, and
 prediction windows."""
 
+from typing import TYPE_CHECKING
+
 import numpy  # noqa: F401  (the items' arrays)
 
 from tessan_ts_libs.deps.chronel.data_structures import utils  # noqa: F401  (anchor adapters)
@@ -17,8 +19,12 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.data_preparation._arguments 
 )
 from tessan_ts_libs.deps.chronel.data_structures.time_series.TimeSeries import TimeSeries  # noqa: F401
 
+if TYPE_CHECKING:
+    # By name: this module's own _engine would hide the module's.
+    from tessan_ts_libs.deps.chronel._engine import Pellamor
 
-def _engine(tsc):
+
+def _engine(tsc) -> "type[Pellamor]":
     return tsc._jvm.com.qelmar.dovrane.time_series.ml.data_curation.Pellamor
 
 

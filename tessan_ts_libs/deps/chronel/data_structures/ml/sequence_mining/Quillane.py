@@ -1,13 +1,18 @@
 """The factory of sequence matchers."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Orvanthe import Orvanthe
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 class Factory:
     def __init__(self, tsc):
         self._tsc = tsc
 
-    def _matchers(self):
+    def _matchers(self) -> "type[_engine.Orvanthes]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes
 
     def seq(self):
@@ -28,5 +33,5 @@ class Factory:
     def sublist(self, threshold=0.0):
         return Orvanthe(self._tsc, self._matchers().sublist(threshold))
 
-    def _threshold_kinds(self):
+    def _threshold_kinds(self) -> "type[_engine.MatcherThreshold]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold

@@ -1,5 +1,7 @@
 """The entry to sequence mining: miners, matchers and model loaders."""
 
+from typing import TYPE_CHECKING
+
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import (
     BexmoraModel,
     CrebbolinModel,
@@ -7,6 +9,10 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import (
     Quillane,
 )
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import MultiTimeSeries
+
+if TYPE_CHECKING:
+    # By name: the factory's own _engine would hide the module's.
+    from tessan_ts_libs.deps.chronel._engine import SequenceMining
 
 
 class Factory:
@@ -17,7 +23,7 @@ class Factory:
     def __init__(self, tsc):
         self._tsc = tsc
 
-    def _engine(self):
+    def _engine(self) -> "type[SequenceMining]":
         return self._tsc._jvm.com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining
 
     def multi_series(self, sequences):
