@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "window_column.h"
 #include "window_entropies.h"
-#include "window_features.h"
 #include "window_numeric.h"
 
 namespace tse_kernels {
@@ -70,8 +70,8 @@ inline double mode(const std::vector<double> &values,
 
 }  // namespace window_complexity
 
-inline double *ColumnFeatures::write_complexity(WindowFeature feature, const double *x,
-                                                double *out) {
+inline void ColumnFeatures::write_complexity(ComplexityFeature feature, const double *x,
+                                             double *out) {
     namespace wc = window_complexity;
     namespace we = window_entropies;
     // an entropy of rounding noise is left to the per-call function
@@ -83,22 +83,22 @@ inline double *ColumnFeatures::write_complexity(WindowFeature feature, const dou
         return bits;
     };
     switch (feature) {
-        case WindowFeature::FftSpectralEntropy:
+        case ComplexityFeature::FftSpectralEntropy:
             *out = entropy(we::periodogram_entropy(x, n_, mean_, entropies_));
             break;
-        case WindowFeature::WelchSpectralEntropy:
+        case ComplexityFeature::WelchSpectralEntropy:
             *out = entropy(we::welch_entropy(x, n_, mean_, entropies_));
             break;
-        case WindowFeature::SvdEntropy:
+        case ComplexityFeature::SvdEntropy:
             *out = entropy(we::svd_entropy(x, n_, entropies_));
             break;
-        case WindowFeature::PetrosianFd:
+        case ComplexityFeature::PetrosianFd:
             *out = wc::petrosian(diff_, n_);
             break;
-        case WindowFeature::KatzFd:
+        case ComplexityFeature::KatzFd:
             *out = wc::katz(x, n_, abs_diff_);
             break;
-        case WindowFeature::SumLogValues: {
+        case ComplexityFeature::SumLogValues: {
             // the zeros are left out; with nothing left the sum is 0
             scratch_.clear();
             for (std::size_t j = 0; j < n_; ++j)
@@ -106,19 +106,16 @@ inline double *ColumnFeatures::write_complexity(WindowFeature feature, const dou
             *out = window_numeric::pairwise_sum(scratch_.data(), scratch_.size());
             break;
         }
-        case WindowFeature::GeometricMean:
+        case ComplexityFeature::GeometricMean:
             // a zero gives log 0 = -inf and so 0; a negative value NaN
             scratch_.resize(n_);
             for (std::size_t j = 0; j < n_; ++j) scratch_[j] = std::log(x[j]);
             *out = std::exp(window_numeric::mean(scratch_.data(), n_));
             break;
-        case WindowFeature::ModeAbsChange:
+        case ComplexityFeature::ModeAbsChange:
             *out = wc::mode(abs_diff_, mode_slots_);
             break;
-        default:
-            return nullptr;
     }
-    return out + 1;
 }
 
 }  // namespace tse_kernels

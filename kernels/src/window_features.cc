@@ -20,8 +20,9 @@ using Windows = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 py::tuple feature_names() {
     py::list functions, aggregations;
-    for (const auto &entry : tse_kernels::registry_features()) functions.append(entry.first);
-    for (const auto &entry : tse_kernels::pandas_aggregations()) aggregations.append(entry.first);
+    for (const auto &feature : tse_kernels::kWindowFeatures)
+        (feature.family == tse_kernels::Family::Pandas ? aggregations : functions)
+            .append(feature.name);
     return py::make_tuple(py::frozenset(functions), py::frozenset(aggregations));
 }
 

@@ -3,63 +3,64 @@
 // transforms.
 #pragma once
 
-#include "window_features.h"
+#include <cstddef>
+
+#include "window_column.h"
 #include "window_level_stats.h"
+#include "window_numeric.h"
 #include "window_transforms.h"
 
 namespace tse_kernels {
 
-inline double *ColumnFeatures::write_levels(WindowFeature feature, const double *x, double *out) {
+inline void ColumnFeatures::write_levels(LevelsFeature feature, const double *x, double *out) {
     namespace wl = window_level_stats;
     namespace wt = window_transforms;
     switch (feature) {
-        case WindowFeature::Quantize:
+        case LevelsFeature::Quantize:
             wt::quantize(x, sorted_values().data(), n_, out);
-            return out + n_;
-        case WindowFeature::BoxCox:
+            break;
+        case LevelsFeature::BoxCox:
             wt::box_cox(x, n_, out);
-            return out + n_;
-        case WindowFeature::RelativeDifferencing:
+            break;
+        case LevelsFeature::RelativeDifferencing:
             wt::relative_differencing(x, n_, out);
-            return out + n_;
-        case WindowFeature::Logit:
+            break;
+        case LevelsFeature::Logit:
             wt::logit(x, n_, out);
-            return out + n_;
-        case WindowFeature::Anscombe:
+            break;
+        case LevelsFeature::Anscombe:
             wt::anscombe(x, n_, out);
-            return out + n_;
-        case WindowFeature::Fisher:
+            break;
+        case LevelsFeature::Fisher:
             wt::fisher(x, n_, out);
-            return out + n_;
-        case WindowFeature::DiscreteCosine:
+            break;
+        case LevelsFeature::DiscreteCosine:
             cosine_.transform(x, n_, out);
-            return out + n_;
-        case WindowFeature::Lumpiness:
+            break;
+        case LevelsFeature::Lumpiness:
             *out = wl::lumpiness(x, n_, level_buffer_, scratch_);
-            return out + 1;
-        case WindowFeature::Stability:
+            break;
+        case LevelsFeature::Stability:
             *out = window_numeric::variance(x, n_, static_cast<double>(n_) - 1.0, scratch_);
-            return out + 1;
-        case WindowFeature::MedianCrossingPoints:
+            break;
+        case LevelsFeature::MedianCrossingPoints:
             *out = wl::crossings(x, n_, wl::sorted_median(sorted_values().data(), n_));
-            return out + 1;
-        case WindowFeature::MeanCrossingPoints:
+            break;
+        case LevelsFeature::MeanCrossingPoints:
             *out = wl::crossings(x, n_, mean_);
-            return out + 1;
-        case WindowFeature::FlatSpots:
+            break;
+        case LevelsFeature::FlatSpots:
             *out = wl::flat_spots(x, n_, sorted_values().front(), sorted_values().back());
-            return out + 1;
-        case WindowFeature::HighLowMu:
+            break;
+        case LevelsFeature::HighLowMu:
             *out = wl::high_low_mu(x, n_, mean_, level_buffer_);
-            return out + 1;
-        case WindowFeature::PiecewiseAggregateMean:
+            break;
+        case LevelsFeature::PiecewiseAggregateMean:
             wl::piecewise_means(x, n_, out);
-            return out + wl::kPieces;
-        case WindowFeature::PiecewiseAggregateMedian:
+            break;
+        case LevelsFeature::PiecewiseAggregateMedian:
             wl::piecewise_medians(x, n_, out, level_buffer_);
-            return out + wl::kPieces;
-        default:
-            return nullptr;
+            break;
     }
 }
 

@@ -58,11 +58,21 @@ inline double variance(const double *a, std::size_t n, double divisor,
 
 // numpy's median of k sorted values, and pandas' too: NaN for none; its sum starts from 0.0,
 // so that a -0.0 comes out as 0.0 (which decides the sign of an infinity divided by it). The
-// one median of the batch: every feature that takes a median takes it here.
+// one median of the batch: every feature that takes a median takes it here. It reads only the
+// middle value, or the two middle ones.
 inline double sorted_median(const double *sorted, std::size_t k) {
     if (k == 0) return std::numeric_limits<double>::quiet_NaN();
     const std::size_t half = k / 2;
     return k % 2 ? 0.0 + sorted[half] : (0.0 + sorted[half - 1] + sorted[half]) / 2.0;
+}
+
+// The same median of k values in any order, without a full sort; reorders them. Only the
+// middle values are put where sorting would put them, which is all sorted_median reads.
+inline double select_median(double *v, std::size_t k) {
+    const std::size_t half = k / 2;
+    std::nth_element(v, v + half, v + k);
+    if (k % 2 == 0 && k > 0) std::iter_swap(std::max_element(v, v + half), v + half - 1);
+    return sorted_median(v, k);
 }
 
 // numpy's linear-interpolation quantile of sorted values (the default method, whose virtual

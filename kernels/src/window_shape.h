@@ -3,9 +3,16 @@
 // moments, and the outlier tests.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
 #include "log_normal_cdf.h"
-#include "window_features.h"
+#include "window_column.h"
 #include "window_histogram.h"
+#include "window_numeric.h"
 #include "window_select.h"
 
 namespace tse_kernels {
@@ -46,7 +53,7 @@ inline double anderson_darling(const double *x, const double *sorted, std::size_
 
 }  // namespace window_shape
 
-inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *x, double *out) {
+inline void ColumnFeatures::write_shape(ShapeFeature feature, const double *x, double *out) {
     namespace wn = window_numeric;
     namespace wsh = window_shape;
     const double n = static_cast<double>(n_);
@@ -65,27 +72,27 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
         return shape_values_.size();
     };
     switch (feature) {
-        case WindowFeature::Burstiness: {
+        case ShapeFeature::Burstiness: {
             const double r = ratio();
             *out = (r - 1.0) / (r + 1.0);
             break;
         }
-        case WindowFeature::ImprovedBurstiness: {
+        case ShapeFeature::ImprovedBurstiness: {
             const double a = std::sqrt(n + 1.0), b = std::sqrt(n - 1.0), r = ratio();
             *out = (a * r - b) / ((a - 2.0) * r + b);
             break;
         }
-        case WindowFeature::PearsonSkewness:
+        case ShapeFeature::PearsonSkewness:
             *out = (3.0 * mean_ - wn::sorted_median(sorted(), n_)) / deviation();
             break;
-        case WindowFeature::BowleySkewness: {
+        case ShapeFeature::BowleySkewness: {
             const double q25 = wn::sorted_quantile(sorted(), n_, 0.25);
             const double q50 = wn::sorted_quantile(sorted(), n_, 0.5);
             const double q75 = wn::sorted_quantile(sorted(), n_, 0.75);
             *out = (q75 + q25 - 2.0 * q50) / (q75 - q25);
             break;
         }
-        case WindowFeature::GSkew: {
+        case ShapeFeature::GSkew: {
             const double low = wn::sorted_quantile(sorted(), n_, 0.03);
             const double high = wn::sorted_quantile(sorted(), n_, 0.97);
             const auto below = std::upper_bound(sorted(), sorted() + n_, low) - sorted();
@@ -96,20 +103,20 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             *out = low_tail + high_tail - 2.0 * wn::sorted_median(sorted(), n_);
             break;
         }
-        case WindowFeature::AndersonDarling:
+        case ShapeFeature::AndersonDarling:
             *out = wsh::anderson_darling(x, sorted(), n_, mean_, shape_work_);
             break;
-        case WindowFeature::HistogramMode: {
+        case ShapeFeature::HistogramMode: {
             const auto mode =
                 window_histogram::histogram_mode(sorted(), n_, shape_bins_, shape_centres_);
             deferred_now_ = deferred_now_ || mode.deferred;
             *out = mode.value;
             break;
         }
-        case WindowFeature::Moments:
+        case ShapeFeature::Moments:
             *out = 0.0 / deviation();  // the first central moment, NaN for a flat window
             break;
-        case WindowFeature::OutlierSegmentCount: {
+        case ShapeFeature::OutlierSegmentCount: {
             const double spread = 2.0 * deviation();
             const double high = mean_ + spread, low = mean_ - spread;
             std::size_t run = 0, segments = 0;
@@ -120,12 +127,12 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             *out = static_cast<double>(segments) / (n - 2.0);
             break;
         }
-        case WindowFeature::MeanOutlierTest: {
+        case ShapeFeature::MeanOutlierTest: {
             const std::size_t kept = inner_values();
             *out = kept ? wn::mean(shape_values_.data(), kept) : nan;
             break;
         }
-        case WindowFeature::StdOutlierTest: {
+        case ShapeFeature::StdOutlierTest: {
             const std::size_t kept = inner_values();
             const double inner =
                 kept ? std::sqrt(wn::variance(shape_values_.data(), kept, static_cast<double>(kept),
@@ -134,7 +141,7 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             *out = inner / deviation();
             break;
         }
-        case WindowFeature::PLeft: {
+        case ShapeFeature::PLeft: {
             const double sigma = deviation();
             shape_values_.resize(n_);
             for (std::size_t i = 0; i < n_; ++i) shape_values_[i] = std::fabs(x[i] - mean_);
@@ -142,12 +149,12 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             *out = wn::sorted_quantile(shape_values_.data(), n_, 1.0 - 0.1) / sigma;
             break;
         }
-        case WindowFeature::MeanAbsDev:
+        case ShapeFeature::MeanAbsDev:
             shape_values_.resize(n_);
             for (std::size_t i = 0; i < n_; ++i) shape_values_[i] = std::fabs(x[i] - mean_);
             *out = wn::mean(shape_values_.data(), n_);
             break;
-        case WindowFeature::TrimmedMean: {
+        case ShapeFeature::TrimmedMean: {
             // a tenth of the values cut at each end; the rest summed in numpy's partition order
             const auto cut = static_cast<std::size_t>(0.1 * n);
             shape_values_.assign(x, x + n_);
@@ -155,10 +162,7 @@ inline double *ColumnFeatures::write_shape(WindowFeature feature, const double *
             *out = wn::mean(shape_values_.data() + cut, n_ - 2 * cut);
             break;
         }
-        default:
-            return nullptr;
     }
-    return out + 1;
 }
 
 }  // namespace tse_kernels

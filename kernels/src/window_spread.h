@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "window_column.h"
 #include "window_covariance.h"
-#include "window_features.h"
 #include "window_numeric.h"
 
 namespace tse_kernels {
@@ -20,14 +20,6 @@ namespace window_spread {
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 using window_numeric::sorted_median;
-
-// numpy's median of values in any order; reorders them.
-inline double unsorted_median(double *v, std::size_t n) {
-    const std::size_t half = n / 2;
-    std::nth_element(v, v + half, v + n);
-    if (n % 2) return 0.0 + v[half];
-    return (0.0 + *std::max_element(v, v + half) + v[half]) / 2.0;
-}
 
 // numpy's nearest-rank percentile of sorted values: the one at (n - 1) * rank / 100, rounded
 // half to even.
@@ -82,7 +74,7 @@ inline double median_abs_dev(const double *sorted, std::size_t n, std::vector<do
     const double middle = sorted_median(sorted, n);
     scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) scratch[i] = std::fabs(sorted[i] - middle);
-    return unsorted_median(scratch.data(), n);
+    return window_numeric::select_median(scratch.data(), n);
 }
 
 // Rising minus falling (or flat) steps among the last n / 4 values, over n / 4.
@@ -130,7 +122,7 @@ inline double autocorrelation_length(const window_covariance::LagProducts &produ
 
 }  // namespace window_spread
 
-inline double *ColumnFeatures::write_spread(WindowFeature feature, const double *x, double *out) {
+inline void ColumnFeatures::write_spread(SpreadFeature feature, const double *x, double *out) {
     namespace ws = window_spread;
     // the values sorted only when a feature asks for them
     auto sorted = [this] { return sorted_values().data(); };
@@ -144,67 +136,64 @@ inline double *ColumnFeatures::write_spread(WindowFeature feature, const double 
         return lag_products_;
     };
     switch (feature) {
-        case WindowFeature::Amplitude:
+        case SpreadFeature::Amplitude:
             *out = ws::robust_amplitude(sorted(), n_);
             break;
-        case WindowFeature::RateOfCumulativeSum:
+        case SpreadFeature::RateOfCumulativeSum:
             *out = ws::cumulative_sum_range(x, n_, mean_, deviation());
             break;
-        case WindowFeature::MeanVariance:
+        case SpreadFeature::MeanVariance:
             *out = deviation() / mean_;
             break;
-        case WindowFeature::AutocorLength:
+        case SpreadFeature::AutocorLength:
             *out = ws::autocorrelation_length(lag_products(), n_, deferred_now_);
             break;
-        case WindowFeature::SmallKurtosis:
+        case SpreadFeature::SmallKurtosis:
             *out = ws::small_kurtosis(x, n_, mean_, deviation());
             break;
-        case WindowFeature::MedianAbsDev:
+        case SpreadFeature::MedianAbsDev:
             *out = ws::median_abs_dev(sorted(), n_, spread_);
             break;
-        case WindowFeature::PairSlopeTrend:
+        case SpreadFeature::PairSlopeTrend:
             *out = ws::pair_slope_trend(diff_.data(), n_);
             break;
-        case WindowFeature::MedianBufferRangePercentage:
+        case SpreadFeature::MedianBufferRangePercentage:
             *out = ws::median_buffer_share(x, sorted(), n_);
             break;
-        case WindowFeature::FluxPercentileRatioMid20:
+        case SpreadFeature::FluxPercentileRatioMid20:
             *out = ws::flux_ratio(sorted(), n_, 40.0, 60.0);
             break;
-        case WindowFeature::FluxPercentileRatioMid35:
+        case SpreadFeature::FluxPercentileRatioMid35:
             *out = ws::flux_ratio(sorted(), n_, 32.5, 67.5);
             break;
-        case WindowFeature::FluxPercentileRatioMid50:
+        case SpreadFeature::FluxPercentileRatioMid50:
             *out = ws::flux_ratio(sorted(), n_, 25.0, 75.0);
             break;
-        case WindowFeature::FluxPercentileRatioMid65:
+        case SpreadFeature::FluxPercentileRatioMid65:
             *out = ws::flux_ratio(sorted(), n_, 17.5, 82.5);
             break;
-        case WindowFeature::FluxPercentileRatioMid80:
+        case SpreadFeature::FluxPercentileRatioMid80:
             *out = ws::flux_ratio(sorted(), n_, 10.0, 90.0);
             break;
-        case WindowFeature::PercentDifferenceFluxPercentile:
+        case SpreadFeature::PercentDifferenceFluxPercentile:
             *out = (ws::nearest_percentile(sorted(), n_, 95.0) -
                     ws::nearest_percentile(sorted(), n_, 5.0)) /
                    ws::sorted_median(sorted(), n_);
             break;
-        case WindowFeature::PercentAmplitude: {
+        case SpreadFeature::PercentAmplitude: {
             // the largest |x - median| is at one end of the sorted() window
             const double middle = ws::sorted_median(sorted(), n_);
             *out = std::max(sorted()[n_ - 1] - middle, middle - sorted()[0]) / middle;
             break;
         }
-        case WindowFeature::AutoCovariance: {
+        case SpreadFeature::AutoCovariance: {
             const auto &products = lag_products();
             deferred_now_ = !window_covariance::within_double_sums(products(0));
             for (std::size_t lag = 0; lag < n_; ++lag)
                 out[lag] = deferred_now_ ? ws::kNan : static_cast<double>(products(lag) / n_);
-            return out + n_;
+            break;
         }
-        default:
-            return nullptr;
     }
-    return out + 1;
 }
 
 }  // namespace tse_kernels

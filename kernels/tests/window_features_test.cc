@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -53,6 +55,25 @@ TEST(WindowNumeric, LinearQuantileOfHandWorkedCases) {
     EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.5), 2.5);
     EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 1.0), 4.0);
     EXPECT_DOUBLE_EQ(wn::sorted_quantile(sorted.data(), 4, 0.0), 1.0);
+}
+
+TEST(WindowNumeric, SelectMedianIsTheSortedMedianOfAnyOrder) {
+    // a small pool, so that values tie often and -0.0 meets 0.0 in the middle
+    const double pool[] = {-1.0, -0.0, 0.0, 1.0, 2.0};
+    std::mt19937_64 rng(7);
+    for (std::size_t n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<double> v(n);
+            for (double &x : v) x = pool[rng() % 5];
+            std::vector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            const double got = wn::select_median(v.data(), n);
+            EXPECT_EQ(got, wn::sorted_median(sorted.data(), n));
+            EXPECT_FALSE(got == 0.0 && std::signbit(got));  // a zero median is +0.0
+        }
+    }
+    EXPECT_TRUE(std::isnan(wn::select_median(nullptr, 0)));
 }
 
 TEST(WindowNumeric, HaarStepRepeatsTheLastValueOfAnOddLength) {
@@ -215,6 +236,39 @@ TEST(WindowFeatures, ColumnsFollowOneAnotherAndThreadsChangeNothing) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_DOUBLE_EQ(block[width - 2], sorted[4]);  // median of 9 values
     EXPECT_DOUBLE_EQ(block[width - 5], sorted[2]);  // 25% of 9 values: index 2 exactly
+}
+
+// Every row of the table is found by its own name and its writer fills exactly the width the
+// row gives: no value of the row is left unwritten, none spills into the next feature's.
+TEST(WindowFeatures, EveryRowIsPlannedByItsNameAndWritesItsWidth) {
+    const std::uint64_t sentinel_bits = 0x7ff4deadbeef0001ULL;  // a NaN no computation gives
+    double sentinel;
+    std::memcpy(&sentinel, &sentinel_bits, sizeof sentinel);
+    auto untouched = [&](double v) { return std::memcmp(&v, &sentinel, sizeof v) == 0; };
+    std::mt19937_64 rng(3);
+    std::normal_distribution<double> normal;
+    for (const auto &row : tse_kernels::kWindowFeatures) {
+        SCOPED_TRACE(row.name);
+        const bool pandas = row.family == tse_kernels::Family::Pandas;
+        const auto plan =
+            pandas ? plan_window_features({}, {row.name}) : plan_window_features({row.name}, {});
+        ASSERT_EQ(plan.size(), 1u);
+        EXPECT_EQ(plan[0].family, row.family);
+        EXPECT_EQ(plan[0].member, row.member);
+        for (std::size_t length : {4, 5, 16, 33}) {
+            SCOPED_TRACE(length);
+            for (bool flat : {false, true}) {
+                std::vector<double> window(length, 1.5);
+                if (!flat)
+                    for (double &v : window) v = normal(rng);
+                const std::size_t width = row_width(plan, length, 1);
+                std::vector<double> out(width + 1, sentinel);
+                compute_window_features(window.data(), 1, length, 1, plan, 1, out.data());
+                EXPECT_EQ(std::count_if(out.begin(), out.end() - 1, untouched), 0);
+                EXPECT_TRUE(untouched(out.back()));
+            }
+        }
+    }
 }
 
 TEST(WindowFeatures, FlatWindowsGiveZeroMomentsAndSlopes) {
