@@ -50,7 +50,7 @@ struct Run {
 
     Run(std::size_t n, const std::function<void(std::size_t)> &t) : count(n), task(t), errors(n) {}
 
-    void take_tasks() {
+    TSE_CATCHES_THREAD_EXIT void take_tasks() {
         for (std::size_t i = next++; i < count && !stop; i = next++) {
             try {
                 task(i);
@@ -84,7 +84,7 @@ class HelperHook final : public CancellationHook {
 class CallerHook final : public CancellationHook {
   public:
     CallerHook(Run &run, CancellationScope *outer) : run_(run), outer_(outer) {}
-    void poll() override {
+    TSE_CATCHES_THREAD_EXIT void poll() override {
         if (run_.stop) throw Abandoned{};
         if (outer_ == nullptr) return;
         try {
@@ -105,7 +105,8 @@ class CallerHook final : public CancellationHook {
 
 }  // namespace
 
-void Workers::for_each(std::size_t count, const std::function<void(std::size_t)> &task) const {
+TSE_CATCHES_THREAD_EXIT void Workers::for_each(std::size_t count,
+                                               const std::function<void(std::size_t)> &task) const {
     if (count == 0) return;
     Run run(count, task);
     CallerHook caller_hook(run, CancellationScope::current());

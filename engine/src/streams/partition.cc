@@ -157,7 +157,8 @@ class PartitionNode final : public Node {
     }
 
     // Pulls the input and routes each key to its partition, until the input ends.
-    static void dispatch(Node &input, Shared &shared, std::chrono::milliseconds interval) {
+    TSE_CATCHES_THREAD_EXIT static void dispatch(Node &input, Shared &shared,
+                                                 std::chrono::milliseconds interval) {
         const std::size_t n = shared.inboxes.size();
         for (;;) {
             Items got;
@@ -184,8 +185,8 @@ class PartitionNode final : public Node {
     }
 
     // Runs the partition's stages over its share until they end or the stream is destroyed.
-    static void run(Inbox &inbox, Node &top, Shared &shared, std::size_t p,
-                    std::chrono::milliseconds interval) {
+    TSE_CATCHES_THREAD_EXIT static void run(Inbox &inbox, Node &top, Shared &shared, std::size_t p,
+                                            std::chrono::milliseconds interval) {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(shared.mutex);
