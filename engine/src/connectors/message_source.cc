@@ -27,19 +27,27 @@ void MessageSource::keep(std::vector<Message> &batch) {
         throw;
     }
     settle(batch, batch.size());
-    if (refused.empty()) {
-        batch.clear();
-        return;
+    if (!refused.empty() && left_out_count_ == 0) {
+        const Refusal &first = refused.front();
+        left_out_ = first.before + name(*first.message) + first.after;
+        left_out_kind_ = first.kind;
     }
-    const Refusal &first = refused.front();
-    const std::string text = first.before + name(*first.message) + first.after;
-    const std::string others =
-        refused.size() > 1
-            ? ", as are " + std::to_string(refused.size() - 1) + " other messages taken with it"
-            : "";
-    const ErrorKind kind = first.kind;
+    left_out_count_ += refused.size();
     batch.clear();
-    fail(kind, who_, " (", where_, "): ", text, "; it is left out", others);
+}
+
+collections::ObservationCollection::Ptr MessageSource::snapshot() {
+    if (left_out_count_ > 0) {
+        const std::string others = left_out_count_ > 1
+                                       ? ", as are " + std::to_string(left_out_count_ - 1) +
+                                             " other messages taken with it"
+                                       : "";
+        const std::string text = left_out_;
+        left_out_count_ = 0;
+        left_out_.clear();
+        fail(left_out_kind_, who_, " (", where_, "): ", text, "; it is left out", others);
+    }
+    return cache_.snapshot();
 }
 
 long long now_ms() {

@@ -24,10 +24,13 @@ class MessageSource : public collections::LiveSource {
                   std::shared_ptr<Function> to_tick);
 
     [[noreturn]] void fail_io(const std::string &what) const;
-    // Keeps the observations of `batch` and empties it; then, if messages were left out,
-    // fails naming the first of them. The source settles the messages dealt with in between.
+    // Keeps the observations of `batch` and empties it, noting the messages left out. The
+    // source settles the messages dealt with in between.
     void keep(std::vector<Message> &batch);
-    collections::ObservationCollection::Ptr snapshot() { return cache_.snapshot(); }
+    // Everything kept; first, if messages were left out since the last report, fails once
+    // naming the first of them and counting the others. A read reports at its end, so what it
+    // names does not depend on how the messages were split into batches.
+    collections::ObservationCollection::Ptr snapshot();
 
   private:
     // Called once the first `done` messages of `batch` are dealt with: all of them, or fewer
@@ -39,6 +42,10 @@ class MessageSource : public collections::LiveSource {
     const char *who_;
     std::string where_;
     ObservationCache cache_;
+    // The first message left out and not yet reported (its error text), and how many were.
+    std::string left_out_;
+    ErrorKind left_out_kind_ = ErrorKind::Format;
+    std::size_t left_out_count_ = 0;
 };
 
 // The clock that stamps a message without a timestamp of its own: ms since the epoch.

@@ -64,6 +64,18 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {3, Value(2)}}));
     }
     {
+        SCOPED_TRACE("messages left out in different batches are named by one failure");
+        // 1,002 messages cross the source's acknowledgement batch of 1,000.
+        std::vector<std::string> payloads(1002, "1");
+        payloads[1] = payloads[1001] = "\xff";
+        publisher.declare("w");
+        publisher.publish("w", payloads);
+        auto s = quevo_series(host, "w", 2000);
+        expect_failure([&] { s->collect(); }, ErrorKind::Format,
+                       {"delivery tag 2", "not UTF-8", "as are 1 other"});
+        EXPECT_EQ(s->collect()->size(), 1000u);
+    }
+    {
         SCOPED_TRACE("a bad tick or a timestamp beyond the ticks is named once and left out");
         publisher.declare("n");
         publisher.publish("n", {"1", "2", "3"});
