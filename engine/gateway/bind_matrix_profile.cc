@@ -119,7 +119,7 @@ void bind_matrix_profile(py::module_ &m) {
                                LongCall call;
                                curve = ml::fluss(idx, window);
                            }
-                           return java_list_of(curve);
+                           return std::make_shared<JavaList>(std::move(curve));
                        })
         .static_method(
             "motifs",

@@ -16,7 +16,7 @@ namespace tse::gateway {
 
 // An engine list of numbers as doubles (null as NaN); anything else is refused naming `what`.
 std::vector<double> doubles_of(pybind11::handle list, const std::string &what);
-// An engine list of integral numbers as longs.
+// An engine list of integral numbers as longs (integral doubles up to 9e15).
 std::vector<long long> longs_of(pybind11::handle list, const std::string &what);
 
 template <class T>

@@ -6,12 +6,30 @@
 #include "binding.h"
 #include "bindings.h"
 #include "convert.h"
+#include "number_iterator.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 
 namespace py = pybind11;
 
 namespace tse::gateway {
+
+std::size_t JavaList::size() const {
+    if (const auto *numbers = doubles()) return numbers->size();
+    if (const auto *numbers = longs()) return numbers->size();
+    return boxed_->size();
+}
+
+const std::shared_ptr<const List> &JavaList::shared() const {
+    if (std::holds_alternative<std::monostate>(numbers_)) return boxed_;
+    std::call_once(boxing_, [this] {
+        List out;
+        if (const auto *numbers = doubles()) out.assign(numbers->begin(), numbers->end());
+        if (const auto *numbers = longs()) out.assign(numbers->begin(), numbers->end());
+        boxed_ = std::make_shared<const List>(std::move(out));
+    });
+    return boxed_;
+}
 
 namespace {
 
@@ -28,12 +46,89 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
     return static_cast<size_t>(i);
 }
 
-py::list python_list(const List &items) {
-    py::list out(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
-                        from_value(items[i]).release().ptr());
+// A new Python list of `size` items, item `i` made by `make(i)`.
+template <class Make>
+py::list python_list(std::size_t size, Make make) {
+    py::list out(size);
+    for (size_t i = 0; i < size; ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), make(i).release().ptr());
     return out;
+}
+
+py::list python_list(const JavaList &l) {
+    if (const auto *numbers = l.doubles())
+        return python_list(numbers->size(),
+                           [numbers](size_t i) { return py::float_((*numbers)[i]); });
+    if (const auto *numbers = l.longs())
+        return python_list(numbers->size(),
+                           [numbers](size_t i) { return py::int_((*numbers)[i]); });
+    const List &items = l.items();
+    return python_list(items.size(), [&items](size_t i) { return from_value(items[i]); });
+}
+
+py::object element(const JavaList &l, size_t i) {
+    if (const auto *numbers = l.doubles()) return py::float_((*numbers)[i]);
+    if (const auto *numbers = l.longs()) return py::int_((*numbers)[i]);
+    return from_value(l.items()[i]);
+}
+
+// Reads items from the first on while `read` takes them as numbers; answers how many it took.
+template <class Number, class Read>
+size_t read_numbers(PyObject *const *items, size_t size, std::vector<Number> &out, Read read) {
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        Number n;
+        if (!read(items[i], n)) return i;
+        out.push_back(n);
+    }
+    return size;
+}
+
+// The same kinds as to_value gives: a float (or subclass) is a double, and an int (or subclass,
+// bools aside) inside the 64-bit range a long. Neither reading runs Python code.
+bool read_double(PyObject *item, double &out) {
+    if (!PyFloat_Check(item)) return false;
+    out = PyFloat_AS_DOUBLE(item);
+    return true;
+}
+
+bool read_long(PyObject *item, long long &out) {
+    if (PyBool_Check(item)) return false;
+    const auto n = int_in_range(item);
+    if (n) out = *n;
+    return n.has_value();
+}
+
+// An engine list of the values, refused when it nests deeper than the limit.
+std::shared_ptr<JavaList> boxed_java_list(List items) {
+    Value list(std::move(items));
+    check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
+    return std::make_shared<JavaList>(list.list_ptr());
+}
+
+// A list or tuple as an engine list. Numbers of one kind stay unboxed; otherwise the numbers
+// read so far are boxed and the rest converted one by one from a snapshot, since converting
+// an element may run Python code that changes the list.
+std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
+    PyObject *const *items = PySequence_Fast_ITEMS(sequence);
+    const auto size = static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence));
+    std::vector<double> doubles;
+    std::vector<long long> longs;
+    size_t read = read_numbers(items, size, doubles, read_double);
+    if (read == size) return std::make_shared<JavaList>(std::move(doubles));
+    if (read == 0) {
+        read = read_numbers(items, size, longs, read_long);
+        if (read == size) return std::make_shared<JavaList>(std::move(longs));
+    }
+    List out;
+    out.reserve(size);
+    out.insert(out.end(), doubles.begin(), doubles.end());
+    out.insert(out.end(), longs.begin(), longs.end());
+    const auto snapshot = py::reinterpret_steal<py::object>(PySequence_Tuple(sequence));
+    if (!snapshot) throw py::error_already_set();
+    for (size_t i = read; i < size; ++i)
+        out.push_back(to_value(PyTuple_GET_ITEM(snapshot.ptr(), static_cast<Py_ssize_t>(i))));
+    return boxed_java_list(std::move(out));
 }
 
 py::object key_object(const Record::Key &key) {
@@ -86,34 +181,41 @@ void bind_double_array(py::module_ &m) {
 
 void bind_java_list(py::module_ &m) {
     EngineClass<JavaList, std::shared_ptr<JavaList>>(m, "JavaList", "JavaList")
-        .special("__len__", [](const JavaList &l) { return l.items().size(); })
-        .method("size", [](const JavaList &l) { return l.items().size(); })
+        .special("__len__", [](const JavaList &l) { return l.size(); })
+        .method("size", [](const JavaList &l) { return l.size(); })
         .special("__getitem__",
                  [](const JavaList &l, py::object index) -> py::object {
-                     if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
-                     return from_value(l.items()[element_index(index, l.items().size(), true)]);
+                     if (PySlice_Check(index.ptr())) return python_list(l)[index];
+                     return element(l, element_index(index, l.size(), true));
                  })
         .method("get",
                 [](const JavaList &l, py::object index) -> py::object {
                     long long i = to_long(index, "JavaList.get index");
-                    if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
+                    if (i < 0 || static_cast<size_t>(i) >= l.size()) {
                         fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
-                             " out of range for size ", l.items().size());
+                             " out of range for size ", l.size());
                     }
-                    return from_value(l.items()[static_cast<size_t>(i)]);
+                    return element(l, static_cast<size_t>(i));
                 })
-        .special("__iter__", [](const JavaList &l) { return py::iter(python_list(l.items())); })
+        .special("__iter__",
+                 [](py::object self) -> py::object {
+                     const auto &l = self.cast<const JavaList &>();
+                     if (const auto *numbers = l.doubles())
+                         return number_iterator(self, numbers->data(), numbers->size());
+                     if (const auto *numbers = l.longs())
+                         return number_iterator(self, numbers->data(), numbers->size());
+                     return py::iter(python_list(l));
+                 })
         .special("__contains__",
-                 [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
+                 [](const JavaList &l, py::object v) { return python_list(l).contains(v); })
         .special("__eq__",
                  [](const JavaList &l, py::object other) {
                      if (const auto *list = bound<JavaList>(other))
                          return l.items() == list->items();
-                     return PyList_Check(other.ptr()) && python_list(l.items()).equal(other);
+                     return PyList_Check(other.ptr()) && python_list(l).equal(other);
                  })
-        .special("__repr__", [](const JavaList &l) {
-            return py::repr(python_list(l.items())).cast<std::string>();
-        });
+        .special("__repr__",
+                 [](const JavaList &l) { return py::repr(python_list(l)).cast<std::string>(); });
 }
 
 void bind_java_map(py::module_ &m) {
@@ -196,21 +298,12 @@ void bind_values(py::module_ &m) {
     m.def(
         "java_list",
         [](py::iterable items) {
+            if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr()))
+                return java_list_of_sequence(items.ptr());
             List out;
-            if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr())) {
-                // The common case, read without the iterator protocol.
-                PyObject *sequence = items.ptr();
-                const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence);
-                out.reserve(static_cast<size_t>(size));
-                for (Py_ssize_t i = 0; i < size; ++i)
-                    out.push_back(to_value(PySequence_Fast_GET_ITEM(sequence, i)));
-            } else {
-                out.reserve(py::len_hint(items));
-                for (py::handle item : items) out.push_back(to_value(item));
-            }
-            Value list(std::move(out));
-            check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
-            return std::make_shared<JavaList>(list.list_ptr());
+            out.reserve(py::len_hint(items));
+            for (py::handle item : items) out.push_back(to_value(item));
+            return boxed_java_list(std::move(out));
         },
         "A JavaList holding the elements of `items`, in order, converted to engine values.");
     m.def(

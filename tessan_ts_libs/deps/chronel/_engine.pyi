@@ -404,29 +404,29 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:50."""
+    """Bound at engine/gateway/values.cc:143."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> float:
         """__getitem__(self: DoubleArray, arg0: object) -> float
 
-        Bound at engine/gateway/values.cc:59."""
+        Bound at engine/gateway/values.cc:152."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: DoubleArray, arg0: object) -> None"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: DoubleArray) -> Iterator
 
-        Bound at engine/gateway/values.cc:73."""
+        Bound at engine/gateway/values.cc:166."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: DoubleArray) -> int
 
-        Bound at engine/gateway/values.cc:58."""
+        Bound at engine/gateway/values.cc:151."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DoubleArray) -> str
 
-        Bound at engine/gateway/values.cc:79."""
+        Bound at engine/gateway/values.cc:172."""
     def __setitem__(self, *args: Any, **kwargs: Any) -> None:
         """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/values.cc:63."""
+        Bound at engine/gateway/values.cc:156."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:242.
@@ -509,7 +509,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:191."""
+    """Bound at engine/gateway/values.cc:291."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -948,96 +948,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:151."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:88."""
+    """Bound at engine/gateway/values.cc:181."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:106."""
+        Bound at engine/gateway/values.cc:207."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:108."""
+        Bound at engine/gateway/values.cc:209."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:91."""
+        Bound at engine/gateway/values.cc:184."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
-        """__iter__(self: JavaList) -> Iterator
+        """__iter__(self: object) -> object
 
-        Bound at engine/gateway/values.cc:105."""
+        Bound at engine/gateway/values.cc:198."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:89."""
+        Bound at engine/gateway/values.cc:182."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaList) -> str
 
-        Bound at engine/gateway/values.cc:114."""
+        Bound at engine/gateway/values.cc:215."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:96."""
+        Bound at engine/gateway/values.cc:189."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:90."""
+        Bound at engine/gateway/values.cc:183."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:130."""
+    """Bound at engine/gateway/values.cc:230."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:147."""
+        Bound at engine/gateway/values.cc:247."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:177."""
+        Bound at engine/gateway/values.cc:277."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaMap, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:133."""
+        Bound at engine/gateway/values.cc:233."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: JavaMap) -> Iterator
 
-        Bound at engine/gateway/values.cc:170."""
+        Bound at engine/gateway/values.cc:270."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:131."""
+        Bound at engine/gateway/values.cc:231."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaMap) -> str
 
-        Bound at engine/gateway/values.cc:183."""
+        Bound at engine/gateway/values.cc:283."""
     def containsKey(self, *args: Any, **kwargs: Any) -> bool:
         """containsKey(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:145."""
+        Bound at engine/gateway/values.cc:245."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaMap, key: object, default: object = None) -> object
 
-        Bound at engine/gateway/values.cc:138."""
+        Bound at engine/gateway/values.cc:238."""
     def items(self, *args: Any, **kwargs: Any) -> list:
         """items(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:163."""
+        Bound at engine/gateway/values.cc:263."""
     def keys(self, *args: Any, **kwargs: Any) -> list:
         """keys(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:149."""
+        Bound at engine/gateway/values.cc:249."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:132."""
+        Bound at engine/gateway/values.cc:232."""
     def values(self, *args: Any, **kwargs: Any) -> list:
         """values(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:156."""
+        Bound at engine/gateway/values.cc:256."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:142.
