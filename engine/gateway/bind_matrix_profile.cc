@@ -112,13 +112,12 @@ void bind_matrix_profile(py::module_ &m) {
     EngineClass<Connector>(m, "MatrixProfilePythonConnector", "PythonConnector")
         .static_method("fluss",
                        [](py::object index, py::object w) {
-                           const auto idx = longs_of(index, "PythonConnector.fluss index");
-                           const long long window = to_long(w, "PythonConnector.fluss m");
-                           std::vector<double> curve;
-                           {
-                               LongCall call;
-                               curve = ml::fluss(idx, window);
-                           }
+                           auto curve = with_longs(
+                               index, "PythonConnector.fluss index", [&](const auto &idx) {
+                                   const long long window = to_long(w, "PythonConnector.fluss m");
+                                   LongCall call;
+                                   return ml::fluss(idx, window);
+                               });
                            return std::make_shared<JavaList>(std::move(curve));
                        })
         .static_method(

@@ -6,7 +6,7 @@
 #include "binding.h"
 #include "bindings.h"
 #include "convert.h"
-#include "number_iterator.h"
+#include "python_numbers.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 
@@ -46,24 +46,28 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
     return static_cast<size_t>(i);
 }
 
-// A new Python list of `size` items, item `i` made by `make(i)`.
-template <class Make>
-py::list python_list(std::size_t size, Make make) {
-    py::list out(size);
-    for (size_t i = 0; i < size; ++i)
-        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), make(i).release().ptr());
+// A new Python list of the `count` elements from `from` on.
+py::list python_list(const JavaList &l, size_t from, size_t count) {
+    if (const auto *numbers = l.doubles()) return python_numbers(numbers->data() + from, count);
+    if (const auto *numbers = l.longs()) return python_numbers(numbers->data() + from, count);
+    const List &items = l.items();
+    py::list out(count);
+    for (size_t i = 0; i < count; ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
+                        from_value(items[from + i]).release().ptr());
     return out;
 }
 
-py::list python_list(const JavaList &l) {
-    if (const auto *numbers = l.doubles())
-        return python_list(numbers->size(),
-                           [numbers](size_t i) { return py::float_((*numbers)[i]); });
-    if (const auto *numbers = l.longs())
-        return python_list(numbers->size(),
-                           [numbers](size_t i) { return py::int_((*numbers)[i]); });
-    const List &items = l.items();
-    return python_list(items.size(), [&items](size_t i) { return from_value(items[i]); });
+py::list python_list(const JavaList &l) { return python_list(l, 0, l.size()); }
+
+// A slice is a new Python list; one of consecutive elements is made without a whole copy first.
+py::list python_slice(const JavaList &l, py::handle slice) {
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(slice.ptr(), &start, &stop, &step) < 0) throw py::error_already_set();
+    const Py_ssize_t count =
+        PySlice_AdjustIndices(static_cast<Py_ssize_t>(l.size()), &start, &stop, step);
+    if (step != 1) return python_list(l)[slice];
+    return python_list(l, static_cast<size_t>(start), static_cast<size_t>(count));
 }
 
 py::object element(const JavaList &l, size_t i) {
@@ -75,11 +79,13 @@ py::object element(const JavaList &l, size_t i) {
 // Reads items from the first on while `read` takes them as numbers; answers how many it took.
 template <class Number, class Read>
 size_t read_numbers(PyObject *const *items, size_t size, std::vector<Number> &out, Read read) {
-    out.reserve(size);
+    out.resize(size);
+    Number *to = out.data();
     for (size_t i = 0; i < size; ++i) {
-        Number n;
-        if (!read(items[i], n)) return i;
-        out.push_back(n);
+        if (!read(items[i], to[i])) {
+            out.resize(i);
+            return i;
+        }
     }
     return size;
 }
@@ -92,11 +98,29 @@ bool read_double(PyObject *item, double &out) {
     return true;
 }
 
+// An int of at most one digit (nearly every int a list holds) read in place, without a call.
+bool read_small_int(PyObject *item, long long &out) {
+#if PY_VERSION_HEX >= 0x030C0000
+    auto *n = reinterpret_cast<PyLongObject *>(item);
+    if (!PyUnstable_Long_IsCompact(n)) return false;
+    out = PyUnstable_Long_CompactValue(n);
+#else
+    const Py_ssize_t digits = Py_SIZE(item);  // negative for a negative int
+    if (digits < -1 || digits > 1) return false;
+    out =
+        digits == 0
+            ? 0
+            : digits * static_cast<long long>(reinterpret_cast<PyLongObject *>(item)->ob_digit[0]);
+#endif
+    return true;
+}
+
 bool read_long(PyObject *item, long long &out) {
-    if (PyBool_Check(item)) return false;
-    const auto n = int_in_range(item);
-    if (n) out = *n;
-    return n.has_value();
+    if (!PyLong_Check(item) || PyBool_Check(item)) return false;
+    if (read_small_int(item, out)) return true;
+    int overflow = 0;
+    out = PyLong_AsLongLongAndOverflow(item, &overflow);
+    return overflow == 0;
 }
 
 // An engine list of the values, refused when it nests deeper than the limit.
@@ -185,7 +209,7 @@ void bind_java_list(py::module_ &m) {
         .method("size", [](const JavaList &l) { return l.size(); })
         .special("__getitem__",
                  [](const JavaList &l, py::object index) -> py::object {
-                     if (PySlice_Check(index.ptr())) return python_list(l)[index];
+                     if (PySlice_Check(index.ptr())) return python_slice(l, index);
                      return element(l, element_index(index, l.size(), true));
                  })
         .method("get",

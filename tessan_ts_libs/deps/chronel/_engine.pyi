@@ -404,29 +404,29 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:143."""
+    """Bound at engine/gateway/values.cc:169."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> float:
         """__getitem__(self: DoubleArray, arg0: object) -> float
 
-        Bound at engine/gateway/values.cc:152."""
+        Bound at engine/gateway/values.cc:178."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: DoubleArray, arg0: object) -> None"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: DoubleArray) -> Iterator
 
-        Bound at engine/gateway/values.cc:166."""
+        Bound at engine/gateway/values.cc:192."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: DoubleArray) -> int
 
-        Bound at engine/gateway/values.cc:151."""
+        Bound at engine/gateway/values.cc:177."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DoubleArray) -> str
 
-        Bound at engine/gateway/values.cc:172."""
+        Bound at engine/gateway/values.cc:198."""
     def __setitem__(self, *args: Any, **kwargs: Any) -> None:
         """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/values.cc:156."""
+        Bound at engine/gateway/values.cc:182."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:242.
@@ -509,7 +509,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:291."""
+    """Bound at engine/gateway/values.cc:317."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -948,96 +948,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:151."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:181."""
+    """Bound at engine/gateway/values.cc:207."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:207."""
+        Bound at engine/gateway/values.cc:233."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:209."""
+        Bound at engine/gateway/values.cc:235."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:184."""
+        Bound at engine/gateway/values.cc:210."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: object) -> object
 
-        Bound at engine/gateway/values.cc:198."""
+        Bound at engine/gateway/values.cc:224."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:182."""
+        Bound at engine/gateway/values.cc:208."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaList) -> str
 
-        Bound at engine/gateway/values.cc:215."""
+        Bound at engine/gateway/values.cc:241."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:189."""
+        Bound at engine/gateway/values.cc:215."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:183."""
+        Bound at engine/gateway/values.cc:209."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:230."""
+    """Bound at engine/gateway/values.cc:256."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:247."""
+        Bound at engine/gateway/values.cc:273."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:277."""
+        Bound at engine/gateway/values.cc:303."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaMap, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:233."""
+        Bound at engine/gateway/values.cc:259."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: JavaMap) -> Iterator
 
-        Bound at engine/gateway/values.cc:270."""
+        Bound at engine/gateway/values.cc:296."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:231."""
+        Bound at engine/gateway/values.cc:257."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaMap) -> str
 
-        Bound at engine/gateway/values.cc:283."""
+        Bound at engine/gateway/values.cc:309."""
     def containsKey(self, *args: Any, **kwargs: Any) -> bool:
         """containsKey(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:245."""
+        Bound at engine/gateway/values.cc:271."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaMap, key: object, default: object = None) -> object
 
-        Bound at engine/gateway/values.cc:238."""
+        Bound at engine/gateway/values.cc:264."""
     def items(self, *args: Any, **kwargs: Any) -> list:
         """items(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:263."""
+        Bound at engine/gateway/values.cc:289."""
     def keys(self, *args: Any, **kwargs: Any) -> list:
         """keys(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:249."""
+        Bound at engine/gateway/values.cc:275."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:232."""
+        Bound at engine/gateway/values.cc:258."""
     def values(self, *args: Any, **kwargs: Any) -> list:
         """values(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:256."""
+        Bound at engine/gateway/values.cc:282."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:142.
@@ -1356,7 +1356,7 @@ class MatrixProfilePythonConnector(object):
     def discords(*args: Any, **kwargs: Any) -> JavaList:
         """discords(arg0: object, arg1: object, arg2: object, arg3: object) -> JavaList
 
-        Bound at engine/gateway/bind_matrix_profile.cc:150."""
+        Bound at engine/gateway/bind_matrix_profile.cc:149."""
     @staticmethod
     def fluss(*args: Any, **kwargs: Any) -> JavaList:
         """fluss(arg0: object, arg1: object) -> JavaList
@@ -1366,7 +1366,7 @@ class MatrixProfilePythonConnector(object):
     def motifs(*args: Any, **kwargs: Any) -> Pair:
         """motifs(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object) -> Pair
 
-        Bound at engine/gateway/bind_matrix_profile.cc:124."""
+        Bound at engine/gateway/bind_matrix_profile.cc:123."""
 
 class MatrixProfiles(object):
     """Bound at engine/gateway/bind_matrix_profile.cc:85.

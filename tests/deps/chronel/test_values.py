@@ -153,7 +153,7 @@ def _key(values):
 @pytest.mark.parametrize(
     "items",
     [
-        pytest.param([0, -1, 2**63 - 1, -(2**63), 2**53 + 1], id="longs-to-the-64-bit-bounds"),
+        pytest.param([0, -1, 2**30 - 1, -(2**30), 2**63 - 1, -(2**63), 2**53 + 1], id="longs-to-the-64-bit-bounds"),
         pytest.param([1.5, math.nan, math.inf, -math.inf, -0.0, 5e-324], id="doubles"),
         pytest.param([np.float64(0.5), 2.0], id="float-subclass"),
         pytest.param([_Level.HIGH, 4], id="int-subclass"),
