@@ -131,16 +131,22 @@ std::shared_ptr<JavaList> boxed_java_list(List items) {
 }
 
 // A list or tuple as an engine list. Numbers of one kind stay unboxed; otherwise the numbers
-// read so far are boxed and the rest converted one by one from a snapshot, since converting
-// an element may run Python code that changes the list.
+// read so far are boxed and the rest converted one by one. Converting an element may run Python
+// code that changes the list, so each element is held while it is converted and the length is
+// read afresh, as Python's own iteration does.
 std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
     PyObject *const *items = PySequence_Fast_ITEMS(sequence);
     const auto size = static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence));
     std::vector<double> doubles;
     std::vector<long long> longs;
-    size_t read = read_numbers(items, size, doubles, read_double);
-    if (read == size) return std::make_shared<JavaList>(std::move(doubles));
-    if (read == 0) {
+    // Ends of one kind make a list of numbers likely; any other list skips the attempt.
+    double d = 0;
+    long long n = 0;
+    size_t read = 0;
+    if (size > 0 && read_double(items[0], d) && read_double(items[size - 1], d)) {
+        read = read_numbers(items, size, doubles, read_double);
+        if (read == size) return std::make_shared<JavaList>(std::move(doubles));
+    } else if (size > 0 && read_long(items[0], n) && read_long(items[size - 1], n)) {
         read = read_numbers(items, size, longs, read_long);
         if (read == size) return std::make_shared<JavaList>(std::move(longs));
     }
@@ -148,10 +154,9 @@ std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
     out.reserve(size);
     out.insert(out.end(), doubles.begin(), doubles.end());
     out.insert(out.end(), longs.begin(), longs.end());
-    const auto snapshot = py::reinterpret_steal<py::object>(PySequence_Tuple(sequence));
-    if (!snapshot) throw py::error_already_set();
-    for (size_t i = read; i < size; ++i)
-        out.push_back(to_value(PyTuple_GET_ITEM(snapshot.ptr(), static_cast<Py_ssize_t>(i))));
+    for (auto i = static_cast<Py_ssize_t>(read); i < PySequence_Fast_GET_SIZE(sequence); ++i)
+        out.push_back(
+            to_value(py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(sequence, i))));
     return boxed_java_list(std::move(out));
 }
 

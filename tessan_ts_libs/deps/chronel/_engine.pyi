@@ -404,29 +404,29 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:169."""
+    """Bound at engine/gateway/values.cc:174."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> float:
         """__getitem__(self: DoubleArray, arg0: object) -> float
 
-        Bound at engine/gateway/values.cc:178."""
+        Bound at engine/gateway/values.cc:183."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(self: DoubleArray, arg0: object) -> None"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: DoubleArray) -> Iterator
 
-        Bound at engine/gateway/values.cc:192."""
+        Bound at engine/gateway/values.cc:197."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: DoubleArray) -> int
 
-        Bound at engine/gateway/values.cc:177."""
+        Bound at engine/gateway/values.cc:182."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: DoubleArray) -> str
 
-        Bound at engine/gateway/values.cc:198."""
+        Bound at engine/gateway/values.cc:203."""
     def __setitem__(self, *args: Any, **kwargs: Any) -> None:
         """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/values.cc:182."""
+        Bound at engine/gateway/values.cc:187."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:242.
@@ -509,7 +509,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:317."""
+    """Bound at engine/gateway/values.cc:322."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -948,96 +948,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:151."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:207."""
+    """Bound at engine/gateway/values.cc:212."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:233."""
+        Bound at engine/gateway/values.cc:238."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:235."""
+        Bound at engine/gateway/values.cc:240."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:210."""
+        Bound at engine/gateway/values.cc:215."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: object) -> object
 
-        Bound at engine/gateway/values.cc:224."""
+        Bound at engine/gateway/values.cc:229."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:208."""
+        Bound at engine/gateway/values.cc:213."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaList) -> str
 
-        Bound at engine/gateway/values.cc:241."""
+        Bound at engine/gateway/values.cc:246."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:215."""
+        Bound at engine/gateway/values.cc:220."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:209."""
+        Bound at engine/gateway/values.cc:214."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:256."""
+    """Bound at engine/gateway/values.cc:261."""
     def __contains__(self, *args: Any, **kwargs: Any) -> bool:
         """__contains__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:273."""
+        Bound at engine/gateway/values.cc:278."""
     def __eq__(self, *args: Any, **kwargs: Any) -> bool:
         """__eq__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:303."""
+        Bound at engine/gateway/values.cc:308."""
     def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
         """__getitem__(self: JavaMap, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:259."""
+        Bound at engine/gateway/values.cc:264."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self, *args: Any, **kwargs: Any) -> Any:
         """__iter__(self: JavaMap) -> Iterator
 
-        Bound at engine/gateway/values.cc:296."""
+        Bound at engine/gateway/values.cc:301."""
     def __len__(self, *args: Any, **kwargs: Any) -> int:
         """__len__(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:257."""
+        Bound at engine/gateway/values.cc:262."""
     def __repr__(self, *args: Any, **kwargs: Any) -> str:
         """__repr__(self: JavaMap) -> str
 
-        Bound at engine/gateway/values.cc:309."""
+        Bound at engine/gateway/values.cc:314."""
     def containsKey(self, *args: Any, **kwargs: Any) -> bool:
         """containsKey(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:271."""
+        Bound at engine/gateway/values.cc:276."""
     def get(self, *args: Any, **kwargs: Any) -> Any:
         """get(self: JavaMap, key: object, default: object = None) -> object
 
-        Bound at engine/gateway/values.cc:264."""
+        Bound at engine/gateway/values.cc:269."""
     def items(self, *args: Any, **kwargs: Any) -> list:
         """items(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:289."""
+        Bound at engine/gateway/values.cc:294."""
     def keys(self, *args: Any, **kwargs: Any) -> list:
         """keys(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:275."""
+        Bound at engine/gateway/values.cc:280."""
     def size(self, *args: Any, **kwargs: Any) -> int:
         """size(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:258."""
+        Bound at engine/gateway/values.cc:263."""
     def values(self, *args: Any, **kwargs: Any) -> list:
         """values(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:282."""
+        Bound at engine/gateway/values.cc:287."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:142.

@@ -163,6 +163,7 @@ def _key(values):
         pytest.param([1, None, 2], id="null-among-longs"),
         pytest.param([0.5, None], id="null-after-doubles"),
         pytest.param([1.5, "a", 2], id="text-among-numbers"),
+        pytest.param([0.0, -0.0, -0.0, 0.0, 1.0, 1.0, math.nan, math.nan], id="equal-neighbours"),
         pytest.param([], id="empty"),
     ],
 )
@@ -175,7 +176,7 @@ def test_lists_come_back_element_for_element_however_they_are_read(items, contai
         assert _key(j) == _key(expected)
         assert _key([j[i] for i in range(len(j))]) == _key(expected)
         assert _key([j.get(i) for i in range(len(j))]) == _key(expected)
-        assert _key(j[::-1]) == _key(expected[::-1])
+        assert _key(j[::-1]) == _key(expected[::-1]) and _key(j[1:-1]) == _key(expected[1:-1])
         assert _key(j[-1:]) == _key(expected[-1:]) and repr(j) == repr(expected)
     assert made == boxed
 
@@ -188,7 +189,7 @@ def test_integers_beyond_64_bits_are_refused_wherever_they_stand(items):
         _engine.java_list(items)
 
 
-def test_a_list_is_converted_as_it_stood_when_the_conversion_began():
+def test_a_list_changed_during_its_conversion_is_read_as_python_iterates_it():
     items = [1.5, 2.5]
     made = _engine.java_list(items)
     items[0] = "changed"
@@ -207,5 +208,4 @@ def test_a_list_is_converted_as_it_stood_when_the_conversion_began():
     odd = Odd()
     items[:] = [1, odd] + [2.5] * 1000
     made = _engine.java_list(items)
-    assert items == [] and len(made) == 1002
-    assert made[0] == 1 and made[1] is odd and list(made)[2:] == [2.5] * 1000
+    assert items == [] and len(made) == 2 and made[0] == 1 and made[1] is odd
