@@ -30,13 +30,14 @@ std::vector<double> fluss(const std::vector<long long> &index, long long m) {
         arc[std::min(i, j)] += 1;
         arc[std::max(i, j)] -= 1;
     }
-    std::vector<double> curve(index.size());
-    long long crossing = 0;
+    std::vector<double> curve(index.size(), 1.0);
+    // The ideal count 2k(n - k)/n is 0 only at k = 0, whose value stays 1.
+    long long crossing = count > 0 ? arc[0] : 0;
     const double length = double(count);
-    for (long long k = 0; k < count; ++k) {
+    for (long long k = 1; k < count; ++k) {
         crossing += arc[k];
         const double ideal = 2.0 * double(k) * (length - double(k)) / length;
-        curve[k] = ideal == 0 ? 1.0 : std::min(double(crossing) / ideal, 1.0);
+        curve[k] = std::min(double(crossing) / ideal, 1.0);
     }
     if (m > 0) {
         const std::size_t edge =
