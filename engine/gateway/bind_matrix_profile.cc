@@ -119,14 +119,13 @@ void bind_matrix_profile(py::module_ &m) {
                         "The corrected arc curve of a profile index over windows of `m`.",
                         {"index", "m"}},
                        [](py::object index, py::object w) {
-                           const auto idx = longs_of(index, "PythonConnector.fluss index");
-                           const long long window = to_long(w, "PythonConnector.fluss m");
-                           std::vector<double> curve;
-                           {
-                               LongCall call;
-                               curve = ml::fluss(idx, window);
-                           }
-                           return java_list_of(curve);
+                           auto curve = with_longs(
+                               index, "PythonConnector.fluss index", [&](const auto &idx) {
+                                   const long long window = to_long(w, "PythonConnector.fluss m");
+                                   LongCall call;
+                                   return ml::fluss(idx, window);
+                               });
+                           return std::make_shared<JavaList>(std::move(curve));
                        })
         .static_method(
             {"motifs",

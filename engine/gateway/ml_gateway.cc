@@ -10,44 +10,58 @@ namespace py = pybind11;
 
 namespace tse::gateway {
 
-std::vector<double> doubles_of(py::handle list, const std::string &what) {
-    const auto &items = bound_arg<JavaList>(list, what + " must be a JavaList").items();
-    std::vector<double> out;
+namespace {
+
+[[noreturn]] void not_a_number(const Value &v, std::size_t i, const std::string &what) {
+    fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ", value_kind_name(v.kind()),
+         ", not a number");
+}
+
+double double_element(const Value &v, std::size_t i, const std::string &what) {
+    if (v.is_number()) return v.as_double();
+    if (!v.is_null()) not_a_number(v, i, what);
+    return NAN;
+}
+
+// A long as it is; an integral double up to 9e15, where doubles still hold every integer.
+long long long_element(const Value &v, std::size_t i, const std::string &what) {
+    if (v.kind() == ValueKind::Long) return v.as_long();
+    const double d = double_element(v, i, what);
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
+        fail(ErrorKind::IllegalArgument, what, ": element ", i, "=", d, " is not an integer");
+    return static_cast<long long>(d);
+}
+
+// Every element of a list of engine values through `convert`.
+template <class Number, class Convert>
+std::vector<Number> each_of(const List &items, const std::string &what, Convert convert) {
+    std::vector<Number> out;
     out.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Value &v = items[i];
-        if (v.kind() == ValueKind::Null)
-            out.push_back(NAN);
-        else if (v.is_number())
-            out.push_back(v.as_double());
-        else
-            fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ",
-                 value_kind_name(v.kind()), ", not a number");
-    }
+    for (std::size_t i = 0; i < items.size(); ++i) out.push_back(convert(items[i], i, what));
     return out;
 }
 
+}  // namespace
+
+std::vector<double> doubles_of(py::handle list, const std::string &what) {
+    const auto &l = bound_arg<JavaList>(list, what + " must be a JavaList");
+    if (const auto *numbers = l.doubles()) return *numbers;
+    if (const auto *numbers = l.longs())
+        return std::vector<double>(numbers->begin(), numbers->end());
+    return each_of<double>(l.items(), what, double_element);
+}
+
 std::vector<long long> longs_of(py::handle list, const std::string &what) {
-    if (!py::isinstance<JavaList>(list))
-        fail(ErrorKind::IllegalArgument, what, " must be a JavaList, got ", type_name(list));
-    const auto &items = list.cast<const JavaList &>().items();
-    std::vector<long long> out;
-    out.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Value &v = items[i];
-        if (v.kind() == ValueKind::Long && std::llabs(v.as_long()) <= 9'000'000'000'000'000LL) {
-            out.push_back(v.as_long());
-            continue;
-        }
-        const double d = v.is_number() ? v.as_double() : NAN;
-        if (!v.is_number() && !v.is_null())
-            fail(ErrorKind::IllegalArgument, what, ": element ", i, " is a ",
-                 value_kind_name(v.kind()), ", not a number");
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
-            fail(ErrorKind::IllegalArgument, what, ": element ", i, "=", d, " is not an integer");
-        out.push_back(static_cast<long long>(d));
+    const auto &l = bound_arg<JavaList>(list, what + " must be a JavaList");
+    if (const auto *numbers = l.longs()) return *numbers;
+    if (const auto *numbers = l.doubles()) {
+        std::vector<long long> out;
+        out.reserve(numbers->size());
+        for (std::size_t i = 0; i < numbers->size(); ++i)
+            out.push_back(long_element(Value((*numbers)[i]), i, what));
+        return out;
     }
-    return out;
+    return each_of<long long>(l.items(), what, long_element);
 }
 
 }  // namespace tse::gateway

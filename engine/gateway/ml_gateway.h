@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "tse/core/value.h"
 #include "values.h"
 
@@ -16,8 +17,16 @@ namespace tse::gateway {
 
 // An engine list of numbers as doubles (null as NaN); anything else is refused naming `what`.
 std::vector<double> doubles_of(pybind11::handle list, const std::string &what);
-// An engine list of integral numbers as longs.
+// An engine list of integral numbers as longs (integral doubles up to 9e15).
 std::vector<long long> longs_of(pybind11::handle list, const std::string &what);
+// `use(longs)` with the longs of the list: its own array when it holds longs unboxed (the list
+// outlives the call), else those of longs_of.
+template <class Use>
+auto with_longs(pybind11::handle list, const std::string &what, Use use) {
+    if (const auto *held = bound<JavaList>(list))
+        if (const auto *numbers = held->longs()) return use(*numbers);
+    return use(longs_of(list, what));
+}
 
 template <class T>
 std::shared_ptr<JavaList> java_list_of(const std::vector<T> &items) {

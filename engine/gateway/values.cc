@@ -6,12 +6,30 @@
 #include "binding.h"
 #include "bindings.h"
 #include "convert.h"
+#include "python_numbers.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 
 namespace py = pybind11;
 
 namespace tse::gateway {
+
+std::size_t JavaList::size() const {
+    if (const auto *numbers = doubles()) return numbers->size();
+    if (const auto *numbers = longs()) return numbers->size();
+    return boxed_->size();
+}
+
+const std::shared_ptr<const List> &JavaList::shared() const {
+    if (std::holds_alternative<std::monostate>(numbers_)) return boxed_;
+    std::call_once(boxing_, [this] {
+        List out;
+        if (const auto *numbers = doubles()) out.assign(numbers->begin(), numbers->end());
+        if (const auto *numbers = longs()) out.assign(numbers->begin(), numbers->end());
+        boxed_ = std::make_shared<const List>(std::move(out));
+    });
+    return boxed_;
+}
 
 namespace {
 
@@ -28,12 +46,118 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
     return static_cast<size_t>(i);
 }
 
-py::list python_list(const List &items) {
-    py::list out(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+// A new Python list of the `count` elements from `from` on.
+py::list python_list(const JavaList &l, size_t from, size_t count) {
+    if (const auto *numbers = l.doubles()) return python_numbers(numbers->data() + from, count);
+    if (const auto *numbers = l.longs()) return python_numbers(numbers->data() + from, count);
+    const List &items = l.items();
+    py::list out(count);
+    for (size_t i = 0; i < count; ++i)
         PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
-                        from_value(items[i]).release().ptr());
+                        from_value(items[from + i]).release().ptr());
     return out;
+}
+
+py::list python_list(const JavaList &l) { return python_list(l, 0, l.size()); }
+
+// A slice is a new Python list; one of consecutive elements is made without a whole copy first.
+py::list python_slice(const JavaList &l, py::handle slice) {
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(slice.ptr(), &start, &stop, &step) < 0) throw py::error_already_set();
+    const Py_ssize_t count =
+        PySlice_AdjustIndices(static_cast<Py_ssize_t>(l.size()), &start, &stop, step);
+    if (step != 1) return python_list(l)[slice];
+    return python_list(l, static_cast<size_t>(start), static_cast<size_t>(count));
+}
+
+py::object element(const JavaList &l, size_t i) {
+    if (const auto *numbers = l.doubles()) return py::float_((*numbers)[i]);
+    if (const auto *numbers = l.longs()) return py::int_((*numbers)[i]);
+    return from_value(l.items()[i]);
+}
+
+// Reads items from the first on while `read` takes them as numbers; answers how many it took.
+template <class Number, class Read>
+size_t read_numbers(PyObject *const *items, size_t size, std::vector<Number> &out, Read read) {
+    out.resize(size);
+    Number *to = out.data();
+    for (size_t i = 0; i < size; ++i) {
+        if (!read(items[i], to[i])) {
+            out.resize(i);
+            return i;
+        }
+    }
+    return size;
+}
+
+// The same kinds as to_value gives: a float (or subclass) is a double, and an int (or subclass,
+// bools aside) inside the 64-bit range a long. Neither reading runs Python code.
+bool read_double(PyObject *item, double &out) {
+    if (!PyFloat_Check(item)) return false;
+    out = PyFloat_AS_DOUBLE(item);
+    return true;
+}
+
+// An int of at most one digit (nearly every int a list holds) read in place, without a call.
+bool read_small_int(PyObject *item, long long &out) {
+#if PY_VERSION_HEX >= 0x030C0000
+    auto *n = reinterpret_cast<PyLongObject *>(item);
+    if (!PyUnstable_Long_IsCompact(n)) return false;
+    out = PyUnstable_Long_CompactValue(n);
+#else
+    const Py_ssize_t digits = Py_SIZE(item);  // negative for a negative int
+    if (digits < -1 || digits > 1) return false;
+    out =
+        digits == 0
+            ? 0
+            : digits * static_cast<long long>(reinterpret_cast<PyLongObject *>(item)->ob_digit[0]);
+#endif
+    return true;
+}
+
+bool read_long(PyObject *item, long long &out) {
+    if (!PyLong_Check(item) || PyBool_Check(item)) return false;
+    if (read_small_int(item, out)) return true;
+    int overflow = 0;
+    out = PyLong_AsLongLongAndOverflow(item, &overflow);
+    return overflow == 0;
+}
+
+// An engine list of the values, refused when it nests deeper than the limit.
+std::shared_ptr<JavaList> boxed_java_list(List items) {
+    Value list(std::move(items));
+    check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
+    return std::make_shared<JavaList>(list.list_ptr());
+}
+
+// A list or tuple as an engine list. Numbers of one kind stay unboxed; otherwise the numbers
+// read so far are boxed and the rest converted one by one. Converting an element may run Python
+// code that changes the list, so each element is held while it is converted and the length is
+// read afresh, as Python's own iteration does.
+std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
+    PyObject *const *items = PySequence_Fast_ITEMS(sequence);
+    const auto size = static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence));
+    std::vector<double> doubles;
+    std::vector<long long> longs;
+    // Ends of one kind make a list of numbers likely; any other list skips the attempt.
+    double d = 0;
+    long long n = 0;
+    size_t read = 0;
+    if (size > 0 && read_double(items[0], d) && read_double(items[size - 1], d)) {
+        read = read_numbers(items, size, doubles, read_double);
+        if (read == size) return std::make_shared<JavaList>(std::move(doubles));
+    } else if (size > 0 && read_long(items[0], n) && read_long(items[size - 1], n)) {
+        read = read_numbers(items, size, longs, read_long);
+        if (read == size) return std::make_shared<JavaList>(std::move(longs));
+    }
+    List out;
+    out.reserve(size);
+    out.insert(out.end(), doubles.begin(), doubles.end());
+    out.insert(out.end(), longs.begin(), longs.end());
+    for (auto i = static_cast<Py_ssize_t>(read); i < PySequence_Fast_GET_SIZE(sequence); ++i)
+        out.push_back(
+            to_value(py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(sequence, i))));
+    return boxed_java_list(std::move(out));
 }
 
 py::object key_object(const Record::Key &key) {
@@ -91,37 +215,41 @@ void bind_double_array(py::module_ &m) {
 
 void bind_java_list(py::module_ &m) {
     EngineClass<JavaList, std::shared_ptr<JavaList>>(m, "JavaList", "JavaList")
-        .special({"__len__", "The number of elements."},
-                 [](const JavaList &l) { return l.items().size(); })
-        .method({"size", "The number of elements."},
-                [](const JavaList &l) { return l.items().size(); })
+        .special({"__len__", "The number of elements."}, [](const JavaList &l) { return l.size(); })
+        .method({"size", "The number of elements."}, [](const JavaList &l) { return l.size(); })
         .special({"__getitem__", "The element at `index`, or a Python list of a slice.", {"index"}},
                  [](const JavaList &l, py::object index) -> py::object {
-                     if (PySlice_Check(index.ptr())) return python_list(l.items())[index];
-                     return from_value(l.items()[element_index(index, l.items().size(), true)]);
+                     if (PySlice_Check(index.ptr())) return python_slice(l, index);
+                     return element(l, element_index(index, l.size(), true));
                  })
         .method({"get", "The element at `index`.", {"index"}},
                 [](const JavaList &l, py::object index) -> py::object {
                     long long i = to_long(index, "JavaList.get index");
-                    if (i < 0 || static_cast<size_t>(i) >= l.items().size()) {
+                    if (i < 0 || static_cast<size_t>(i) >= l.size()) {
                         fail(ErrorKind::NoSuchElement, "JavaList.get: index ", i,
-                             " out of range for size ", l.items().size());
+                             " out of range for size ", l.size());
                     }
-                    return from_value(l.items()[static_cast<size_t>(i)]);
+                    return element(l, static_cast<size_t>(i));
                 })
         .special({"__iter__", "An iterator over the elements."},
-                 [](const JavaList &l) { return py::iter(python_list(l.items())); })
+                 [](py::object self) -> py::object {
+                     const auto &l = self.cast<const JavaList &>();
+                     if (const auto *numbers = l.doubles())
+                         return number_iterator(self, numbers->data(), numbers->size());
+                     if (const auto *numbers = l.longs())
+                         return number_iterator(self, numbers->data(), numbers->size());
+                     return py::iter(python_list(l));
+                 })
         .special({"__contains__", "Whether `value` is an element.", {"value"}},
-                 [](const JavaList &l, py::object v) { return python_list(l.items()).contains(v); })
+                 [](const JavaList &l, py::object v) { return python_list(l).contains(v); })
         .special({"__eq__", "Whether `other` is a JavaList or list of equal elements.", {"other"}},
                  [](const JavaList &l, py::object other) {
                      if (const auto *list = bound<JavaList>(other))
                          return l.items() == list->items();
-                     return PyList_Check(other.ptr()) && python_list(l.items()).equal(other);
+                     return PyList_Check(other.ptr()) && python_list(l).equal(other);
                  })
-        .special({"__repr__", "The list, as text."}, [](const JavaList &l) {
-            return py::repr(python_list(l.items())).cast<std::string>();
-        });
+        .special({"__repr__", "The list, as text."},
+                 [](const JavaList &l) { return py::repr(python_list(l)).cast<std::string>(); });
 }
 
 void bind_java_map(py::module_ &m) {
@@ -209,21 +337,12 @@ void bind_values(py::module_ &m) {
          "A JavaList holding the elements of `items`, in order, converted to engine values.",
          {"items"}},
         [](py::iterable items) {
+            if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr()))
+                return java_list_of_sequence(items.ptr());
             List out;
-            if (PyList_CheckExact(items.ptr()) || PyTuple_CheckExact(items.ptr())) {
-                // The common case, read without the iterator protocol.
-                PyObject *sequence = items.ptr();
-                const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence);
-                out.reserve(static_cast<size_t>(size));
-                for (Py_ssize_t i = 0; i < size; ++i)
-                    out.push_back(to_value(PySequence_Fast_GET_ITEM(sequence, i)));
-            } else {
-                out.reserve(py::len_hint(items));
-                for (py::handle item : items) out.push_back(to_value(item));
-            }
-            Value list(std::move(out));
-            check_nesting(nesting_of(list), ErrorKind::IllegalArgument, "java_list");
-            return std::make_shared<JavaList>(list.list_ptr());
+            out.reserve(py::len_hint(items));
+            for (py::handle item : items) out.push_back(to_value(item));
+            return boxed_java_list(std::move(out));
         });
     define_function(
         m,

@@ -1,113 +1,109 @@
 # tessan_ts_libs/deps/chronel/_engine.pyi
 # Generated from the built gateway by scripts/engine_stub.py; run it again after changing a binding.
-from typing import Any, overload
+from typing import Any
 
 ALIAS_ROOT: str
 CANONICAL_ROOT: str
-def binding_sites() -> dict:
-    """A new dict from bound class or method ("TimeSeries.map") to the file and line that bind it."""
-def construct_directly(cls: Any) -> None:
-    """Lets calls of `cls`, a subclass of ObservationFields that makes its instances as ObservationFields does, skip the generic class call.
-    Bound at engine/gateway/python_observation.cc:240."""
-def engine_observations(items: list, pythonClass: Any) -> list:
-    """The engine observation of each item, those of exactly `pythonClass` read from their fields.
-    Bound at engine/gateway/bind_collections.cc:269."""
-def java_list(items: Any) -> JavaList:
-    """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:206."""
-def java_map(items: dict) -> JavaMap:
-    """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:228."""
-def registry() -> dict:
-    """A new dict from dotted engine name to bound class."""
-def set_process_context(context: Any) -> None:
-    """Tells the observations the context that lives as long as the process, so that one holding it and plain values stays out of cycle collection.
-    Bound at engine/gateway/python_observation.cc:256."""
+def binding_sites(*args: Any, **kwargs: Any) -> dict:
+    """binding_sites() -> dict
+    A new dict from bound class or method ("TimeSeries.map") to the file and line that bind it."""
+def construct_directly(*args: Any, **kwargs: Any) -> None:
+    """construct_directly(arg0: handle) -> None
+    Lets calls of `cls`, a subclass of ObservationFields that makes its instances as ObservationFields does, skip the generic class call."""
+def engine_observations(*args: Any, **kwargs: Any) -> list:
+    """engine_observations(arg0: list, arg1: handle) -> list"""
+def java_list(*args: Any, **kwargs: Any) -> JavaList:
+    """java_list(arg0: Iterable) -> JavaList
+    A JavaList holding the elements of `items`, in order, converted to engine values."""
+def java_map(*args: Any, **kwargs: Any) -> JavaMap:
+    """java_map(arg0: dict) -> JavaMap
+    A JavaMap holding the entries of `items`, in order, converted to engine values."""
+def registry(*args: Any, **kwargs: Any) -> dict:
+    """registry() -> dict
+    A new dict from dotted engine name to bound class."""
+def set_process_context(*args: Any, **kwargs: Any) -> None:
+    """set_process_context(arg0: handle) -> None
+    Tells the observations the context that lives as long as the process, so that one holding it and plain values stays out of cycle collection."""
 
 class Algorithm(object):
     """Bound at engine/gateway/bind_forecasting.cc:87."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The algorithm, its kind and settings, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Algorithm) -> str
 
         Bound at engine/gateway/bind_forecasting.cc:89."""
-    def kind(self) -> str:
-        """The kind of model the algorithm builds.
+    def kind(self, *args: Any, **kwargs: Any) -> str:
+        """kind(self: Algorithm) -> str
 
         Bound at engine/gateway/bind_forecasting.cc:88."""
 
 class Algorithms(object):
-    """Bound at engine/gateway/bind_forecasting.cc:109.
+    """Bound at engine/gateway/bind_forecasting.cc:108.
     Registered as com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def arima(errorHorizonLength: Any, useFullErrorHistory: Any, forceModel: Any, minTrainingData: Any, pMin: Any, pMax: Any, d: Any, qMin: Any, qMax: Any) -> Algorithm:
-        """The ARIMA algorithm.
+    def arima(*args: Any, **kwargs: Any) -> Algorithm:
+        """arima(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> Algorithm
 
-        Bound at engine/gateway/bind_forecasting.cc:134."""
+        Bound at engine/gateway/bind_forecasting.cc:130."""
     @staticmethod
-    def arma(minTrainingData: Any, pMin: Any, pMax: Any, qMin: Any, qMax: Any) -> Algorithm:
-        """The ARMA algorithm.
+    def arma(*args: Any, **kwargs: Any) -> Algorithm:
+        """arma(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> Algorithm
 
-        Bound at engine/gateway/bind_forecasting.cc:139."""
+        Bound at engine/gateway/bind_forecasting.cc:131."""
     @staticmethod
-    def auto(minTrainingData: Any, errorHistoryLength: Any) -> Algorithm:
-        """The algorithm that picks the best of the others on the data.
-
-        Bound at engine/gateway/bind_forecasting.cc:142."""
-    @staticmethod
-    def bats(trainingSampleSize: Any, boxCoxTransform: Any) -> Algorithm:
-        """The BATS algorithm.
+    def auto(*args: Any, **kwargs: Any) -> Algorithm:
+        """auto(arg0: object, arg1: object) -> Algorithm
 
         Bound at engine/gateway/bind_forecasting.cc:132."""
     @staticmethod
-    def holtWinters(keywords: Any) -> Algorithm:
-        """The Holt-Winters algorithm with the settings of a map of keywords.
+    def bats(*args: Any, **kwargs: Any) -> Algorithm:
+        """bats(arg0: object, arg1: object) -> Algorithm
 
-        Bound at engine/gateway/bind_forecasting.cc:110."""
+        Bound at engine/gateway/bind_forecasting.cc:129."""
+    @staticmethod
+    def holtWinters(*args: Any, **kwargs: Any) -> Algorithm:
+        """holtWinters(arg0: object) -> Algorithm
+
+        Bound at engine/gateway/bind_forecasting.cc:109."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:340.
+    """Bound at engine/gateway/bind_mining.cc:302.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def load(inputStream: FileInputStream) -> BexmoraModel:
-        """The model read from an input stream.
+    def load(*args: Any, **kwargs: Any) -> BexmoraModel:
+        """load(arg0: FileInputStream) -> BexmoraModel
 
-        Bound at engine/gateway/bind_mining.cc:288."""
-    def maxLength(self) -> int:
-        """The longest sequence mined.
+        Bound at engine/gateway/bind_mining.cc:255."""
+    def maxLength(self, *args: Any, **kwargs: Any) -> int:
+        """maxLength(self: BexmoraModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:342."""
-    def minLift(self) -> float:
-        """The smallest lift a pattern was mined at.
+        Bound at engine/gateway/bind_mining.cc:304."""
+    def minLift(self, *args: Any, **kwargs: Any) -> float:
+        """minLift(self: BexmoraModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:344."""
-    def minSupport(self) -> float:
-        """The smallest support a pattern was mined at.
+        Bound at engine/gateway/bind_mining.cc:305."""
+    def minSupport(self, *args: Any, **kwargs: Any) -> float:
+        """minSupport(self: BexmoraModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:271."""
-    @overload
-    def save(self, outputStream: FileOutputStream) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:240."""
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: BexmoraModel, arg0: FileOutputStream) -> None
+        save(self: BexmoraModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    @overload
-    def save(self, path: str) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:241."""
+    def sequences(self, *args: Any, **kwargs: Any) -> Any:
+        """sequences(self: BexmoraModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    def sequences(self) -> Any:
-        """The patterns of the model.
+        Bound at engine/gateway/bind_mining.cc:239."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: BexmoraModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:269."""
-    def toString(self) -> str:
-        """The model, as text.
-
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -115,57 +111,52 @@ class BinaryReducer(EngineObject):
         """__init__(...)"""
 
 class ClusteringPythonConnector(object):
-    """Bound at engine/gateway/bind_kshape.cc:200.
+    """Bound at engine/gateway/bind_kshape.cc:186.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def deserializeFormadel(text: Any) -> KShapeModel:
-        """The model written by `serializeFormadel`.
+    def deserializeFormadel(*args: Any, **kwargs: Any) -> KShapeModel:
+        """deserializeFormadel(arg0: object) -> KShapeModel
 
-        Bound at engine/gateway/bind_kshape.cc:209."""
+        Bound at engine/gateway/bind_kshape.cc:194."""
     @staticmethod
-    def serializeFormadel(model: Any) -> str:
-        """The model, as text `deserializeFormadel` reads.
+    def serializeFormadel(*args: Any, **kwargs: Any) -> str:
+        """serializeFormadel(arg0: object) -> str
 
-        Bound at engine/gateway/bind_kshape.cc:201."""
+        Bound at engine/gateway/bind_kshape.cc:187."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:336.
+    """Bound at engine/gateway/bind_mining.cc:298.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def load(inputStream: FileInputStream) -> CrebbolinModel:
-        """The model read from an input stream.
+    def load(*args: Any, **kwargs: Any) -> CrebbolinModel:
+        """load(arg0: FileInputStream) -> CrebbolinModel
 
-        Bound at engine/gateway/bind_mining.cc:288."""
-    def maxLength(self) -> int:
-        """The longest sequence mined.
+        Bound at engine/gateway/bind_mining.cc:255."""
+    def maxLength(self, *args: Any, **kwargs: Any) -> int:
+        """maxLength(self: CrebbolinModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:338."""
-    def minSupport(self) -> float:
-        """The smallest support a pattern was mined at.
+        Bound at engine/gateway/bind_mining.cc:300."""
+    def minSupport(self, *args: Any, **kwargs: Any) -> float:
+        """minSupport(self: CrebbolinModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:271."""
-    @overload
-    def save(self, outputStream: FileOutputStream) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:240."""
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: CrebbolinModel, arg0: FileOutputStream) -> None
+        save(self: CrebbolinModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    @overload
-    def save(self, path: str) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:241."""
+    def sequences(self, *args: Any, **kwargs: Any) -> Any:
+        """sequences(self: CrebbolinModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    def sequences(self) -> Any:
-        """The patterns of the model.
+        Bound at engine/gateway/bind_mining.cc:239."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: CrebbolinModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:269."""
-    def toString(self) -> str:
-        """The model, as text.
-
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -176,700 +167,652 @@ class CurationPythonConnector(object):
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows around each anchor, the label a range of values.
+    def prepareComplexLabel(*args: Any, **kwargs: Any) -> Any:
+        """prepareComplexLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:251."""
-    @overload
+        Bound at engine/gateway/bind_curation.cc:240."""
     @staticmethod
-    def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
-        """The JSON answer of labelled windows, the labels and the features reduced.
+    def prepareComplexLabelWithReduce(*args: Any, **kwargs: Any) -> Any:
+        """prepareComplexLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object) -> object
+        prepareComplexLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object, arg13: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:261."""
-    @overload
+        Bound at engine/gateway/bind_curation.cc:246."""
     @staticmethod
-    def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any, featureReducer: Any) -> Any:
-        """The JSON answer of labelled windows, the labels and the features reduced.
+    def prepareComplexLabelWithReduceLabelOnly(*args: Any, **kwargs: Any) -> Any:
+        """prepareComplexLabelWithReduceLabelOnly(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:261."""
+        Bound at engine/gateway/bind_curation.cc:258."""
     @staticmethod
-    def prepareComplexLabelWithReduceLabelOnly(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any) -> Any:
-        """The JSON answer of labelled windows, the labels reduced by `labelReducer`.
+    def preparePredictions(*args: Any, **kwargs: Any) -> Any:
+        """preparePredictions(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:279."""
+        Bound at engine/gateway/bind_curation.cc:264."""
     @staticmethod
-    def preparePredictions(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any) -> Any:
-        """The JSON answer of every anchor's window, for prediction.
-
-        Bound at engine/gateway/bind_curation.cc:290."""
-    @overload
-    @staticmethod
-    def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
+    def prepareSimpleLabel(*args: Any, **kwargs: Any) -> Any:
+        """prepareSimpleLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object) -> object
+        prepareSimpleLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object) -> object
 
         Bound at engine/gateway/bind_curation.cc:222."""
-    @overload
     @staticmethod
-    def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
+    def prepareSimpleLabelWithReduce(*args: Any, **kwargs: Any) -> Any:
+        """prepareSimpleLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> object
+        prepareSimpleLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:222."""
-    @overload
-    @staticmethod
-    def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
-        """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
-
-        Bound at engine/gateway/bind_curation.cc:236."""
-    @overload
-    @staticmethod
-    def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
-        """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
-
-        Bound at engine/gateway/bind_curation.cc:236."""
+        Bound at engine/gateway/bind_curation.cc:231."""
 
 class DateTimeFormatter(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:224.
+    """Bound at engine/gateway/bind_collections.cc:209.
     Registered as java.time.format.DateTimeFormatter."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def ofPattern(pattern: Any) -> DateTimeFormatter:
-        """A formatter of date-times written as `pattern`.
+    def ofPattern(*args: Any, **kwargs: Any) -> DateTimeFormatter:
+        """ofPattern(arg0: object) -> DateTimeFormatter
 
-        Bound at engine/gateway/bind_collections.cc:225."""
+        Bound at engine/gateway/bind_collections.cc:210."""
 
 class DescribeReducer(UnaryReducer):
-    """Bound at engine/gateway/bind_series.cc:516.
+    """Bound at engine/gateway/bind_series.cc:461.
     Registered as com.qelmar.dovrane.time_series.core.utils.DescribeReducer."""
-    def __init__(self) -> None:
-        """A reducer to the descriptive statistics of a segment.
-
-        Bound at engine/gateway/bind_series.cc:517."""
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: DescribeReducer) -> None"""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:245.
+    """Bound at engine/gateway/bind_mining.cc:217.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The pattern, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: DiscriminatoryItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:231."""
-    def itemSet(self) -> Any:
-        """The items of the set.
+        Bound at engine/gateway/bind_mining.cc:203."""
+    def itemSet(self, *args: Any, **kwargs: Any) -> Any:
+        """itemSet(self: DiscriminatoryItemSet) -> object
 
-        Bound at engine/gateway/bind_mining.cc:246."""
-    def itemSetID(self) -> int:
-        """The identifier of the item set.
+        Bound at engine/gateway/bind_mining.cc:218."""
+    def itemSetID(self, *args: Any, **kwargs: Any) -> int:
+        """itemSetID(self: DiscriminatoryItemSet) -> int
 
-        Bound at engine/gateway/bind_mining.cc:247."""
-    def statistics(self) -> DiscriminatoryStatistics:
-        """The statistics of the pattern's matches.
+        Bound at engine/gateway/bind_mining.cc:219."""
+    def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
+        """statistics(self: DiscriminatoryItemSet) -> DiscriminatoryStatistics
 
-        Bound at engine/gateway/bind_mining.cc:229."""
-    def toString(self) -> str:
-        """The pattern, as text.
+        Bound at engine/gateway/bind_mining.cc:201."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: DiscriminatoryItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:327.
+    """Bound at engine/gateway/bind_mining.cc:292.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def itemSets(self) -> Any:
-        """The patterns of the model.
+    def itemSets(self, *args: Any, **kwargs: Any) -> Any:
+        """itemSets(self: DiscriminatoryItemSetModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     @staticmethod
-    def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
-        """The model read from an input stream.
+    def load(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
+        """load(arg0: FileInputStream) -> DiscriminatoryItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:288."""
-    def matcher(self) -> ItemSetMatcher:
-        """A matcher of item sets inside the model's duration.
+        Bound at engine/gateway/bind_mining.cc:255."""
+    def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
+        """matcher(self: DiscriminatoryItemSetModel) -> ItemSetMatcher
 
-        Bound at engine/gateway/bind_mining.cc:333."""
-    def maxDuration(self) -> int:
-        """The longest duration an item set may span.
-
-        Bound at engine/gateway/bind_mining.cc:329."""
-    def minLift(self) -> float:
-        """The smallest lift a pattern was mined at.
-
-        Bound at engine/gateway/bind_mining.cc:331."""
-    def minSupport(self) -> float:
-        """The smallest support a pattern was mined at.
-
-        Bound at engine/gateway/bind_mining.cc:271."""
-    @overload
-    def save(self, outputStream: FileOutputStream) -> None:
-        """Writes the model to an output stream or a file path.
-
-        Bound at engine/gateway/bind_mining.cc:273."""
-    @overload
-    def save(self, path: str) -> None:
-        """Writes the model to an output stream or a file path.
-
-        Bound at engine/gateway/bind_mining.cc:273."""
-    def toString(self) -> str:
-        """The model, as text.
+        Bound at engine/gateway/bind_mining.cc:296."""
+    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
+        """maxDuration(self: DiscriminatoryItemSetModel) -> int
 
         Bound at engine/gateway/bind_mining.cc:294."""
+    def minLift(self, *args: Any, **kwargs: Any) -> float:
+        """minLift(self: DiscriminatoryItemSetModel) -> float
+
+        Bound at engine/gateway/bind_mining.cc:295."""
+    def minSupport(self, *args: Any, **kwargs: Any) -> float:
+        """minSupport(self: DiscriminatoryItemSetModel) -> float
+
+        Bound at engine/gateway/bind_mining.cc:240."""
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: DiscriminatoryItemSetModel, arg0: FileOutputStream) -> None
+        save(self: DiscriminatoryItemSetModel, arg0: str) -> None
+
+        Bound at engine/gateway/bind_mining.cc:241."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: DiscriminatoryItemSetModel) -> str
+
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:87.
+    """Bound at engine/gateway/bind_mining.cc:84.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The statistics, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: DiscriminatoryStatistics) -> str
 
-        Bound at engine/gateway/bind_mining.cc:104."""
-    def binaryMatchNormFrequencyLeft(self) -> int:
-        """The share of the left series that match.
-
-        Bound at engine/gateway/bind_mining.cc:93."""
-    def binaryMatchNormFrequencyRight(self) -> int:
-        """The share of the right series that match.
-
-        Bound at engine/gateway/bind_mining.cc:95."""
-    def coverageLeft(self) -> float:
-        """The share of the left observations the matches cover.
-
-        Bound at engine/gateway/bind_mining.cc:97."""
-    def coverageRight(self) -> float:
-        """The share of the right observations the matches cover.
-
-        Bound at engine/gateway/bind_mining.cc:99."""
-    def durationStatistics(self) -> DurationStatistics:
-        """The statistics of the durations of the matches.
+        Bound at engine/gateway/bind_mining.cc:94."""
+    def binaryMatchNormFrequencyLeft(self, *args: Any, **kwargs: Any) -> int:
+        """binaryMatchNormFrequencyLeft(self: DiscriminatoryStatistics) -> int
 
         Bound at engine/gateway/bind_mining.cc:88."""
-    def lift(self) -> float:
-        """How much more often the pattern matches on the left than on the right.
+    def binaryMatchNormFrequencyRight(self, *args: Any, **kwargs: Any) -> int:
+        """binaryMatchNormFrequencyRight(self: DiscriminatoryStatistics) -> int
 
-        Bound at engine/gateway/bind_mining.cc:101."""
-    def originalSizeLeft(self) -> int:
-        """The number of series on the left.
+        Bound at engine/gateway/bind_mining.cc:89."""
+    def coverageLeft(self, *args: Any, **kwargs: Any) -> float:
+        """coverageLeft(self: DiscriminatoryStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:90."""
-    def originalSizeRight(self) -> int:
-        """The number of series on the right.
+    def coverageRight(self, *args: Any, **kwargs: Any) -> float:
+        """coverageRight(self: DiscriminatoryStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:91."""
-    def toString(self) -> str:
-        """The statistics, as text.
+    def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
+        """durationStatistics(self: DiscriminatoryStatistics) -> DurationStatistics
 
-        Bound at engine/gateway/bind_mining.cc:103."""
+        Bound at engine/gateway/bind_mining.cc:85."""
+    def lift(self, *args: Any, **kwargs: Any) -> float:
+        """lift(self: DiscriminatoryStatistics) -> float
+
+        Bound at engine/gateway/bind_mining.cc:92."""
+    def originalSizeLeft(self, *args: Any, **kwargs: Any) -> int:
+        """originalSizeLeft(self: DiscriminatoryStatistics) -> int
+
+        Bound at engine/gateway/bind_mining.cc:86."""
+    def originalSizeRight(self, *args: Any, **kwargs: Any) -> int:
+        """originalSizeRight(self: DiscriminatoryStatistics) -> int
+
+        Bound at engine/gateway/bind_mining.cc:87."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: DiscriminatoryStatistics) -> str
+
+        Bound at engine/gateway/bind_mining.cc:93."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:254.
+    """Bound at engine/gateway/bind_mining.cc:225.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The pattern, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: DiscriminatorySubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:231."""
-    def sequence(self) -> ItemSetSequence:
-        """The item sets of the sequence.
+        Bound at engine/gateway/bind_mining.cc:203."""
+    def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
+        """sequence(self: DiscriminatorySubSequence) -> ItemSetSequence
 
-        Bound at engine/gateway/bind_mining.cc:255."""
-    def sequenceID(self) -> int:
-        """The identifier of the sequence.
+        Bound at engine/gateway/bind_mining.cc:226."""
+    def sequenceID(self, *args: Any, **kwargs: Any) -> int:
+        """sequenceID(self: DiscriminatorySubSequence) -> int
 
-        Bound at engine/gateway/bind_mining.cc:257."""
-    def statistics(self) -> DiscriminatoryStatistics:
-        """The statistics of the pattern's matches.
+        Bound at engine/gateway/bind_mining.cc:227."""
+    def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
+        """statistics(self: DiscriminatorySubSequence) -> DiscriminatoryStatistics
 
-        Bound at engine/gateway/bind_mining.cc:229."""
-    def toString(self) -> str:
-        """The pattern, as text.
+        Bound at engine/gateway/bind_mining.cc:201."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: DiscriminatorySubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class DistanceReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:394.
+    """Bound at engine/gateway/bind_transforms.cc:315.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def dl(function: Any) -> BinaryReducer:
-        """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
+    def dl(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """dl(arg0: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:395."""
+        Bound at engine/gateway/bind_transforms.cc:316."""
     @staticmethod
-    def dtw(function: Any) -> BinaryReducer:
-        """A distance reducer: dynamic time warping, elements compared by `function` or the absolute difference.
+    def dtw(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """dtw(arg0: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:407."""
+        Bound at engine/gateway/bind_transforms.cc:323."""
     @staticmethod
-    def itakuraParallelogramDtw(function: Any, constraint: Any, centerOffset: Any) -> BinaryReducer:
-        """A distance reducer: dynamic time warping inside an Itakura parallelogram.
+    def itakuraParallelogramDtw(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """itakuraParallelogramDtw(arg0: object, arg1: object, arg2: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:421."""
+        Bound at engine/gateway/bind_transforms.cc:332."""
     @staticmethod
-    def jaroWinkler() -> BinaryReducer:
-        """A distance reducer: Jaro-Winkler.
+    def jaroWinkler(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """jaroWinkler() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:403."""
+        Bound at engine/gateway/bind_transforms.cc:321."""
     @staticmethod
-    def manhattan(function: Any) -> BinaryReducer:
-        """A distance reducer: Manhattan, elements compared by `function` or the absolute difference.
+    def manhattan(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """manhattan(arg0: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:430."""
+        Bound at engine/gateway/bind_transforms.cc:339."""
     @staticmethod
-    def sakoeChibaDtw(function: Any, constraint: Any) -> BinaryReducer:
-        """A distance reducer: dynamic time warping inside a Sakoe-Chiba band.
+    def sakoeChibaDtw(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """sakoeChibaDtw(arg0: object, arg1: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:413."""
+        Bound at engine/gateway/bind_transforms.cc:326."""
     @staticmethod
-    def sbd() -> BinaryReducer:
-        """A distance reducer: shape-based distance.
+    def sbd(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """sbd() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:405."""
+        Bound at engine/gateway/bind_transforms.cc:322."""
 
 class Double(object):
-    """Bound at engine/gateway/bind_transforms.cc:500.
+    """Bound at engine/gateway/bind_transforms.cc:397.
     Registered as java.lang.Double."""
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:50."""
-    def __getitem__(self, index: Any) -> float:
-        """The element at `index`.
+    """Bound at engine/gateway/values.cc:174."""
+    def __getitem__(self, *args: Any, **kwargs: Any) -> float:
+        """__getitem__(self: DoubleArray, arg0: object) -> float
 
-        Bound at engine/gateway/values.cc:62."""
-    def __init__(self, size: Any) -> None:
-        """A double array of `size` zeros.
+        Bound at engine/gateway/values.cc:183."""
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: DoubleArray, arg0: object) -> None"""
+    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
+        """__iter__(self: DoubleArray) -> Iterator
 
-        Bound at engine/gateway/values.cc:51."""
-    def __iter__(self) -> Any:
-        """An iterator over the elements.
+        Bound at engine/gateway/values.cc:197."""
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: DoubleArray) -> int
 
-        Bound at engine/gateway/values.cc:78."""
-    def __len__(self) -> int:
-        """The number of elements.
+        Bound at engine/gateway/values.cc:182."""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: DoubleArray) -> str
 
-        Bound at engine/gateway/values.cc:60."""
-    def __repr__(self) -> str:
-        """The array, as text.
+        Bound at engine/gateway/values.cc:203."""
+    def __setitem__(self, *args: Any, **kwargs: Any) -> None:
+        """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/values.cc:84."""
-    def __setitem__(self, index: Any, value: Any) -> None:
-        """Sets the element at `index` to the number `value`.
-
-        Bound at engine/gateway/values.cc:66."""
+        Bound at engine/gateway/values.cc:187."""
 
 class DuplicateReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:297.
+    """Bound at engine/gateway/bind_transforms.cc:242.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def hasDuplicate(value: Any) -> UnaryReducer:
-        """A reducer to whether `value` occurs more than once.
+    def hasDuplicate(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """hasDuplicate(arg0: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:298."""
+        Bound at engine/gateway/bind_transforms.cc:243."""
 
 class DuplicateTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:303.
+    """Bound at engine/gateway/bind_transforms.cc:247.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def combineDuplicateTimeTicks(function: Any) -> Transform:
-        """A transform combining the values at one tick with `function`.
+    def combineDuplicateTimeTicks(*args: Any, **kwargs: Any) -> Transform:
+        """combineDuplicateTimeTicks(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:307."""
+        Bound at engine/gateway/bind_transforms.cc:250."""
     @staticmethod
-    def removeConsecutiveDuplicateValues() -> Transform:
-        """A transform dropping each value equal to the one before.
+    def removeConsecutiveDuplicateValues(*args: Any, **kwargs: Any) -> Transform:
+        """removeConsecutiveDuplicateValues() -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:304."""
+        Bound at engine/gateway/bind_transforms.cc:248."""
 
 class Duration(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:213.
+    """Bound at engine/gateway/bind_collections.cc:198.
     Registered as java.time.Duration."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The duration, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Duration) -> str
 
-        Bound at engine/gateway/bind_collections.cc:220."""
+        Bound at engine/gateway/bind_collections.cc:205."""
     @staticmethod
-    def ofMillis(millis: Any) -> Duration:
-        """A duration of `millis` milliseconds.
+    def ofMillis(*args: Any, **kwargs: Any) -> Duration:
+        """ofMillis(arg0: object) -> Duration
 
-        Bound at engine/gateway/bind_collections.cc:214."""
-    def toMillis(self) -> int:
-        """The duration in milliseconds.
+        Bound at engine/gateway/bind_collections.cc:199."""
+    def toMillis(self, *args: Any, **kwargs: Any) -> int:
+        """toMillis(self: Duration) -> int
 
-        Bound at engine/gateway/bind_collections.cc:219."""
+        Bound at engine/gateway/bind_collections.cc:204."""
 
 class DurationStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:63.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The statistics, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: DurationStatistics) -> str
 
         Bound at engine/gateway/bind_mining.cc:70."""
-    def count(self) -> int:
-        """The number of durations.
+    def count(self, *args: Any, **kwargs: Any) -> int:
+        """count(self: DurationStatistics) -> int
 
         Bound at engine/gateway/bind_mining.cc:68."""
-    def max(self) -> float:
-        """The longest duration.
+    def max(self, *args: Any, **kwargs: Any) -> float:
+        """max(self: DurationStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:65."""
-    def mean(self) -> float:
-        """The mean duration.
+    def mean(self, *args: Any, **kwargs: Any) -> float:
+        """mean(self: DurationStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:66."""
-    def min(self) -> float:
-        """The shortest duration.
+    def min(self, *args: Any, **kwargs: Any) -> float:
+        """min(self: DurationStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:64."""
-    def toString(self) -> str:
-        """The statistics, as text.
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: DurationStatistics) -> str
 
         Bound at engine/gateway/bind_mining.cc:69."""
-    def variance(self) -> float:
-        """The variance of the durations.
+    def variance(self, *args: Any, **kwargs: Any) -> float:
+        """variance(self: DurationStatistics) -> float
 
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:201."""
+    """Bound at engine/gateway/values.cc:322."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class Expression(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:447.
+    """Bound at engine/gateway/bind_transforms.cc:353.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The expression, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Expression) -> str
 
-        Bound at engine/gateway/bind_transforms.cc:460."""
+        Bound at engine/gateway/bind_transforms.cc:360."""
     @staticmethod
-    def and_(left: Any, right: Any) -> Expression:
-        """The expression `left and right`.
+    def and_(*args: Any, **kwargs: Any) -> Expression:
+        """and_(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:472."""
+        Bound at engine/gateway/bind_transforms.cc:372."""
     @staticmethod
-    def constant(value: Any) -> Expression:
-        """The expression of a constant.
+    def constant(*args: Any, **kwargs: Any) -> Expression:
+        """constant(arg0: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:450."""
+        Bound at engine/gateway/bind_transforms.cc:355."""
     @staticmethod
-    def eq(left: Any, right: Any) -> Expression:
-        """The expression `left == right`.
+    def eq(*args: Any, **kwargs: Any) -> Expression:
+        """eq(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:470."""
-    def evaluate(self, value: Any) -> Any:
-        """The expression's value for `value`.
+        Bound at engine/gateway/bind_transforms.cc:370."""
+    def evaluate(self, *args: Any, **kwargs: Any) -> Any:
+        """evaluate(self: Expression, arg0: object) -> object
 
-        Bound at engine/gateway/bind_transforms.cc:457."""
+        Bound at engine/gateway/bind_transforms.cc:358."""
     @staticmethod
-    def ge(left: Any, right: Any) -> Expression:
-        """The expression `left >= right`.
+    def ge(*args: Any, **kwargs: Any) -> Expression:
+        """ge(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:469."""
+        Bound at engine/gateway/bind_transforms.cc:369."""
     @staticmethod
-    def gt(left: Any, right: Any) -> Expression:
-        """The expression `left > right`.
+    def gt(*args: Any, **kwargs: Any) -> Expression:
+        """gt(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:467."""
+        Bound at engine/gateway/bind_transforms.cc:367."""
     @staticmethod
-    def isNull(expression: Any) -> Expression:
-        """The expression testing whether an expression is null.
+    def isNull(*args: Any, **kwargs: Any) -> Expression:
+        """isNull(arg0: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:454."""
+        Bound at engine/gateway/bind_transforms.cc:357."""
     @staticmethod
-    def le(left: Any, right: Any) -> Expression:
-        """The expression `left <= right`.
+    def le(*args: Any, **kwargs: Any) -> Expression:
+        """le(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:468."""
+        Bound at engine/gateway/bind_transforms.cc:368."""
     @staticmethod
-    def lt(left: Any, right: Any) -> Expression:
-        """The expression `left < right`.
+    def lt(*args: Any, **kwargs: Any) -> Expression:
+        """lt(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:466."""
+        Bound at engine/gateway/bind_transforms.cc:366."""
     @staticmethod
-    def ne(left: Any, right: Any) -> Expression:
-        """The expression `left != right`.
+    def ne(*args: Any, **kwargs: Any) -> Expression:
+        """ne(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:471."""
+        Bound at engine/gateway/bind_transforms.cc:371."""
     @staticmethod
-    def not_(expression: Any) -> Expression:
-        """The negation of an expression.
+    def not_(*args: Any, **kwargs: Any) -> Expression:
+        """not_(arg0: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:452."""
+        Bound at engine/gateway/bind_transforms.cc:356."""
     @staticmethod
-    def or_(left: Any, right: Any) -> Expression:
-        """The expression `left or right`.
+    def or_(*args: Any, **kwargs: Any) -> Expression:
+        """or_(arg0: object, arg1: object) -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:474."""
+        Bound at engine/gateway/bind_transforms.cc:373."""
     @staticmethod
-    def value() -> Expression:
-        """The expression of the value under test.
+    def value(*args: Any, **kwargs: Any) -> Expression:
+        """value() -> Expression
 
-        Bound at engine/gateway/bind_transforms.cc:448."""
+        Bound at engine/gateway/bind_transforms.cc:354."""
 
 class Expressions(object):
-    """Bound at engine/gateway/bind_transforms.cc:482.
+    """Bound at engine/gateway/bind_transforms.cc:379.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def toFilterFunction(expression: Any) -> FilterFunction:
-        """A filter function testing an expression.
+    def toFilterFunction(*args: Any, **kwargs: Any) -> FilterFunction:
+        """toFilterFunction(arg0: object) -> FilterFunction
 
-        Bound at engine/gateway/bind_transforms.cc:483."""
+        Bound at engine/gateway/bind_transforms.cc:380."""
 
 class FileInputStream(EngineObject):
     """Bound at engine/gateway/java_io.cc:65.
     Registered as java.io.FileInputStream."""
-    def __init__(self, path: Any) -> None:
-        """An input stream reading the file at `path`.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: FileInputStream, arg0: object) -> None"""
+    def close(self, *args: Any, **kwargs: Any) -> None:
+        """close(self: FileInputStream) -> None
 
-        Bound at engine/gateway/java_io.cc:66."""
-    def close(self) -> None:
-        """Closes the stream.
-
-        Bound at engine/gateway/java_io.cc:72."""
+        Bound at engine/gateway/java_io.cc:71."""
 
 class FileOutputStream(EngineObject):
-    """Bound at engine/gateway/java_io.cc:76.
+    """Bound at engine/gateway/java_io.cc:75.
     Registered as java.io.FileOutputStream."""
-    def __init__(self, path: Any) -> None:
-        """An output stream writing the file at `path`.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: FileOutputStream, arg0: object) -> None"""
+    def close(self, *args: Any, **kwargs: Any) -> None:
+        """close(self: FileOutputStream) -> None
 
-        Bound at engine/gateway/java_io.cc:77."""
-    def close(self) -> None:
-        """Writes what the stream holds and closes it.
+        Bound at engine/gateway/java_io.cc:82."""
+    def flush(self, *args: Any, **kwargs: Any) -> None:
+        """flush(self: FileOutputStream) -> None
 
-        Bound at engine/gateway/java_io.cc:84."""
-    def flush(self) -> None:
-        """Writes what the stream holds to the file.
-
-        Bound at engine/gateway/java_io.cc:83."""
+        Bound at engine/gateway/java_io.cc:81."""
 
 class FilterFunction(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:478."""
+    """Bound at engine/gateway/bind_transforms.cc:376."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def test(self, value: Any) -> bool:
-        """Whether the expression holds for `value`.
+    def test(self, *args: Any, **kwargs: Any) -> bool:
+        """test(self: FilterFunction, arg0: object) -> bool
 
-        Bound at engine/gateway/bind_transforms.cc:479."""
+        Bound at engine/gateway/bind_transforms.cc:377."""
 
 class FluvennaFactory(object):
-    """Bound at engine/gateway/bind_streams.cc:346.
+    """Bound at engine/gateway/bind_streams.cc:295.
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def reader(reader: Any) -> Stream:
-        """A keyed stream read through a keyed reader.
+    def reader(*args: Any, **kwargs: Any) -> Stream:
+        """reader(arg0: object) -> Stream
+        reader(arg0: object, arg1: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:347."""
-    @overload
+        Bound at engine/gateway/bind_streams.cc:296."""
     @staticmethod
-    def reader(reader: Any, trs: Any) -> Stream:
-        """A keyed stream read through a keyed reader.
+    def textFile(*args: Any, **kwargs: Any) -> Stream:
+        """textFile(arg0: object, arg1: object) -> Stream
+        textFile(arg0: object, arg1: object, arg2: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:347."""
-    @overload
-    @staticmethod
-    def textFile(path: Any, parser: Any) -> Stream:
-        """A keyed stream of the lines of a text file, each read by `parser`.
-
-        Bound at engine/gateway/bind_streams.cc:350."""
-    @overload
-    @staticmethod
-    def textFile(path: Any, parser: Any, trs: Any) -> Stream:
-        """A keyed stream of the lines of a text file, each read by `parser`.
-
-        Bound at engine/gateway/bind_streams.cc:350."""
+        Bound at engine/gateway/bind_streams.cc:298."""
 
 class ForecastingPythonConnector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:244.
+    """Bound at engine/gateway/bind_forecasting.cc:223.
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
-        """Trains `model` on comma-separated ticks and values.
+    def bulkTrain(*args: Any, **kwargs: Any) -> None:
+        """bulkTrain(arg0: Vosterin, arg1: object, arg2: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:245."""
+        Bound at engine/gateway/bind_forecasting.cc:224."""
     @staticmethod
-    def deserializeModel(text: Any) -> Vosterin:
-        """The model written by `serializeModel`.
+    def deserializeModel(*args: Any, **kwargs: Any) -> Vosterin:
+        """deserializeModel(arg0: object) -> Vosterin
 
-        Bound at engine/gateway/bind_forecasting.cc:259."""
+        Bound at engine/gateway/bind_forecasting.cc:235."""
     @staticmethod
-    def loadVosterin(path: Any) -> Vosterin:
-        """The model read from the file at `path`.
+    def loadVosterin(*args: Any, **kwargs: Any) -> Vosterin:
+        """loadVosterin(arg0: object) -> Vosterin
 
-        Bound at engine/gateway/bind_forecasting.cc:272."""
+        Bound at engine/gateway/bind_forecasting.cc:247."""
     @staticmethod
-    def saveVosterin(model: Vosterin, path: Any) -> None:
-        """Writes the model to the file at `path`.
+    def saveVosterin(*args: Any, **kwargs: Any) -> None:
+        """saveVosterin(arg0: Vosterin, arg1: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:266."""
+        Bound at engine/gateway/bind_forecasting.cc:242."""
     @staticmethod
-    def serializeModel(model: Vosterin) -> str:
-        """The model, as text `deserializeModel` reads.
+    def serializeModel(*args: Any, **kwargs: Any) -> str:
+        """serializeModel(arg0: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:254."""
+        Bound at engine/gateway/bind_forecasting.cc:231."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:241.
+    """Bound at engine/gateway/bind_mining.cc:213.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The pattern, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: FrequentItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:231."""
-    def itemSet(self) -> Any:
-        """The items of the set.
+        Bound at engine/gateway/bind_mining.cc:203."""
+    def itemSet(self, *args: Any, **kwargs: Any) -> Any:
+        """itemSet(self: FrequentItemSet) -> object
 
-        Bound at engine/gateway/bind_mining.cc:242."""
-    def itemSetID(self) -> int:
-        """The identifier of the item set.
+        Bound at engine/gateway/bind_mining.cc:214."""
+    def itemSetID(self, *args: Any, **kwargs: Any) -> int:
+        """itemSetID(self: FrequentItemSet) -> int
 
-        Bound at engine/gateway/bind_mining.cc:243."""
-    def statistics(self) -> FrequentStatistics:
-        """The statistics of the pattern's matches.
+        Bound at engine/gateway/bind_mining.cc:215."""
+    def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
+        """statistics(self: FrequentItemSet) -> FrequentStatistics
 
-        Bound at engine/gateway/bind_mining.cc:229."""
-    def toString(self) -> str:
-        """The pattern, as text.
+        Bound at engine/gateway/bind_mining.cc:201."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: FrequentItemSet) -> str
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:320.
+    """Bound at engine/gateway/bind_mining.cc:287.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def itemSets(self) -> Any:
-        """The patterns of the model.
+    def itemSets(self, *args: Any, **kwargs: Any) -> Any:
+        """itemSets(self: FrequentItemSetModel) -> object
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:239."""
     @staticmethod
-    def load(inputStream: FileInputStream) -> FrequentItemSetModel:
-        """The model read from an input stream.
+    def load(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
+        """load(arg0: FileInputStream) -> FrequentItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:288."""
-    def matcher(self) -> ItemSetMatcher:
-        """A matcher of item sets inside the model's duration.
+        Bound at engine/gateway/bind_mining.cc:255."""
+    def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
+        """matcher(self: FrequentItemSetModel) -> ItemSetMatcher
 
-        Bound at engine/gateway/bind_mining.cc:324."""
-    def maxDuration(self) -> int:
-        """The longest duration an item set may span.
+        Bound at engine/gateway/bind_mining.cc:290."""
+    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
+        """maxDuration(self: FrequentItemSetModel) -> int
 
-        Bound at engine/gateway/bind_mining.cc:322."""
-    def minSupport(self) -> float:
-        """The smallest support a pattern was mined at.
+        Bound at engine/gateway/bind_mining.cc:289."""
+    def minSupport(self, *args: Any, **kwargs: Any) -> float:
+        """minSupport(self: FrequentItemSetModel) -> float
 
-        Bound at engine/gateway/bind_mining.cc:271."""
-    @overload
-    def save(self, outputStream: FileOutputStream) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:240."""
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: FrequentItemSetModel, arg0: FileOutputStream) -> None
+        save(self: FrequentItemSetModel, arg0: str) -> None
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    @overload
-    def save(self, path: str) -> None:
-        """Writes the model to an output stream or a file path.
+        Bound at engine/gateway/bind_mining.cc:241."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: FrequentItemSetModel) -> str
 
-        Bound at engine/gateway/bind_mining.cc:273."""
-    def toString(self) -> str:
-        """The model, as text.
-
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:261."""
 
 class FrequentStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:74.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The statistics, as text.
-
-        Bound at engine/gateway/bind_mining.cc:83."""
-    def binaryMatchNormFrequency(self) -> int:
-        """The share of the series that match.
-
-        Bound at engine/gateway/bind_mining.cc:78."""
-    def coverage(self) -> float:
-        """The share of the observations the matches cover.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: FrequentStatistics) -> str
 
         Bound at engine/gateway/bind_mining.cc:80."""
-    def durationStatistics(self) -> DurationStatistics:
-        """The statistics of the durations of the matches.
-
-        Bound at engine/gateway/bind_mining.cc:75."""
-    def originalSize(self) -> int:
-        """The number of series mined.
+    def binaryMatchNormFrequency(self, *args: Any, **kwargs: Any) -> int:
+        """binaryMatchNormFrequency(self: FrequentStatistics) -> int
 
         Bound at engine/gateway/bind_mining.cc:77."""
-    def toString(self) -> str:
-        """The statistics, as text.
+    def coverage(self, *args: Any, **kwargs: Any) -> float:
+        """coverage(self: FrequentStatistics) -> float
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:78."""
+    def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
+        """durationStatistics(self: FrequentStatistics) -> DurationStatistics
+
+        Bound at engine/gateway/bind_mining.cc:75."""
+    def originalSize(self, *args: Any, **kwargs: Any) -> int:
+        """originalSize(self: FrequentStatistics) -> int
+
+        Bound at engine/gateway/bind_mining.cc:76."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: FrequentStatistics) -> str
+
+        Bound at engine/gateway/bind_mining.cc:79."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:249.
+    """Bound at engine/gateway/bind_mining.cc:221.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The pattern, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: FrequentSubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:231."""
-    def sequence(self) -> ItemSetSequence:
-        """The item sets of the sequence.
+        Bound at engine/gateway/bind_mining.cc:203."""
+    def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
+        """sequence(self: FrequentSubSequence) -> ItemSetSequence
 
-        Bound at engine/gateway/bind_mining.cc:250."""
-    def sequenceID(self) -> int:
-        """The identifier of the sequence.
+        Bound at engine/gateway/bind_mining.cc:222."""
+    def sequenceID(self, *args: Any, **kwargs: Any) -> int:
+        """sequenceID(self: FrequentSubSequence) -> int
 
-        Bound at engine/gateway/bind_mining.cc:252."""
-    def statistics(self) -> FrequentStatistics:
-        """The statistics of the pattern's matches.
+        Bound at engine/gateway/bind_mining.cc:223."""
+    def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
+        """statistics(self: FrequentSubSequence) -> FrequentStatistics
 
-        Bound at engine/gateway/bind_mining.cc:229."""
-    def toString(self) -> str:
-        """The pattern, as text.
+        Bound at engine/gateway/bind_mining.cc:201."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: FrequentSubSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:202."""
 
 class GeneralReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:290.
+    """Bound at engine/gateway/bind_transforms.cc:237.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def count() -> UnaryReducer:
-        """A reducer to the number of observations.
+    def count(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """count() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:293."""
+        Bound at engine/gateway/bind_transforms.cc:239."""
     @staticmethod
-    def countByValue() -> UnaryReducer:
-        """A reducer to how often each value occurs.
+    def countByValue(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """countByValue() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:291."""
+        Bound at engine/gateway/bind_transforms.cc:238."""
 
 class InitializationStrategies(object):
     """Bound at engine/gateway/bind_kshape.cc:125.
@@ -877,587 +820,553 @@ class InitializationStrategies(object):
     PlusPlus: InitializationStrategies
     Random: InitializationStrategies
     Zero: InitializationStrategies
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is the same strategy.
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: InitializationStrategies, arg0: object) -> bool
 
         Bound at engine/gateway/bind_kshape.cc:132."""
-    def __hash__(self) -> int:
-        """The hash of the strategy.
+    def __hash__(self, *args: Any, **kwargs: Any) -> int:
+        """__hash__(self: InitializationStrategies) -> int
 
         Bound at engine/gateway/bind_kshape.cc:137."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The strategy, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: InitializationStrategies) -> str
 
         Bound at engine/gateway/bind_kshape.cc:127."""
 
 class Interpolator(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:453."""
+    """Bound at engine/gateway/bind_series.cc:418."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class Interpolators(object):
-    """Bound at engine/gateway/bind_series.cc:455.
+    """Bound at engine/gateway/bind_series.cc:420.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def cubic(fillValue: Any) -> Interpolator:
-        """The cubic-spline interpolator, `fillValue` outside the known range.
+    def cubic(*args: Any, **kwargs: Any) -> Interpolator:
+        """cubic(arg0: object) -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:460."""
+        Bound at engine/gateway/bind_series.cc:423."""
     @staticmethod
-    def fill(value: Any) -> Interpolator:
-        """The interpolator that fills every gap with one value.
+    def fill(*args: Any, **kwargs: Any) -> Interpolator:
+        """fill(arg0: object) -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:476."""
+        Bound at engine/gateway/bind_series.cc:429."""
     @staticmethod
-    def linear() -> Interpolator:
-        """The interpolator that draws a line between the neighbours.
+    def linear(*args: Any, **kwargs: Any) -> Interpolator:
+        """linear() -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:456."""
+        Bound at engine/gateway/bind_series.cc:421."""
     @staticmethod
-    def nearest() -> Interpolator:
-        """The interpolator that takes the nearest neighbour's value.
+    def nearest(*args: Any, **kwargs: Any) -> Interpolator:
+        """nearest() -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:458."""
+        Bound at engine/gateway/bind_series.cc:422."""
     @staticmethod
-    def next(defaultValue: Any) -> Interpolator:
-        """The interpolator that takes the next value, `defaultValue` after the last.
+    def next(*args: Any, **kwargs: Any) -> Interpolator:
+        """next(arg0: object) -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:466."""
+        Bound at engine/gateway/bind_series.cc:427."""
     @staticmethod
-    def prev(defaultValue: Any) -> Interpolator:
-        """The interpolator that takes the previous value, `defaultValue` before the first.
+    def prev(*args: Any, **kwargs: Any) -> Interpolator:
+        """prev(arg0: object) -> Interpolator
 
-        Bound at engine/gateway/bind_series.cc:471."""
+        Bound at engine/gateway/bind_series.cc:428."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:201.
+    """Bound at engine/gateway/bind_mining.cc:177.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
-    def __init__(self, maxDuration: Any) -> None:
-        """A matcher of item sets inside `maxDuration` ticks.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: ItemSetMatcher, arg0: object) -> None"""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: ItemSetMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:202."""
-    def __repr__(self) -> str:
-        """The matcher, as text.
+        Bound at engine/gateway/bind_mining.cc:193."""
+    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
+        """matches(self: ItemSetMatcher, arg0: object, arg1: ObservationCollection) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:221."""
-    def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
-        """Whether the item set `itemSet` occurs in the observations inside the duration.
+        Bound at engine/gateway/bind_mining.cc:182."""
+    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
+        """maxDuration(self: ItemSetMatcher) -> int
 
-        Bound at engine/gateway/bind_mining.cc:207."""
-    def maxDuration(self) -> int:
-        """The longest duration a match may span.
+        Bound at engine/gateway/bind_mining.cc:191."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: ItemSetMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:218."""
-    def toString(self) -> str:
-        """The matcher, as text.
-
-        Bound at engine/gateway/bind_mining.cc:220."""
+        Bound at engine/gateway/bind_mining.cc:192."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:351.
+    """Bound at engine/gateway/bind_mining.cc:311.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
-        """The model of the item sets more frequent in `left` than in `right`.
+    def discriminatory(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
+        """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> DiscriminatoryItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:362."""
+        Bound at engine/gateway/bind_mining.cc:320."""
     @staticmethod
-    def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
-        """The model of the item sets frequent in `multiSeries`.
+    def frequent(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
+        """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> FrequentItemSetModel
 
-        Bound at engine/gateway/bind_mining.cc:352."""
+        Bound at engine/gateway/bind_mining.cc:312."""
     @staticmethod
-    def getThreads() -> int:
-        """The threads of this thread's item-set mining calls (0: one per hardware thread).
+    def getThreads(*args: Any, **kwargs: Any) -> int:
+        """getThreads() -> int
 
-        Bound at engine/gateway/bind_mining.cc:393."""
+        Bound at engine/gateway/bind_mining.cc:344."""
     @staticmethod
-    def multiSeries(sequences: Any) -> MultiTimeSeries:
-        """A multi-series of item sets, from a mapping of key to series.
+    def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
+        """multiSeries(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_mining.cc:376."""
+        Bound at engine/gateway/bind_mining.cc:332."""
     @staticmethod
-    def setThreads(threads: Any) -> None:
-        """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
+    def setThreads(*args: Any, **kwargs: Any) -> None:
+        """setThreads(arg0: object) -> None
 
-        Bound at engine/gateway/bind_mining.cc:385."""
+        Bound at engine/gateway/bind_mining.cc:339."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:149.
+    """Bound at engine/gateway/bind_mining.cc:135.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
-    def __init__(self, itemsets: Any) -> None:
-        """A sequence of the item sets in `itemsets`, a list of lists.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: ItemSetSequence, arg0: object) -> None"""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: ItemSetSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:150."""
-    def __repr__(self) -> str:
-        """The sequence, as text.
+        Bound at engine/gateway/bind_mining.cc:152."""
+    def itemsets(self, *args: Any, **kwargs: Any) -> Any:
+        """itemsets(self: ItemSetSequence) -> object
 
-        Bound at engine/gateway/bind_mining.cc:168."""
-    def itemsets(self) -> Any:
-        """The item sets, in order.
+        Bound at engine/gateway/bind_mining.cc:145."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: ItemSetSequence) -> str
 
-        Bound at engine/gateway/bind_mining.cc:161."""
-    def toString(self) -> str:
-        """The sequence, as text.
-
-        Bound at engine/gateway/bind_mining.cc:167."""
+        Bound at engine/gateway/bind_mining.cc:151."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:93."""
-    def __contains__(self, value: Any) -> bool:
-        """Whether `value` is an element.
+    """Bound at engine/gateway/values.cc:212."""
+    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
+        """__contains__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:114."""
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is a JavaList or list of equal elements.
+        Bound at engine/gateway/values.cc:238."""
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: JavaList, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:116."""
-    def __getitem__(self, index: Any) -> Any:
-        """The element at `index`, or a Python list of a slice.
+        Bound at engine/gateway/values.cc:240."""
+    def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
+        """__getitem__(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:98."""
+        Bound at engine/gateway/values.cc:215."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __iter__(self) -> Any:
-        """An iterator over the elements.
+    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
+        """__iter__(self: object) -> object
 
-        Bound at engine/gateway/values.cc:112."""
-    def __len__(self) -> int:
-        """The number of elements.
+        Bound at engine/gateway/values.cc:229."""
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:94."""
-    def __repr__(self) -> str:
-        """The list, as text.
+        Bound at engine/gateway/values.cc:213."""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: JavaList) -> str
 
-        Bound at engine/gateway/values.cc:122."""
-    def get(self, index: Any) -> Any:
-        """The element at `index`.
+        Bound at engine/gateway/values.cc:246."""
+    def get(self, *args: Any, **kwargs: Any) -> Any:
+        """get(self: JavaList, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:103."""
-    def size(self) -> int:
-        """The number of elements.
+        Bound at engine/gateway/values.cc:220."""
+    def size(self, *args: Any, **kwargs: Any) -> int:
+        """size(self: JavaList) -> int
 
-        Bound at engine/gateway/values.cc:96."""
+        Bound at engine/gateway/values.cc:214."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:138."""
-    def __contains__(self, key: Any) -> bool:
-        """Whether `key` has a value.
+    """Bound at engine/gateway/values.cc:261."""
+    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
+        """__contains__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:157."""
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is a JavaMap or dict of equal entries.
+        Bound at engine/gateway/values.cc:278."""
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:187."""
-    def __getitem__(self, key: Any) -> Any:
-        """The value of `key`; KeyError when there is none.
+        Bound at engine/gateway/values.cc:308."""
+    def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
+        """__getitem__(self: JavaMap, arg0: object) -> object
 
-        Bound at engine/gateway/values.cc:143."""
+        Bound at engine/gateway/values.cc:264."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __iter__(self) -> Any:
-        """An iterator over the keys.
+    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
+        """__iter__(self: JavaMap) -> Iterator
 
-        Bound at engine/gateway/values.cc:180."""
-    def __len__(self) -> int:
-        """The number of entries.
+        Bound at engine/gateway/values.cc:301."""
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:139."""
-    def __repr__(self) -> str:
-        """The map, as text.
+        Bound at engine/gateway/values.cc:262."""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: JavaMap) -> str
 
-        Bound at engine/gateway/values.cc:193."""
-    def containsKey(self, key: Any) -> bool:
-        """Whether `key` has a value.
+        Bound at engine/gateway/values.cc:314."""
+    def containsKey(self, *args: Any, **kwargs: Any) -> bool:
+        """containsKey(self: JavaMap, arg0: object) -> bool
 
-        Bound at engine/gateway/values.cc:155."""
-    def get(self, key: Any, default: Any = ...) -> Any:
-        """The value of `key`, or `default`.
+        Bound at engine/gateway/values.cc:276."""
+    def get(self, *args: Any, **kwargs: Any) -> Any:
+        """get(self: JavaMap, key: object, default: object = None) -> object
 
-        Bound at engine/gateway/values.cc:148."""
-    def items(self) -> list:
-        """The (key, value) pairs, in order.
+        Bound at engine/gateway/values.cc:269."""
+    def items(self, *args: Any, **kwargs: Any) -> list:
+        """items(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:173."""
-    def keys(self) -> list:
-        """The keys, in order.
+        Bound at engine/gateway/values.cc:294."""
+    def keys(self, *args: Any, **kwargs: Any) -> list:
+        """keys(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:159."""
-    def size(self) -> int:
-        """The number of entries.
+        Bound at engine/gateway/values.cc:280."""
+    def size(self, *args: Any, **kwargs: Any) -> int:
+        """size(self: JavaMap) -> int
 
-        Bound at engine/gateway/values.cc:141."""
-    def values(self) -> list:
-        """The values, in the order of the keys.
+        Bound at engine/gateway/values.cc:263."""
+    def values(self, *args: Any, **kwargs: Any) -> list:
+        """values(self: JavaMap) -> list
 
-        Bound at engine/gateway/values.cc:166."""
+        Bound at engine/gateway/values.cc:287."""
 
 class KShapeModel(EngineObject):
-    """Bound at engine/gateway/bind_kshape.cc:143.
+    """Bound at engine/gateway/bind_kshape.cc:142.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The model, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: KShapeModel) -> str
 
-        Bound at engine/gateway/bind_kshape.cc:183."""
-    def centroids(self) -> JavaList:
-        """The centroid of each cluster, as observation collections.
-
-        Bound at engine/gateway/bind_kshape.cc:145."""
-    def interClusterDistances(self) -> JavaList:
-        """The distances between the centroids, row by row.
-
-        Bound at engine/gateway/bind_kshape.cc:162."""
-    def intraClusterDistances(self) -> JavaList:
-        """The mean distance inside each cluster.
-
-        Bound at engine/gateway/bind_kshape.cc:160."""
-    @staticmethod
-    def load(inputStream: Any) -> KShapeModel:
-        """The model read from an input stream.
+        Bound at engine/gateway/bind_kshape.cc:178."""
+    def centroids(self, *args: Any, **kwargs: Any) -> JavaList:
+        """centroids(self: KShapeModel) -> JavaList
 
         Bound at engine/gateway/bind_kshape.cc:144."""
-    def save(self, outputStream: Any) -> None:
-        """Writes the model to an output stream.
+    def interClusterDistances(self, *args: Any, **kwargs: Any) -> JavaList:
+        """interClusterDistances(self: KShapeModel) -> JavaList
 
-        Bound at engine/gateway/bind_kshape.cc:181."""
-    def score(self, observations: Any) -> JavaList:
-        """The distance of the observations to each centroid.
+        Bound at engine/gateway/bind_kshape.cc:158."""
+    def intraClusterDistances(self, *args: Any, **kwargs: Any) -> JavaList:
+        """intraClusterDistances(self: KShapeModel) -> JavaList
 
-        Bound at engine/gateway/bind_kshape.cc:147."""
-    def scoreWithSilhouette(self, observations: Any) -> Pair:
-        """The distances of the observations to each centroid, and their silhouette.
+        Bound at engine/gateway/bind_kshape.cc:156."""
+    @staticmethod
+    def load(*args: Any, **kwargs: Any) -> KShapeModel:
+        """load(arg0: object) -> KShapeModel
 
-        Bound at engine/gateway/bind_kshape.cc:151."""
-    def silhouetteCoefficients(self) -> JavaList:
-        """The silhouette coefficient of each training series.
+        Bound at engine/gateway/bind_kshape.cc:143."""
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: KShapeModel, arg0: object) -> None
 
-        Bound at engine/gateway/bind_kshape.cc:170."""
-    def sumSquares(self) -> float:
-        """The sum of the squared distances to the centroids.
+        Bound at engine/gateway/bind_kshape.cc:176."""
+    def score(self, *args: Any, **kwargs: Any) -> JavaList:
+        """score(self: KShapeModel, arg0: object) -> JavaList
 
-        Bound at engine/gateway/bind_kshape.cc:179."""
-    def toString(self) -> str:
-        """The model, as text.
+        Bound at engine/gateway/bind_kshape.cc:145."""
+    def scoreWithSilhouette(self, *args: Any, **kwargs: Any) -> Pair:
+        """scoreWithSilhouette(self: KShapeModel, arg0: object) -> Pair
 
-        Bound at engine/gateway/bind_kshape.cc:182."""
+        Bound at engine/gateway/bind_kshape.cc:149."""
+    def silhouetteCoefficients(self, *args: Any, **kwargs: Any) -> JavaList:
+        """silhouetteCoefficients(self: KShapeModel) -> JavaList
+
+        Bound at engine/gateway/bind_kshape.cc:166."""
+    def sumSquares(self, *args: Any, **kwargs: Any) -> float:
+        """sumSquares(self: KShapeModel) -> float
+
+        Bound at engine/gateway/bind_kshape.cc:175."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: KShapeModel) -> str
+
+        Bound at engine/gateway/bind_kshape.cc:177."""
 
 class KafkaTimeSeries(object):
-    """Bound at engine/gateway/bind_series.cc:433.
+    """Bound at engine/gateway/bind_series.cc:400.
     Registered as com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def kafka(host: Any, port: Any, topic: Any, cacheSize: Any) -> TimeSeries:
-        """A series of the messages of a Kafka topic.
+    def kafka(*args: Any, **kwargs: Any) -> TimeSeries:
+        """kafka(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
+        kafka(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> TimeSeries
 
-        Bound at engine/gateway/bind_series.cc:434."""
-    @overload
-    @staticmethod
-    def kafka(host: Any, port: Any, topic: Any, cacheSize: Any, timestampFunction: Any) -> TimeSeries:
-        """A series of the messages of a Kafka topic.
-
-        Bound at engine/gateway/bind_series.cc:434."""
+        Bound at engine/gateway/bind_series.cc:401."""
 
 class Kovalint(object):
-    """Bound at engine/gateway/bind_kshape.cc:186.
+    """Bound at engine/gateway/bind_kshape.cc:181.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.Kovalint."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def explore(multiSeries: Any, numRuns: Any, minK: Any, maxK: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
-        """The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` runs.
+    def explore(*args: Any, **kwargs: Any) -> KShapeModel:
+        """explore(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object) -> KShapeModel
 
-        Bound at engine/gateway/bind_kshape.cc:192."""
+        Bound at engine/gateway/bind_kshape.cc:183."""
     @staticmethod
-    def run(multiSeries: Any, k: Any, numRuns: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
-        """The k-shape model of `k` clusters of the multi-series, the best of `numRuns` runs.
+    def run(*args: Any, **kwargs: Any) -> KShapeModel:
+        """run(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> KShapeModel
 
-        Bound at engine/gateway/bind_kshape.cc:187."""
+        Bound at engine/gateway/bind_kshape.cc:182."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:140.
+    """Bound at engine/gateway/bind_mining.cc:126.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
     PS: MatcherThreshold
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The threshold, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: MatcherThreshold) -> str
 
-        Bound at engine/gateway/bind_mining.cc:141."""
+        Bound at engine/gateway/bind_mining.cc:127."""
 
 class MathReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:320.
+    """Bound at engine/gateway/bind_transforms.cc:261.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def absEnergy() -> UnaryReducer:
-        """A reducer to the sum of the squared values.
+    def absEnergy(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """absEnergy() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:349."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def absSumOfChanges() -> UnaryReducer:
-        """A reducer to the sum of the absolute changes between consecutive values.
+    def absSumOfChanges(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """absSumOfChanges() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:350."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def autoCorrelation() -> UnaryReducer:
-        """A reducer to the autocorrelation of the values.
+    def autoCorrelation(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """autoCorrelation() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:327."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def average() -> UnaryReducer:
-        """A reducer to the mean of the values.
+    def average(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """average() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:323."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def c3(lag: Any) -> UnaryReducer:
-        """A reducer to the c3 non-linearity statistic at `lag`.
+    def c3(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """c3(arg0: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:375."""
+        Bound at engine/gateway/bind_transforms.cc:300."""
     @staticmethod
-    def cdf(min: Any, max: Any, numBuckets: Any) -> UnaryReducer:
-        """A reducer to the cumulative distribution over `numBuckets` buckets between `min` and `max`.
+    def cdf(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """cdf(arg0: object, arg1: object, arg2: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:367."""
+        Bound at engine/gateway/bind_transforms.cc:295."""
     @staticmethod
-    def convolve() -> BinaryReducer:
-        """A reducer to the convolution of two series.
+    def convolve(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """convolve() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:329."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def correlation() -> BinaryReducer:
-        """A reducer to the correlation of two series.
+    def correlation(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """correlation() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:324."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def crossCorrelation() -> BinaryReducer:
-        """A reducer to the cross-correlation of two series.
+    def crossCorrelation(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """crossCorrelation() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:325."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def describe() -> DescribeReducer:
-        """A reducer to the descriptive statistics.
+    def describe(*args: Any, **kwargs: Any) -> DescribeReducer:
+        """describe() -> DescribeReducer
 
-        Bound at engine/gateway/bind_transforms.cc:353."""
+        Bound at engine/gateway/bind_transforms.cc:284."""
     @staticmethod
-    def distanceCorrelation() -> BinaryReducer:
-        """A reducer to the distance correlation of two series.
+    def distanceCorrelation(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """distanceCorrelation() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:342."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def distanceCovariance() -> BinaryReducer:
-        """A reducer to the distance covariance of two series.
+    def distanceCovariance(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """distanceCovariance() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:340."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def distanceVariance() -> UnaryReducer:
-        """A reducer to the distance variance of the values.
+    def distanceVariance(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """distanceVariance() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:338."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def energyRatio(sumOfSquares: Any) -> UnaryReducer:
-        """A reducer to the energy ratio against `sumOfSquares`.
+    def energyRatio(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """energyRatio(arg0: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:377."""
+        Bound at engine/gateway/bind_transforms.cc:301."""
     @staticmethod
-    def entropy() -> UnaryReducer:
-        """A reducer to the entropy of the values.
+    def entropy(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """entropy() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:337."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def fft() -> UnaryReducer:
-        """A reducer to the discrete Fourier transform of the values.
+    def fft(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """fft() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:330."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def histogram(min: Any, max: Any, numBuckets: Any, normalize: Any) -> UnaryReducer:
-        """A reducer to the histogram of `numBuckets` buckets between `min` and `max`.
+    def histogram(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """histogram(arg0: object, arg1: object, arg2: object, arg3: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:358."""
+        Bound at engine/gateway/bind_transforms.cc:288."""
     @staticmethod
-    def integral() -> UnaryReducer:
-        """A reducer to the integral of the values over their ticks.
+    def integral(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """integral() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:347."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def kurtosis() -> UnaryReducer:
-        """A reducer to the kurtosis of the values.
+    def kurtosis(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """kurtosis() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:334."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def max() -> UnaryReducer:
-        """A reducer to the largest value.
+    def max(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """max() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:336."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def median() -> UnaryReducer:
-        """A reducer to the median of the values.
+    def median(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """median() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:346."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def min() -> UnaryReducer:
-        """A reducer to the smallest value.
+    def min(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """min() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:335."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def mutualInformation() -> BinaryReducer:
-        """A reducer to the mutual information of two series.
+    def mutualInformation(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """mutualInformation() -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:344."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def percentile(quantile: Any) -> UnaryReducer:
-        """A reducer to the `quantile` percentile.
+    def percentile(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """percentile(arg0: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:355."""
+        Bound at engine/gateway/bind_transforms.cc:285."""
     @staticmethod
-    def regression(intercept: Any) -> UnaryReducer:
-        """A reducer to the linear regression of the values.
+    def regression(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """regression(arg0: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:383."""
+        Bound at engine/gateway/bind_transforms.cc:305."""
     @staticmethod
-    def skewness() -> UnaryReducer:
-        """A reducer to the skewness of the values.
+    def skewness(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """skewness() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:333."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def standardDeviation() -> UnaryReducer:
-        """A reducer to the standard deviation of the values.
+    def standardDeviation(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """standardDeviation() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:331."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
     @staticmethod
-    def sum() -> UnaryReducer:
-        """A reducer to the sum of the values.
+    def sum(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """sum() -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:322."""
+        Bound at engine/gateway/bind_transforms.cc:262."""
 
 class MathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:104.
+    """Bound at engine/gateway/bind_transforms.cc:100.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.MathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def awgn() -> Transform:
-        """A transform adding white Gaussian noise of the given mean and deviation.
+    def awgn(*args: Any, **kwargs: Any) -> Transform:
+        """awgn() -> Transform
+        awgn(arg0: object, arg1: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:121."""
     @staticmethod
-    def awgn(mean: Any, standardDeviation: Any) -> Transform:
-        """A transform adding white Gaussian noise of the given mean and deviation.
+    def detectAnomalies(*args: Any, **kwargs: Any) -> Transform:
+        """detectAnomalies(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
+        Bound at engine/gateway/bind_transforms.cc:107."""
     @staticmethod
-    def detectAnomalies(model: Any, confidence: Any, updateModel: Any) -> Transform:
-        """A transform keeping the observations outside the model's forecast interval.
+    def detectAnomaliesWithInfo(*args: Any, **kwargs: Any) -> Transform:
+        """detectAnomaliesWithInfo(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:115."""
+        Bound at engine/gateway/bind_transforms.cc:114."""
     @staticmethod
-    def detectAnomaliesWithInfo(model: Any, confidence: Any, updateModel: Any) -> Transform:
-        """A transform marking each observation inside or outside the model's forecast interval.
+    def difference(*args: Any, **kwargs: Any) -> Transform:
+        """difference() -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:125."""
+        Bound at engine/gateway/bind_transforms.cc:106."""
     @staticmethod
-    def difference() -> Transform:
-        """A transform to the differences of consecutive values.
+    def discreteCosine(*args: Any, **kwargs: Any) -> Transform:
+        """discreteCosine() -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:113."""
+        Bound at engine/gateway/bind_transforms.cc:140."""
     @staticmethod
-    def discreteCosine() -> Transform:
-        """A transform to the discrete cosine transform.
+    def ema(*args: Any, **kwargs: Any) -> Transform:
+        """ema(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:169."""
+        Bound at engine/gateway/bind_transforms.cc:139."""
     @staticmethod
-    def ema(window: Any) -> Transform:
-        """A transform to the exponential moving average over `window` values.
+    def fitRegression(*args: Any, **kwargs: Any) -> Transform:
+        """fitRegression(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:165."""
+        Bound at engine/gateway/bind_transforms.cc:141."""
     @staticmethod
-    def fitRegression(period: Any) -> Transform:
-        """A transform to the fitted seasonal regression of period `period`.
+    def minMaxScaler(*args: Any, **kwargs: Any) -> Transform:
+        """minMaxScaler() -> Transform
+        minMaxScaler(arg0: object, arg1: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:171."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:144."""
     @staticmethod
-    def minMaxScaler() -> Transform:
-        """A transform scaling the values into [min, max] (default [0, 1]).
+    def mwgn(*args: Any, **kwargs: Any) -> Transform:
+        """mwgn() -> Transform
+        mwgn(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:130."""
     @staticmethod
-    def minMaxScaler(min: Any, max: Any) -> Transform:
-        """A transform scaling the values into [min, max] (default [0, 1]).
+    def paa(*args: Any, **kwargs: Any) -> Transform:
+        """paa(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:133."""
     @staticmethod
-    def mwgn() -> Transform:
-        """A transform multiplying by white Gaussian noise of the given deviation.
+    def sax(*args: Any, **kwargs: Any) -> Transform:
+        """sax(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:134."""
     @staticmethod
-    def mwgn(standardDeviation: Any) -> Transform:
-        """A transform multiplying by white Gaussian noise of the given deviation.
+    def zscore(*args: Any, **kwargs: Any) -> Transform:
+        """zscore() -> Transform
+        zscore(arg0: object, arg1: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
-    @staticmethod
-    def paa(numBuckets: Any) -> Transform:
-        """A transform to the piecewise aggregate approximation over `numBuckets` buckets.
-
-        Bound at engine/gateway/bind_transforms.cc:152."""
-    @staticmethod
-    def sax(min: Any, max: Any, numBins: Any) -> Transform:
-        """A transform to the symbolic aggregate approximation over `numBins` bins between `min` and `max`.
-
-        Bound at engine/gateway/bind_transforms.cc:157."""
-    @overload
-    @staticmethod
-    def zscore() -> Transform:
-        """A transform to z-scores, by the given mean and deviation or the series' own.
-
-        Bound at engine/gateway/bind_transforms.cc:105."""
-    @overload
-    @staticmethod
-    def zscore(mean: Any, standardDeviation: Any) -> Transform:
-        """A transform to z-scores, by the given mean and deviation or the series' own.
-
-        Bound at engine/gateway/bind_transforms.cc:105."""
+        Bound at engine/gateway/bind_transforms.cc:101."""
 
 class MatrixProfilePythonConnector(object):
-    """Bound at engine/gateway/bind_matrix_profile.cc:117.
+    """Bound at engine/gateway/bind_matrix_profile.cc:112.
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discords(timeSeries: Any, mp: Any, exclusionZone: Any, k: Any) -> JavaList:
-        """The `k` observations of the largest profile distances, `exclusionZone` apart.
+    def discords(*args: Any, **kwargs: Any) -> JavaList:
+        """discords(arg0: object, arg1: object, arg2: object, arg3: object) -> JavaList
 
-        Bound at engine/gateway/bind_matrix_profile.cc:160."""
+        Bound at engine/gateway/bind_matrix_profile.cc:149."""
     @staticmethod
-    def fluss(index: Any, m: Any) -> JavaList:
-        """The corrected arc curve of a profile index over windows of `m`.
+    def fluss(*args: Any, **kwargs: Any) -> JavaList:
+        """fluss(arg0: object, arg1: object) -> JavaList
 
-        Bound at engine/gateway/bind_matrix_profile.cc:118."""
+        Bound at engine/gateway/bind_matrix_profile.cc:113."""
     @staticmethod
-    def motifs(timeSeries: Any, mp: Any, index: Any, maxMotifs: Any, radius: Any, nNeighbors: Any, exclusionZone: Any) -> Pair:
-        """The motifs of the series: the groups of each profile minimum's neighbours, and their distances.
+    def motifs(*args: Any, **kwargs: Any) -> Pair:
+        """motifs(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object) -> Pair
 
-        Bound at engine/gateway/bind_matrix_profile.cc:131."""
+        Bound at engine/gateway/bind_matrix_profile.cc:123."""
 
 class MatrixProfiles(object):
     """Bound at engine/gateway/bind_matrix_profile.cc:85.
@@ -1465,238 +1374,218 @@ class MatrixProfiles(object):
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def scrimpPlusPlus(timeSeries: Any, m: Any, relativeStep: Any, runtime: Any) -> Pair:
-        """The matrix profile by SCRIMP++, refined for `runtime` seconds.
+    def scrimpPlusPlus(*args: Any, **kwargs: Any) -> Pair:
+        """scrimpPlusPlus(arg0: object, arg1: object, arg2: object, arg3: object) -> Pair
 
-        Bound at engine/gateway/bind_matrix_profile.cc:103."""
-    @overload
+        Bound at engine/gateway/bind_matrix_profile.cc:100."""
     @staticmethod
-    def stamp(timeSeries: Any, m: Any, sampling: Any) -> Pair:
-        """The matrix profile by STAMP over a random `sampling` share of the subsequences.
-
-        Bound at engine/gateway/bind_matrix_profile.cc:86."""
-    @overload
-    @staticmethod
-    def stamp(timeSeries: Any, m: Any, seed: Any, sampling: Any, threads: Any) -> Pair:
-        """The matrix profile by STAMP over a random `sampling` share of the subsequences.
+    def stamp(*args: Any, **kwargs: Any) -> Pair:
+        """stamp(arg0: object, arg1: object, arg2: object) -> Pair
+        stamp(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> Pair
 
         Bound at engine/gateway/bind_matrix_profile.cc:86."""
     @staticmethod
-    def stomp(timeSeries: Any, m: Any) -> Pair:
-        """The matrix profile by STOMP, exact.
+    def stomp(*args: Any, **kwargs: Any) -> Pair:
+        """stomp(arg0: object, arg1: object) -> Pair
 
-        Bound at engine/gateway/bind_matrix_profile.cc:96."""
+        Bound at engine/gateway/bind_matrix_profile.cc:93."""
 
 class MultiTimeSeries(EngineObject):
-    """Bound at engine/gateway/bind_multiseries.cc:115.
+    """Bound at engine/gateway/bind_multiseries.cc:112.
     Registered as com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def cache(self) -> None:
-        """Reads every series once now, so later calls reuse their observations.
+    def cache(self, *args: Any, **kwargs: Any) -> None:
+        """cache(self: MultiTimeSeries) -> None
 
-        Bound at engine/gateway/bind_multiseries.cc:139."""
+        Bound at engine/gateway/bind_multiseries.cc:135."""
     @staticmethod
-    def fromMap(map: Any) -> MultiTimeSeries:
-        """A multi-series of the series of a JavaMap, by key.
+    def fromMap(*args: Any, **kwargs: Any) -> MultiTimeSeries:
+        """fromMap(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_multiseries.cc:116."""
-    def get(self, key: Any) -> Any:
-        """The series of `key`, or None.
+        Bound at engine/gateway/bind_multiseries.cc:113."""
+    def get(self, *args: Any, **kwargs: Any) -> Any:
+        """get(self: MultiTimeSeries, arg0: object) -> object
 
-        Bound at engine/gateway/bind_multiseries.cc:133."""
-    def keys(self) -> JavaList:
-        """The keys, in order.
+        Bound at engine/gateway/bind_multiseries.cc:129."""
+    def keys(self, *args: Any, **kwargs: Any) -> JavaList:
+        """keys(self: MultiTimeSeries) -> JavaList
 
-        Bound at engine/gateway/bind_multiseries.cc:125."""
+        Bound at engine/gateway/bind_multiseries.cc:121."""
     @staticmethod
-    def readObjectFile(path: Any) -> MultiTimeSeries:
-        """The multi-series read from the object file at `path`.
+    def readObjectFile(*args: Any, **kwargs: Any) -> MultiTimeSeries:
+        """readObjectFile(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_multiseries.cc:118."""
-    def reduce(self, reducer: UnaryReducer) -> JavaMap:
-        """A JavaMap of the value `reducer` makes of each series, by key.
+        Bound at engine/gateway/bind_multiseries.cc:114."""
+    def reduce(self, *args: Any, **kwargs: Any) -> JavaMap:
+        """reduce(self: MultiTimeSeries, arg0: UnaryReducer) -> JavaMap
 
-        Bound at engine/gateway/bind_multiseries.cc:146."""
-    def toStream(self) -> Any:
-        """A keyed stream of the observations.
+        Bound at engine/gateway/bind_multiseries.cc:141."""
+    def toStream(self, *args: Any, **kwargs: Any) -> Any:
+        """toStream(self: MultiTimeSeries) -> tse::streams::Stream
 
-        Bound at engine/gateway/bind_multiseries.cc:159."""
-    def writer(self) -> MultiTimeSeriesWriter:
-        """A writer of the multi-series.
+        Bound at engine/gateway/bind_multiseries.cc:152."""
+    def writer(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
+        """writer(self: MultiTimeSeries) -> MultiTimeSeriesWriter
 
-        Bound at engine/gateway/bind_multiseries.cc:144."""
+        Bound at engine/gateway/bind_multiseries.cc:140."""
 
 class MultiTimeSeriesWriter(EngineObject):
     """Bound at engine/gateway/bind_multiseries.cc:85."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def encodeKey(self, function: Any) -> MultiTimeSeriesWriter:
-        """This writer, its keys written as text by `function`.
+    def encodeKey(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
+        """encodeKey(self: MultiTimeSeriesWriter, arg0: object) -> MultiTimeSeriesWriter
 
         Bound at engine/gateway/bind_multiseries.cc:92."""
-    def encodeValue(self, function: Any) -> MultiTimeSeriesWriter:
-        """This writer, its values written as text by `function`.
+    def encodeValue(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
+        """encodeValue(self: MultiTimeSeriesWriter, arg0: object) -> MultiTimeSeriesWriter
 
         Bound at engine/gateway/bind_multiseries.cc:86."""
-    def objectFile(self, path: Any) -> None:
-        """Writes the multi-series to the object file at `path`.
+    def objectFile(self, *args: Any, **kwargs: Any) -> None:
+        """objectFile(self: MultiTimeSeriesWriter, arg0: object) -> None
 
         Bound at engine/gateway/bind_multiseries.cc:102."""
-    def option(self, key: Any, value: Any) -> MultiTimeSeriesWriter:
-        """This writer, with the option `key` set to `value`.
+    def option(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
+        """option(self: MultiTimeSeriesWriter, arg0: object, arg1: object) -> MultiTimeSeriesWriter
 
         Bound at engine/gateway/bind_multiseries.cc:97."""
-    def save(self, format: Any) -> None:
-        """Hands the series, the encoders and the options to a write format, once.
+    def save(self, *args: Any, **kwargs: Any) -> None:
+        """save(self: MultiTimeSeriesWriter, arg0: object) -> None
 
         Bound at engine/gateway/bind_multiseries.cc:109."""
 
 class Observation(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:69.
     Registered as com.qelmar.dovrane.time_series.core.utils.Observation."""
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
-
-        Bound at engine/gateway/bind_collections.cc:78."""
-    def __hash__(self) -> int:
-        """The hash of this value, equal for equal values.
-
-        Bound at engine/gateway/bind_collections.cc:78."""
-    def __init__(self, tick: Any, value: Any) -> None:
-        """An observation of `value` at `tick`.
-
-        Bound at engine/gateway/bind_collections.cc:70."""
-    def __repr__(self) -> str:
-        """The observation, as text.
-
-        Bound at engine/gateway/bind_collections.cc:80."""
-    def equals(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
-
-        Bound at engine/gateway/bind_collections.cc:78."""
-    def getTimeTick(self) -> int:
-        """The tick of the observation.
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: Observation, arg0: handle) -> bool
 
         Bound at engine/gateway/bind_collections.cc:75."""
-    def getValue(self) -> Any:
-        """The value of the observation.
+    def __hash__(self, *args: Any, **kwargs: Any) -> int:
+        """__hash__(self: Observation) -> int
+
+        Bound at engine/gateway/bind_collections.cc:75."""
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: Observation, arg0: object, arg1: object) -> None"""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Observation) -> str
+
+        Bound at engine/gateway/bind_collections.cc:77."""
+    def equals(self, *args: Any, **kwargs: Any) -> bool:
+        """equals(self: Observation, arg0: handle) -> bool
+
+        Bound at engine/gateway/bind_collections.cc:75."""
+    def getTimeTick(self, *args: Any, **kwargs: Any) -> int:
+        """getTimeTick(self: Observation) -> int
+
+        Bound at engine/gateway/bind_collections.cc:73."""
+    def getValue(self, *args: Any, **kwargs: Any) -> Any:
+        """getValue(self: Observation) -> object
+
+        Bound at engine/gateway/bind_collections.cc:74."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: Observation) -> str
 
         Bound at engine/gateway/bind_collections.cc:76."""
-    def toString(self) -> str:
-        """The observation, as text.
-
-        Bound at engine/gateway/bind_collections.cc:79."""
 
 class ObservationCollection(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:119.
+    """Bound at engine/gateway/bind_collections.cc:116.
     Registered as com.qelmar.dovrane.time_series.core.utils.Maravell."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __len__(self) -> int:
-        """The number of observations.
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: ObservationCollection) -> int
 
-        Bound at engine/gateway/bind_collections.cc:171."""
-    def __repr__(self) -> str:
-        """The observations, as text.
-
-        Bound at engine/gateway/bind_collections.cc:173."""
-    def __str__(self) -> str:
-        """The observations, as text.
-
-        Bound at engine/gateway/bind_collections.cc:172."""
-    def ceiling(self, tick: Any) -> Any:
-        """The observation at `tick` or the first after it, or None.
-
-        Bound at engine/gateway/bind_collections.cc:131."""
-    def contains(self, tick: Any) -> bool:
-        """Whether an observation sits at `tick`.
-
-        Bound at engine/gateway/bind_collections.cc:127."""
-    def equals(self, other: Any) -> bool:
-        """Whether `other` is a collection of equal observations.
-
-        Bound at engine/gateway/bind_collections.cc:162."""
-    def first(self) -> Any:
-        """The first observation, or None.
-
-        Bound at engine/gateway/bind_collections.cc:139."""
-    def floor(self, tick: Any) -> Any:
-        """The observation at `tick` or the last before it, or None.
-
-        Bound at engine/gateway/bind_collections.cc:133."""
-    def getTRS(self) -> Any:
-        """The time reference of the collection, or None.
-
-        Bound at engine/gateway/bind_collections.cc:146."""
-    def heldBytes(self) -> int:
-        """The bytes the collection holds.
-
-        Bound at engine/gateway/bind_collections.cc:168."""
-    def higher(self, tick: Any) -> Any:
-        """The first observation after `tick`, or None.
-
-        Bound at engine/gateway/bind_collections.cc:135."""
-    def isEmpty(self) -> bool:
-        """Whether the collection holds no observation.
-
-        Bound at engine/gateway/bind_collections.cc:144."""
-    def iterator(self) -> ObservationIterator:
-        """An iterator over the observations, in tick order.
+        Bound at engine/gateway/bind_collections.cc:158."""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: ObservationCollection) -> str
 
         Bound at engine/gateway/bind_collections.cc:160."""
-    def last(self) -> Any:
-        """The last observation, or None.
+    def __str__(self, *args: Any, **kwargs: Any) -> str:
+        """__str__(self: ObservationCollection) -> str
 
-        Bound at engine/gateway/bind_collections.cc:141."""
-    def lower(self, tick: Any) -> Any:
-        """The last observation before `tick`, or None.
+        Bound at engine/gateway/bind_collections.cc:159."""
+    def ceiling(self, *args: Any, **kwargs: Any) -> Any:
+        """ceiling(self: ObservationCollection, arg0: object) -> object
+
+        Bound at engine/gateway/bind_collections.cc:128."""
+    def contains(self, *args: Any, **kwargs: Any) -> bool:
+        """contains(self: ObservationCollection, arg0: object) -> bool
+
+        Bound at engine/gateway/bind_collections.cc:124."""
+    def equals(self, *args: Any, **kwargs: Any) -> bool:
+        """equals(self: ObservationCollection, arg0: object) -> bool
+
+        Bound at engine/gateway/bind_collections.cc:150."""
+    def first(self, *args: Any, **kwargs: Any) -> Any:
+        """first(self: ObservationCollection) -> object
+
+        Bound at engine/gateway/bind_collections.cc:132."""
+    def floor(self, *args: Any, **kwargs: Any) -> Any:
+        """floor(self: ObservationCollection, arg0: object) -> object
+
+        Bound at engine/gateway/bind_collections.cc:129."""
+    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
+        """getTRS(self: ObservationCollection) -> object
+
+        Bound at engine/gateway/bind_collections.cc:138."""
+    def heldBytes(self, *args: Any, **kwargs: Any) -> int:
+        """heldBytes(self: ObservationCollection) -> int
+
+        Bound at engine/gateway/bind_collections.cc:156."""
+    def higher(self, *args: Any, **kwargs: Any) -> Any:
+        """higher(self: ObservationCollection, arg0: object) -> object
+
+        Bound at engine/gateway/bind_collections.cc:130."""
+    def isEmpty(self, *args: Any, **kwargs: Any) -> bool:
+        """isEmpty(self: ObservationCollection) -> bool
 
         Bound at engine/gateway/bind_collections.cc:137."""
-    def size(self) -> int:
-        """The number of observations.
+    def iterator(self, *args: Any, **kwargs: Any) -> ObservationIterator:
+        """iterator(self: ObservationCollection) -> ObservationIterator
+
+        Bound at engine/gateway/bind_collections.cc:149."""
+    def last(self, *args: Any, **kwargs: Any) -> Any:
+        """last(self: ObservationCollection) -> object
+
+        Bound at engine/gateway/bind_collections.cc:134."""
+    def lower(self, *args: Any, **kwargs: Any) -> Any:
+        """lower(self: ObservationCollection, arg0: object) -> object
+
+        Bound at engine/gateway/bind_collections.cc:131."""
+    def size(self, *args: Any, **kwargs: Any) -> int:
+        """size(self: ObservationCollection) -> int
+
+        Bound at engine/gateway/bind_collections.cc:136."""
+    def toArrays(self, *args: Any, **kwargs: Any) -> tuple:
+        """toArrays(self: ObservationCollection) -> tuple
+
+        Bound at engine/gateway/bind_collections.cc:157."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: ObservationCollection) -> str
+
+        Bound at engine/gateway/bind_collections.cc:155."""
+    def toTimeSeriesStream(self, *args: Any, **kwargs: Any) -> Any:
+        """toTimeSeriesStream(self: ObservationCollection) -> tse::collections::Series
+        toTimeSeriesStream(self: ObservationCollection, arg0: object) -> tse::collections::Series
 
         Bound at engine/gateway/bind_collections.cc:143."""
-    def toArrays(self) -> tuple:
-        """The ticks and the values, as a pair of arrays.
-
-        Bound at engine/gateway/bind_collections.cc:170."""
-    def toString(self) -> str:
-        """The observations, as text.
-
-        Bound at engine/gateway/bind_collections.cc:167."""
-    @overload
-    def toTimeSeriesStream(self) -> Any:
-        """A series over this collection, read in `trs` when given.
-
-        Bound at engine/gateway/bind_collections.cc:151."""
-    @overload
-    def toTimeSeriesStream(self, trs: Any) -> Any:
-        """A series over this collection, read in `trs` when given.
-
-        Bound at engine/gateway/bind_collections.cc:151."""
 
 class ObservationCollectionBuilder(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:177.
+    """Bound at engine/gateway/bind_collections.cc:164.
     Registered as com.qelmar.dovrane.time_series.core.utils.ObservationCollectionBuilder."""
-    def __init__(self) -> None:
-        """An empty builder of an observation collection.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: ObservationCollectionBuilder) -> None"""
+    def add(self, *args: Any, **kwargs: Any) -> None:
+        """add(self: ObservationCollectionBuilder, arg0: object) -> None
+        add(self: ObservationCollectionBuilder, arg0: object, arg1: object) -> None
 
-        Bound at engine/gateway/bind_collections.cc:178."""
-    @overload
-    def add(self, observation: Any) -> None:
-        """Adds an observation, or `value` at `tick`.
+        Bound at engine/gateway/bind_collections.cc:166."""
+    def result(self, *args: Any, **kwargs: Any) -> ObservationCollection:
+        """result(self: ObservationCollectionBuilder) -> ObservationCollection
 
-        Bound at engine/gateway/bind_collections.cc:180."""
-    @overload
-    def add(self, tick: Any, value: Any) -> None:
-        """Adds an observation, or `value` at `tick`.
-
-        Bound at engine/gateway/bind_collections.cc:180."""
-    def result(self) -> ObservationCollection:
-        """The collection of the observations added, sorted by tick.
-
-        Bound at engine/gateway/bind_collections.cc:190."""
+        Bound at engine/gateway/bind_collections.cc:176."""
 
 class ObservationFields(object):
     """The fields of an Observation: _tsc, _time_tick, _value and _j_obs."""
@@ -1710,726 +1599,656 @@ class ObservationFields(object):
     _value: Any
 
 class ObservationIterator(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:114."""
+    """Bound at engine/gateway/bind_collections.cc:111."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def hasNext(self) -> bool:
-        """Whether another observation follows.
+    def hasNext(self, *args: Any, **kwargs: Any) -> bool:
+        """hasNext(self: ObservationIterator) -> bool
 
-        Bound at engine/gateway/bind_collections.cc:115."""
-    def next(self) -> Observation:
-        """The next observation.
+        Bound at engine/gateway/bind_collections.cc:112."""
+    def next(self, *args: Any, **kwargs: Any) -> Observation:
+        """next(self: ObservationIterator) -> Observation
 
-        Bound at engine/gateway/bind_collections.cc:116."""
+        Bound at engine/gateway/bind_collections.cc:113."""
 
 class Optional(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:107."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def get(self) -> Any:
-        """The value present.
+    def get(self, *args: Any, **kwargs: Any) -> Any:
+        """get(self: Optional) -> object
 
         Bound at engine/gateway/bind_streams.cc:109."""
-    def isPresent(self) -> bool:
-        """Whether a value is present.
+    def isPresent(self, *args: Any, **kwargs: Any) -> bool:
+        """isPresent(self: Optional) -> bool
 
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:177.
+    """Bound at engine/gateway/bind_mining.cc:160.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def seq() -> SequenceMatcher:
-        """A matcher of the pattern as a contiguous run.
+    def seq(*args: Any, **kwargs: Any) -> SequenceMatcher:
+        """seq() -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:178."""
+        Bound at engine/gateway/bind_mining.cc:161."""
     @staticmethod
-    def sublist(threshold: Any) -> SequenceMatcher:
-        """A matcher of the pattern as a sublist, each item set matched at `threshold`.
+    def sublist(*args: Any, **kwargs: Any) -> SequenceMatcher:
+        """sublist(arg0: object) -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:180."""
+        Bound at engine/gateway/bind_mining.cc:162."""
     @staticmethod
-    def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
-        """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
+    def subseq(*args: Any, **kwargs: Any) -> SequenceMatcher:
+        """subseq(arg0: object, arg1: MatcherThreshold) -> SequenceMatcher
 
-        Bound at engine/gateway/bind_mining.cc:188."""
+        Bound at engine/gateway/bind_mining.cc:167."""
 
 class Pair(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:199.
+    """Bound at engine/gateway/bind_collections.cc:185.
     Registered as com.qelmar.dovrane.time_series.core.utils.Pair."""
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: Pair, arg0: handle) -> bool
 
-        Bound at engine/gateway/bind_collections.cc:206."""
-    def __hash__(self) -> int:
-        """The hash of this value, equal for equal values.
+        Bound at engine/gateway/bind_collections.cc:191."""
+    def __hash__(self, *args: Any, **kwargs: Any) -> int:
+        """__hash__(self: Pair) -> int
 
-        Bound at engine/gateway/bind_collections.cc:206."""
-    def __init__(self, left: Any, right: Any) -> None:
-        """A pair of `left` and `right`.
+        Bound at engine/gateway/bind_collections.cc:191."""
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: Pair, arg0: object, arg1: object) -> None"""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Pair) -> str
 
-        Bound at engine/gateway/bind_collections.cc:200."""
-    def __repr__(self) -> str:
-        """The pair, as text.
+        Bound at engine/gateway/bind_collections.cc:193."""
+    def equals(self, *args: Any, **kwargs: Any) -> bool:
+        """equals(self: Pair, arg0: handle) -> bool
 
-        Bound at engine/gateway/bind_collections.cc:208."""
-    def equals(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
+        Bound at engine/gateway/bind_collections.cc:191."""
+    def left(self, *args: Any, **kwargs: Any) -> Any:
+        """left(self: Pair) -> object
 
-        Bound at engine/gateway/bind_collections.cc:206."""
-    def left(self) -> Any:
-        """The left value.
+        Bound at engine/gateway/bind_collections.cc:189."""
+    def right(self, *args: Any, **kwargs: Any) -> Any:
+        """right(self: Pair) -> object
 
-        Bound at engine/gateway/bind_collections.cc:204."""
-    def right(self) -> Any:
-        """The right value.
+        Bound at engine/gateway/bind_collections.cc:190."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: Pair) -> str
 
-        Bound at engine/gateway/bind_collections.cc:205."""
-    def toString(self) -> str:
-        """The pair, as text.
-
-        Bound at engine/gateway/bind_collections.cc:207."""
+        Bound at engine/gateway/bind_collections.cc:192."""
 
 class Pellamor(object):
-    """Bound at engine/gateway/bind_curation.cc:308.
+    """Bound at engine/gateway/bind_curation.cc:279.
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def getThreads() -> int:
-        """The threads of this thread's curation calls (0: one per hardware thread).
+    def getThreads(*args: Any, **kwargs: Any) -> int:
+        """getThreads() -> int
 
-        Bound at engine/gateway/bind_curation.cc:343."""
-    @overload
+        Bound at engine/gateway/bind_curation.cc:301."""
     @staticmethod
-    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
+    def preparePythonToString(*args: Any, **kwargs: Any) -> Any:
+        """preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object) -> object
+        preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object) -> object
+        preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object) -> object
 
-        Bound at engine/gateway/bind_curation.cc:309."""
-    @overload
+        Bound at engine/gateway/bind_curation.cc:280."""
     @staticmethod
-    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
+    def setThreads(*args: Any, **kwargs: Any) -> None:
+        """setThreads(arg0: object) -> None
 
-        Bound at engine/gateway/bind_curation.cc:309."""
-    @overload
-    @staticmethod
-    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
-        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
-
-        Bound at engine/gateway/bind_curation.cc:309."""
-    @staticmethod
-    def setThreads(threads: Any) -> None:
-        """Sets the threads of this thread's curation calls (None or 0: one per hardware thread).
-
-        Bound at engine/gateway/bind_curation.cc:335."""
+        Bound at engine/gateway/bind_curation.cc:296."""
 
 class PythonConnector(object):
-    """Bound at engine/gateway/bind_series.cc:387.
+    """Bound at engine/gateway/bind_series.cc:363.
     Registered as com.qelmar.dovrane.time_series.core.utils.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def readDataFrameColumns(json: Any, timeColumn: Any, valueColumns: Any, trs: Any, columns: Any) -> TimeSeries:
-        """A series read from arrays of a data frame's columns, and JSON text for the others.
+    def readDataFrameColumns(*args: Any, **kwargs: Any) -> TimeSeries:
+        """readDataFrameColumns(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> TimeSeries
 
-        Bound at engine/gateway/bind_series.cc:392."""
+        Bound at engine/gateway/bind_series.cc:365."""
     @staticmethod
-    def readDataFrameJsonString(json: Any, timeColumn: Any, valueColumns: Any, trs: Any) -> TimeSeries:
-        """A series read from the JSON text of a data frame.
+    def readDataFrameJsonString(*args: Any, **kwargs: Any) -> TimeSeries:
+        """readDataFrameJsonString(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
 
-        Bound at engine/gateway/bind_series.cc:388."""
+        Bound at engine/gateway/bind_series.cc:364."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:198.
+    """Bound at engine/gateway/bind_mining.cc:174.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
-    def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
-        """A matcher of `matcher` over the observations of `observations`.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: PythonListMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
+    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
+        """matches(self: PythonListMatcher, arg0: ItemSetSequence) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:120."""
-    def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
-        """Whether the item-set sequence `pattern` matches the observations.
-
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:116."""
 
 class PythonMathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:188.
+    """Bound at engine/gateway/bind_transforms.cc:153.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
-        """A transform to the seasonal decomposition, `samplesPerSeason` long.
+    def decompose(*args: Any, **kwargs: Any) -> Transform:
+        """decompose(arg0: object, arg1: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:189."""
+        Bound at engine/gateway/bind_transforms.cc:154."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:199.
+    """Bound at engine/gateway/bind_mining.cc:175.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
-    def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
-        """A matcher of `matcher` over the observations of `observations`.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: PythonSingletonMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
+    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
+        """matches(self: PythonSingletonMatcher, arg0: ItemSetSequence) -> ObservationCollection
 
-        Bound at engine/gateway/bind_mining.cc:120."""
-    def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
-        """Whether the item-set sequence `pattern` matches the observations.
-
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:116."""
 
 class QuevoTimeSeries(object):
-    """Bound at engine/gateway/bind_series.cc:408.
+    """Bound at engine/gateway/bind_series.cc:377.
     Registered as com.qelmar.dovrane.time_series.quevo.timeseries.QuevoTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def quevo(host: Any, queue: Any, cacheSize: Any) -> TimeSeries:
-        """A series of the messages of a Quevo queue.
+    def quevo(*args: Any, **kwargs: Any) -> TimeSeries:
+        """quevo(arg0: object, arg1: object, arg2: object) -> TimeSeries
+        quevo(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
 
-        Bound at engine/gateway/bind_series.cc:409."""
-    @overload
-    @staticmethod
-    def quevo(host: Any, queue: Any, cacheSize: Any, timestampFunction: Any) -> TimeSeries:
-        """A series of the messages of a Quevo queue.
-
-        Bound at engine/gateway/bind_series.cc:409."""
+        Bound at engine/gateway/bind_series.cc:378."""
 
 class RivoletFactory(object):
-    """Bound at engine/gateway/bind_streams.cc:357.
+    """Bound at engine/gateway/bind_streams.cc:303.
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Rivolet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def reader(reader: Any) -> Stream:
-        """A stream of one series read through a pull reader.
+    def reader(*args: Any, **kwargs: Any) -> Stream:
+        """reader(arg0: object) -> Stream
+        reader(arg0: object, arg1: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:358."""
-    @overload
-    @staticmethod
-    def reader(reader: Any, trs: Any) -> Stream:
-        """A stream of one series read through a pull reader.
-
-        Bound at engine/gateway/bind_streams.cc:358."""
+        Bound at engine/gateway/bind_streams.cc:304."""
 
 class Runtime(object):
-    """Bound at engine/gateway/bind_streams.cc:336.
+    """Bound at engine/gateway/bind_streams.cc:286.
     Registered as java.lang.Runtime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def availableProcessors(self) -> int:
-        """The number of hardware threads, at least 1.
+    def availableProcessors(self, *args: Any, **kwargs: Any) -> int:
+        """availableProcessors(self: Runtime) -> int
 
-        Bound at engine/gateway/bind_streams.cc:339."""
+        Bound at engine/gateway/bind_streams.cc:288."""
     @staticmethod
-    def getRuntime() -> Runtime:
-        """The runtime of the process.
+    def getRuntime(*args: Any, **kwargs: Any) -> Runtime:
+        """getRuntime() -> Runtime
 
-        Bound at engine/gateway/bind_streams.cc:337."""
+        Bound at engine/gateway/bind_streams.cc:287."""
 
 class SeasonSelector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:283.
+    """Bound at engine/gateway/bind_forecasting.cc:258.
     Registered as com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector."""
-    def __init__(self, subSeasonPercentDelta: Any, maxSeasonLength: Any) -> None:
-        """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: SeasonSelector, arg0: object, arg1: object) -> None"""
+    def getMultiSeasonLength(self, *args: Any, **kwargs: Any) -> JavaList:
+        """getMultiSeasonLength(self: SeasonSelector, arg0: object, arg1: DoubleArray) -> JavaList
 
-        Bound at engine/gateway/bind_forecasting.cc:284."""
-    def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
-        """The `numSeasons` strongest season lengths of the values.
+        Bound at engine/gateway/bind_forecasting.cc:272."""
+    def getSeasonLength(self, *args: Any, **kwargs: Any) -> int:
+        """getSeasonLength(self: SeasonSelector, arg0: DoubleArray) -> int
 
-        Bound at engine/gateway/bind_forecasting.cc:300."""
-    def getSeasonLength(self, values: DoubleArray) -> int:
-        """The season length of the values.
-
-        Bound at engine/gateway/bind_forecasting.cc:294."""
+        Bound at engine/gateway/bind_forecasting.cc:266."""
 
 class SegmentationTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:202.
+    """Bound at engine/gateway/bind_transforms.cc:165.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def cusum(threshold: Any) -> Transform:
-        """A segmentation where the cumulative sum passes `threshold`.
+    def cusum(*args: Any, **kwargs: Any) -> Transform:
+        """cusum(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:233."""
+        Bound at engine/gateway/bind_transforms.cc:189."""
     @staticmethod
-    def dynamicThreshold(alpha: Any, factor: Any, threshold: Any) -> Transform:
-        """A segmentation where values leave a moving band of `factor` deviations.
+    def dynamicThreshold(*args: Any, **kwargs: Any) -> Transform:
+        """dynamicThreshold(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:208."""
+        Bound at engine/gateway/bind_transforms.cc:170."""
     @staticmethod
-    def regression(maxError: Any, skip: Any, useRelative: Any) -> Transform:
-        """A segmentation into pieces a regression fits within `maxError`.
+    def regression(*args: Any, **kwargs: Any) -> Transform:
+        """regression(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:217."""
+        Bound at engine/gateway/bind_transforms.cc:177."""
     @staticmethod
-    def staticThreshold(threshold: Any) -> Transform:
-        """A segmentation where values cross `threshold`.
+    def staticThreshold(*args: Any, **kwargs: Any) -> Transform:
+        """staticThreshold(arg0: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:203."""
+        Bound at engine/gateway/bind_transforms.cc:166."""
     @staticmethod
-    def statisticalChangePoint(minSegmentSize: Any, threshold: Any) -> Transform:
-        """A segmentation at statistical change points.
+    def statisticalChangePoint(*args: Any, **kwargs: Any) -> Transform:
+        """statisticalChangePoint(arg0: object, arg1: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:225."""
+        Bound at engine/gateway/bind_transforms.cc:183."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:172."""
+    """Bound at engine/gateway/bind_mining.cc:156."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The matcher, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: SequenceMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:174."""
-    def toString(self) -> str:
-        """The matcher, as text.
+        Bound at engine/gateway/bind_mining.cc:157."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: SequenceMatcher) -> str
 
-        Bound at engine/gateway/bind_mining.cc:173."""
+        Bound at engine/gateway/bind_mining.cc:157."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:400.
+    """Bound at engine/gateway/bind_mining.cc:348.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
-        """The model of the sequences more frequent in `left` than in `right`.
+    def discriminatory(*args: Any, **kwargs: Any) -> BexmoraModel:
+        """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> BexmoraModel
 
-        Bound at engine/gateway/bind_mining.cc:411."""
+        Bound at engine/gateway/bind_mining.cc:357."""
     @staticmethod
-    def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
-        """The model of the sequences frequent in `multiSeries`.
+    def frequent(*args: Any, **kwargs: Any) -> CrebbolinModel:
+        """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> CrebbolinModel
 
-        Bound at engine/gateway/bind_mining.cc:401."""
+        Bound at engine/gateway/bind_mining.cc:349."""
     @staticmethod
-    def getThreads() -> int:
-        """The threads of this thread's sequence mining calls (0: one per hardware thread).
+    def getThreads(*args: Any, **kwargs: Any) -> int:
+        """getThreads() -> int
 
-        Bound at engine/gateway/bind_mining.cc:439."""
+        Bound at engine/gateway/bind_mining.cc:378."""
     @staticmethod
-    def multiSeries(sequences: Any) -> MultiTimeSeries:
-        """A multi-series of sequences, from a mapping of key to series.
+    def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
+        """multiSeries(arg0: object) -> MultiTimeSeries
 
-        Bound at engine/gateway/bind_mining.cc:424."""
+        Bound at engine/gateway/bind_mining.cc:368."""
     @staticmethod
-    def setThreads(threads: Any) -> None:
-        """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
+    def setThreads(*args: Any, **kwargs: Any) -> None:
+        """setThreads(arg0: object) -> None
 
-        Bound at engine/gateway/bind_mining.cc:431."""
+        Bound at engine/gateway/bind_mining.cc:373."""
 
 class StatReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:273.
+    """Bound at engine/gateway/bind_transforms.cc:222.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    @overload
     @staticmethod
-    def adf(pValueThreshold: Any) -> UnaryReducer:
-        """A reducer to the augmented Dickey-Fuller test.
+    def adf(*args: Any, **kwargs: Any) -> UnaryReducer:
+        """adf(arg0: object) -> UnaryReducer
+        adf(arg0: object, arg1: object) -> UnaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
-    @overload
+        Bound at engine/gateway/bind_transforms.cc:223."""
     @staticmethod
-    def adf(lag: Any, pValueThreshold: Any) -> UnaryReducer:
-        """A reducer to the augmented Dickey-Fuller test.
+    def granger(*args: Any, **kwargs: Any) -> BinaryReducer:
+        """granger(arg0: object) -> BinaryReducer
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
-    @staticmethod
-    def granger(lag: Any) -> BinaryReducer:
-        """A binary reducer to the Granger-causality test.
-
-        Bound at engine/gateway/bind_transforms.cc:281."""
+        Bound at engine/gateway/bind_transforms.cc:228."""
 
 class StatTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:242.
+    """Bound at engine/gateway/bind_transforms.cc:197.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
-        """A transform to the augmented Dickey-Fuller test over sliding windows.
+    def augmentedDickeyFuller(*args: Any, **kwargs: Any) -> Transform:
+        """augmentedDickeyFuller(arg0: object, arg1: object, arg2: object, arg3: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:243."""
+        Bound at engine/gateway/bind_transforms.cc:198."""
     @staticmethod
-    def grangerCausality(window: Any, step: Any, lag: Any) -> Transform:
-        """A binary transform to the Granger-causality test over sliding windows.
+    def grangerCausality(*args: Any, **kwargs: Any) -> Transform:
+        """grangerCausality(arg0: object, arg1: object, arg2: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:253."""
+        Bound at engine/gateway/bind_transforms.cc:206."""
     @staticmethod
-    def ljungBox(window: Any, step: Any, lags: Any, period: Any) -> Transform:
-        """A transform to the Ljung-Box test over sliding windows.
+    def ljungBox(*args: Any, **kwargs: Any) -> Transform:
+        """ljungBox(arg0: object, arg1: object, arg2: object, arg3: object) -> Transform
 
-        Bound at engine/gateway/bind_transforms.cc:261."""
+        Bound at engine/gateway/bind_transforms.cc:212."""
 
 class Statistics(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:489.
+    """Bound at engine/gateway/bind_series.cc:441.
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The statistics, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Statistics) -> str
 
-        Bound at engine/gateway/bind_series.cc:509."""
-    def count(self) -> int:
-        """The number of observations.
+        Bound at engine/gateway/bind_series.cc:454."""
+    def count(self, *args: Any, **kwargs: Any) -> int:
+        """count(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:500."""
-    def first(self) -> Any:
-        """The first observation, or None.
+        Bound at engine/gateway/bind_series.cc:447."""
+    def first(self, *args: Any, **kwargs: Any) -> Any:
+        """first(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:496."""
-    def frequency(self) -> int:
-        """How often the most frequent value occurs.
+        Bound at engine/gateway/bind_series.cc:445."""
+    def frequency(self, *args: Any, **kwargs: Any) -> int:
+        """frequency(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:494."""
-    def last(self) -> Any:
-        """The last observation, or None.
+        Bound at engine/gateway/bind_series.cc:444."""
+    def last(self, *args: Any, **kwargs: Any) -> Any:
+        """last(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:498."""
-    def maxInterArrivalTime(self) -> int:
-        """The longest gap between ticks, or -1 for none.
+        Bound at engine/gateway/bind_series.cc:446."""
+    def maxInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
+        """maxInterArrivalTime(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:504."""
-    def meanInterArrivalTime(self) -> float:
-        """The mean gap between ticks.
+        Bound at engine/gateway/bind_series.cc:450."""
+    def meanInterArrivalTime(self, *args: Any, **kwargs: Any) -> float:
+        """meanInterArrivalTime(self: Statistics) -> float
 
-        Bound at engine/gateway/bind_series.cc:506."""
-    def minInterArrivalTime(self) -> int:
-        """The shortest gap between ticks, or -1 for none.
+        Bound at engine/gateway/bind_series.cc:452."""
+    def minInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
+        """minInterArrivalTime(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:502."""
-    def toString(self) -> str:
-        """The statistics, as text.
+        Bound at engine/gateway/bind_series.cc:448."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: Statistics) -> str
 
-        Bound at engine/gateway/bind_series.cc:508."""
-    def top(self) -> Any:
-        """The most frequent value.
+        Bound at engine/gateway/bind_series.cc:453."""
+    def top(self, *args: Any, **kwargs: Any) -> Any:
+        """top(self: Statistics) -> object
 
-        Bound at engine/gateway/bind_series.cc:490."""
-    def unique(self) -> int:
-        """The number of distinct values.
+        Bound at engine/gateway/bind_series.cc:442."""
+    def unique(self, *args: Any, **kwargs: Any) -> int:
+        """unique(self: Statistics) -> int
 
-        Bound at engine/gateway/bind_series.cc:492."""
+        Bound at engine/gateway/bind_series.cc:443."""
 
 class Stream(EngineObject):
-    """Bound at engine/gateway/bind_streams.cc:122."""
+    """Bound at engine/gateway/bind_streams.cc:120."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def addSink(self, sink: Any) -> Stream:
-        """This stream, each element also sent to `sink`.
+    def addSink(self, *args: Any, **kwargs: Any) -> Stream:
+        """addSink(self: Stream, arg0: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:141."""
-    def fillna(self, interpolator: Any, nullValue: Any) -> Stream:
-        """The stream with each missing value filled by `interpolator`.
+        Bound at engine/gateway/bind_streams.cc:136."""
+    def fillna(self, *args: Any, **kwargs: Any) -> Stream:
+        """fillna(self: Stream, arg0: object, arg1: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:184."""
-    def filter(self, predicate: Any) -> Stream:
-        """The stream of the elements `predicate` keeps.
+        Bound at engine/gateway/bind_streams.cc:174."""
+    def filter(self, *args: Any, **kwargs: Any) -> Stream:
+        """filter(self: Stream, arg0: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:172."""
-    def flatMap(self, function: Any) -> Stream:
-        """The stream of the elements `function` makes of each element, in order.
+        Bound at engine/gateway/bind_streams.cc:164."""
+    def flatMap(self, *args: Any, **kwargs: Any) -> Stream:
+        """flatMap(self: Stream, arg0: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:177."""
-    def fullJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any, rightInterpolator: Any) -> Stream:
-        """The stream of `joinFunction` over the ticks either stream holds, each side filled.
-
-        Bound at engine/gateway/bind_streams.cc:256."""
-    def getTRS(self) -> Any:
-        """The time reference of the stream, or None.
-
-        Bound at engine/gateway/bind_streams.cc:295."""
-    def innerJoin(self, rightStream: Any, joinFunction: Any) -> Stream:
-        """The stream of `joinFunction` over the ticks both streams hold.
-
-        Bound at engine/gateway/bind_streams.cc:224."""
-    def intervalJoin(self, rightStream: Any, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
-        """The stream joining each observation to the right ones within the deltas that `predicate` keeps.
-
-        Bound at engine/gateway/bind_streams.cc:263."""
-    def iterator(self) -> StreamIterator:
-        """A blocking iterator over the elements.
-
-        Bound at engine/gateway/bind_streams.cc:139."""
-    def leftJoin(self, rightStream: Any, joinFunction: Any, rightInterpolator: Any) -> Stream:
-        """The stream of `joinFunction` over this stream's ticks, the right filled by `rightInterpolator`.
-
-        Bound at engine/gateway/bind_streams.cc:230."""
-    def leftOuterJoin(self, rightStream: Any, joinFunction: Any, rightInterpolator: Any) -> Stream:
-        """The stream of `joinFunction` over the ticks only this stream holds.
-
-        Bound at engine/gateway/bind_streams.cc:244."""
-    def map(self, function: Any) -> Stream:
-        """The stream of `function` applied to each element.
-
-        Bound at engine/gateway/bind_streams.cc:158."""
-    def mapWithKey(self, function: Any) -> Stream:
-        """The keyed stream of `function` applied to each key and element.
-
-        Bound at engine/gateway/bind_streams.cc:163."""
-    def partition(self, numPartitions: Any, pollingIntervalMs: Any) -> Stream:
-        """The keyed stream split into `numPartitions` streams, polled every `pollingIntervalMs`.
-
-        Bound at engine/gateway/bind_streams.cc:284."""
-    def peek(self) -> Optional:
-        """The element that `poll` would give next, left in place.
-
-        Bound at engine/gateway/bind_streams.cc:134."""
-    @overload
-    def poll(self) -> Any:
-        """The next element, waiting at most `intervalMs` milliseconds between checks.
-
-        Bound at engine/gateway/bind_streams.cc:128."""
-    @overload
-    def poll(self, intervalMs: Any) -> Any:
-        """The next element, waiting at most `intervalMs` milliseconds between checks.
-
-        Bound at engine/gateway/bind_streams.cc:128."""
-    def resample(self, period: Any, interpolator: Any) -> Stream:
-        """The stream resampled every `period` ticks, gaps filled by `interpolator`.
-
-        Bound at engine/gateway/bind_streams.cc:192."""
-    def rightJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any) -> Stream:
-        """The stream of `joinFunction` over the right stream's ticks, this one filled by `leftInterpolator`.
-
-        Bound at engine/gateway/bind_streams.cc:237."""
-    def rightOuterJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any) -> Stream:
-        """The stream of `joinFunction` over the ticks only the right stream holds.
-
-        Bound at engine/gateway/bind_streams.cc:250."""
-    def run(self) -> None:
-        """Runs the stream to its end.
-
-        Bound at engine/gateway/bind_streams.cc:123."""
-    def segment(self, window: Any, step: Any) -> Stream:
-        """The stream of segments of `window` observations, `step` apart.
-
-        Bound at engine/gateway/bind_streams.cc:200."""
-    def segmentByAnchor(self, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
-        """The stream of segments around each observation `predicate` keeps.
+        Bound at engine/gateway/bind_streams.cc:169."""
+    def fullJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """fullJoin(self: Stream, arg0: object, arg1: object, arg2: object, arg3: object) -> Stream
 
         Bound at engine/gateway/bind_streams.cc:216."""
-    def segmentByTime(self, window: Any, step: Any) -> Stream:
-        """The stream of segments `window` ticks long, `step` ticks apart.
+    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
+        """getTRS(self: Stream) -> object
 
-        Bound at engine/gateway/bind_streams.cc:208."""
-    def segmentSeriesByAnchor(self, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
-        """The stream of segments around each observation `predicate` keeps.
+        Bound at engine/gateway/bind_streams.cc:246."""
+    def innerJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """innerJoin(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:196."""
+    def intervalJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """intervalJoin(self: Stream, arg0: object, arg1: object, arg2: object, arg3: object) -> Stream
 
         Bound at engine/gateway/bind_streams.cc:220."""
-    def segmentSeriesByTime(self, window: Any, step: Any) -> Stream:
-        """The stream of segments `window` ticks long, `step` ticks apart.
+    def iterator(self, *args: Any, **kwargs: Any) -> StreamIterator:
+        """iterator(self: Stream) -> StreamIterator
+
+        Bound at engine/gateway/bind_streams.cc:134."""
+    def leftJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """leftJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:200."""
+    def leftOuterJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """leftOuterJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:208."""
+    def map(self, *args: Any, **kwargs: Any) -> Stream:
+        """map(self: Stream, arg0: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:152."""
+    def mapWithKey(self, *args: Any, **kwargs: Any) -> Stream:
+        """mapWithKey(self: Stream, arg0: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:157."""
+    def partition(self, *args: Any, **kwargs: Any) -> Stream:
+        """partition(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:238."""
+    def peek(self, *args: Any, **kwargs: Any) -> Optional:
+        """peek(self: Stream) -> Optional
+
+        Bound at engine/gateway/bind_streams.cc:129."""
+    def poll(self, *args: Any, **kwargs: Any) -> Any:
+        """poll(self: Stream) -> object
+        poll(self: Stream, arg0: object) -> object
+
+        Bound at engine/gateway/bind_streams.cc:126."""
+    def resample(self, *args: Any, **kwargs: Any) -> Stream:
+        """resample(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:180."""
+    def rightJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """rightJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:204."""
+    def rightOuterJoin(self, *args: Any, **kwargs: Any) -> Stream:
+        """rightOuterJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
 
         Bound at engine/gateway/bind_streams.cc:212."""
-    def toObservationStream(self) -> Stream:
-        """The stream of the observations of a stream of one series.
+    def run(self, *args: Any, **kwargs: Any) -> None:
+        """run(self: Stream) -> None
+
+        Bound at engine/gateway/bind_streams.cc:121."""
+    def segment(self, *args: Any, **kwargs: Any) -> Stream:
+        """segment(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:186."""
+    def segmentByAnchor(self, *args: Any, **kwargs: Any) -> Stream:
+        """segmentByAnchor(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:194."""
+    def segmentByTime(self, *args: Any, **kwargs: Any) -> Stream:
+        """segmentByTime(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:192."""
+    def segmentSeriesByAnchor(self, *args: Any, **kwargs: Any) -> Stream:
+        """segmentSeriesByAnchor(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:195."""
+    def segmentSeriesByTime(self, *args: Any, **kwargs: Any) -> Stream:
+        """segmentSeriesByTime(self: Stream, arg0: object, arg1: object) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:193."""
+    def toObservationStream(self, *args: Any, **kwargs: Any) -> Stream:
+        """toObservationStream(self: Stream) -> Stream
+
+        Bound at engine/gateway/bind_streams.cc:142."""
+    def toSarrowin(self, *args: Any, **kwargs: Any) -> Stream:
+        """toSarrowin(self: Stream) -> Stream
 
         Bound at engine/gateway/bind_streams.cc:147."""
-    def toSarrowin(self) -> Stream:
-        """The keyed stream of observations of a keyed stream.
+    def withTRS(self, *args: Any, **kwargs: Any) -> Stream:
+        """withTRS(self: Stream, arg0: object) -> Stream
 
-        Bound at engine/gateway/bind_streams.cc:153."""
-    def withTRS(self, trs: Any) -> Stream:
-        """This stream read in another time reference.
-
-        Bound at engine/gateway/bind_streams.cc:279."""
+        Bound at engine/gateway/bind_streams.cc:233."""
 
 class StreamEmitter(EngineObject):
-    """Bound at engine/gateway/bind_streams.cc:112."""
+    """Bound at engine/gateway/bind_streams.cc:111."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def emit(self, element: Any) -> None:
-        """Sends `element` down the stream.
+    def emit(self, *args: Any, **kwargs: Any) -> None:
+        """emit(self: StreamEmitter, arg0: object) -> None
+
+        Bound at engine/gateway/bind_streams.cc:112."""
+    def end(self, *args: Any, **kwargs: Any) -> None:
+        """end(self: StreamEmitter) -> None
 
         Bound at engine/gateway/bind_streams.cc:113."""
-    def end(self) -> None:
-        """Ends the stream.
-
-        Bound at engine/gateway/bind_streams.cc:115."""
 
 class StreamIterator(object):
-    """Bound at engine/gateway/bind_streams.cc:117."""
+    """Bound at engine/gateway/bind_streams.cc:115."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def next(self) -> Any:
-        """The next element, waiting for it.
+    def next(self, *args: Any, **kwargs: Any) -> Any:
+        """next(self: StreamIterator) -> object
 
-        Bound at engine/gateway/bind_streams.cc:118."""
+        Bound at engine/gateway/bind_streams.cc:116."""
 
 class TRS(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:249.
+    """Bound at engine/gateway/bind_collections.cc:229.
     Registered as com.qelmar.dovrane.time_series.core.utils.TRS."""
-    def __eq__(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
+    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
+        """__eq__(self: TRS, arg0: handle) -> bool
 
-        Bound at engine/gateway/bind_collections.cc:259."""
-    def __hash__(self) -> int:
-        """The hash of this value, equal for equal values.
+        Bound at engine/gateway/bind_collections.cc:234."""
+    def __hash__(self, *args: Any, **kwargs: Any) -> int:
+        """__hash__(self: TRS) -> int
 
-        Bound at engine/gateway/bind_collections.cc:259."""
+        Bound at engine/gateway/bind_collections.cc:234."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The time reference, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: TRS) -> str
 
-        Bound at engine/gateway/bind_collections.cc:261."""
-    def equals(self, other: Any) -> bool:
-        """Whether `other` is an equal value of this class.
+        Bound at engine/gateway/bind_collections.cc:236."""
+    def equals(self, *args: Any, **kwargs: Any) -> bool:
+        """equals(self: TRS, arg0: handle) -> bool
 
-        Bound at engine/gateway/bind_collections.cc:259."""
-    def getGranularityMillis(self) -> int:
-        """The length of a tick, in milliseconds.
+        Bound at engine/gateway/bind_collections.cc:234."""
+    def getGranularityMillis(self, *args: Any, **kwargs: Any) -> int:
+        """getGranularityMillis(self: TRS) -> int
 
-        Bound at engine/gateway/bind_collections.cc:255."""
-    def getStartMicros(self) -> int:
-        """The instant of tick 0, in microseconds since the epoch.
+        Bound at engine/gateway/bind_collections.cc:232."""
+    def getStartMicros(self, *args: Any, **kwargs: Any) -> int:
+        """getStartMicros(self: TRS) -> int
 
-        Bound at engine/gateway/bind_collections.cc:257."""
+        Bound at engine/gateway/bind_collections.cc:233."""
     @staticmethod
-    def of(granularity: Duration, startTime: ZonedDateTime) -> TRS:
-        """A time reference of ticks `granularity` long from `startTime`.
+    def of(*args: Any, **kwargs: Any) -> TRS:
+        """of(arg0: Duration, arg1: ZonedDateTime) -> TRS
 
-        Bound at engine/gateway/bind_collections.cc:250."""
-    def toString(self) -> str:
-        """The time reference, as text.
+        Bound at engine/gateway/bind_collections.cc:230."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: TRS) -> str
 
-        Bound at engine/gateway/bind_collections.cc:260."""
+        Bound at engine/gateway/bind_collections.cc:235."""
 
 class TimeSeries(EngineObject):
     """Bound at engine/gateway/bind_series.cc:242.
     Registered as com.qelmar.dovrane.time_series.core.timeseries.TimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __len__(self) -> int:
-        """The number of observations.
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: TimeSeries) -> int
 
-        Bound at engine/gateway/bind_series.cc:382."""
-    def cache(self) -> None:
-        """Reads the series once now, so later calls reuse its observations.
+        Bound at engine/gateway/bind_series.cc:359."""
+    def cache(self, *args: Any, **kwargs: Any) -> None:
+        """cache(self: TimeSeries) -> None
 
-        Bound at engine/gateway/bind_series.cc:278."""
-    def collect(self) -> ObservationCollection:
-        """The observations of the series, read once.
+        Bound at engine/gateway/bind_series.cc:268."""
+    def collect(self, *args: Any, **kwargs: Any) -> ObservationCollection:
+        """collect(self: TimeSeries) -> ObservationCollection
 
-        Bound at engine/gateway/bind_series.cc:277."""
-    def describe(self) -> Statistics:
-        """The descriptive statistics of the values and their arrival times.
+        Bound at engine/gateway/bind_series.cc:267."""
+    def describe(self, *args: Any, **kwargs: Any) -> Statistics:
+        """describe(self: TimeSeries) -> Statistics
 
-        Bound at engine/gateway/bind_series.cc:358."""
-    def fillna(self, interpolator: Any, nullValue: Any) -> TimeSeries:
-        """The series with each missing value filled by `interpolator`.
-
-        Bound at engine/gateway/bind_series.cc:307."""
-    def filter(self, predicate: Any) -> TimeSeries:
-        """The series of the observations whose values `predicate` keeps.
-
-        Bound at engine/gateway/bind_series.cc:299."""
-    @staticmethod
-    def fromNumbers(values: Any, trs: Any) -> Any:
-        """A series of a list, tuple or one-dimensional array of numbers, at positions 0..n-1.
-
-        Bound at engine/gateway/bind_series.cc:272."""
-    @overload
-    @staticmethod
-    def fromObservations(observations: Any) -> TimeSeries:
-        """A series over the observations of a collection (or an empty one for None).
-
-        Bound at engine/gateway/bind_series.cc:243."""
-    @overload
-    @staticmethod
-    def fromObservations(observations: Any, trs: Any) -> TimeSeries:
-        """A series over the observations of a collection (or an empty one for None).
-
-        Bound at engine/gateway/bind_series.cc:243."""
-    def getTRS(self) -> Any:
-        """The time reference of the series, or None.
-
-        Bound at engine/gateway/bind_series.cc:282."""
-    @overload
-    @staticmethod
-    def list(values: Any) -> TimeSeries:
-        """A series of the values of a list, at positions or at the ticks a function gives.
-
-        Bound at engine/gateway/bind_series.cc:261."""
-    @overload
-    @staticmethod
-    def list(values: Any, tickFunctionOrTrs: Any) -> TimeSeries:
-        """A series of the values of a list, at positions or at the ticks a function gives.
-
-        Bound at engine/gateway/bind_series.cc:261."""
-    @overload
-    @staticmethod
-    def list(values: Any, tickFunction: Any, trs: Any) -> TimeSeries:
-        """A series of the values of a list, at positions or at the ticks a function gives.
-
-        Bound at engine/gateway/bind_series.cc:261."""
-    def map(self, function: Any) -> TimeSeries:
-        """The series of `function` applied to each value.
+        Bound at engine/gateway/bind_series.cc:337."""
+    def fillna(self, *args: Any, **kwargs: Any) -> TimeSeries:
+        """fillna(self: TimeSeries, arg0: object, arg1: object) -> TimeSeries
 
         Bound at engine/gateway/bind_series.cc:293."""
-    @overload
-    @staticmethod
-    def reader(reader: Any) -> TimeSeries:
-        """A series read through a time-series reader.
-
-        Bound at engine/gateway/bind_series.cc:254."""
-    @overload
-    @staticmethod
-    def reader(reader: Any, trs: Any) -> TimeSeries:
-        """A series read through a time-series reader.
-
-        Bound at engine/gateway/bind_series.cc:254."""
-    @overload
-    def reduce(self, reducer: Any) -> Any:
-        """The value a reducer makes of this series (and another one).
-
-        Bound at engine/gateway/bind_series.cc:316."""
-    @overload
-    def reduce(self, other: Any, reducer: Any) -> Any:
-        """The value a reducer makes of this series (and another one).
-
-        Bound at engine/gateway/bind_series.cc:316."""
-    def size(self) -> int:
-        """The number of observations.
-
-        Bound at engine/gateway/bind_series.cc:280."""
-    def toArrays(self) -> tuple:
-        """The ticks and the values, as a pair of arrays.
-
-        Bound at engine/gateway/bind_series.cc:373."""
-    def toColumns(self) -> Pair:
-        """The ticks and the values, as a pair of lists.
-
-        Bound at engine/gateway/bind_series.cc:363."""
-    def toStream(self) -> Any:
-        """A stream of the observations.
-
-        Bound at engine/gateway/bind_series.cc:380."""
-    def toString(self) -> str:
-        """The observations, as text.
-
-        Bound at engine/gateway/bind_series.cc:375."""
-    def transform(self, transform: Any) -> TimeSeries:
-        """The series a transform (or a unary reducer over each segment) makes of this one.
-
-        Bound at engine/gateway/bind_series.cc:342."""
-    def withTRS(self, trs: Any) -> TimeSeries:
-        """This series read in another time reference.
+    def filter(self, *args: Any, **kwargs: Any) -> TimeSeries:
+        """filter(self: TimeSeries, arg0: object) -> TimeSeries
 
         Bound at engine/gateway/bind_series.cc:287."""
+    @staticmethod
+    def fromNumbers(*args: Any, **kwargs: Any) -> Any:
+        """fromNumbers(arg0: object, arg1: object) -> object
+
+        Bound at engine/gateway/bind_series.cc:266."""
+    @staticmethod
+    def fromObservations(*args: Any, **kwargs: Any) -> TimeSeries:
+        """fromObservations(arg0: object) -> TimeSeries
+        fromObservations(arg0: object, arg1: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:243."""
+    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
+        """getTRS(self: TimeSeries) -> object
+
+        Bound at engine/gateway/bind_series.cc:270."""
+    @staticmethod
+    def list(*args: Any, **kwargs: Any) -> TimeSeries:
+        """list(arg0: object) -> TimeSeries
+        list(arg0: object, arg1: object) -> TimeSeries
+        list(arg0: object, arg1: object, arg2: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:259."""
+    def map(self, *args: Any, **kwargs: Any) -> TimeSeries:
+        """map(self: TimeSeries, arg0: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:281."""
+    @staticmethod
+    def reader(*args: Any, **kwargs: Any) -> TimeSeries:
+        """reader(arg0: object) -> TimeSeries
+        reader(arg0: object, arg1: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:252."""
+    def reduce(self, *args: Any, **kwargs: Any) -> Any:
+        """reduce(self: TimeSeries, arg0: object) -> object
+        reduce(self: TimeSeries, arg0: object, arg1: object) -> object
+
+        Bound at engine/gateway/bind_series.cc:300."""
+    def size(self, *args: Any, **kwargs: Any) -> int:
+        """size(self: TimeSeries) -> int
+
+        Bound at engine/gateway/bind_series.cc:269."""
+    def toArrays(self, *args: Any, **kwargs: Any) -> tuple:
+        """toArrays(self: TimeSeries) -> tuple
+
+        Bound at engine/gateway/bind_series.cc:352."""
+    def toColumns(self, *args: Any, **kwargs: Any) -> Pair:
+        """toColumns(self: TimeSeries) -> Pair
+
+        Bound at engine/gateway/bind_series.cc:342."""
+    def toStream(self, *args: Any, **kwargs: Any) -> Any:
+        """toStream(self: TimeSeries) -> tse::streams::Stream
+
+        Bound at engine/gateway/bind_series.cc:358."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: TimeSeries) -> str
+
+        Bound at engine/gateway/bind_series.cc:353."""
+    def transform(self, *args: Any, **kwargs: Any) -> TimeSeries:
+        """transform(self: TimeSeries, arg0: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:323."""
+    def withTRS(self, *args: Any, **kwargs: Any) -> TimeSeries:
+        """withTRS(self: TimeSeries, arg0: object) -> TimeSeries
+
+        Bound at engine/gateway/bind_series.cc:275."""
 
 class TimeUnits(object):
-    """Bound at engine/gateway/bind_forecasting.cc:163.
+    """Bound at engine/gateway/bind_forecasting.cc:150.
     Registered as com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits."""
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The time unit, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: TimeUnits) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:164."""
+        Bound at engine/gateway/bind_forecasting.cc:151."""
 
 class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
@@ -2437,151 +2256,146 @@ class Transform(EngineObject):
         """__init__(...)"""
 
 class UnaryReducer(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:513."""
+    """Bound at engine/gateway/bind_series.cc:458."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class ValueCounts(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:51."""
-    def __contains__(self, key: Any) -> bool:
-        """Whether `key` occurs.
+    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
+        """__contains__(self: ValueCounts, arg0: handle) -> bool
 
-        Bound at engine/gateway/bind_transforms.cc:94."""
-    def __getitem__(self, key: Any) -> int:
-        """How often `key` occurs; KeyError when it does not.
-
-        Bound at engine/gateway/bind_transforms.cc:88."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(...)"""
-    def __iter__(self) -> Any:
-        """An iterator over the distinct values.
-
-        Bound at engine/gateway/bind_transforms.cc:96."""
-    def __len__(self) -> int:
-        """The number of distinct values.
-
-        Bound at engine/gateway/bind_transforms.cc:86."""
-    def __repr__(self) -> str:
-        """The counts, as text.
-
-        Bound at engine/gateway/bind_transforms.cc:98."""
-    def get(self, key: Any) -> Any:
-        """How often `key` occurs, or None.
-
-        Bound at engine/gateway/bind_transforms.cc:66."""
-    def items(self) -> list:
-        """The (value, count) pairs, in the order of keys.
-
-        Bound at engine/gateway/bind_transforms.cc:78."""
-    def keys(self) -> list:
-        """The distinct values, most frequent first.
-
-        Bound at engine/gateway/bind_transforms.cc:71."""
-    def size(self) -> int:
-        """The number of distinct values.
-
-        Bound at engine/gateway/bind_transforms.cc:64."""
-    def toString(self) -> str:
-        """The counts, as text.
+        Bound at engine/gateway/bind_transforms.cc:91."""
+    def __getitem__(self, *args: Any, **kwargs: Any) -> int:
+        """__getitem__(self: ValueCounts, arg0: handle) -> int
 
         Bound at engine/gateway/bind_transforms.cc:85."""
-    def values(self) -> list:
-        """How often each value occurs, in the order of keys.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(...)"""
+    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
+        """__iter__(self: ValueCounts) -> object
 
-        Bound at engine/gateway/bind_transforms.cc:72."""
+        Bound at engine/gateway/bind_transforms.cc:93."""
+    def __len__(self, *args: Any, **kwargs: Any) -> int:
+        """__len__(self: ValueCounts) -> int
+
+        Bound at engine/gateway/bind_transforms.cc:84."""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: ValueCounts) -> str
+
+        Bound at engine/gateway/bind_transforms.cc:94."""
+    def get(self, *args: Any, **kwargs: Any) -> Any:
+        """get(self: ValueCounts, arg0: handle) -> object
+
+        Bound at engine/gateway/bind_transforms.cc:64."""
+    def items(self, *args: Any, **kwargs: Any) -> list:
+        """items(self: ValueCounts) -> list
+
+        Bound at engine/gateway/bind_transforms.cc:76."""
+    def keys(self, *args: Any, **kwargs: Any) -> list:
+        """keys(self: ValueCounts) -> list
+
+        Bound at engine/gateway/bind_transforms.cc:69."""
+    def size(self, *args: Any, **kwargs: Any) -> int:
+        """size(self: ValueCounts) -> int
+
+        Bound at engine/gateway/bind_transforms.cc:63."""
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: ValueCounts) -> str
+
+        Bound at engine/gateway/bind_transforms.cc:83."""
+    def values(self, *args: Any, **kwargs: Any) -> list:
+        """values(self: ValueCounts) -> list
+
+        Bound at engine/gateway/bind_transforms.cc:70."""
 
 class Vosterin(EngineObject):
-    """Bound at engine/gateway/bind_forecasting.cc:169.
+    """Bound at engine/gateway/bind_forecasting.cc:155.
     Registered as com.qelmar.dovrane.time_series.forecasting.models.Vosterin."""
-    def __init__(self, algorithm: Algorithm) -> None:
-        """A forecasting model built by `algorithm`.
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(self: Vosterin, arg0: Algorithm) -> None"""
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:170."""
-    def __repr__(self) -> str:
-        """The model, as text.
+        Bound at engine/gateway/bind_forecasting.cc:217."""
+    def __str__(self, *args: Any, **kwargs: Any) -> str:
+        """__str__(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:238."""
-    def __str__(self) -> str:
-        """The model, as text.
+        Bound at engine/gateway/bind_forecasting.cc:213."""
+    def boundsAt(self, *args: Any, **kwargs: Any) -> DoubleArray:
+        """boundsAt(self: Vosterin, arg0: object, arg1: object) -> DoubleArray
 
-        Bound at engine/gateway/bind_forecasting.cc:234."""
-    def boundsAt(self, time: Any, confidence: Any) -> DoubleArray:
-        """The lower and upper bounds of the forecast at `time`, at `confidence`.
+        Bound at engine/gateway/bind_forecasting.cc:174."""
+    def errorAt(self, *args: Any, **kwargs: Any) -> float:
+        """errorAt(self: Vosterin, arg0: object) -> float
+
+        Bound at engine/gateway/bind_forecasting.cc:183."""
+    def forecastAt(self, *args: Any, **kwargs: Any) -> float:
+        """forecastAt(self: Vosterin, arg0: object) -> float
+
+        Bound at engine/gateway/bind_forecasting.cc:169."""
+    def getAverageInterval(self, *args: Any, **kwargs: Any) -> float:
+        """getAverageInterval(self: Vosterin) -> float
+
+        Bound at engine/gateway/bind_forecasting.cc:193."""
+    def getErrorHorizonLength(self, *args: Any, **kwargs: Any) -> int:
+        """getErrorHorizonLength(self: Vosterin) -> int
+
+        Bound at engine/gateway/bind_forecasting.cc:197."""
+    def getInitialTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
+        """getInitialTimeUpdated(self: Vosterin) -> int
+
+        Bound at engine/gateway/bind_forecasting.cc:201."""
+    def getLastTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
+        """getLastTimeUpdated(self: Vosterin) -> int
+
+        Bound at engine/gateway/bind_forecasting.cc:205."""
+    def isInitialized(self, *args: Any, **kwargs: Any) -> bool:
+        """isInitialized(self: Vosterin) -> bool
+
+        Bound at engine/gateway/bind_forecasting.cc:188."""
+    def resetModel(self, *args: Any, **kwargs: Any) -> None:
+        """resetModel(self: Vosterin) -> None
 
         Bound at engine/gateway/bind_forecasting.cc:192."""
-    def errorAt(self, time: Any) -> float:
-        """The forecast error expected at `time`.
+    def toString(self, *args: Any, **kwargs: Any) -> str:
+        """toString(self: Vosterin) -> str
 
-        Bound at engine/gateway/bind_forecasting.cc:203."""
-    def forecastAt(self, time: Any) -> float:
-        """The forecast at `time`.
+        Bound at engine/gateway/bind_forecasting.cc:209."""
+    def updateModel(self, *args: Any, **kwargs: Any) -> None:
+        """updateModel(self: Vosterin, arg0: object, arg1: object, arg2: object) -> None
 
-        Bound at engine/gateway/bind_forecasting.cc:187."""
-    def getAverageInterval(self) -> float:
-        """The mean gap between the ticks of the updates.
-
-        Bound at engine/gateway/bind_forecasting.cc:214."""
-    def getErrorHorizonLength(self) -> int:
-        """The number of steps the forecast errors are kept for.
-
-        Bound at engine/gateway/bind_forecasting.cc:218."""
-    def getInitialTimeUpdated(self) -> int:
-        """The tick of the first update.
-
-        Bound at engine/gateway/bind_forecasting.cc:222."""
-    def getLastTimeUpdated(self) -> int:
-        """The tick of the last update.
-
-        Bound at engine/gateway/bind_forecasting.cc:226."""
-    def isInitialized(self) -> bool:
-        """Whether the model has been fitted.
-
-        Bound at engine/gateway/bind_forecasting.cc:208."""
-    def resetModel(self) -> None:
-        """Forgets every update.
-
-        Bound at engine/gateway/bind_forecasting.cc:212."""
-    def toString(self) -> str:
-        """The model, as text.
-
-        Bound at engine/gateway/bind_forecasting.cc:230."""
-    def updateModel(self, timeUnits: Any, time: Any, value: Any) -> None:
-        """Adds the observation `value` at `time`; the update that fills the first window fits the model.
-
-        Bound at engine/gateway/bind_forecasting.cc:175."""
+        Bound at engine/gateway/bind_forecasting.cc:160."""
 
 class ZonedDateTime(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:234.
+    """Bound at engine/gateway/bind_collections.cc:218.
     Registered as java.time.ZonedDateTime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self) -> str:
-        """The date-time, as text.
+    def __repr__(self, *args: Any, **kwargs: Any) -> str:
+        """__repr__(self: ZonedDateTime) -> str
 
-        Bound at engine/gateway/bind_collections.cc:246."""
-    def getEpochMicros(self) -> int:
-        """The instant, in microseconds since the epoch.
+        Bound at engine/gateway/bind_collections.cc:226."""
+    def getEpochMicros(self, *args: Any, **kwargs: Any) -> int:
+        """getEpochMicros(self: ZonedDateTime) -> int
 
-        Bound at engine/gateway/bind_collections.cc:242."""
-    def getOffsetSeconds(self) -> int:
-        """The offset from UTC, in seconds.
+        Bound at engine/gateway/bind_collections.cc:224."""
+    def getOffsetSeconds(self, *args: Any, **kwargs: Any) -> int:
+        """getOffsetSeconds(self: ZonedDateTime) -> int
 
-        Bound at engine/gateway/bind_collections.cc:244."""
+        Bound at engine/gateway/bind_collections.cc:225."""
     @staticmethod
-    def parse(text: Any, formatter: DateTimeFormatter) -> ZonedDateTime:
-        """The date-time `text` written as `formatter` reads it.
+    def parse(*args: Any, **kwargs: Any) -> ZonedDateTime:
+        """parse(arg0: object, arg1: DateTimeFormatter) -> ZonedDateTime
 
-        Bound at engine/gateway/bind_collections.cc:235."""
+        Bound at engine/gateway/bind_collections.cc:219."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate:
     DuplicateReducers: type[DuplicateReducers]
-    """Bound at engine/gateway/bind_transforms.cc:297."""
     DuplicateTransformers: type[DuplicateTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:303."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general:
     GeneralReducers: type[GeneralReducers]
-    """Bound at engine/gateway/bind_transforms.cc:290."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
     duplicate: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate
@@ -2589,27 +2403,17 @@ class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_timeseries:
     MultiTimeSeries: type[MultiTimeSeries]
-    """Bound at engine/gateway/bind_multiseries.cc:115."""
     TimeSeries: type[TimeSeries]
-    """Bound at engine/gateway/bind_series.cc:242."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_utils:
     DescribeReducer: type[DescribeReducer]
-    """Bound at engine/gateway/bind_series.cc:516."""
     Maravell: type[ObservationCollection]
-    """Bound at engine/gateway/bind_collections.cc:119."""
     Observation: type[Observation]
-    """Bound at engine/gateway/bind_collections.cc:69."""
     ObservationCollectionBuilder: type[ObservationCollectionBuilder]
-    """Bound at engine/gateway/bind_collections.cc:177."""
     Pair: type[Pair]
-    """Bound at engine/gateway/bind_collections.cc:199."""
     PythonConnector: type[PythonConnector]
-    """Bound at engine/gateway/bind_series.cc:387."""
     Statistics: type[Statistics]
-    """Bound at engine/gateway/bind_series.cc:489."""
     TRS: type[TRS]
-    """Bound at engine/gateway/bind_collections.cc:249."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core:
     core_transforms: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms
@@ -2618,19 +2422,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_core:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms:
     Algorithms: type[Algorithms]
-    """Bound at engine/gateway/bind_forecasting.cc:109."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models:
     Vosterin: type[Vosterin]
-    """Bound at engine/gateway/bind_forecasting.cc:169."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season:
     SeasonSelector: type[SeasonSelector]
-    """Bound at engine/gateway/bind_forecasting.cc:283."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries:
     TimeUnits: type[TimeUnits]
-    """Bound at engine/gateway/bind_forecasting.cc:163."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
     algorithms: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms
@@ -2640,90 +2440,62 @@ class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries:
     KafkaTimeSeries: type[KafkaTimeSeries]
-    """Bound at engine/gateway/bind_series.cc:433."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_kafka:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers:
     Formadel: type[KShapeModel]
-    """Bound at engine/gateway/bind_kshape.cc:143."""
     InitializationStrategies: type[InitializationStrategies]
-    """Bound at engine/gateway/bind_kshape.cc:125."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape:
     Kovalint: type[Kovalint]
-    """Bound at engine/gateway/bind_kshape.cc:186."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering:
     PythonConnector: type[ClusteringPythonConnector]
-    """Bound at engine/gateway/bind_kshape.cc:200."""
     k_shape: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
     Pellamor: type[Pellamor]
-    """Bound at engine/gateway/bind_curation.cc:308."""
     PythonConnector: type[CurationPythonConnector]
-    """Bound at engine/gateway/bind_curation.cc:221."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:245."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:327."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
-    """Bound at engine/gateway/bind_mining.cc:87."""
     DurationStatistics: type[DurationStatistics]
-    """Bound at engine/gateway/bind_mining.cc:63."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:241."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:320."""
     FrequentStatistics: type[FrequentStatistics]
-    """Bound at engine/gateway/bind_mining.cc:74."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:201."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:351."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
     MatrixProfiles: type[MatrixProfiles]
-    """Bound at engine/gateway/bind_matrix_profile.cc:85."""
     PythonConnector: type[MatrixProfilePythonConnector]
-    """Bound at engine/gateway/bind_matrix_profile.cc:117."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:340."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:336."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:254."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:249."""
     ItemSetSequence: type[ItemSetSequence]
-    """Bound at engine/gateway/bind_mining.cc:149."""
     MatcherThreshold: type[MatcherThreshold]
-    """Bound at engine/gateway/bind_mining.cc:140."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:177."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:198."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
-    """Bound at engine/gateway/bind_mining.cc:199."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:400."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
@@ -2736,35 +2508,28 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries:
     QuevoTimeSeries: type[QuevoTimeSeries]
-    """Bound at engine/gateway/bind_series.cc:408."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_quevo:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries:
     Fluvenna: type[FluvennaFactory]
-    """Bound at engine/gateway/bind_streams.cc:346."""
     Rivolet: type[RivoletFactory]
-    """Bound at engine/gateway/bind_streams.cc:357."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_streaming:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
     PythonConnector: type[ForecastingPythonConnector]
-    """Bound at engine/gateway/bind_forecasting.cc:244."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]
-    """Bound at engine/gateway/bind_transforms.cc:394."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math:
     MathReducers: type[MathReducers]
-    """Bound at engine/gateway/bind_transforms.cc:320."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats:
     StatReducers: type[StatReducers]
-    """Bound at engine/gateway/bind_transforms.cc:273."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
     distance: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance
@@ -2773,17 +2538,13 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math:
     MathTransformers: type[MathTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:104."""
     PythonMathTransformers: type[PythonMathTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:188."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation:
     SegmentationTransformers: type[SegmentationTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:202."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats:
     StatTransformers: type[StatTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:242."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
     math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math
@@ -2792,13 +2553,10 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators:
     Interpolators: type[Interpolators]
-    """Bound at engine/gateway/bind_series.cc:455."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python:
     Expression: type[Expression]
-    """Bound at engine/gateway/bind_transforms.cc:447."""
     Expressions: type[Expressions]
-    """Bound at engine/gateway/bind_transforms.cc:482."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils:
     interpolators: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators
@@ -2831,25 +2589,18 @@ class _JvmPackage_com:
 
 class _JvmPackage_java_io:
     FileInputStream: type[FileInputStream]
-    """Bound at engine/gateway/java_io.cc:65."""
     FileOutputStream: type[FileOutputStream]
-    """Bound at engine/gateway/java_io.cc:76."""
 
 class _JvmPackage_java_lang:
     Double: type[Double]
-    """Bound at engine/gateway/bind_transforms.cc:500."""
     Runtime: type[Runtime]
-    """Bound at engine/gateway/bind_streams.cc:336."""
 
 class _JvmPackage_java_time_format:
     DateTimeFormatter: type[DateTimeFormatter]
-    """Bound at engine/gateway/bind_collections.cc:224."""
 
 class _JvmPackage_java_time:
     Duration: type[Duration]
-    """Bound at engine/gateway/bind_collections.cc:213."""
     ZonedDateTime: type[ZonedDateTime]
-    """Bound at engine/gateway/bind_collections.cc:234."""
     format: _JvmPackage_java_time_format
 
 class _JvmPackage_java:

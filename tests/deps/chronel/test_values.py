@@ -1,5 +1,6 @@
 """Engine values through the gateway: each kind round trips, and engine equality holds."""
 
+import enum
 import math
 
 import numpy as np
@@ -129,3 +130,82 @@ def test_texts_without_a_utf8_form_are_refused(convert, message):
     with pytest.raises(EngineError, match=f"{message} that cannot be written as UTF-8"):
         convert("lone \udcff surrogate")
     assert round_trip("nul \x00 inside") == "nul \x00 inside"
+
+
+class _Level(enum.IntEnum):
+    HIGH = 3
+
+
+def _back(value):
+    """What the engine gives back for `value`: Python's own bool, int or float."""
+    for kind in (bool, int, float):
+        if isinstance(value, kind):
+            return kind(value)
+    return value
+
+
+def _key(values):
+    # repr tells -0.0 from 0.0 and shows NaN, which == cannot.
+    return [(type(v), repr(v)) for v in values]
+
+
+@pytest.mark.parametrize("container", [list, tuple, iter], ids=["list", "tuple", "iterator"])
+@pytest.mark.parametrize(
+    "items",
+    [
+        pytest.param([0, -1, 2**30 - 1, -(2**30), 2**63 - 1, -(2**63), 2**53 + 1], id="longs-to-the-64-bit-bounds"),
+        pytest.param([1.5, math.nan, math.inf, -math.inf, -0.0, 5e-324], id="doubles"),
+        pytest.param([np.float64(0.5), 2.0], id="float-subclass"),
+        pytest.param([_Level.HIGH, 4], id="int-subclass"),
+        pytest.param([True, 1, 0, False], id="bools-stay-bools"),
+        pytest.param([1, 2.5], id="long-then-double"),
+        pytest.param([2.5, 1], id="double-then-long"),
+        pytest.param([1, None, 2], id="null-among-longs"),
+        pytest.param([0.5, None], id="null-after-doubles"),
+        pytest.param([1.5, "a", 2], id="text-among-numbers"),
+        pytest.param([0.0, -0.0, -0.0, 0.0, 1.0, 1.0, math.nan, math.nan], id="equal-neighbours"),
+        pytest.param([], id="empty"),
+    ],
+)
+def test_lists_come_back_element_for_element_however_they_are_read(items, container):
+    expected = [_back(v) for v in items]
+    made = _engine.java_list(container(items))
+    boxed = round_trip(made)  # the same list, held as engine values
+    for j in (made, boxed):
+        assert len(j) == j.size() == len(items)
+        assert _key(j) == _key(expected)
+        assert _key([j[i] for i in range(len(j))]) == _key(expected)
+        assert _key([j.get(i) for i in range(len(j))]) == _key(expected)
+        assert _key(j[::-1]) == _key(expected[::-1]) and _key(j[1:-1]) == _key(expected[1:-1])
+        assert _key(j[-1:]) == _key(expected[-1:]) and repr(j) == repr(expected)
+    assert made == boxed
+
+
+@pytest.mark.parametrize(
+    "items", [[2**63], [1, 2, -(2**63) - 1], [0.5, 2**64]], ids=["alone", "after-longs", "after-doubles"]
+)
+def test_integers_beyond_64_bits_are_refused_wherever_they_stand(items):
+    with pytest.raises(EngineError, match="outside the 64-bit integer range"):
+        _engine.java_list(items)
+
+
+def test_a_list_changed_during_its_conversion_is_read_as_python_iterates_it():
+    items = [1.5, 2.5]
+    made = _engine.java_list(items)
+    items[0] = "changed"
+    items.append(3)
+    assert list(made) == [1.5, 2.5]
+
+    class EmptiesTheList(type):
+        @property
+        def __module__(cls):  # read while an element is converted
+            items.clear()
+            return "elsewhere"
+
+    class Odd(metaclass=EmptiesTheList):
+        pass
+
+    odd = Odd()
+    items[:] = [1, odd] + [2.5] * 1000
+    made = _engine.java_list(items)
+    assert items == [] and len(made) == 2 and made[0] == 1 and made[1] is odd

@@ -13,28 +13,35 @@ namespace tse::ml {
 std::vector<double> fluss(const std::vector<long long> &index, long long m) {
     if (m == 0 || m < -1)
         fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: m=", m, " must be positive or -1");
-    const std::size_t count = index.size();
-    std::vector<long long> arcs(count + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const long long j = index[i];
-        if (j < 0) continue;
-        if (j >= static_cast<long long>(count)) {
-            fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: index[", i, "]=", j,
+    const auto count = static_cast<long long>(index.size());
+    const long long *to = index.data();
+    // Checked before counting, so that the counting loop holds no failure path.
+    for (long long i = 0; i < count; ++i) {
+        if (to[i] >= count) {
+            fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: index[", i, "]=", to[i],
                  " is outside the profile (length ", count, ")");
         }
-        arcs[std::min<std::size_t>(i, j)] += 1;
-        arcs[std::max<std::size_t>(i, j)] -= 1;
     }
-    std::vector<double> curve(count);
-    long long crossing = 0;
+    std::vector<long long> arcs(index.size() + 1, 0);
+    long long *arc = arcs.data();
+    for (long long i = 0; i < count; ++i) {
+        const long long j = to[i];
+        if (j < 0) continue;
+        arc[std::min(i, j)] += 1;
+        arc[std::max(i, j)] -= 1;
+    }
+    std::vector<double> curve(index.size(), 1.0);
+    // The ideal count 2k(n - k)/n is 0 only at k = 0, whose value stays 1.
+    long long crossing = count > 0 ? arc[0] : 0;
     const double length = double(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        crossing += arcs[k];
+    for (long long k = 1; k < count; ++k) {
+        crossing += arc[k];
         const double ideal = 2.0 * double(k) * (length - double(k)) / length;
-        curve[k] = ideal == 0 ? 1.0 : std::min(double(crossing) / ideal, 1.0);
+        curve[k] = std::min(double(crossing) / ideal, 1.0);
     }
     if (m > 0) {
-        const std::size_t edge = std::min<std::size_t>(count, static_cast<std::size_t>(5 * m));
+        const std::size_t edge =
+            std::min<std::size_t>(curve.size(), static_cast<std::size_t>(5 * m));
         std::fill(curve.begin(), curve.begin() + edge, 1.0);
         std::fill(curve.end() - edge, curve.end(), 1.0);
     }

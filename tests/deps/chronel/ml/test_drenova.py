@@ -62,9 +62,8 @@ def test_the_exact_algorithms_agree_bit_for_bit_and_sampling_bounds_from_above()
     assert np.all(np.asarray(quick) >= np.asarray(exact[0]) - 1e-9)
 
 
-def test_fluss_follows_its_definition():
-    x, m = _CASES["noisy sine"]
-    _, index = drenova.stomp(_series(x), m)
+def _arc_curve(index):
+    """The arc curve by its definition: arcs crossing each point over the ideal count, at most 1."""
     count = len(index)
     arcs = np.zeros(count + 1)
     for i, j in enumerate(index):
@@ -75,11 +74,37 @@ def test_fluss_follows_its_definition():
     k = np.arange(count)
     ideal = 2 * k * (count - k) / count
     with np.errstate(divide="ignore", invalid="ignore"):
-        expected = np.where(ideal == 0, 1.0, np.minimum(crossing / ideal, 1.0))
+        return np.where(ideal == 0, 1.0, np.minimum(crossing / ideal, 1.0))
+
+
+def test_fluss_follows_its_definition():
+    x, m = _CASES["noisy sine"]
+    _, index = drenova.stomp(_series(x), m)
+    expected = _arc_curve(index)
     np.testing.assert_allclose(drenova.fluss(index), expected, rtol=1e-12)
     corrected = np.asarray(drenova.fluss(index, m))
     assert np.all(corrected[: 5 * m] == 1) and np.all(corrected[-5 * m :] == 1)
     np.testing.assert_allclose(corrected[5 * m : -5 * m], expected[5 * m : -5 * m], rtol=1e-12)
+
+
+_INDEX = [3, 4, 5, 0, -1, 2, 1, 3]
+
+
+@pytest.mark.parametrize(
+    "given",
+    [
+        pytest.param(_INDEX, id="ints"),
+        pytest.param([float(i) for i in _INDEX], id="integral-floats"),
+        pytest.param(_INDEX[:4] + [float(i) for i in _INDEX[4:]], id="ints-then-floats"),
+        pytest.param(tuple(_INDEX), id="tuple"),
+        pytest.param(np.array(_INDEX), id="numpy-integers"),
+        pytest.param([-(2**63) if i < 0 else i for i in _INDEX], id="lowest-long-as-no-neighbour"),
+    ],
+)
+def test_fluss_takes_an_index_in_any_numeric_form_and_answers_floats(given):
+    curve = drenova.fluss(given)
+    assert all(type(v) is float for v in curve)
+    assert curve == _arc_curve(_INDEX).tolist()
 
 
 def test_motifs_and_discords_find_what_was_planted():
@@ -104,6 +129,9 @@ def test_motifs_and_discords_find_what_was_planted():
     assert abs(found[0].time_tick - found[1].time_tick) >= 10
     assert found[0].value == max(profile)
     assert drenova.discords(ts, profile, 10, 0) == []
+    whole = [round(v * 1000) for v in profile]  # a profile of ints is read as the same doubles
+    by_ints, by_floats = (drenova.discords(ts, p, 10, 2) for p in (whole, [float(v) for v in whole]))
+    assert [(o.time_tick, repr(o.value)) for o in by_ints] == [(o.time_tick, repr(o.value)) for o in by_floats]
 
 
 @pytest.mark.parametrize(
@@ -114,6 +142,14 @@ def test_motifs_and_discords_find_what_was_planted():
         (lambda ts: drenova.stamp(ts, 5, 0), "sampling=0"),
         (lambda ts: drenova.motifs(ts, ([1.0] * 36, [0] * 35)), "the index 35"),
         (lambda ts: drenova.fluss([1, 50, 0], 5), "index[1]=50"),
+        (lambda ts: drenova.fluss([1, 0, 2**63 - 1]), "index[2]=9223372036854775807 is outside the profile"),
+        (lambda ts: drenova.fluss([1, 0, 2**63]), "outside the 64-bit integer range"),
+        (lambda ts: drenova.fluss([1, 0.5]), "index: element 1=0.5 is not an integer"),
+        (lambda ts: drenova.fluss([1.0, 2.0**60]), "index: element 1=1.15292e+18 is not an integer"),
+        (lambda ts: drenova.fluss([1, None]), "index: element 1=nan is not an integer"),
+        (lambda ts: drenova.fluss([True, 0]), "index: element 0 is a bool, not a number"),
+        (lambda ts: drenova.fluss([1, "0"]), "index: element 1 is a str, not a number"),
+        (lambda ts: drenova.discords(ts, [False] + [1.0] * 34, 2, 1), "mp: element 0 is a bool, not a number"),
     ],
 )
 def test_bad_arguments_are_engine_errors_that_name_them(call, message):
