@@ -1,109 +1,113 @@
 # tessan_ts_libs/deps/chronel/_engine.pyi
 # Generated from the built gateway by scripts/engine_stub.py; run it again after changing a binding.
-from typing import Any
+from typing import Any, overload
 
 ALIAS_ROOT: str
 CANONICAL_ROOT: str
-def binding_sites(*args: Any, **kwargs: Any) -> dict:
-    """binding_sites() -> dict
-    A new dict from bound class or method ("TimeSeries.map") to the file and line that bind it."""
-def construct_directly(*args: Any, **kwargs: Any) -> None:
-    """construct_directly(arg0: handle) -> None
-    Lets calls of `cls`, a subclass of ObservationFields that makes its instances as ObservationFields does, skip the generic class call."""
-def engine_observations(*args: Any, **kwargs: Any) -> list:
-    """engine_observations(arg0: list, arg1: handle) -> list"""
-def java_list(*args: Any, **kwargs: Any) -> JavaList:
-    """java_list(arg0: Iterable) -> JavaList
-    A JavaList holding the elements of `items`, in order, converted to engine values."""
-def java_map(*args: Any, **kwargs: Any) -> JavaMap:
-    """java_map(arg0: dict) -> JavaMap
-    A JavaMap holding the entries of `items`, in order, converted to engine values."""
-def registry(*args: Any, **kwargs: Any) -> dict:
-    """registry() -> dict
-    A new dict from dotted engine name to bound class."""
-def set_process_context(*args: Any, **kwargs: Any) -> None:
-    """set_process_context(arg0: handle) -> None
-    Tells the observations the context that lives as long as the process, so that one holding it and plain values stays out of cycle collection."""
+def binding_sites() -> dict:
+    """A new dict from bound class or method ("TimeSeries.map") to the file and line that bind it."""
+def construct_directly(cls: Any) -> None:
+    """Lets calls of `cls`, a subclass of ObservationFields that makes its instances as ObservationFields does, skip the generic class call.
+    Bound at engine/gateway/python_observation.cc:240."""
+def engine_observations(items: list, pythonClass: Any) -> list:
+    """The engine observation of each item, those of exactly `pythonClass` read from their fields.
+    Bound at engine/gateway/bind_collections.cc:269."""
+def java_list(items: Any) -> JavaList:
+    """A JavaList holding the elements of `items`, in order, converted to engine values.
+    Bound at engine/gateway/values.cc:334."""
+def java_map(items: dict) -> JavaMap:
+    """A JavaMap holding the entries of `items`, in order, converted to engine values.
+    Bound at engine/gateway/values.cc:347."""
+def registry() -> dict:
+    """A new dict from dotted engine name to bound class."""
+def set_process_context(context: Any) -> None:
+    """Tells the observations the context that lives as long as the process, so that one holding it and plain values stays out of cycle collection.
+    Bound at engine/gateway/python_observation.cc:256."""
 
 class Algorithm(object):
     """Bound at engine/gateway/bind_forecasting.cc:87."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Algorithm) -> str
+    def __repr__(self) -> str:
+        """The algorithm, its kind and settings, as text.
 
         Bound at engine/gateway/bind_forecasting.cc:89."""
-    def kind(self, *args: Any, **kwargs: Any) -> str:
-        """kind(self: Algorithm) -> str
+    def kind(self) -> str:
+        """The kind of model the algorithm builds.
 
         Bound at engine/gateway/bind_forecasting.cc:88."""
 
 class Algorithms(object):
-    """Bound at engine/gateway/bind_forecasting.cc:108.
+    """Bound at engine/gateway/bind_forecasting.cc:109.
     Registered as com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def arima(*args: Any, **kwargs: Any) -> Algorithm:
-        """arima(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> Algorithm
+    def arima(errorHorizonLength: Any, useFullErrorHistory: Any, forceModel: Any, minTrainingData: Any, pMin: Any, pMax: Any, d: Any, qMin: Any, qMax: Any) -> Algorithm:
+        """The ARIMA algorithm.
 
-        Bound at engine/gateway/bind_forecasting.cc:130."""
+        Bound at engine/gateway/bind_forecasting.cc:134."""
     @staticmethod
-    def arma(*args: Any, **kwargs: Any) -> Algorithm:
-        """arma(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> Algorithm
+    def arma(minTrainingData: Any, pMin: Any, pMax: Any, qMin: Any, qMax: Any) -> Algorithm:
+        """The ARMA algorithm.
 
-        Bound at engine/gateway/bind_forecasting.cc:131."""
+        Bound at engine/gateway/bind_forecasting.cc:139."""
     @staticmethod
-    def auto(*args: Any, **kwargs: Any) -> Algorithm:
-        """auto(arg0: object, arg1: object) -> Algorithm
+    def auto(minTrainingData: Any, errorHistoryLength: Any) -> Algorithm:
+        """The algorithm that picks the best of the others on the data.
+
+        Bound at engine/gateway/bind_forecasting.cc:142."""
+    @staticmethod
+    def bats(trainingSampleSize: Any, boxCoxTransform: Any) -> Algorithm:
+        """The BATS algorithm.
 
         Bound at engine/gateway/bind_forecasting.cc:132."""
     @staticmethod
-    def bats(*args: Any, **kwargs: Any) -> Algorithm:
-        """bats(arg0: object, arg1: object) -> Algorithm
+    def holtWinters(keywords: Any) -> Algorithm:
+        """The Holt-Winters algorithm with the settings of a map of keywords.
 
-        Bound at engine/gateway/bind_forecasting.cc:129."""
-    @staticmethod
-    def holtWinters(*args: Any, **kwargs: Any) -> Algorithm:
-        """holtWinters(arg0: object) -> Algorithm
-
-        Bound at engine/gateway/bind_forecasting.cc:109."""
+        Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:302.
+    """Bound at engine/gateway/bind_mining.cc:340.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def load(*args: Any, **kwargs: Any) -> BexmoraModel:
-        """load(arg0: FileInputStream) -> BexmoraModel
+    def load(inputStream: FileInputStream) -> BexmoraModel:
+        """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
-    def maxLength(self, *args: Any, **kwargs: Any) -> int:
-        """maxLength(self: BexmoraModel) -> int
+        Bound at engine/gateway/bind_mining.cc:288."""
+    def maxLength(self) -> int:
+        """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:304."""
-    def minLift(self, *args: Any, **kwargs: Any) -> float:
-        """minLift(self: BexmoraModel) -> float
+        Bound at engine/gateway/bind_mining.cc:342."""
+    def minLift(self) -> float:
+        """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:305."""
-    def minSupport(self, *args: Any, **kwargs: Any) -> float:
-        """minSupport(self: BexmoraModel) -> float
+        Bound at engine/gateway/bind_mining.cc:344."""
+    def minSupport(self) -> float:
+        """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:240."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: BexmoraModel, arg0: FileOutputStream) -> None
-        save(self: BexmoraModel, arg0: str) -> None
+        Bound at engine/gateway/bind_mining.cc:271."""
+    @overload
+    def save(self, outputStream: FileOutputStream) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:241."""
-    def sequences(self, *args: Any, **kwargs: Any) -> Any:
-        """sequences(self: BexmoraModel) -> object
+        Bound at engine/gateway/bind_mining.cc:273."""
+    @overload
+    def save(self, path: str) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:239."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: BexmoraModel) -> str
+        Bound at engine/gateway/bind_mining.cc:273."""
+    def sequences(self) -> Any:
+        """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:261."""
+        Bound at engine/gateway/bind_mining.cc:269."""
+    def toString(self) -> str:
+        """The model, as text.
+
+        Bound at engine/gateway/bind_mining.cc:294."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -111,52 +115,57 @@ class BinaryReducer(EngineObject):
         """__init__(...)"""
 
 class ClusteringPythonConnector(object):
-    """Bound at engine/gateway/bind_kshape.cc:186.
+    """Bound at engine/gateway/bind_kshape.cc:200.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def deserializeFormadel(*args: Any, **kwargs: Any) -> KShapeModel:
-        """deserializeFormadel(arg0: object) -> KShapeModel
+    def deserializeFormadel(text: Any) -> KShapeModel:
+        """The model written by `serializeFormadel`.
 
-        Bound at engine/gateway/bind_kshape.cc:194."""
+        Bound at engine/gateway/bind_kshape.cc:209."""
     @staticmethod
-    def serializeFormadel(*args: Any, **kwargs: Any) -> str:
-        """serializeFormadel(arg0: object) -> str
+    def serializeFormadel(model: Any) -> str:
+        """The model, as text `deserializeFormadel` reads.
 
-        Bound at engine/gateway/bind_kshape.cc:187."""
+        Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:298.
+    """Bound at engine/gateway/bind_mining.cc:336.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def load(*args: Any, **kwargs: Any) -> CrebbolinModel:
-        """load(arg0: FileInputStream) -> CrebbolinModel
+    def load(inputStream: FileInputStream) -> CrebbolinModel:
+        """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
-    def maxLength(self, *args: Any, **kwargs: Any) -> int:
-        """maxLength(self: CrebbolinModel) -> int
+        Bound at engine/gateway/bind_mining.cc:288."""
+    def maxLength(self) -> int:
+        """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:300."""
-    def minSupport(self, *args: Any, **kwargs: Any) -> float:
-        """minSupport(self: CrebbolinModel) -> float
+        Bound at engine/gateway/bind_mining.cc:338."""
+    def minSupport(self) -> float:
+        """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:240."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: CrebbolinModel, arg0: FileOutputStream) -> None
-        save(self: CrebbolinModel, arg0: str) -> None
+        Bound at engine/gateway/bind_mining.cc:271."""
+    @overload
+    def save(self, outputStream: FileOutputStream) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:241."""
-    def sequences(self, *args: Any, **kwargs: Any) -> Any:
-        """sequences(self: CrebbolinModel) -> object
+        Bound at engine/gateway/bind_mining.cc:273."""
+    @overload
+    def save(self, path: str) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:239."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: CrebbolinModel) -> str
+        Bound at engine/gateway/bind_mining.cc:273."""
+    def sequences(self) -> Any:
+        """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:261."""
+        Bound at engine/gateway/bind_mining.cc:269."""
+    def toString(self) -> str:
+        """The model, as text.
+
+        Bound at engine/gateway/bind_mining.cc:294."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -167,237 +176,262 @@ class CurationPythonConnector(object):
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def prepareComplexLabel(*args: Any, **kwargs: Any) -> Any:
-        """prepareComplexLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object) -> object
+    def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows around each anchor, the label a range of values.
 
-        Bound at engine/gateway/bind_curation.cc:240."""
+        Bound at engine/gateway/bind_curation.cc:251."""
+    @overload
     @staticmethod
-    def prepareComplexLabelWithReduce(*args: Any, **kwargs: Any) -> Any:
-        """prepareComplexLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object) -> object
-        prepareComplexLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object, arg13: object) -> object
+    def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
+        """The JSON answer of labelled windows, the labels and the features reduced.
 
-        Bound at engine/gateway/bind_curation.cc:246."""
+        Bound at engine/gateway/bind_curation.cc:261."""
+    @overload
     @staticmethod
-    def prepareComplexLabelWithReduceLabelOnly(*args: Any, **kwargs: Any) -> Any:
-        """prepareComplexLabelWithReduceLabelOnly(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object, arg12: object) -> object
+    def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any, featureReducer: Any) -> Any:
+        """The JSON answer of labelled windows, the labels and the features reduced.
 
-        Bound at engine/gateway/bind_curation.cc:258."""
+        Bound at engine/gateway/bind_curation.cc:261."""
     @staticmethod
-    def preparePredictions(*args: Any, **kwargs: Any) -> Any:
-        """preparePredictions(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> object
+    def prepareComplexLabelWithReduceLabelOnly(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any) -> Any:
+        """The JSON answer of labelled windows, the labels reduced by `labelReducer`.
 
-        Bound at engine/gateway/bind_curation.cc:264."""
+        Bound at engine/gateway/bind_curation.cc:279."""
     @staticmethod
-    def prepareSimpleLabel(*args: Any, **kwargs: Any) -> Any:
-        """prepareSimpleLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object) -> object
-        prepareSimpleLabel(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object) -> object
+    def preparePredictions(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any) -> Any:
+        """The JSON answer of every anchor's window, for prediction.
+
+        Bound at engine/gateway/bind_curation.cc:290."""
+    @overload
+    @staticmethod
+    def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
 
         Bound at engine/gateway/bind_curation.cc:222."""
+    @overload
     @staticmethod
-    def prepareSimpleLabelWithReduce(*args: Any, **kwargs: Any) -> Any:
-        """prepareSimpleLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object) -> object
-        prepareSimpleLabelWithReduce(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object) -> object
+    def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
 
-        Bound at engine/gateway/bind_curation.cc:231."""
+        Bound at engine/gateway/bind_curation.cc:222."""
+    @overload
+    @staticmethod
+    def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
+        """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
+
+        Bound at engine/gateway/bind_curation.cc:236."""
+    @overload
+    @staticmethod
+    def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
+        """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
+
+        Bound at engine/gateway/bind_curation.cc:236."""
 
 class DateTimeFormatter(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:209.
+    """Bound at engine/gateway/bind_collections.cc:224.
     Registered as java.time.format.DateTimeFormatter."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def ofPattern(*args: Any, **kwargs: Any) -> DateTimeFormatter:
-        """ofPattern(arg0: object) -> DateTimeFormatter
+    def ofPattern(pattern: Any) -> DateTimeFormatter:
+        """A formatter of date-times written as `pattern`.
 
-        Bound at engine/gateway/bind_collections.cc:210."""
+        Bound at engine/gateway/bind_collections.cc:225."""
 
 class DescribeReducer(UnaryReducer):
-    """Bound at engine/gateway/bind_series.cc:461.
+    """Bound at engine/gateway/bind_series.cc:516.
     Registered as com.qelmar.dovrane.time_series.core.utils.DescribeReducer."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: DescribeReducer) -> None"""
+    def __init__(self) -> None:
+        """A reducer to the descriptive statistics of a segment.
+
+        Bound at engine/gateway/bind_series.cc:517."""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:217.
+    """Bound at engine/gateway/bind_mining.cc:245.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: DiscriminatoryItemSet) -> str
+    def __repr__(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:203."""
-    def itemSet(self, *args: Any, **kwargs: Any) -> Any:
-        """itemSet(self: DiscriminatoryItemSet) -> object
+        Bound at engine/gateway/bind_mining.cc:231."""
+    def itemSet(self) -> Any:
+        """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:218."""
-    def itemSetID(self, *args: Any, **kwargs: Any) -> int:
-        """itemSetID(self: DiscriminatoryItemSet) -> int
+        Bound at engine/gateway/bind_mining.cc:246."""
+    def itemSetID(self) -> int:
+        """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:219."""
-    def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
-        """statistics(self: DiscriminatoryItemSet) -> DiscriminatoryStatistics
+        Bound at engine/gateway/bind_mining.cc:247."""
+    def statistics(self) -> DiscriminatoryStatistics:
+        """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:201."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: DiscriminatoryItemSet) -> str
+        Bound at engine/gateway/bind_mining.cc:229."""
+    def toString(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:230."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:292.
+    """Bound at engine/gateway/bind_mining.cc:327.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def itemSets(self, *args: Any, **kwargs: Any) -> Any:
-        """itemSets(self: DiscriminatoryItemSetModel) -> object
+    def itemSets(self) -> Any:
+        """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:239."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @staticmethod
-    def load(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
-        """load(arg0: FileInputStream) -> DiscriminatoryItemSetModel
+    def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
+        """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
-    def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
-        """matcher(self: DiscriminatoryItemSetModel) -> ItemSetMatcher
+        Bound at engine/gateway/bind_mining.cc:288."""
+    def matcher(self) -> ItemSetMatcher:
+        """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:296."""
-    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
-        """maxDuration(self: DiscriminatoryItemSetModel) -> int
+        Bound at engine/gateway/bind_mining.cc:333."""
+    def maxDuration(self) -> int:
+        """The longest duration an item set may span.
+
+        Bound at engine/gateway/bind_mining.cc:329."""
+    def minLift(self) -> float:
+        """The smallest lift a pattern was mined at.
+
+        Bound at engine/gateway/bind_mining.cc:331."""
+    def minSupport(self) -> float:
+        """The smallest support a pattern was mined at.
+
+        Bound at engine/gateway/bind_mining.cc:271."""
+    @overload
+    def save(self, outputStream: FileOutputStream) -> None:
+        """Writes the model to an output stream or a file path.
+
+        Bound at engine/gateway/bind_mining.cc:273."""
+    @overload
+    def save(self, path: str) -> None:
+        """Writes the model to an output stream or a file path.
+
+        Bound at engine/gateway/bind_mining.cc:273."""
+    def toString(self) -> str:
+        """The model, as text.
 
         Bound at engine/gateway/bind_mining.cc:294."""
-    def minLift(self, *args: Any, **kwargs: Any) -> float:
-        """minLift(self: DiscriminatoryItemSetModel) -> float
-
-        Bound at engine/gateway/bind_mining.cc:295."""
-    def minSupport(self, *args: Any, **kwargs: Any) -> float:
-        """minSupport(self: DiscriminatoryItemSetModel) -> float
-
-        Bound at engine/gateway/bind_mining.cc:240."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: DiscriminatoryItemSetModel, arg0: FileOutputStream) -> None
-        save(self: DiscriminatoryItemSetModel, arg0: str) -> None
-
-        Bound at engine/gateway/bind_mining.cc:241."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: DiscriminatoryItemSetModel) -> str
-
-        Bound at engine/gateway/bind_mining.cc:261."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:84.
+    """Bound at engine/gateway/bind_mining.cc:87.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: DiscriminatoryStatistics) -> str
+    def __repr__(self) -> str:
+        """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:94."""
-    def binaryMatchNormFrequencyLeft(self, *args: Any, **kwargs: Any) -> int:
-        """binaryMatchNormFrequencyLeft(self: DiscriminatoryStatistics) -> int
-
-        Bound at engine/gateway/bind_mining.cc:88."""
-    def binaryMatchNormFrequencyRight(self, *args: Any, **kwargs: Any) -> int:
-        """binaryMatchNormFrequencyRight(self: DiscriminatoryStatistics) -> int
-
-        Bound at engine/gateway/bind_mining.cc:89."""
-    def coverageLeft(self, *args: Any, **kwargs: Any) -> float:
-        """coverageLeft(self: DiscriminatoryStatistics) -> float
-
-        Bound at engine/gateway/bind_mining.cc:90."""
-    def coverageRight(self, *args: Any, **kwargs: Any) -> float:
-        """coverageRight(self: DiscriminatoryStatistics) -> float
-
-        Bound at engine/gateway/bind_mining.cc:91."""
-    def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
-        """durationStatistics(self: DiscriminatoryStatistics) -> DurationStatistics
-
-        Bound at engine/gateway/bind_mining.cc:85."""
-    def lift(self, *args: Any, **kwargs: Any) -> float:
-        """lift(self: DiscriminatoryStatistics) -> float
-
-        Bound at engine/gateway/bind_mining.cc:92."""
-    def originalSizeLeft(self, *args: Any, **kwargs: Any) -> int:
-        """originalSizeLeft(self: DiscriminatoryStatistics) -> int
-
-        Bound at engine/gateway/bind_mining.cc:86."""
-    def originalSizeRight(self, *args: Any, **kwargs: Any) -> int:
-        """originalSizeRight(self: DiscriminatoryStatistics) -> int
-
-        Bound at engine/gateway/bind_mining.cc:87."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: DiscriminatoryStatistics) -> str
+        Bound at engine/gateway/bind_mining.cc:104."""
+    def binaryMatchNormFrequencyLeft(self) -> int:
+        """The share of the left series that match.
 
         Bound at engine/gateway/bind_mining.cc:93."""
+    def binaryMatchNormFrequencyRight(self) -> int:
+        """The share of the right series that match.
+
+        Bound at engine/gateway/bind_mining.cc:95."""
+    def coverageLeft(self) -> float:
+        """The share of the left observations the matches cover.
+
+        Bound at engine/gateway/bind_mining.cc:97."""
+    def coverageRight(self) -> float:
+        """The share of the right observations the matches cover.
+
+        Bound at engine/gateway/bind_mining.cc:99."""
+    def durationStatistics(self) -> DurationStatistics:
+        """The statistics of the durations of the matches.
+
+        Bound at engine/gateway/bind_mining.cc:88."""
+    def lift(self) -> float:
+        """How much more often the pattern matches on the left than on the right.
+
+        Bound at engine/gateway/bind_mining.cc:101."""
+    def originalSizeLeft(self) -> int:
+        """The number of series on the left.
+
+        Bound at engine/gateway/bind_mining.cc:90."""
+    def originalSizeRight(self) -> int:
+        """The number of series on the right.
+
+        Bound at engine/gateway/bind_mining.cc:91."""
+    def toString(self) -> str:
+        """The statistics, as text.
+
+        Bound at engine/gateway/bind_mining.cc:103."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:225.
+    """Bound at engine/gateway/bind_mining.cc:254.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: DiscriminatorySubSequence) -> str
+    def __repr__(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:203."""
-    def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
-        """sequence(self: DiscriminatorySubSequence) -> ItemSetSequence
+        Bound at engine/gateway/bind_mining.cc:231."""
+    def sequence(self) -> ItemSetSequence:
+        """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:226."""
-    def sequenceID(self, *args: Any, **kwargs: Any) -> int:
-        """sequenceID(self: DiscriminatorySubSequence) -> int
+        Bound at engine/gateway/bind_mining.cc:255."""
+    def sequenceID(self) -> int:
+        """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:227."""
-    def statistics(self, *args: Any, **kwargs: Any) -> DiscriminatoryStatistics:
-        """statistics(self: DiscriminatorySubSequence) -> DiscriminatoryStatistics
+        Bound at engine/gateway/bind_mining.cc:257."""
+    def statistics(self) -> DiscriminatoryStatistics:
+        """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:201."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: DiscriminatorySubSequence) -> str
+        Bound at engine/gateway/bind_mining.cc:229."""
+    def toString(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:230."""
 
 class DistanceReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:315.
+    """Bound at engine/gateway/bind_transforms.cc:394.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def dl(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """dl(arg0: object) -> BinaryReducer
+    def dl(function: Any) -> BinaryReducer:
+        """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
 
-        Bound at engine/gateway/bind_transforms.cc:316."""
+        Bound at engine/gateway/bind_transforms.cc:395."""
     @staticmethod
-    def dtw(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """dtw(arg0: object) -> BinaryReducer
+    def dtw(function: Any) -> BinaryReducer:
+        """A distance reducer: dynamic time warping, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:323."""
+        Bound at engine/gateway/bind_transforms.cc:407."""
     @staticmethod
-    def itakuraParallelogramDtw(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """itakuraParallelogramDtw(arg0: object, arg1: object, arg2: object) -> BinaryReducer
+    def itakuraParallelogramDtw(function: Any, constraint: Any, centerOffset: Any) -> BinaryReducer:
+        """A distance reducer: dynamic time warping inside an Itakura parallelogram.
 
-        Bound at engine/gateway/bind_transforms.cc:332."""
+        Bound at engine/gateway/bind_transforms.cc:421."""
     @staticmethod
-    def jaroWinkler(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """jaroWinkler() -> BinaryReducer
+    def jaroWinkler() -> BinaryReducer:
+        """A distance reducer: Jaro-Winkler.
 
-        Bound at engine/gateway/bind_transforms.cc:321."""
+        Bound at engine/gateway/bind_transforms.cc:403."""
     @staticmethod
-    def manhattan(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """manhattan(arg0: object) -> BinaryReducer
+    def manhattan(function: Any) -> BinaryReducer:
+        """A distance reducer: Manhattan, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:339."""
+        Bound at engine/gateway/bind_transforms.cc:430."""
     @staticmethod
-    def sakoeChibaDtw(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """sakoeChibaDtw(arg0: object, arg1: object) -> BinaryReducer
+    def sakoeChibaDtw(function: Any, constraint: Any) -> BinaryReducer:
+        """A distance reducer: dynamic time warping inside a Sakoe-Chiba band.
 
-        Bound at engine/gateway/bind_transforms.cc:326."""
+        Bound at engine/gateway/bind_transforms.cc:413."""
     @staticmethod
-    def sbd(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """sbd() -> BinaryReducer
+    def sbd() -> BinaryReducer:
+        """A distance reducer: shape-based distance.
 
-        Bound at engine/gateway/bind_transforms.cc:322."""
+        Bound at engine/gateway/bind_transforms.cc:405."""
 
 class Double(object):
-    """Bound at engine/gateway/bind_transforms.cc:397.
+    """Bound at engine/gateway/bind_transforms.cc:500.
     Registered as java.lang.Double."""
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
@@ -405,414 +439,437 @@ class Double(object):
 
 class DoubleArray(EngineObject):
     """Bound at engine/gateway/values.cc:174."""
-    def __getitem__(self, *args: Any, **kwargs: Any) -> float:
-        """__getitem__(self: DoubleArray, arg0: object) -> float
+    def __getitem__(self, index: Any) -> float:
+        """The element at `index`.
 
-        Bound at engine/gateway/values.cc:183."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: DoubleArray, arg0: object) -> None"""
-    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
-        """__iter__(self: DoubleArray) -> Iterator
+        Bound at engine/gateway/values.cc:186."""
+    def __init__(self, size: Any) -> None:
+        """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:197."""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: DoubleArray) -> int
+        Bound at engine/gateway/values.cc:175."""
+    def __iter__(self) -> Any:
+        """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:182."""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: DoubleArray) -> str
+        Bound at engine/gateway/values.cc:202."""
+    def __len__(self) -> int:
+        """The number of elements.
 
-        Bound at engine/gateway/values.cc:203."""
-    def __setitem__(self, *args: Any, **kwargs: Any) -> None:
-        """__setitem__(self: DoubleArray, arg0: object, arg1: object) -> None
+        Bound at engine/gateway/values.cc:184."""
+    def __repr__(self) -> str:
+        """The array, as text.
 
-        Bound at engine/gateway/values.cc:187."""
+        Bound at engine/gateway/values.cc:208."""
+    def __setitem__(self, index: Any, value: Any) -> None:
+        """Sets the element at `index` to the number `value`.
+
+        Bound at engine/gateway/values.cc:190."""
 
 class DuplicateReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:242.
+    """Bound at engine/gateway/bind_transforms.cc:297.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def hasDuplicate(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """hasDuplicate(arg0: object) -> UnaryReducer
+    def hasDuplicate(value: Any) -> UnaryReducer:
+        """A reducer to whether `value` occurs more than once.
 
-        Bound at engine/gateway/bind_transforms.cc:243."""
+        Bound at engine/gateway/bind_transforms.cc:298."""
 
 class DuplicateTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:247.
+    """Bound at engine/gateway/bind_transforms.cc:303.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def combineDuplicateTimeTicks(*args: Any, **kwargs: Any) -> Transform:
-        """combineDuplicateTimeTicks(arg0: object) -> Transform
+    def combineDuplicateTimeTicks(function: Any) -> Transform:
+        """A transform combining the values at one tick with `function`.
 
-        Bound at engine/gateway/bind_transforms.cc:250."""
+        Bound at engine/gateway/bind_transforms.cc:307."""
     @staticmethod
-    def removeConsecutiveDuplicateValues(*args: Any, **kwargs: Any) -> Transform:
-        """removeConsecutiveDuplicateValues() -> Transform
+    def removeConsecutiveDuplicateValues() -> Transform:
+        """A transform dropping each value equal to the one before.
 
-        Bound at engine/gateway/bind_transforms.cc:248."""
+        Bound at engine/gateway/bind_transforms.cc:304."""
 
 class Duration(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:198.
+    """Bound at engine/gateway/bind_collections.cc:213.
     Registered as java.time.Duration."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Duration) -> str
+    def __repr__(self) -> str:
+        """The duration, as text.
 
-        Bound at engine/gateway/bind_collections.cc:205."""
+        Bound at engine/gateway/bind_collections.cc:220."""
     @staticmethod
-    def ofMillis(*args: Any, **kwargs: Any) -> Duration:
-        """ofMillis(arg0: object) -> Duration
+    def ofMillis(millis: Any) -> Duration:
+        """A duration of `millis` milliseconds.
 
-        Bound at engine/gateway/bind_collections.cc:199."""
-    def toMillis(self, *args: Any, **kwargs: Any) -> int:
-        """toMillis(self: Duration) -> int
+        Bound at engine/gateway/bind_collections.cc:214."""
+    def toMillis(self) -> int:
+        """The duration in milliseconds.
 
-        Bound at engine/gateway/bind_collections.cc:204."""
+        Bound at engine/gateway/bind_collections.cc:219."""
 
 class DurationStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:63.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: DurationStatistics) -> str
+    def __repr__(self) -> str:
+        """The statistics, as text.
 
         Bound at engine/gateway/bind_mining.cc:70."""
-    def count(self, *args: Any, **kwargs: Any) -> int:
-        """count(self: DurationStatistics) -> int
+    def count(self) -> int:
+        """The number of durations.
 
         Bound at engine/gateway/bind_mining.cc:68."""
-    def max(self, *args: Any, **kwargs: Any) -> float:
-        """max(self: DurationStatistics) -> float
+    def max(self) -> float:
+        """The longest duration.
 
         Bound at engine/gateway/bind_mining.cc:65."""
-    def mean(self, *args: Any, **kwargs: Any) -> float:
-        """mean(self: DurationStatistics) -> float
+    def mean(self) -> float:
+        """The mean duration.
 
         Bound at engine/gateway/bind_mining.cc:66."""
-    def min(self, *args: Any, **kwargs: Any) -> float:
-        """min(self: DurationStatistics) -> float
+    def min(self) -> float:
+        """The shortest duration.
 
         Bound at engine/gateway/bind_mining.cc:64."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: DurationStatistics) -> str
+    def toString(self) -> str:
+        """The statistics, as text.
 
         Bound at engine/gateway/bind_mining.cc:69."""
-    def variance(self, *args: Any, **kwargs: Any) -> float:
-        """variance(self: DurationStatistics) -> float
+    def variance(self) -> float:
+        """The variance of the durations.
 
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:322."""
+    """Bound at engine/gateway/values.cc:329."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class Expression(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:353.
+    """Bound at engine/gateway/bind_transforms.cc:447.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Expression) -> str
+    def __repr__(self) -> str:
+        """The expression, as text.
 
-        Bound at engine/gateway/bind_transforms.cc:360."""
+        Bound at engine/gateway/bind_transforms.cc:460."""
     @staticmethod
-    def and_(*args: Any, **kwargs: Any) -> Expression:
-        """and_(arg0: object, arg1: object) -> Expression
+    def and_(left: Any, right: Any) -> Expression:
+        """The expression `left and right`.
 
-        Bound at engine/gateway/bind_transforms.cc:372."""
+        Bound at engine/gateway/bind_transforms.cc:472."""
     @staticmethod
-    def constant(*args: Any, **kwargs: Any) -> Expression:
-        """constant(arg0: object) -> Expression
+    def constant(value: Any) -> Expression:
+        """The expression of a constant.
 
-        Bound at engine/gateway/bind_transforms.cc:355."""
+        Bound at engine/gateway/bind_transforms.cc:450."""
     @staticmethod
-    def eq(*args: Any, **kwargs: Any) -> Expression:
-        """eq(arg0: object, arg1: object) -> Expression
+    def eq(left: Any, right: Any) -> Expression:
+        """The expression `left == right`.
 
-        Bound at engine/gateway/bind_transforms.cc:370."""
-    def evaluate(self, *args: Any, **kwargs: Any) -> Any:
-        """evaluate(self: Expression, arg0: object) -> object
+        Bound at engine/gateway/bind_transforms.cc:470."""
+    def evaluate(self, value: Any) -> Any:
+        """The expression's value for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:358."""
+        Bound at engine/gateway/bind_transforms.cc:457."""
     @staticmethod
-    def ge(*args: Any, **kwargs: Any) -> Expression:
-        """ge(arg0: object, arg1: object) -> Expression
+    def ge(left: Any, right: Any) -> Expression:
+        """The expression `left >= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:369."""
+        Bound at engine/gateway/bind_transforms.cc:469."""
     @staticmethod
-    def gt(*args: Any, **kwargs: Any) -> Expression:
-        """gt(arg0: object, arg1: object) -> Expression
+    def gt(left: Any, right: Any) -> Expression:
+        """The expression `left > right`.
 
-        Bound at engine/gateway/bind_transforms.cc:367."""
+        Bound at engine/gateway/bind_transforms.cc:467."""
     @staticmethod
-    def isNull(*args: Any, **kwargs: Any) -> Expression:
-        """isNull(arg0: object) -> Expression
+    def isNull(expression: Any) -> Expression:
+        """The expression testing whether an expression is null.
 
-        Bound at engine/gateway/bind_transforms.cc:357."""
+        Bound at engine/gateway/bind_transforms.cc:454."""
     @staticmethod
-    def le(*args: Any, **kwargs: Any) -> Expression:
-        """le(arg0: object, arg1: object) -> Expression
+    def le(left: Any, right: Any) -> Expression:
+        """The expression `left <= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:368."""
+        Bound at engine/gateway/bind_transforms.cc:468."""
     @staticmethod
-    def lt(*args: Any, **kwargs: Any) -> Expression:
-        """lt(arg0: object, arg1: object) -> Expression
+    def lt(left: Any, right: Any) -> Expression:
+        """The expression `left < right`.
 
-        Bound at engine/gateway/bind_transforms.cc:366."""
+        Bound at engine/gateway/bind_transforms.cc:466."""
     @staticmethod
-    def ne(*args: Any, **kwargs: Any) -> Expression:
-        """ne(arg0: object, arg1: object) -> Expression
+    def ne(left: Any, right: Any) -> Expression:
+        """The expression `left != right`.
 
-        Bound at engine/gateway/bind_transforms.cc:371."""
+        Bound at engine/gateway/bind_transforms.cc:471."""
     @staticmethod
-    def not_(*args: Any, **kwargs: Any) -> Expression:
-        """not_(arg0: object) -> Expression
+    def not_(expression: Any) -> Expression:
+        """The negation of an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:356."""
+        Bound at engine/gateway/bind_transforms.cc:452."""
     @staticmethod
-    def or_(*args: Any, **kwargs: Any) -> Expression:
-        """or_(arg0: object, arg1: object) -> Expression
+    def or_(left: Any, right: Any) -> Expression:
+        """The expression `left or right`.
 
-        Bound at engine/gateway/bind_transforms.cc:373."""
+        Bound at engine/gateway/bind_transforms.cc:474."""
     @staticmethod
-    def value(*args: Any, **kwargs: Any) -> Expression:
-        """value() -> Expression
+    def value() -> Expression:
+        """The expression of the value under test.
 
-        Bound at engine/gateway/bind_transforms.cc:354."""
+        Bound at engine/gateway/bind_transforms.cc:448."""
 
 class Expressions(object):
-    """Bound at engine/gateway/bind_transforms.cc:379.
+    """Bound at engine/gateway/bind_transforms.cc:482.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def toFilterFunction(*args: Any, **kwargs: Any) -> FilterFunction:
-        """toFilterFunction(arg0: object) -> FilterFunction
+    def toFilterFunction(expression: Any) -> FilterFunction:
+        """A filter function testing an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:380."""
+        Bound at engine/gateway/bind_transforms.cc:483."""
 
 class FileInputStream(EngineObject):
     """Bound at engine/gateway/java_io.cc:65.
     Registered as java.io.FileInputStream."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: FileInputStream, arg0: object) -> None"""
-    def close(self, *args: Any, **kwargs: Any) -> None:
-        """close(self: FileInputStream) -> None
+    def __init__(self, path: Any) -> None:
+        """An input stream reading the file at `path`.
 
-        Bound at engine/gateway/java_io.cc:71."""
+        Bound at engine/gateway/java_io.cc:66."""
+    def close(self) -> None:
+        """Closes the stream.
+
+        Bound at engine/gateway/java_io.cc:72."""
 
 class FileOutputStream(EngineObject):
-    """Bound at engine/gateway/java_io.cc:75.
+    """Bound at engine/gateway/java_io.cc:76.
     Registered as java.io.FileOutputStream."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: FileOutputStream, arg0: object) -> None"""
-    def close(self, *args: Any, **kwargs: Any) -> None:
-        """close(self: FileOutputStream) -> None
+    def __init__(self, path: Any) -> None:
+        """An output stream writing the file at `path`.
 
-        Bound at engine/gateway/java_io.cc:82."""
-    def flush(self, *args: Any, **kwargs: Any) -> None:
-        """flush(self: FileOutputStream) -> None
+        Bound at engine/gateway/java_io.cc:77."""
+    def close(self) -> None:
+        """Writes what the stream holds and closes it.
 
-        Bound at engine/gateway/java_io.cc:81."""
+        Bound at engine/gateway/java_io.cc:84."""
+    def flush(self) -> None:
+        """Writes what the stream holds to the file.
+
+        Bound at engine/gateway/java_io.cc:83."""
 
 class FilterFunction(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:376."""
+    """Bound at engine/gateway/bind_transforms.cc:478."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def test(self, *args: Any, **kwargs: Any) -> bool:
-        """test(self: FilterFunction, arg0: object) -> bool
+    def test(self, value: Any) -> bool:
+        """Whether the expression holds for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:377."""
+        Bound at engine/gateway/bind_transforms.cc:479."""
 
 class FluvennaFactory(object):
-    """Bound at engine/gateway/bind_streams.cc:295.
+    """Bound at engine/gateway/bind_streams.cc:346.
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def reader(*args: Any, **kwargs: Any) -> Stream:
-        """reader(arg0: object) -> Stream
-        reader(arg0: object, arg1: object) -> Stream
+    def reader(reader: Any) -> Stream:
+        """A keyed stream read through a keyed reader.
 
-        Bound at engine/gateway/bind_streams.cc:296."""
+        Bound at engine/gateway/bind_streams.cc:347."""
+    @overload
     @staticmethod
-    def textFile(*args: Any, **kwargs: Any) -> Stream:
-        """textFile(arg0: object, arg1: object) -> Stream
-        textFile(arg0: object, arg1: object, arg2: object) -> Stream
+    def reader(reader: Any, trs: Any) -> Stream:
+        """A keyed stream read through a keyed reader.
 
-        Bound at engine/gateway/bind_streams.cc:298."""
+        Bound at engine/gateway/bind_streams.cc:347."""
+    @overload
+    @staticmethod
+    def textFile(path: Any, parser: Any) -> Stream:
+        """A keyed stream of the lines of a text file, each read by `parser`.
+
+        Bound at engine/gateway/bind_streams.cc:350."""
+    @overload
+    @staticmethod
+    def textFile(path: Any, parser: Any, trs: Any) -> Stream:
+        """A keyed stream of the lines of a text file, each read by `parser`.
+
+        Bound at engine/gateway/bind_streams.cc:350."""
 
 class ForecastingPythonConnector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:223.
+    """Bound at engine/gateway/bind_forecasting.cc:244.
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def bulkTrain(*args: Any, **kwargs: Any) -> None:
-        """bulkTrain(arg0: Vosterin, arg1: object, arg2: object) -> None
+    def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
+        """Trains `model` on comma-separated ticks and values.
 
-        Bound at engine/gateway/bind_forecasting.cc:224."""
+        Bound at engine/gateway/bind_forecasting.cc:245."""
     @staticmethod
-    def deserializeModel(*args: Any, **kwargs: Any) -> Vosterin:
-        """deserializeModel(arg0: object) -> Vosterin
+    def deserializeModel(text: Any) -> Vosterin:
+        """The model written by `serializeModel`.
 
-        Bound at engine/gateway/bind_forecasting.cc:235."""
+        Bound at engine/gateway/bind_forecasting.cc:259."""
     @staticmethod
-    def loadVosterin(*args: Any, **kwargs: Any) -> Vosterin:
-        """loadVosterin(arg0: object) -> Vosterin
+    def loadVosterin(path: Any) -> Vosterin:
+        """The model read from the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:247."""
+        Bound at engine/gateway/bind_forecasting.cc:272."""
     @staticmethod
-    def saveVosterin(*args: Any, **kwargs: Any) -> None:
-        """saveVosterin(arg0: Vosterin, arg1: object) -> None
+    def saveVosterin(model: Vosterin, path: Any) -> None:
+        """Writes the model to the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:242."""
+        Bound at engine/gateway/bind_forecasting.cc:266."""
     @staticmethod
-    def serializeModel(*args: Any, **kwargs: Any) -> str:
-        """serializeModel(arg0: Vosterin) -> str
+    def serializeModel(model: Vosterin) -> str:
+        """The model, as text `deserializeModel` reads.
 
-        Bound at engine/gateway/bind_forecasting.cc:231."""
+        Bound at engine/gateway/bind_forecasting.cc:254."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:213.
+    """Bound at engine/gateway/bind_mining.cc:241.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: FrequentItemSet) -> str
+    def __repr__(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:203."""
-    def itemSet(self, *args: Any, **kwargs: Any) -> Any:
-        """itemSet(self: FrequentItemSet) -> object
+        Bound at engine/gateway/bind_mining.cc:231."""
+    def itemSet(self) -> Any:
+        """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:214."""
-    def itemSetID(self, *args: Any, **kwargs: Any) -> int:
-        """itemSetID(self: FrequentItemSet) -> int
+        Bound at engine/gateway/bind_mining.cc:242."""
+    def itemSetID(self) -> int:
+        """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:215."""
-    def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
-        """statistics(self: FrequentItemSet) -> FrequentStatistics
+        Bound at engine/gateway/bind_mining.cc:243."""
+    def statistics(self) -> FrequentStatistics:
+        """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:201."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: FrequentItemSet) -> str
+        Bound at engine/gateway/bind_mining.cc:229."""
+    def toString(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:230."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:287.
+    """Bound at engine/gateway/bind_mining.cc:320.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def itemSets(self, *args: Any, **kwargs: Any) -> Any:
-        """itemSets(self: FrequentItemSetModel) -> object
+    def itemSets(self) -> Any:
+        """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:239."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @staticmethod
-    def load(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
-        """load(arg0: FileInputStream) -> FrequentItemSetModel
+    def load(inputStream: FileInputStream) -> FrequentItemSetModel:
+        """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
-    def matcher(self, *args: Any, **kwargs: Any) -> ItemSetMatcher:
-        """matcher(self: FrequentItemSetModel) -> ItemSetMatcher
+        Bound at engine/gateway/bind_mining.cc:288."""
+    def matcher(self) -> ItemSetMatcher:
+        """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:290."""
-    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
-        """maxDuration(self: FrequentItemSetModel) -> int
+        Bound at engine/gateway/bind_mining.cc:324."""
+    def maxDuration(self) -> int:
+        """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:289."""
-    def minSupport(self, *args: Any, **kwargs: Any) -> float:
-        """minSupport(self: FrequentItemSetModel) -> float
+        Bound at engine/gateway/bind_mining.cc:322."""
+    def minSupport(self) -> float:
+        """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:240."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: FrequentItemSetModel, arg0: FileOutputStream) -> None
-        save(self: FrequentItemSetModel, arg0: str) -> None
+        Bound at engine/gateway/bind_mining.cc:271."""
+    @overload
+    def save(self, outputStream: FileOutputStream) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:241."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: FrequentItemSetModel) -> str
+        Bound at engine/gateway/bind_mining.cc:273."""
+    @overload
+    def save(self, path: str) -> None:
+        """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:261."""
+        Bound at engine/gateway/bind_mining.cc:273."""
+    def toString(self) -> str:
+        """The model, as text.
+
+        Bound at engine/gateway/bind_mining.cc:294."""
 
 class FrequentStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:74.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: FrequentStatistics) -> str
+    def __repr__(self) -> str:
+        """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:80."""
-    def binaryMatchNormFrequency(self, *args: Any, **kwargs: Any) -> int:
-        """binaryMatchNormFrequency(self: FrequentStatistics) -> int
-
-        Bound at engine/gateway/bind_mining.cc:77."""
-    def coverage(self, *args: Any, **kwargs: Any) -> float:
-        """coverage(self: FrequentStatistics) -> float
+        Bound at engine/gateway/bind_mining.cc:83."""
+    def binaryMatchNormFrequency(self) -> int:
+        """The share of the series that match.
 
         Bound at engine/gateway/bind_mining.cc:78."""
-    def durationStatistics(self, *args: Any, **kwargs: Any) -> DurationStatistics:
-        """durationStatistics(self: FrequentStatistics) -> DurationStatistics
+    def coverage(self) -> float:
+        """The share of the observations the matches cover.
+
+        Bound at engine/gateway/bind_mining.cc:80."""
+    def durationStatistics(self) -> DurationStatistics:
+        """The statistics of the durations of the matches.
 
         Bound at engine/gateway/bind_mining.cc:75."""
-    def originalSize(self, *args: Any, **kwargs: Any) -> int:
-        """originalSize(self: FrequentStatistics) -> int
+    def originalSize(self) -> int:
+        """The number of series mined.
 
-        Bound at engine/gateway/bind_mining.cc:76."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: FrequentStatistics) -> str
+        Bound at engine/gateway/bind_mining.cc:77."""
+    def toString(self) -> str:
+        """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:79."""
+        Bound at engine/gateway/bind_mining.cc:82."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:221.
+    """Bound at engine/gateway/bind_mining.cc:249.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: FrequentSubSequence) -> str
+    def __repr__(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:203."""
-    def sequence(self, *args: Any, **kwargs: Any) -> ItemSetSequence:
-        """sequence(self: FrequentSubSequence) -> ItemSetSequence
+        Bound at engine/gateway/bind_mining.cc:231."""
+    def sequence(self) -> ItemSetSequence:
+        """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:222."""
-    def sequenceID(self, *args: Any, **kwargs: Any) -> int:
-        """sequenceID(self: FrequentSubSequence) -> int
+        Bound at engine/gateway/bind_mining.cc:250."""
+    def sequenceID(self) -> int:
+        """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:223."""
-    def statistics(self, *args: Any, **kwargs: Any) -> FrequentStatistics:
-        """statistics(self: FrequentSubSequence) -> FrequentStatistics
+        Bound at engine/gateway/bind_mining.cc:252."""
+    def statistics(self) -> FrequentStatistics:
+        """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:201."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: FrequentSubSequence) -> str
+        Bound at engine/gateway/bind_mining.cc:229."""
+    def toString(self) -> str:
+        """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:230."""
 
 class GeneralReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:237.
+    """Bound at engine/gateway/bind_transforms.cc:290.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def count(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """count() -> UnaryReducer
+    def count() -> UnaryReducer:
+        """A reducer to the number of observations.
 
-        Bound at engine/gateway/bind_transforms.cc:239."""
+        Bound at engine/gateway/bind_transforms.cc:293."""
     @staticmethod
-    def countByValue(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """countByValue() -> UnaryReducer
+    def countByValue() -> UnaryReducer:
+        """A reducer to how often each value occurs.
 
-        Bound at engine/gateway/bind_transforms.cc:238."""
+        Bound at engine/gateway/bind_transforms.cc:291."""
 
 class InitializationStrategies(object):
     """Bound at engine/gateway/bind_kshape.cc:125.
@@ -820,553 +877,587 @@ class InitializationStrategies(object):
     PlusPlus: InitializationStrategies
     Random: InitializationStrategies
     Zero: InitializationStrategies
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: InitializationStrategies, arg0: object) -> bool
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is the same strategy.
 
         Bound at engine/gateway/bind_kshape.cc:132."""
-    def __hash__(self, *args: Any, **kwargs: Any) -> int:
-        """__hash__(self: InitializationStrategies) -> int
+    def __hash__(self) -> int:
+        """The hash of the strategy.
 
         Bound at engine/gateway/bind_kshape.cc:137."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: InitializationStrategies) -> str
+    def __repr__(self) -> str:
+        """The strategy, as text.
 
         Bound at engine/gateway/bind_kshape.cc:127."""
 
 class Interpolator(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:418."""
+    """Bound at engine/gateway/bind_series.cc:453."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class Interpolators(object):
-    """Bound at engine/gateway/bind_series.cc:420.
+    """Bound at engine/gateway/bind_series.cc:455.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def cubic(*args: Any, **kwargs: Any) -> Interpolator:
-        """cubic(arg0: object) -> Interpolator
+    def cubic(fillValue: Any) -> Interpolator:
+        """The cubic-spline interpolator, `fillValue` outside the known range.
 
-        Bound at engine/gateway/bind_series.cc:423."""
+        Bound at engine/gateway/bind_series.cc:460."""
     @staticmethod
-    def fill(*args: Any, **kwargs: Any) -> Interpolator:
-        """fill(arg0: object) -> Interpolator
+    def fill(value: Any) -> Interpolator:
+        """The interpolator that fills every gap with one value.
 
-        Bound at engine/gateway/bind_series.cc:429."""
+        Bound at engine/gateway/bind_series.cc:476."""
     @staticmethod
-    def linear(*args: Any, **kwargs: Any) -> Interpolator:
-        """linear() -> Interpolator
+    def linear() -> Interpolator:
+        """The interpolator that draws a line between the neighbours.
 
-        Bound at engine/gateway/bind_series.cc:421."""
+        Bound at engine/gateway/bind_series.cc:456."""
     @staticmethod
-    def nearest(*args: Any, **kwargs: Any) -> Interpolator:
-        """nearest() -> Interpolator
+    def nearest() -> Interpolator:
+        """The interpolator that takes the nearest neighbour's value.
 
-        Bound at engine/gateway/bind_series.cc:422."""
+        Bound at engine/gateway/bind_series.cc:458."""
     @staticmethod
-    def next(*args: Any, **kwargs: Any) -> Interpolator:
-        """next(arg0: object) -> Interpolator
+    def next(defaultValue: Any) -> Interpolator:
+        """The interpolator that takes the next value, `defaultValue` after the last.
 
-        Bound at engine/gateway/bind_series.cc:427."""
+        Bound at engine/gateway/bind_series.cc:466."""
     @staticmethod
-    def prev(*args: Any, **kwargs: Any) -> Interpolator:
-        """prev(arg0: object) -> Interpolator
+    def prev(defaultValue: Any) -> Interpolator:
+        """The interpolator that takes the previous value, `defaultValue` before the first.
 
-        Bound at engine/gateway/bind_series.cc:428."""
+        Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:177.
+    """Bound at engine/gateway/bind_mining.cc:201.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: ItemSetMatcher, arg0: object) -> None"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: ItemSetMatcher) -> str
+    def __init__(self, maxDuration: Any) -> None:
+        """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:193."""
-    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
-        """matches(self: ItemSetMatcher, arg0: object, arg1: ObservationCollection) -> ObservationCollection
+        Bound at engine/gateway/bind_mining.cc:202."""
+    def __repr__(self) -> str:
+        """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:182."""
-    def maxDuration(self, *args: Any, **kwargs: Any) -> int:
-        """maxDuration(self: ItemSetMatcher) -> int
+        Bound at engine/gateway/bind_mining.cc:221."""
+    def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
+        """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:191."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: ItemSetMatcher) -> str
+        Bound at engine/gateway/bind_mining.cc:207."""
+    def maxDuration(self) -> int:
+        """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:192."""
+        Bound at engine/gateway/bind_mining.cc:218."""
+    def toString(self) -> str:
+        """The matcher, as text.
+
+        Bound at engine/gateway/bind_mining.cc:220."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:311.
+    """Bound at engine/gateway/bind_mining.cc:351.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discriminatory(*args: Any, **kwargs: Any) -> DiscriminatoryItemSetModel:
-        """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> DiscriminatoryItemSetModel
+    def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
+        """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:320."""
+        Bound at engine/gateway/bind_mining.cc:362."""
     @staticmethod
-    def frequent(*args: Any, **kwargs: Any) -> FrequentItemSetModel:
-        """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> FrequentItemSetModel
+    def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
+        """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:312."""
+        Bound at engine/gateway/bind_mining.cc:352."""
     @staticmethod
-    def getThreads(*args: Any, **kwargs: Any) -> int:
-        """getThreads() -> int
+    def getThreads() -> int:
+        """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:344."""
+        Bound at engine/gateway/bind_mining.cc:393."""
     @staticmethod
-    def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
-        """multiSeries(arg0: object) -> MultiTimeSeries
+    def multiSeries(sequences: Any) -> MultiTimeSeries:
+        """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:332."""
+        Bound at engine/gateway/bind_mining.cc:376."""
     @staticmethod
-    def setThreads(*args: Any, **kwargs: Any) -> None:
-        """setThreads(arg0: object) -> None
+    def setThreads(threads: Any) -> None:
+        """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:339."""
+        Bound at engine/gateway/bind_mining.cc:385."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:135.
+    """Bound at engine/gateway/bind_mining.cc:149.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: ItemSetSequence, arg0: object) -> None"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: ItemSetSequence) -> str
+    def __init__(self, itemsets: Any) -> None:
+        """A sequence of the item sets in `itemsets`, a list of lists.
 
-        Bound at engine/gateway/bind_mining.cc:152."""
-    def itemsets(self, *args: Any, **kwargs: Any) -> Any:
-        """itemsets(self: ItemSetSequence) -> object
+        Bound at engine/gateway/bind_mining.cc:150."""
+    def __repr__(self) -> str:
+        """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:145."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: ItemSetSequence) -> str
+        Bound at engine/gateway/bind_mining.cc:168."""
+    def itemsets(self) -> Any:
+        """The item sets, in order.
 
-        Bound at engine/gateway/bind_mining.cc:151."""
+        Bound at engine/gateway/bind_mining.cc:161."""
+    def toString(self) -> str:
+        """The sequence, as text.
+
+        Bound at engine/gateway/bind_mining.cc:167."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:212."""
-    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
-        """__contains__(self: JavaList, arg0: object) -> bool
+    """Bound at engine/gateway/values.cc:217."""
+    def __contains__(self, value: Any) -> bool:
+        """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:238."""
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: JavaList, arg0: object) -> bool
+        Bound at engine/gateway/values.cc:243."""
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:240."""
-    def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
-        """__getitem__(self: JavaList, arg0: object) -> object
-
-        Bound at engine/gateway/values.cc:215."""
-    __hash__: Any
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(...)"""
-    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
-        """__iter__(self: object) -> object
-
-        Bound at engine/gateway/values.cc:229."""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: JavaList) -> int
-
-        Bound at engine/gateway/values.cc:213."""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: JavaList) -> str
-
-        Bound at engine/gateway/values.cc:246."""
-    def get(self, *args: Any, **kwargs: Any) -> Any:
-        """get(self: JavaList, arg0: object) -> object
+        Bound at engine/gateway/values.cc:245."""
+    def __getitem__(self, index: Any) -> Any:
+        """The element at `index`, or a Python list of a slice.
 
         Bound at engine/gateway/values.cc:220."""
-    def size(self, *args: Any, **kwargs: Any) -> int:
-        """size(self: JavaList) -> int
-
-        Bound at engine/gateway/values.cc:214."""
-
-class JavaMap(object):
-    """Bound at engine/gateway/values.cc:261."""
-    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
-        """__contains__(self: JavaMap, arg0: object) -> bool
-
-        Bound at engine/gateway/values.cc:278."""
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: JavaMap, arg0: object) -> bool
-
-        Bound at engine/gateway/values.cc:308."""
-    def __getitem__(self, *args: Any, **kwargs: Any) -> Any:
-        """__getitem__(self: JavaMap, arg0: object) -> object
-
-        Bound at engine/gateway/values.cc:264."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
-        """__iter__(self: JavaMap) -> Iterator
+    def __iter__(self) -> Any:
+        """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:301."""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: JavaMap) -> int
+        Bound at engine/gateway/values.cc:234."""
+    def __len__(self) -> int:
+        """The number of elements.
 
-        Bound at engine/gateway/values.cc:262."""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: JavaMap) -> str
+        Bound at engine/gateway/values.cc:218."""
+    def __repr__(self) -> str:
+        """The list, as text.
 
-        Bound at engine/gateway/values.cc:314."""
-    def containsKey(self, *args: Any, **kwargs: Any) -> bool:
-        """containsKey(self: JavaMap, arg0: object) -> bool
+        Bound at engine/gateway/values.cc:251."""
+    def get(self, index: Any) -> Any:
+        """The element at `index`.
+
+        Bound at engine/gateway/values.cc:225."""
+    def size(self) -> int:
+        """The number of elements.
+
+        Bound at engine/gateway/values.cc:219."""
+
+class JavaMap(object):
+    """Bound at engine/gateway/values.cc:266."""
+    def __contains__(self, key: Any) -> bool:
+        """Whether `key` has a value.
+
+        Bound at engine/gateway/values.cc:285."""
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is a JavaMap or dict of equal entries.
+
+        Bound at engine/gateway/values.cc:315."""
+    def __getitem__(self, key: Any) -> Any:
+        """The value of `key`; KeyError when there is none.
+
+        Bound at engine/gateway/values.cc:271."""
+    __hash__: Any
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(...)"""
+    def __iter__(self) -> Any:
+        """An iterator over the keys.
+
+        Bound at engine/gateway/values.cc:308."""
+    def __len__(self) -> int:
+        """The number of entries.
+
+        Bound at engine/gateway/values.cc:267."""
+    def __repr__(self) -> str:
+        """The map, as text.
+
+        Bound at engine/gateway/values.cc:321."""
+    def containsKey(self, key: Any) -> bool:
+        """Whether `key` has a value.
+
+        Bound at engine/gateway/values.cc:283."""
+    def get(self, key: Any, default: Any = ...) -> Any:
+        """The value of `key`, or `default`.
 
         Bound at engine/gateway/values.cc:276."""
-    def get(self, *args: Any, **kwargs: Any) -> Any:
-        """get(self: JavaMap, key: object, default: object = None) -> object
+    def items(self) -> list:
+        """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:269."""
-    def items(self, *args: Any, **kwargs: Any) -> list:
-        """items(self: JavaMap) -> list
-
-        Bound at engine/gateway/values.cc:294."""
-    def keys(self, *args: Any, **kwargs: Any) -> list:
-        """keys(self: JavaMap) -> list
-
-        Bound at engine/gateway/values.cc:280."""
-    def size(self, *args: Any, **kwargs: Any) -> int:
-        """size(self: JavaMap) -> int
-
-        Bound at engine/gateway/values.cc:263."""
-    def values(self, *args: Any, **kwargs: Any) -> list:
-        """values(self: JavaMap) -> list
+        Bound at engine/gateway/values.cc:301."""
+    def keys(self) -> list:
+        """The keys, in order.
 
         Bound at engine/gateway/values.cc:287."""
+    def size(self) -> int:
+        """The number of entries.
+
+        Bound at engine/gateway/values.cc:269."""
+    def values(self) -> list:
+        """The values, in the order of the keys.
+
+        Bound at engine/gateway/values.cc:294."""
 
 class KShapeModel(EngineObject):
-    """Bound at engine/gateway/bind_kshape.cc:142.
+    """Bound at engine/gateway/bind_kshape.cc:143.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: KShapeModel) -> str
+    def __repr__(self) -> str:
+        """The model, as text.
 
-        Bound at engine/gateway/bind_kshape.cc:178."""
-    def centroids(self, *args: Any, **kwargs: Any) -> JavaList:
-        """centroids(self: KShapeModel) -> JavaList
-
-        Bound at engine/gateway/bind_kshape.cc:144."""
-    def interClusterDistances(self, *args: Any, **kwargs: Any) -> JavaList:
-        """interClusterDistances(self: KShapeModel) -> JavaList
-
-        Bound at engine/gateway/bind_kshape.cc:158."""
-    def intraClusterDistances(self, *args: Any, **kwargs: Any) -> JavaList:
-        """intraClusterDistances(self: KShapeModel) -> JavaList
-
-        Bound at engine/gateway/bind_kshape.cc:156."""
-    @staticmethod
-    def load(*args: Any, **kwargs: Any) -> KShapeModel:
-        """load(arg0: object) -> KShapeModel
-
-        Bound at engine/gateway/bind_kshape.cc:143."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: KShapeModel, arg0: object) -> None
-
-        Bound at engine/gateway/bind_kshape.cc:176."""
-    def score(self, *args: Any, **kwargs: Any) -> JavaList:
-        """score(self: KShapeModel, arg0: object) -> JavaList
+        Bound at engine/gateway/bind_kshape.cc:183."""
+    def centroids(self) -> JavaList:
+        """The centroid of each cluster, as observation collections.
 
         Bound at engine/gateway/bind_kshape.cc:145."""
-    def scoreWithSilhouette(self, *args: Any, **kwargs: Any) -> Pair:
-        """scoreWithSilhouette(self: KShapeModel, arg0: object) -> Pair
+    def interClusterDistances(self) -> JavaList:
+        """The distances between the centroids, row by row.
 
-        Bound at engine/gateway/bind_kshape.cc:149."""
-    def silhouetteCoefficients(self, *args: Any, **kwargs: Any) -> JavaList:
-        """silhouetteCoefficients(self: KShapeModel) -> JavaList
+        Bound at engine/gateway/bind_kshape.cc:162."""
+    def intraClusterDistances(self) -> JavaList:
+        """The mean distance inside each cluster.
 
-        Bound at engine/gateway/bind_kshape.cc:166."""
-    def sumSquares(self, *args: Any, **kwargs: Any) -> float:
-        """sumSquares(self: KShapeModel) -> float
+        Bound at engine/gateway/bind_kshape.cc:160."""
+    @staticmethod
+    def load(inputStream: Any) -> KShapeModel:
+        """The model read from an input stream.
 
-        Bound at engine/gateway/bind_kshape.cc:175."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: KShapeModel) -> str
+        Bound at engine/gateway/bind_kshape.cc:144."""
+    def save(self, outputStream: Any) -> None:
+        """Writes the model to an output stream.
 
-        Bound at engine/gateway/bind_kshape.cc:177."""
+        Bound at engine/gateway/bind_kshape.cc:181."""
+    def score(self, observations: Any) -> JavaList:
+        """The distance of the observations to each centroid.
+
+        Bound at engine/gateway/bind_kshape.cc:147."""
+    def scoreWithSilhouette(self, observations: Any) -> Pair:
+        """The distances of the observations to each centroid, and their silhouette.
+
+        Bound at engine/gateway/bind_kshape.cc:151."""
+    def silhouetteCoefficients(self) -> JavaList:
+        """The silhouette coefficient of each training series.
+
+        Bound at engine/gateway/bind_kshape.cc:170."""
+    def sumSquares(self) -> float:
+        """The sum of the squared distances to the centroids.
+
+        Bound at engine/gateway/bind_kshape.cc:179."""
+    def toString(self) -> str:
+        """The model, as text.
+
+        Bound at engine/gateway/bind_kshape.cc:182."""
 
 class KafkaTimeSeries(object):
-    """Bound at engine/gateway/bind_series.cc:400.
+    """Bound at engine/gateway/bind_series.cc:433.
     Registered as com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def kafka(*args: Any, **kwargs: Any) -> TimeSeries:
-        """kafka(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
-        kafka(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> TimeSeries
+    def kafka(host: Any, port: Any, topic: Any, cacheSize: Any) -> TimeSeries:
+        """A series of the messages of a Kafka topic.
 
-        Bound at engine/gateway/bind_series.cc:401."""
+        Bound at engine/gateway/bind_series.cc:434."""
+    @overload
+    @staticmethod
+    def kafka(host: Any, port: Any, topic: Any, cacheSize: Any, timestampFunction: Any) -> TimeSeries:
+        """A series of the messages of a Kafka topic.
+
+        Bound at engine/gateway/bind_series.cc:434."""
 
 class Kovalint(object):
-    """Bound at engine/gateway/bind_kshape.cc:181.
+    """Bound at engine/gateway/bind_kshape.cc:186.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.Kovalint."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def explore(*args: Any, **kwargs: Any) -> KShapeModel:
-        """explore(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object) -> KShapeModel
+    def explore(multiSeries: Any, numRuns: Any, minK: Any, maxK: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
+        """The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` runs.
 
-        Bound at engine/gateway/bind_kshape.cc:183."""
+        Bound at engine/gateway/bind_kshape.cc:192."""
     @staticmethod
-    def run(*args: Any, **kwargs: Any) -> KShapeModel:
-        """run(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> KShapeModel
+    def run(multiSeries: Any, k: Any, numRuns: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
+        """The k-shape model of `k` clusters of the multi-series, the best of `numRuns` runs.
 
-        Bound at engine/gateway/bind_kshape.cc:182."""
+        Bound at engine/gateway/bind_kshape.cc:187."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:126.
+    """Bound at engine/gateway/bind_mining.cc:140.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
     PS: MatcherThreshold
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: MatcherThreshold) -> str
+    def __repr__(self) -> str:
+        """The threshold, as text.
 
-        Bound at engine/gateway/bind_mining.cc:127."""
+        Bound at engine/gateway/bind_mining.cc:141."""
 
 class MathReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:261.
+    """Bound at engine/gateway/bind_transforms.cc:320.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def absEnergy(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """absEnergy() -> UnaryReducer
+    def absEnergy() -> UnaryReducer:
+        """A reducer to the sum of the squared values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:349."""
     @staticmethod
-    def absSumOfChanges(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """absSumOfChanges() -> UnaryReducer
+    def absSumOfChanges() -> UnaryReducer:
+        """A reducer to the sum of the absolute changes between consecutive values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:350."""
     @staticmethod
-    def autoCorrelation(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """autoCorrelation() -> UnaryReducer
+    def autoCorrelation() -> UnaryReducer:
+        """A reducer to the autocorrelation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:327."""
     @staticmethod
-    def average(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """average() -> UnaryReducer
+    def average() -> UnaryReducer:
+        """A reducer to the mean of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:323."""
     @staticmethod
-    def c3(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """c3(arg0: object) -> UnaryReducer
+    def c3(lag: Any) -> UnaryReducer:
+        """A reducer to the c3 non-linearity statistic at `lag`.
 
-        Bound at engine/gateway/bind_transforms.cc:300."""
+        Bound at engine/gateway/bind_transforms.cc:375."""
     @staticmethod
-    def cdf(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """cdf(arg0: object, arg1: object, arg2: object) -> UnaryReducer
+    def cdf(min: Any, max: Any, numBuckets: Any) -> UnaryReducer:
+        """A reducer to the cumulative distribution over `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:295."""
+        Bound at engine/gateway/bind_transforms.cc:367."""
     @staticmethod
-    def convolve(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """convolve() -> BinaryReducer
+    def convolve() -> BinaryReducer:
+        """A reducer to the convolution of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:329."""
     @staticmethod
-    def correlation(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """correlation() -> BinaryReducer
+    def correlation() -> BinaryReducer:
+        """A reducer to the correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:324."""
     @staticmethod
-    def crossCorrelation(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """crossCorrelation() -> BinaryReducer
+    def crossCorrelation() -> BinaryReducer:
+        """A reducer to the cross-correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:325."""
     @staticmethod
-    def describe(*args: Any, **kwargs: Any) -> DescribeReducer:
-        """describe() -> DescribeReducer
+    def describe() -> DescribeReducer:
+        """A reducer to the descriptive statistics.
 
-        Bound at engine/gateway/bind_transforms.cc:284."""
+        Bound at engine/gateway/bind_transforms.cc:353."""
     @staticmethod
-    def distanceCorrelation(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """distanceCorrelation() -> BinaryReducer
+    def distanceCorrelation() -> BinaryReducer:
+        """A reducer to the distance correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:342."""
     @staticmethod
-    def distanceCovariance(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """distanceCovariance() -> BinaryReducer
+    def distanceCovariance() -> BinaryReducer:
+        """A reducer to the distance covariance of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:340."""
     @staticmethod
-    def distanceVariance(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """distanceVariance() -> UnaryReducer
+    def distanceVariance() -> UnaryReducer:
+        """A reducer to the distance variance of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:338."""
     @staticmethod
-    def energyRatio(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """energyRatio(arg0: object) -> UnaryReducer
+    def energyRatio(sumOfSquares: Any) -> UnaryReducer:
+        """A reducer to the energy ratio against `sumOfSquares`.
 
-        Bound at engine/gateway/bind_transforms.cc:301."""
+        Bound at engine/gateway/bind_transforms.cc:377."""
     @staticmethod
-    def entropy(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """entropy() -> UnaryReducer
+    def entropy() -> UnaryReducer:
+        """A reducer to the entropy of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:337."""
     @staticmethod
-    def fft(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """fft() -> UnaryReducer
+    def fft() -> UnaryReducer:
+        """A reducer to the discrete Fourier transform of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:330."""
     @staticmethod
-    def histogram(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """histogram(arg0: object, arg1: object, arg2: object, arg3: object) -> UnaryReducer
+    def histogram(min: Any, max: Any, numBuckets: Any, normalize: Any) -> UnaryReducer:
+        """A reducer to the histogram of `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:288."""
+        Bound at engine/gateway/bind_transforms.cc:358."""
     @staticmethod
-    def integral(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """integral() -> UnaryReducer
+    def integral() -> UnaryReducer:
+        """A reducer to the integral of the values over their ticks.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:347."""
     @staticmethod
-    def kurtosis(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """kurtosis() -> UnaryReducer
+    def kurtosis() -> UnaryReducer:
+        """A reducer to the kurtosis of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:334."""
     @staticmethod
-    def max(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """max() -> UnaryReducer
+    def max() -> UnaryReducer:
+        """A reducer to the largest value.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:336."""
     @staticmethod
-    def median(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """median() -> UnaryReducer
+    def median() -> UnaryReducer:
+        """A reducer to the median of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:346."""
     @staticmethod
-    def min(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """min() -> UnaryReducer
+    def min() -> UnaryReducer:
+        """A reducer to the smallest value.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:335."""
     @staticmethod
-    def mutualInformation(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """mutualInformation() -> BinaryReducer
+    def mutualInformation() -> BinaryReducer:
+        """A reducer to the mutual information of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:344."""
     @staticmethod
-    def percentile(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """percentile(arg0: object) -> UnaryReducer
+    def percentile(quantile: Any) -> UnaryReducer:
+        """A reducer to the `quantile` percentile.
 
-        Bound at engine/gateway/bind_transforms.cc:285."""
+        Bound at engine/gateway/bind_transforms.cc:355."""
     @staticmethod
-    def regression(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """regression(arg0: object) -> UnaryReducer
+    def regression(intercept: Any) -> UnaryReducer:
+        """A reducer to the linear regression of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:305."""
+        Bound at engine/gateway/bind_transforms.cc:383."""
     @staticmethod
-    def skewness(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """skewness() -> UnaryReducer
+    def skewness() -> UnaryReducer:
+        """A reducer to the skewness of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:333."""
     @staticmethod
-    def standardDeviation(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """standardDeviation() -> UnaryReducer
+    def standardDeviation() -> UnaryReducer:
+        """A reducer to the standard deviation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:331."""
     @staticmethod
-    def sum(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """sum() -> UnaryReducer
+    def sum() -> UnaryReducer:
+        """A reducer to the sum of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:262."""
+        Bound at engine/gateway/bind_transforms.cc:322."""
 
 class MathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:100.
+    """Bound at engine/gateway/bind_transforms.cc:104.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.MathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def awgn(*args: Any, **kwargs: Any) -> Transform:
-        """awgn() -> Transform
-        awgn(arg0: object, arg1: object) -> Transform
+    def awgn() -> Transform:
+        """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:121."""
+        Bound at engine/gateway/bind_transforms.cc:135."""
+    @overload
     @staticmethod
-    def detectAnomalies(*args: Any, **kwargs: Any) -> Transform:
-        """detectAnomalies(arg0: object, arg1: object, arg2: object) -> Transform
+    def awgn(mean: Any, standardDeviation: Any) -> Transform:
+        """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:107."""
+        Bound at engine/gateway/bind_transforms.cc:135."""
     @staticmethod
-    def detectAnomaliesWithInfo(*args: Any, **kwargs: Any) -> Transform:
-        """detectAnomaliesWithInfo(arg0: object, arg1: object, arg2: object) -> Transform
+    def detectAnomalies(model: Any, confidence: Any, updateModel: Any) -> Transform:
+        """A transform keeping the observations outside the model's forecast interval.
 
-        Bound at engine/gateway/bind_transforms.cc:114."""
+        Bound at engine/gateway/bind_transforms.cc:115."""
     @staticmethod
-    def difference(*args: Any, **kwargs: Any) -> Transform:
-        """difference() -> Transform
+    def detectAnomaliesWithInfo(model: Any, confidence: Any, updateModel: Any) -> Transform:
+        """A transform marking each observation inside or outside the model's forecast interval.
 
-        Bound at engine/gateway/bind_transforms.cc:106."""
+        Bound at engine/gateway/bind_transforms.cc:125."""
     @staticmethod
-    def discreteCosine(*args: Any, **kwargs: Any) -> Transform:
-        """discreteCosine() -> Transform
+    def difference() -> Transform:
+        """A transform to the differences of consecutive values.
 
-        Bound at engine/gateway/bind_transforms.cc:140."""
+        Bound at engine/gateway/bind_transforms.cc:113."""
     @staticmethod
-    def ema(*args: Any, **kwargs: Any) -> Transform:
-        """ema(arg0: object) -> Transform
+    def discreteCosine() -> Transform:
+        """A transform to the discrete cosine transform.
 
-        Bound at engine/gateway/bind_transforms.cc:139."""
+        Bound at engine/gateway/bind_transforms.cc:169."""
     @staticmethod
-    def fitRegression(*args: Any, **kwargs: Any) -> Transform:
-        """fitRegression(arg0: object) -> Transform
+    def ema(window: Any) -> Transform:
+        """A transform to the exponential moving average over `window` values.
 
-        Bound at engine/gateway/bind_transforms.cc:141."""
+        Bound at engine/gateway/bind_transforms.cc:165."""
     @staticmethod
-    def minMaxScaler(*args: Any, **kwargs: Any) -> Transform:
-        """minMaxScaler() -> Transform
-        minMaxScaler(arg0: object, arg1: object) -> Transform
+    def fitRegression(period: Any) -> Transform:
+        """A transform to the fitted seasonal regression of period `period`.
 
-        Bound at engine/gateway/bind_transforms.cc:144."""
+        Bound at engine/gateway/bind_transforms.cc:171."""
+    @overload
     @staticmethod
-    def mwgn(*args: Any, **kwargs: Any) -> Transform:
-        """mwgn() -> Transform
-        mwgn(arg0: object) -> Transform
+    def minMaxScaler() -> Transform:
+        """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:130."""
+        Bound at engine/gateway/bind_transforms.cc:176."""
+    @overload
     @staticmethod
-    def paa(*args: Any, **kwargs: Any) -> Transform:
-        """paa(arg0: object) -> Transform
+    def minMaxScaler(min: Any, max: Any) -> Transform:
+        """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:133."""
+        Bound at engine/gateway/bind_transforms.cc:176."""
+    @overload
     @staticmethod
-    def sax(*args: Any, **kwargs: Any) -> Transform:
-        """sax(arg0: object, arg1: object, arg2: object) -> Transform
+    def mwgn() -> Transform:
+        """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:134."""
+        Bound at engine/gateway/bind_transforms.cc:146."""
+    @overload
     @staticmethod
-    def zscore(*args: Any, **kwargs: Any) -> Transform:
-        """zscore() -> Transform
-        zscore(arg0: object, arg1: object) -> Transform
+    def mwgn(standardDeviation: Any) -> Transform:
+        """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:101."""
+        Bound at engine/gateway/bind_transforms.cc:146."""
+    @staticmethod
+    def paa(numBuckets: Any) -> Transform:
+        """A transform to the piecewise aggregate approximation over `numBuckets` buckets.
+
+        Bound at engine/gateway/bind_transforms.cc:152."""
+    @staticmethod
+    def sax(min: Any, max: Any, numBins: Any) -> Transform:
+        """A transform to the symbolic aggregate approximation over `numBins` bins between `min` and `max`.
+
+        Bound at engine/gateway/bind_transforms.cc:157."""
+    @overload
+    @staticmethod
+    def zscore() -> Transform:
+        """A transform to z-scores, by the given mean and deviation or the series' own.
+
+        Bound at engine/gateway/bind_transforms.cc:105."""
+    @overload
+    @staticmethod
+    def zscore(mean: Any, standardDeviation: Any) -> Transform:
+        """A transform to z-scores, by the given mean and deviation or the series' own.
+
+        Bound at engine/gateway/bind_transforms.cc:105."""
 
 class MatrixProfilePythonConnector(object):
-    """Bound at engine/gateway/bind_matrix_profile.cc:112.
+    """Bound at engine/gateway/bind_matrix_profile.cc:117.
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discords(*args: Any, **kwargs: Any) -> JavaList:
-        """discords(arg0: object, arg1: object, arg2: object, arg3: object) -> JavaList
+    def discords(timeSeries: Any, mp: Any, exclusionZone: Any, k: Any) -> JavaList:
+        """The `k` observations of the largest profile distances, `exclusionZone` apart.
 
-        Bound at engine/gateway/bind_matrix_profile.cc:149."""
+        Bound at engine/gateway/bind_matrix_profile.cc:159."""
     @staticmethod
-    def fluss(*args: Any, **kwargs: Any) -> JavaList:
-        """fluss(arg0: object, arg1: object) -> JavaList
+    def fluss(index: Any, m: Any) -> JavaList:
+        """The corrected arc curve of a profile index over windows of `m`.
 
-        Bound at engine/gateway/bind_matrix_profile.cc:113."""
+        Bound at engine/gateway/bind_matrix_profile.cc:118."""
     @staticmethod
-    def motifs(*args: Any, **kwargs: Any) -> Pair:
-        """motifs(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object) -> Pair
+    def motifs(timeSeries: Any, mp: Any, index: Any, maxMotifs: Any, radius: Any, nNeighbors: Any, exclusionZone: Any) -> Pair:
+        """The motifs of the series: the groups of each profile minimum's neighbours, and their distances.
 
-        Bound at engine/gateway/bind_matrix_profile.cc:123."""
+        Bound at engine/gateway/bind_matrix_profile.cc:130."""
 
 class MatrixProfiles(object):
     """Bound at engine/gateway/bind_matrix_profile.cc:85.
@@ -1374,218 +1465,238 @@ class MatrixProfiles(object):
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def scrimpPlusPlus(*args: Any, **kwargs: Any) -> Pair:
-        """scrimpPlusPlus(arg0: object, arg1: object, arg2: object, arg3: object) -> Pair
+    def scrimpPlusPlus(timeSeries: Any, m: Any, relativeStep: Any, runtime: Any) -> Pair:
+        """The matrix profile by SCRIMP++, refined for `runtime` seconds.
 
-        Bound at engine/gateway/bind_matrix_profile.cc:100."""
+        Bound at engine/gateway/bind_matrix_profile.cc:103."""
+    @overload
     @staticmethod
-    def stamp(*args: Any, **kwargs: Any) -> Pair:
-        """stamp(arg0: object, arg1: object, arg2: object) -> Pair
-        stamp(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> Pair
+    def stamp(timeSeries: Any, m: Any, sampling: Any) -> Pair:
+        """The matrix profile by STAMP over a random `sampling` share of the subsequences.
+
+        Bound at engine/gateway/bind_matrix_profile.cc:86."""
+    @overload
+    @staticmethod
+    def stamp(timeSeries: Any, m: Any, seed: Any, sampling: Any, threads: Any) -> Pair:
+        """The matrix profile by STAMP over a random `sampling` share of the subsequences.
 
         Bound at engine/gateway/bind_matrix_profile.cc:86."""
     @staticmethod
-    def stomp(*args: Any, **kwargs: Any) -> Pair:
-        """stomp(arg0: object, arg1: object) -> Pair
+    def stomp(timeSeries: Any, m: Any) -> Pair:
+        """The matrix profile by STOMP, exact.
 
-        Bound at engine/gateway/bind_matrix_profile.cc:93."""
+        Bound at engine/gateway/bind_matrix_profile.cc:96."""
 
 class MultiTimeSeries(EngineObject):
-    """Bound at engine/gateway/bind_multiseries.cc:112.
+    """Bound at engine/gateway/bind_multiseries.cc:115.
     Registered as com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def cache(self, *args: Any, **kwargs: Any) -> None:
-        """cache(self: MultiTimeSeries) -> None
+    def cache(self) -> None:
+        """Reads every series once now, so later calls reuse their observations.
 
-        Bound at engine/gateway/bind_multiseries.cc:135."""
+        Bound at engine/gateway/bind_multiseries.cc:139."""
     @staticmethod
-    def fromMap(*args: Any, **kwargs: Any) -> MultiTimeSeries:
-        """fromMap(arg0: object) -> MultiTimeSeries
+    def fromMap(map: Any) -> MultiTimeSeries:
+        """A multi-series of the series of a JavaMap, by key.
 
-        Bound at engine/gateway/bind_multiseries.cc:113."""
-    def get(self, *args: Any, **kwargs: Any) -> Any:
-        """get(self: MultiTimeSeries, arg0: object) -> object
+        Bound at engine/gateway/bind_multiseries.cc:116."""
+    def get(self, key: Any) -> Any:
+        """The series of `key`, or None.
 
-        Bound at engine/gateway/bind_multiseries.cc:129."""
-    def keys(self, *args: Any, **kwargs: Any) -> JavaList:
-        """keys(self: MultiTimeSeries) -> JavaList
+        Bound at engine/gateway/bind_multiseries.cc:133."""
+    def keys(self) -> JavaList:
+        """The keys, in order.
 
-        Bound at engine/gateway/bind_multiseries.cc:121."""
+        Bound at engine/gateway/bind_multiseries.cc:125."""
     @staticmethod
-    def readObjectFile(*args: Any, **kwargs: Any) -> MultiTimeSeries:
-        """readObjectFile(arg0: object) -> MultiTimeSeries
+    def readObjectFile(path: Any) -> MultiTimeSeries:
+        """The multi-series read from the object file at `path`.
 
-        Bound at engine/gateway/bind_multiseries.cc:114."""
-    def reduce(self, *args: Any, **kwargs: Any) -> JavaMap:
-        """reduce(self: MultiTimeSeries, arg0: UnaryReducer) -> JavaMap
+        Bound at engine/gateway/bind_multiseries.cc:118."""
+    def reduce(self, reducer: UnaryReducer) -> JavaMap:
+        """A JavaMap of the value `reducer` makes of each series, by key.
 
-        Bound at engine/gateway/bind_multiseries.cc:141."""
-    def toStream(self, *args: Any, **kwargs: Any) -> Any:
-        """toStream(self: MultiTimeSeries) -> tse::streams::Stream
+        Bound at engine/gateway/bind_multiseries.cc:146."""
+    def toStream(self) -> Any:
+        """A keyed stream of the observations.
 
-        Bound at engine/gateway/bind_multiseries.cc:152."""
-    def writer(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
-        """writer(self: MultiTimeSeries) -> MultiTimeSeriesWriter
+        Bound at engine/gateway/bind_multiseries.cc:159."""
+    def writer(self) -> MultiTimeSeriesWriter:
+        """A writer of the multi-series.
 
-        Bound at engine/gateway/bind_multiseries.cc:140."""
+        Bound at engine/gateway/bind_multiseries.cc:144."""
 
 class MultiTimeSeriesWriter(EngineObject):
     """Bound at engine/gateway/bind_multiseries.cc:85."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def encodeKey(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
-        """encodeKey(self: MultiTimeSeriesWriter, arg0: object) -> MultiTimeSeriesWriter
+    def encodeKey(self, function: Any) -> MultiTimeSeriesWriter:
+        """This writer, its keys written as text by `function`.
 
         Bound at engine/gateway/bind_multiseries.cc:92."""
-    def encodeValue(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
-        """encodeValue(self: MultiTimeSeriesWriter, arg0: object) -> MultiTimeSeriesWriter
+    def encodeValue(self, function: Any) -> MultiTimeSeriesWriter:
+        """This writer, its values written as text by `function`.
 
         Bound at engine/gateway/bind_multiseries.cc:86."""
-    def objectFile(self, *args: Any, **kwargs: Any) -> None:
-        """objectFile(self: MultiTimeSeriesWriter, arg0: object) -> None
+    def objectFile(self, path: Any) -> None:
+        """Writes the multi-series to the object file at `path`.
 
         Bound at engine/gateway/bind_multiseries.cc:102."""
-    def option(self, *args: Any, **kwargs: Any) -> MultiTimeSeriesWriter:
-        """option(self: MultiTimeSeriesWriter, arg0: object, arg1: object) -> MultiTimeSeriesWriter
+    def option(self, key: Any, value: Any) -> MultiTimeSeriesWriter:
+        """This writer, with the option `key` set to `value`.
 
         Bound at engine/gateway/bind_multiseries.cc:97."""
-    def save(self, *args: Any, **kwargs: Any) -> None:
-        """save(self: MultiTimeSeriesWriter, arg0: object) -> None
+    def save(self, format: Any) -> None:
+        """Hands the series, the encoders and the options to a write format, once.
 
         Bound at engine/gateway/bind_multiseries.cc:109."""
 
 class Observation(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:69.
     Registered as com.qelmar.dovrane.time_series.core.utils.Observation."""
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: Observation, arg0: handle) -> bool
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
+
+        Bound at engine/gateway/bind_collections.cc:78."""
+    def __hash__(self) -> int:
+        """The hash of this value, equal for equal values.
+
+        Bound at engine/gateway/bind_collections.cc:78."""
+    def __init__(self, tick: Any, value: Any) -> None:
+        """An observation of `value` at `tick`.
+
+        Bound at engine/gateway/bind_collections.cc:70."""
+    def __repr__(self) -> str:
+        """The observation, as text.
+
+        Bound at engine/gateway/bind_collections.cc:80."""
+    def equals(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
+
+        Bound at engine/gateway/bind_collections.cc:78."""
+    def getTimeTick(self) -> int:
+        """The tick of the observation.
 
         Bound at engine/gateway/bind_collections.cc:75."""
-    def __hash__(self, *args: Any, **kwargs: Any) -> int:
-        """__hash__(self: Observation) -> int
-
-        Bound at engine/gateway/bind_collections.cc:75."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: Observation, arg0: object, arg1: object) -> None"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Observation) -> str
-
-        Bound at engine/gateway/bind_collections.cc:77."""
-    def equals(self, *args: Any, **kwargs: Any) -> bool:
-        """equals(self: Observation, arg0: handle) -> bool
-
-        Bound at engine/gateway/bind_collections.cc:75."""
-    def getTimeTick(self, *args: Any, **kwargs: Any) -> int:
-        """getTimeTick(self: Observation) -> int
-
-        Bound at engine/gateway/bind_collections.cc:73."""
-    def getValue(self, *args: Any, **kwargs: Any) -> Any:
-        """getValue(self: Observation) -> object
-
-        Bound at engine/gateway/bind_collections.cc:74."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: Observation) -> str
+    def getValue(self) -> Any:
+        """The value of the observation.
 
         Bound at engine/gateway/bind_collections.cc:76."""
+    def toString(self) -> str:
+        """The observation, as text.
+
+        Bound at engine/gateway/bind_collections.cc:79."""
 
 class ObservationCollection(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:116.
+    """Bound at engine/gateway/bind_collections.cc:119.
     Registered as com.qelmar.dovrane.time_series.core.utils.Maravell."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: ObservationCollection) -> int
+    def __len__(self) -> int:
+        """The number of observations.
 
-        Bound at engine/gateway/bind_collections.cc:158."""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: ObservationCollection) -> str
+        Bound at engine/gateway/bind_collections.cc:171."""
+    def __repr__(self) -> str:
+        """The observations, as text.
 
-        Bound at engine/gateway/bind_collections.cc:160."""
-    def __str__(self, *args: Any, **kwargs: Any) -> str:
-        """__str__(self: ObservationCollection) -> str
+        Bound at engine/gateway/bind_collections.cc:173."""
+    def __str__(self) -> str:
+        """The observations, as text.
 
-        Bound at engine/gateway/bind_collections.cc:159."""
-    def ceiling(self, *args: Any, **kwargs: Any) -> Any:
-        """ceiling(self: ObservationCollection, arg0: object) -> object
-
-        Bound at engine/gateway/bind_collections.cc:128."""
-    def contains(self, *args: Any, **kwargs: Any) -> bool:
-        """contains(self: ObservationCollection, arg0: object) -> bool
-
-        Bound at engine/gateway/bind_collections.cc:124."""
-    def equals(self, *args: Any, **kwargs: Any) -> bool:
-        """equals(self: ObservationCollection, arg0: object) -> bool
-
-        Bound at engine/gateway/bind_collections.cc:150."""
-    def first(self, *args: Any, **kwargs: Any) -> Any:
-        """first(self: ObservationCollection) -> object
-
-        Bound at engine/gateway/bind_collections.cc:132."""
-    def floor(self, *args: Any, **kwargs: Any) -> Any:
-        """floor(self: ObservationCollection, arg0: object) -> object
-
-        Bound at engine/gateway/bind_collections.cc:129."""
-    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
-        """getTRS(self: ObservationCollection) -> object
-
-        Bound at engine/gateway/bind_collections.cc:138."""
-    def heldBytes(self, *args: Any, **kwargs: Any) -> int:
-        """heldBytes(self: ObservationCollection) -> int
-
-        Bound at engine/gateway/bind_collections.cc:156."""
-    def higher(self, *args: Any, **kwargs: Any) -> Any:
-        """higher(self: ObservationCollection, arg0: object) -> object
-
-        Bound at engine/gateway/bind_collections.cc:130."""
-    def isEmpty(self, *args: Any, **kwargs: Any) -> bool:
-        """isEmpty(self: ObservationCollection) -> bool
-
-        Bound at engine/gateway/bind_collections.cc:137."""
-    def iterator(self, *args: Any, **kwargs: Any) -> ObservationIterator:
-        """iterator(self: ObservationCollection) -> ObservationIterator
-
-        Bound at engine/gateway/bind_collections.cc:149."""
-    def last(self, *args: Any, **kwargs: Any) -> Any:
-        """last(self: ObservationCollection) -> object
-
-        Bound at engine/gateway/bind_collections.cc:134."""
-    def lower(self, *args: Any, **kwargs: Any) -> Any:
-        """lower(self: ObservationCollection, arg0: object) -> object
+        Bound at engine/gateway/bind_collections.cc:172."""
+    def ceiling(self, tick: Any) -> Any:
+        """The observation at `tick` or the first after it, or None.
 
         Bound at engine/gateway/bind_collections.cc:131."""
-    def size(self, *args: Any, **kwargs: Any) -> int:
-        """size(self: ObservationCollection) -> int
+    def contains(self, tick: Any) -> bool:
+        """Whether an observation sits at `tick`.
 
-        Bound at engine/gateway/bind_collections.cc:136."""
-    def toArrays(self, *args: Any, **kwargs: Any) -> tuple:
-        """toArrays(self: ObservationCollection) -> tuple
+        Bound at engine/gateway/bind_collections.cc:127."""
+    def equals(self, other: Any) -> bool:
+        """Whether `other` is a collection of equal observations.
 
-        Bound at engine/gateway/bind_collections.cc:157."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: ObservationCollection) -> str
+        Bound at engine/gateway/bind_collections.cc:162."""
+    def first(self) -> Any:
+        """The first observation, or None.
 
-        Bound at engine/gateway/bind_collections.cc:155."""
-    def toTimeSeriesStream(self, *args: Any, **kwargs: Any) -> Any:
-        """toTimeSeriesStream(self: ObservationCollection) -> tse::collections::Series
-        toTimeSeriesStream(self: ObservationCollection, arg0: object) -> tse::collections::Series
+        Bound at engine/gateway/bind_collections.cc:139."""
+    def floor(self, tick: Any) -> Any:
+        """The observation at `tick` or the last before it, or None.
+
+        Bound at engine/gateway/bind_collections.cc:133."""
+    def getTRS(self) -> Any:
+        """The time reference of the collection, or None.
+
+        Bound at engine/gateway/bind_collections.cc:146."""
+    def heldBytes(self) -> int:
+        """The bytes the collection holds.
+
+        Bound at engine/gateway/bind_collections.cc:168."""
+    def higher(self, tick: Any) -> Any:
+        """The first observation after `tick`, or None.
+
+        Bound at engine/gateway/bind_collections.cc:135."""
+    def isEmpty(self) -> bool:
+        """Whether the collection holds no observation.
+
+        Bound at engine/gateway/bind_collections.cc:144."""
+    def iterator(self) -> ObservationIterator:
+        """An iterator over the observations, in tick order.
+
+        Bound at engine/gateway/bind_collections.cc:160."""
+    def last(self) -> Any:
+        """The last observation, or None.
+
+        Bound at engine/gateway/bind_collections.cc:141."""
+    def lower(self, tick: Any) -> Any:
+        """The last observation before `tick`, or None.
+
+        Bound at engine/gateway/bind_collections.cc:137."""
+    def size(self) -> int:
+        """The number of observations.
 
         Bound at engine/gateway/bind_collections.cc:143."""
+    def toArrays(self) -> tuple:
+        """The ticks and the values, as a pair of arrays.
+
+        Bound at engine/gateway/bind_collections.cc:170."""
+    def toString(self) -> str:
+        """The observations, as text.
+
+        Bound at engine/gateway/bind_collections.cc:167."""
+    @overload
+    def toTimeSeriesStream(self) -> Any:
+        """A series over this collection, read in `trs` when given.
+
+        Bound at engine/gateway/bind_collections.cc:151."""
+    @overload
+    def toTimeSeriesStream(self, trs: Any) -> Any:
+        """A series over this collection, read in `trs` when given.
+
+        Bound at engine/gateway/bind_collections.cc:151."""
 
 class ObservationCollectionBuilder(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:164.
+    """Bound at engine/gateway/bind_collections.cc:177.
     Registered as com.qelmar.dovrane.time_series.core.utils.ObservationCollectionBuilder."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: ObservationCollectionBuilder) -> None"""
-    def add(self, *args: Any, **kwargs: Any) -> None:
-        """add(self: ObservationCollectionBuilder, arg0: object) -> None
-        add(self: ObservationCollectionBuilder, arg0: object, arg1: object) -> None
+    def __init__(self) -> None:
+        """An empty builder of an observation collection.
 
-        Bound at engine/gateway/bind_collections.cc:166."""
-    def result(self, *args: Any, **kwargs: Any) -> ObservationCollection:
-        """result(self: ObservationCollectionBuilder) -> ObservationCollection
+        Bound at engine/gateway/bind_collections.cc:178."""
+    @overload
+    def add(self, observation: Any) -> None:
+        """Adds an observation, or `value` at `tick`.
 
-        Bound at engine/gateway/bind_collections.cc:176."""
+        Bound at engine/gateway/bind_collections.cc:180."""
+    @overload
+    def add(self, tick: Any, value: Any) -> None:
+        """Adds an observation, or `value` at `tick`.
+
+        Bound at engine/gateway/bind_collections.cc:180."""
+    def result(self) -> ObservationCollection:
+        """The collection of the observations added, sorted by tick.
+
+        Bound at engine/gateway/bind_collections.cc:190."""
 
 class ObservationFields(object):
     """The fields of an Observation: _tsc, _time_tick, _value and _j_obs."""
@@ -1599,656 +1710,726 @@ class ObservationFields(object):
     _value: Any
 
 class ObservationIterator(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:111."""
+    """Bound at engine/gateway/bind_collections.cc:114."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def hasNext(self, *args: Any, **kwargs: Any) -> bool:
-        """hasNext(self: ObservationIterator) -> bool
+    def hasNext(self) -> bool:
+        """Whether another observation follows.
 
-        Bound at engine/gateway/bind_collections.cc:112."""
-    def next(self, *args: Any, **kwargs: Any) -> Observation:
-        """next(self: ObservationIterator) -> Observation
+        Bound at engine/gateway/bind_collections.cc:115."""
+    def next(self) -> Observation:
+        """The next observation.
 
-        Bound at engine/gateway/bind_collections.cc:113."""
+        Bound at engine/gateway/bind_collections.cc:116."""
 
 class Optional(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:107."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def get(self, *args: Any, **kwargs: Any) -> Any:
-        """get(self: Optional) -> object
+    def get(self) -> Any:
+        """The value present.
 
         Bound at engine/gateway/bind_streams.cc:109."""
-    def isPresent(self, *args: Any, **kwargs: Any) -> bool:
-        """isPresent(self: Optional) -> bool
+    def isPresent(self) -> bool:
+        """Whether a value is present.
 
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:160.
+    """Bound at engine/gateway/bind_mining.cc:177.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def seq(*args: Any, **kwargs: Any) -> SequenceMatcher:
-        """seq() -> SequenceMatcher
+    def seq() -> SequenceMatcher:
+        """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:161."""
+        Bound at engine/gateway/bind_mining.cc:178."""
     @staticmethod
-    def sublist(*args: Any, **kwargs: Any) -> SequenceMatcher:
-        """sublist(arg0: object) -> SequenceMatcher
+    def sublist(threshold: Any) -> SequenceMatcher:
+        """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:162."""
+        Bound at engine/gateway/bind_mining.cc:180."""
     @staticmethod
-    def subseq(*args: Any, **kwargs: Any) -> SequenceMatcher:
-        """subseq(arg0: object, arg1: MatcherThreshold) -> SequenceMatcher
+    def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
+        """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:167."""
+        Bound at engine/gateway/bind_mining.cc:188."""
 
 class Pair(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:185.
+    """Bound at engine/gateway/bind_collections.cc:199.
     Registered as com.qelmar.dovrane.time_series.core.utils.Pair."""
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: Pair, arg0: handle) -> bool
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
 
-        Bound at engine/gateway/bind_collections.cc:191."""
-    def __hash__(self, *args: Any, **kwargs: Any) -> int:
-        """__hash__(self: Pair) -> int
+        Bound at engine/gateway/bind_collections.cc:206."""
+    def __hash__(self) -> int:
+        """The hash of this value, equal for equal values.
 
-        Bound at engine/gateway/bind_collections.cc:191."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: Pair, arg0: object, arg1: object) -> None"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Pair) -> str
+        Bound at engine/gateway/bind_collections.cc:206."""
+    def __init__(self, left: Any, right: Any) -> None:
+        """A pair of `left` and `right`.
 
-        Bound at engine/gateway/bind_collections.cc:193."""
-    def equals(self, *args: Any, **kwargs: Any) -> bool:
-        """equals(self: Pair, arg0: handle) -> bool
+        Bound at engine/gateway/bind_collections.cc:200."""
+    def __repr__(self) -> str:
+        """The pair, as text.
 
-        Bound at engine/gateway/bind_collections.cc:191."""
-    def left(self, *args: Any, **kwargs: Any) -> Any:
-        """left(self: Pair) -> object
+        Bound at engine/gateway/bind_collections.cc:208."""
+    def equals(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
 
-        Bound at engine/gateway/bind_collections.cc:189."""
-    def right(self, *args: Any, **kwargs: Any) -> Any:
-        """right(self: Pair) -> object
+        Bound at engine/gateway/bind_collections.cc:206."""
+    def left(self) -> Any:
+        """The left value.
 
-        Bound at engine/gateway/bind_collections.cc:190."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: Pair) -> str
+        Bound at engine/gateway/bind_collections.cc:204."""
+    def right(self) -> Any:
+        """The right value.
 
-        Bound at engine/gateway/bind_collections.cc:192."""
+        Bound at engine/gateway/bind_collections.cc:205."""
+    def toString(self) -> str:
+        """The pair, as text.
+
+        Bound at engine/gateway/bind_collections.cc:207."""
 
 class Pellamor(object):
-    """Bound at engine/gateway/bind_curation.cc:279.
+    """Bound at engine/gateway/bind_curation.cc:308.
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def getThreads(*args: Any, **kwargs: Any) -> int:
-        """getThreads() -> int
+    def getThreads() -> int:
+        """The threads of this thread's curation calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_curation.cc:301."""
+        Bound at engine/gateway/bind_curation.cc:343."""
+    @overload
     @staticmethod
-    def preparePythonToString(*args: Any, **kwargs: Any) -> Any:
-        """preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object) -> object
-        preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object) -> object
-        preparePythonToString(arg0: MultiTimeSeries, arg1: object, arg2: object, arg3: object, arg4: object, arg5: object, arg6: object, arg7: object, arg8: object, arg9: object, arg10: object, arg11: object) -> object
+    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
 
-        Bound at engine/gateway/bind_curation.cc:280."""
+        Bound at engine/gateway/bind_curation.cc:309."""
+    @overload
     @staticmethod
-    def setThreads(*args: Any, **kwargs: Any) -> None:
-        """setThreads(arg0: object) -> None
+    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
 
-        Bound at engine/gateway/bind_curation.cc:296."""
+        Bound at engine/gateway/bind_curation.cc:309."""
+    @overload
+    @staticmethod
+    def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
+        """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
+
+        Bound at engine/gateway/bind_curation.cc:309."""
+    @staticmethod
+    def setThreads(threads: Any) -> None:
+        """Sets the threads of this thread's curation calls (None or 0: one per hardware thread).
+
+        Bound at engine/gateway/bind_curation.cc:335."""
 
 class PythonConnector(object):
-    """Bound at engine/gateway/bind_series.cc:363.
+    """Bound at engine/gateway/bind_series.cc:387.
     Registered as com.qelmar.dovrane.time_series.core.utils.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def readDataFrameColumns(*args: Any, **kwargs: Any) -> TimeSeries:
-        """readDataFrameColumns(arg0: object, arg1: object, arg2: object, arg3: object, arg4: object) -> TimeSeries
+    def readDataFrameColumns(json: Any, timeColumn: Any, valueColumns: Any, trs: Any, columns: Any) -> TimeSeries:
+        """A series read from arrays of a data frame's columns, and JSON text for the others.
 
-        Bound at engine/gateway/bind_series.cc:365."""
+        Bound at engine/gateway/bind_series.cc:392."""
     @staticmethod
-    def readDataFrameJsonString(*args: Any, **kwargs: Any) -> TimeSeries:
-        """readDataFrameJsonString(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
+    def readDataFrameJsonString(json: Any, timeColumn: Any, valueColumns: Any, trs: Any) -> TimeSeries:
+        """A series read from the JSON text of a data frame.
 
-        Bound at engine/gateway/bind_series.cc:364."""
+        Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:174.
+    """Bound at engine/gateway/bind_mining.cc:198.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: PythonListMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
-    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
-        """matches(self: PythonListMatcher, arg0: ItemSetSequence) -> ObservationCollection
+    def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
+        """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:116."""
+        Bound at engine/gateway/bind_mining.cc:120."""
+    def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
+        """Whether the item-set sequence `pattern` matches the observations.
+
+        Bound at engine/gateway/bind_mining.cc:128."""
 
 class PythonMathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:153.
+    """Bound at engine/gateway/bind_transforms.cc:188.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def decompose(*args: Any, **kwargs: Any) -> Transform:
-        """decompose(arg0: object, arg1: object) -> Transform
+    def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
+        """A transform to the seasonal decomposition, `samplesPerSeason` long.
 
-        Bound at engine/gateway/bind_transforms.cc:154."""
+        Bound at engine/gateway/bind_transforms.cc:189."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:175.
+    """Bound at engine/gateway/bind_mining.cc:199.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: PythonSingletonMatcher, arg0: SequenceMatcher, arg1: ObservationCollection) -> None"""
-    def matches(self, *args: Any, **kwargs: Any) -> ObservationCollection:
-        """matches(self: PythonSingletonMatcher, arg0: ItemSetSequence) -> ObservationCollection
+    def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
+        """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:116."""
+        Bound at engine/gateway/bind_mining.cc:120."""
+    def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
+        """Whether the item-set sequence `pattern` matches the observations.
+
+        Bound at engine/gateway/bind_mining.cc:128."""
 
 class QuevoTimeSeries(object):
-    """Bound at engine/gateway/bind_series.cc:377.
+    """Bound at engine/gateway/bind_series.cc:408.
     Registered as com.qelmar.dovrane.time_series.quevo.timeseries.QuevoTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def quevo(*args: Any, **kwargs: Any) -> TimeSeries:
-        """quevo(arg0: object, arg1: object, arg2: object) -> TimeSeries
-        quevo(arg0: object, arg1: object, arg2: object, arg3: object) -> TimeSeries
+    def quevo(host: Any, queue: Any, cacheSize: Any) -> TimeSeries:
+        """A series of the messages of a Quevo queue.
 
-        Bound at engine/gateway/bind_series.cc:378."""
+        Bound at engine/gateway/bind_series.cc:409."""
+    @overload
+    @staticmethod
+    def quevo(host: Any, queue: Any, cacheSize: Any, timestampFunction: Any) -> TimeSeries:
+        """A series of the messages of a Quevo queue.
+
+        Bound at engine/gateway/bind_series.cc:409."""
 
 class RivoletFactory(object):
-    """Bound at engine/gateway/bind_streams.cc:303.
+    """Bound at engine/gateway/bind_streams.cc:357.
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Rivolet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def reader(*args: Any, **kwargs: Any) -> Stream:
-        """reader(arg0: object) -> Stream
-        reader(arg0: object, arg1: object) -> Stream
+    def reader(reader: Any) -> Stream:
+        """A stream of one series read through a pull reader.
 
-        Bound at engine/gateway/bind_streams.cc:304."""
+        Bound at engine/gateway/bind_streams.cc:358."""
+    @overload
+    @staticmethod
+    def reader(reader: Any, trs: Any) -> Stream:
+        """A stream of one series read through a pull reader.
+
+        Bound at engine/gateway/bind_streams.cc:358."""
 
 class Runtime(object):
-    """Bound at engine/gateway/bind_streams.cc:286.
+    """Bound at engine/gateway/bind_streams.cc:336.
     Registered as java.lang.Runtime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def availableProcessors(self, *args: Any, **kwargs: Any) -> int:
-        """availableProcessors(self: Runtime) -> int
+    def availableProcessors(self) -> int:
+        """The number of hardware threads, at least 1.
 
-        Bound at engine/gateway/bind_streams.cc:288."""
+        Bound at engine/gateway/bind_streams.cc:339."""
     @staticmethod
-    def getRuntime(*args: Any, **kwargs: Any) -> Runtime:
-        """getRuntime() -> Runtime
+    def getRuntime() -> Runtime:
+        """The runtime of the process.
 
-        Bound at engine/gateway/bind_streams.cc:287."""
+        Bound at engine/gateway/bind_streams.cc:337."""
 
 class SeasonSelector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:258.
+    """Bound at engine/gateway/bind_forecasting.cc:283.
     Registered as com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: SeasonSelector, arg0: object, arg1: object) -> None"""
-    def getMultiSeasonLength(self, *args: Any, **kwargs: Any) -> JavaList:
-        """getMultiSeasonLength(self: SeasonSelector, arg0: object, arg1: DoubleArray) -> JavaList
+    def __init__(self, subSeasonPercentDelta: Any, maxSeasonLength: Any) -> None:
+        """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
 
-        Bound at engine/gateway/bind_forecasting.cc:272."""
-    def getSeasonLength(self, *args: Any, **kwargs: Any) -> int:
-        """getSeasonLength(self: SeasonSelector, arg0: DoubleArray) -> int
+        Bound at engine/gateway/bind_forecasting.cc:284."""
+    def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
+        """The `numSeasons` strongest season lengths of the values.
 
-        Bound at engine/gateway/bind_forecasting.cc:266."""
+        Bound at engine/gateway/bind_forecasting.cc:300."""
+    def getSeasonLength(self, values: DoubleArray) -> int:
+        """The season length of the values.
+
+        Bound at engine/gateway/bind_forecasting.cc:294."""
 
 class SegmentationTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:165.
+    """Bound at engine/gateway/bind_transforms.cc:202.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def cusum(*args: Any, **kwargs: Any) -> Transform:
-        """cusum(arg0: object) -> Transform
+    def cusum(threshold: Any) -> Transform:
+        """A segmentation where the cumulative sum passes `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:189."""
+        Bound at engine/gateway/bind_transforms.cc:233."""
     @staticmethod
-    def dynamicThreshold(*args: Any, **kwargs: Any) -> Transform:
-        """dynamicThreshold(arg0: object, arg1: object, arg2: object) -> Transform
+    def dynamicThreshold(alpha: Any, factor: Any, threshold: Any) -> Transform:
+        """A segmentation where values leave a moving band of `factor` deviations.
 
-        Bound at engine/gateway/bind_transforms.cc:170."""
+        Bound at engine/gateway/bind_transforms.cc:208."""
     @staticmethod
-    def regression(*args: Any, **kwargs: Any) -> Transform:
-        """regression(arg0: object, arg1: object, arg2: object) -> Transform
+    def regression(maxError: Any, skip: Any, useRelative: Any) -> Transform:
+        """A segmentation into pieces a regression fits within `maxError`.
 
-        Bound at engine/gateway/bind_transforms.cc:177."""
+        Bound at engine/gateway/bind_transforms.cc:217."""
     @staticmethod
-    def staticThreshold(*args: Any, **kwargs: Any) -> Transform:
-        """staticThreshold(arg0: object) -> Transform
+    def staticThreshold(threshold: Any) -> Transform:
+        """A segmentation where values cross `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:166."""
+        Bound at engine/gateway/bind_transforms.cc:203."""
     @staticmethod
-    def statisticalChangePoint(*args: Any, **kwargs: Any) -> Transform:
-        """statisticalChangePoint(arg0: object, arg1: object) -> Transform
+    def statisticalChangePoint(minSegmentSize: Any, threshold: Any) -> Transform:
+        """A segmentation at statistical change points.
 
-        Bound at engine/gateway/bind_transforms.cc:183."""
+        Bound at engine/gateway/bind_transforms.cc:225."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:156."""
+    """Bound at engine/gateway/bind_mining.cc:172."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: SequenceMatcher) -> str
+    def __repr__(self) -> str:
+        """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:157."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: SequenceMatcher) -> str
+        Bound at engine/gateway/bind_mining.cc:174."""
+    def toString(self) -> str:
+        """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:157."""
+        Bound at engine/gateway/bind_mining.cc:173."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:348.
+    """Bound at engine/gateway/bind_mining.cc:400.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def discriminatory(*args: Any, **kwargs: Any) -> BexmoraModel:
-        """discriminatory(arg0: MultiTimeSeries, arg1: MultiTimeSeries, arg2: object, arg3: object, arg4: object) -> BexmoraModel
+    def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
+        """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:357."""
+        Bound at engine/gateway/bind_mining.cc:411."""
     @staticmethod
-    def frequent(*args: Any, **kwargs: Any) -> CrebbolinModel:
-        """frequent(arg0: MultiTimeSeries, arg1: object, arg2: object) -> CrebbolinModel
+    def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
+        """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:349."""
+        Bound at engine/gateway/bind_mining.cc:401."""
     @staticmethod
-    def getThreads(*args: Any, **kwargs: Any) -> int:
-        """getThreads() -> int
+    def getThreads() -> int:
+        """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:378."""
+        Bound at engine/gateway/bind_mining.cc:439."""
     @staticmethod
-    def multiSeries(*args: Any, **kwargs: Any) -> MultiTimeSeries:
-        """multiSeries(arg0: object) -> MultiTimeSeries
+    def multiSeries(sequences: Any) -> MultiTimeSeries:
+        """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:368."""
+        Bound at engine/gateway/bind_mining.cc:424."""
     @staticmethod
-    def setThreads(*args: Any, **kwargs: Any) -> None:
-        """setThreads(arg0: object) -> None
+    def setThreads(threads: Any) -> None:
+        """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:373."""
+        Bound at engine/gateway/bind_mining.cc:431."""
 
 class StatReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:222.
+    """Bound at engine/gateway/bind_transforms.cc:273.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    @overload
     @staticmethod
-    def adf(*args: Any, **kwargs: Any) -> UnaryReducer:
-        """adf(arg0: object) -> UnaryReducer
-        adf(arg0: object, arg1: object) -> UnaryReducer
+    def adf(pValueThreshold: Any) -> UnaryReducer:
+        """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:223."""
+        Bound at engine/gateway/bind_transforms.cc:274."""
+    @overload
     @staticmethod
-    def granger(*args: Any, **kwargs: Any) -> BinaryReducer:
-        """granger(arg0: object) -> BinaryReducer
+    def adf(lag: Any, pValueThreshold: Any) -> UnaryReducer:
+        """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:228."""
+        Bound at engine/gateway/bind_transforms.cc:274."""
+    @staticmethod
+    def granger(lag: Any) -> BinaryReducer:
+        """A binary reducer to the Granger-causality test.
+
+        Bound at engine/gateway/bind_transforms.cc:281."""
 
 class StatTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:197.
+    """Bound at engine/gateway/bind_transforms.cc:242.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     @staticmethod
-    def augmentedDickeyFuller(*args: Any, **kwargs: Any) -> Transform:
-        """augmentedDickeyFuller(arg0: object, arg1: object, arg2: object, arg3: object) -> Transform
+    def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
+        """A transform to the augmented Dickey-Fuller test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:198."""
+        Bound at engine/gateway/bind_transforms.cc:243."""
     @staticmethod
-    def grangerCausality(*args: Any, **kwargs: Any) -> Transform:
-        """grangerCausality(arg0: object, arg1: object, arg2: object) -> Transform
+    def grangerCausality(window: Any, step: Any, lag: Any) -> Transform:
+        """A binary transform to the Granger-causality test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:206."""
+        Bound at engine/gateway/bind_transforms.cc:253."""
     @staticmethod
-    def ljungBox(*args: Any, **kwargs: Any) -> Transform:
-        """ljungBox(arg0: object, arg1: object, arg2: object, arg3: object) -> Transform
+    def ljungBox(window: Any, step: Any, lags: Any, period: Any) -> Transform:
+        """A transform to the Ljung-Box test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:212."""
+        Bound at engine/gateway/bind_transforms.cc:261."""
 
 class Statistics(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:441.
+    """Bound at engine/gateway/bind_series.cc:489.
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Statistics) -> str
+    def __repr__(self) -> str:
+        """The statistics, as text.
 
-        Bound at engine/gateway/bind_series.cc:454."""
-    def count(self, *args: Any, **kwargs: Any) -> int:
-        """count(self: Statistics) -> int
+        Bound at engine/gateway/bind_series.cc:509."""
+    def count(self) -> int:
+        """The number of observations.
 
-        Bound at engine/gateway/bind_series.cc:447."""
-    def first(self, *args: Any, **kwargs: Any) -> Any:
-        """first(self: Statistics) -> object
+        Bound at engine/gateway/bind_series.cc:500."""
+    def first(self) -> Any:
+        """The first observation, or None.
 
-        Bound at engine/gateway/bind_series.cc:445."""
-    def frequency(self, *args: Any, **kwargs: Any) -> int:
-        """frequency(self: Statistics) -> int
+        Bound at engine/gateway/bind_series.cc:496."""
+    def frequency(self) -> int:
+        """How often the most frequent value occurs.
 
-        Bound at engine/gateway/bind_series.cc:444."""
-    def last(self, *args: Any, **kwargs: Any) -> Any:
-        """last(self: Statistics) -> object
+        Bound at engine/gateway/bind_series.cc:494."""
+    def last(self) -> Any:
+        """The last observation, or None.
 
-        Bound at engine/gateway/bind_series.cc:446."""
-    def maxInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
-        """maxInterArrivalTime(self: Statistics) -> int
+        Bound at engine/gateway/bind_series.cc:498."""
+    def maxInterArrivalTime(self) -> int:
+        """The longest gap between ticks, or -1 for none.
 
-        Bound at engine/gateway/bind_series.cc:450."""
-    def meanInterArrivalTime(self, *args: Any, **kwargs: Any) -> float:
-        """meanInterArrivalTime(self: Statistics) -> float
+        Bound at engine/gateway/bind_series.cc:504."""
+    def meanInterArrivalTime(self) -> float:
+        """The mean gap between ticks.
 
-        Bound at engine/gateway/bind_series.cc:452."""
-    def minInterArrivalTime(self, *args: Any, **kwargs: Any) -> int:
-        """minInterArrivalTime(self: Statistics) -> int
+        Bound at engine/gateway/bind_series.cc:506."""
+    def minInterArrivalTime(self) -> int:
+        """The shortest gap between ticks, or -1 for none.
 
-        Bound at engine/gateway/bind_series.cc:448."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: Statistics) -> str
+        Bound at engine/gateway/bind_series.cc:502."""
+    def toString(self) -> str:
+        """The statistics, as text.
 
-        Bound at engine/gateway/bind_series.cc:453."""
-    def top(self, *args: Any, **kwargs: Any) -> Any:
-        """top(self: Statistics) -> object
+        Bound at engine/gateway/bind_series.cc:508."""
+    def top(self) -> Any:
+        """The most frequent value.
 
-        Bound at engine/gateway/bind_series.cc:442."""
-    def unique(self, *args: Any, **kwargs: Any) -> int:
-        """unique(self: Statistics) -> int
+        Bound at engine/gateway/bind_series.cc:490."""
+    def unique(self) -> int:
+        """The number of distinct values.
 
-        Bound at engine/gateway/bind_series.cc:443."""
+        Bound at engine/gateway/bind_series.cc:492."""
 
 class Stream(EngineObject):
-    """Bound at engine/gateway/bind_streams.cc:120."""
+    """Bound at engine/gateway/bind_streams.cc:122."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def addSink(self, *args: Any, **kwargs: Any) -> Stream:
-        """addSink(self: Stream, arg0: object) -> Stream
+    def addSink(self, sink: Any) -> Stream:
+        """This stream, each element also sent to `sink`.
 
-        Bound at engine/gateway/bind_streams.cc:136."""
-    def fillna(self, *args: Any, **kwargs: Any) -> Stream:
-        """fillna(self: Stream, arg0: object, arg1: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:141."""
+    def fillna(self, interpolator: Any, nullValue: Any) -> Stream:
+        """The stream with each missing value filled by `interpolator`.
 
-        Bound at engine/gateway/bind_streams.cc:174."""
-    def filter(self, *args: Any, **kwargs: Any) -> Stream:
-        """filter(self: Stream, arg0: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:184."""
+    def filter(self, predicate: Any) -> Stream:
+        """The stream of the elements `predicate` keeps.
 
-        Bound at engine/gateway/bind_streams.cc:164."""
-    def flatMap(self, *args: Any, **kwargs: Any) -> Stream:
-        """flatMap(self: Stream, arg0: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:172."""
+    def flatMap(self, function: Any) -> Stream:
+        """The stream of the elements `function` makes of each element, in order.
 
-        Bound at engine/gateway/bind_streams.cc:169."""
-    def fullJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """fullJoin(self: Stream, arg0: object, arg1: object, arg2: object, arg3: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:177."""
+    def fullJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any, rightInterpolator: Any) -> Stream:
+        """The stream of `joinFunction` over the ticks either stream holds, each side filled.
 
-        Bound at engine/gateway/bind_streams.cc:216."""
-    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
-        """getTRS(self: Stream) -> object
+        Bound at engine/gateway/bind_streams.cc:256."""
+    def getTRS(self) -> Any:
+        """The time reference of the stream, or None.
 
-        Bound at engine/gateway/bind_streams.cc:246."""
-    def innerJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """innerJoin(self: Stream, arg0: object, arg1: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:295."""
+    def innerJoin(self, rightStream: Any, joinFunction: Any) -> Stream:
+        """The stream of `joinFunction` over the ticks both streams hold.
 
-        Bound at engine/gateway/bind_streams.cc:196."""
-    def intervalJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """intervalJoin(self: Stream, arg0: object, arg1: object, arg2: object, arg3: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:224."""
+    def intervalJoin(self, rightStream: Any, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
+        """The stream joining each observation to the right ones within the deltas that `predicate` keeps.
 
-        Bound at engine/gateway/bind_streams.cc:220."""
-    def iterator(self, *args: Any, **kwargs: Any) -> StreamIterator:
-        """iterator(self: Stream) -> StreamIterator
+        Bound at engine/gateway/bind_streams.cc:263."""
+    def iterator(self) -> StreamIterator:
+        """A blocking iterator over the elements.
+
+        Bound at engine/gateway/bind_streams.cc:139."""
+    def leftJoin(self, rightStream: Any, joinFunction: Any, rightInterpolator: Any) -> Stream:
+        """The stream of `joinFunction` over this stream's ticks, the right filled by `rightInterpolator`.
+
+        Bound at engine/gateway/bind_streams.cc:230."""
+    def leftOuterJoin(self, rightStream: Any, joinFunction: Any, rightInterpolator: Any) -> Stream:
+        """The stream of `joinFunction` over the ticks only this stream holds.
+
+        Bound at engine/gateway/bind_streams.cc:244."""
+    def map(self, function: Any) -> Stream:
+        """The stream of `function` applied to each element.
+
+        Bound at engine/gateway/bind_streams.cc:158."""
+    def mapWithKey(self, function: Any) -> Stream:
+        """The keyed stream of `function` applied to each key and element.
+
+        Bound at engine/gateway/bind_streams.cc:163."""
+    def partition(self, numPartitions: Any, pollingIntervalMs: Any) -> Stream:
+        """The keyed stream split into `numPartitions` streams, polled every `pollingIntervalMs`.
+
+        Bound at engine/gateway/bind_streams.cc:284."""
+    def peek(self) -> Optional:
+        """The element that `poll` would give next, left in place.
 
         Bound at engine/gateway/bind_streams.cc:134."""
-    def leftJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """leftJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+    @overload
+    def poll(self) -> Any:
+        """The next element, waiting at most `intervalMs` milliseconds between checks.
 
-        Bound at engine/gateway/bind_streams.cc:200."""
-    def leftOuterJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """leftOuterJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:128."""
+    @overload
+    def poll(self, intervalMs: Any) -> Any:
+        """The next element, waiting at most `intervalMs` milliseconds between checks.
 
-        Bound at engine/gateway/bind_streams.cc:208."""
-    def map(self, *args: Any, **kwargs: Any) -> Stream:
-        """map(self: Stream, arg0: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:152."""
-    def mapWithKey(self, *args: Any, **kwargs: Any) -> Stream:
-        """mapWithKey(self: Stream, arg0: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:157."""
-    def partition(self, *args: Any, **kwargs: Any) -> Stream:
-        """partition(self: Stream, arg0: object, arg1: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:238."""
-    def peek(self, *args: Any, **kwargs: Any) -> Optional:
-        """peek(self: Stream) -> Optional
-
-        Bound at engine/gateway/bind_streams.cc:129."""
-    def poll(self, *args: Any, **kwargs: Any) -> Any:
-        """poll(self: Stream) -> object
-        poll(self: Stream, arg0: object) -> object
-
-        Bound at engine/gateway/bind_streams.cc:126."""
-    def resample(self, *args: Any, **kwargs: Any) -> Stream:
-        """resample(self: Stream, arg0: object, arg1: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:180."""
-    def rightJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """rightJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:204."""
-    def rightOuterJoin(self, *args: Any, **kwargs: Any) -> Stream:
-        """rightOuterJoin(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:212."""
-    def run(self, *args: Any, **kwargs: Any) -> None:
-        """run(self: Stream) -> None
-
-        Bound at engine/gateway/bind_streams.cc:121."""
-    def segment(self, *args: Any, **kwargs: Any) -> Stream:
-        """segment(self: Stream, arg0: object, arg1: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:186."""
-    def segmentByAnchor(self, *args: Any, **kwargs: Any) -> Stream:
-        """segmentByAnchor(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
-
-        Bound at engine/gateway/bind_streams.cc:194."""
-    def segmentByTime(self, *args: Any, **kwargs: Any) -> Stream:
-        """segmentByTime(self: Stream, arg0: object, arg1: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:128."""
+    def resample(self, period: Any, interpolator: Any) -> Stream:
+        """The stream resampled every `period` ticks, gaps filled by `interpolator`.
 
         Bound at engine/gateway/bind_streams.cc:192."""
-    def segmentSeriesByAnchor(self, *args: Any, **kwargs: Any) -> Stream:
-        """segmentSeriesByAnchor(self: Stream, arg0: object, arg1: object, arg2: object) -> Stream
+    def rightJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any) -> Stream:
+        """The stream of `joinFunction` over the right stream's ticks, this one filled by `leftInterpolator`.
 
-        Bound at engine/gateway/bind_streams.cc:195."""
-    def segmentSeriesByTime(self, *args: Any, **kwargs: Any) -> Stream:
-        """segmentSeriesByTime(self: Stream, arg0: object, arg1: object) -> Stream
+        Bound at engine/gateway/bind_streams.cc:237."""
+    def rightOuterJoin(self, rightStream: Any, joinFunction: Any, leftInterpolator: Any) -> Stream:
+        """The stream of `joinFunction` over the ticks only the right stream holds.
 
-        Bound at engine/gateway/bind_streams.cc:193."""
-    def toObservationStream(self, *args: Any, **kwargs: Any) -> Stream:
-        """toObservationStream(self: Stream) -> Stream
+        Bound at engine/gateway/bind_streams.cc:250."""
+    def run(self) -> None:
+        """Runs the stream to its end.
 
-        Bound at engine/gateway/bind_streams.cc:142."""
-    def toSarrowin(self, *args: Any, **kwargs: Any) -> Stream:
-        """toSarrowin(self: Stream) -> Stream
+        Bound at engine/gateway/bind_streams.cc:123."""
+    def segment(self, window: Any, step: Any) -> Stream:
+        """The stream of segments of `window` observations, `step` apart.
+
+        Bound at engine/gateway/bind_streams.cc:200."""
+    def segmentByAnchor(self, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
+        """The stream of segments around each observation `predicate` keeps.
+
+        Bound at engine/gateway/bind_streams.cc:216."""
+    def segmentByTime(self, window: Any, step: Any) -> Stream:
+        """The stream of segments `window` ticks long, `step` ticks apart.
+
+        Bound at engine/gateway/bind_streams.cc:208."""
+    def segmentSeriesByAnchor(self, predicate: Any, leftDelta: Any, rightDelta: Any) -> Stream:
+        """The stream of segments around each observation `predicate` keeps.
+
+        Bound at engine/gateway/bind_streams.cc:220."""
+    def segmentSeriesByTime(self, window: Any, step: Any) -> Stream:
+        """The stream of segments `window` ticks long, `step` ticks apart.
+
+        Bound at engine/gateway/bind_streams.cc:212."""
+    def toObservationStream(self) -> Stream:
+        """The stream of the observations of a stream of one series.
 
         Bound at engine/gateway/bind_streams.cc:147."""
-    def withTRS(self, *args: Any, **kwargs: Any) -> Stream:
-        """withTRS(self: Stream, arg0: object) -> Stream
+    def toSarrowin(self) -> Stream:
+        """The keyed stream of observations of a keyed stream.
 
-        Bound at engine/gateway/bind_streams.cc:233."""
+        Bound at engine/gateway/bind_streams.cc:153."""
+    def withTRS(self, trs: Any) -> Stream:
+        """This stream read in another time reference.
+
+        Bound at engine/gateway/bind_streams.cc:279."""
 
 class StreamEmitter(EngineObject):
-    """Bound at engine/gateway/bind_streams.cc:111."""
+    """Bound at engine/gateway/bind_streams.cc:112."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def emit(self, *args: Any, **kwargs: Any) -> None:
-        """emit(self: StreamEmitter, arg0: object) -> None
-
-        Bound at engine/gateway/bind_streams.cc:112."""
-    def end(self, *args: Any, **kwargs: Any) -> None:
-        """end(self: StreamEmitter) -> None
+    def emit(self, element: Any) -> None:
+        """Sends `element` down the stream.
 
         Bound at engine/gateway/bind_streams.cc:113."""
+    def end(self) -> None:
+        """Ends the stream.
+
+        Bound at engine/gateway/bind_streams.cc:115."""
 
 class StreamIterator(object):
-    """Bound at engine/gateway/bind_streams.cc:115."""
+    """Bound at engine/gateway/bind_streams.cc:117."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def next(self, *args: Any, **kwargs: Any) -> Any:
-        """next(self: StreamIterator) -> object
+    def next(self) -> Any:
+        """The next element, waiting for it.
 
-        Bound at engine/gateway/bind_streams.cc:116."""
+        Bound at engine/gateway/bind_streams.cc:118."""
 
 class TRS(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:229.
+    """Bound at engine/gateway/bind_collections.cc:249.
     Registered as com.qelmar.dovrane.time_series.core.utils.TRS."""
-    def __eq__(self, *args: Any, **kwargs: Any) -> bool:
-        """__eq__(self: TRS, arg0: handle) -> bool
+    def __eq__(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
 
-        Bound at engine/gateway/bind_collections.cc:234."""
-    def __hash__(self, *args: Any, **kwargs: Any) -> int:
-        """__hash__(self: TRS) -> int
+        Bound at engine/gateway/bind_collections.cc:259."""
+    def __hash__(self) -> int:
+        """The hash of this value, equal for equal values.
 
-        Bound at engine/gateway/bind_collections.cc:234."""
+        Bound at engine/gateway/bind_collections.cc:259."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: TRS) -> str
+    def __repr__(self) -> str:
+        """The time reference, as text.
 
-        Bound at engine/gateway/bind_collections.cc:236."""
-    def equals(self, *args: Any, **kwargs: Any) -> bool:
-        """equals(self: TRS, arg0: handle) -> bool
+        Bound at engine/gateway/bind_collections.cc:261."""
+    def equals(self, other: Any) -> bool:
+        """Whether `other` is an equal value of this class.
 
-        Bound at engine/gateway/bind_collections.cc:234."""
-    def getGranularityMillis(self, *args: Any, **kwargs: Any) -> int:
-        """getGranularityMillis(self: TRS) -> int
+        Bound at engine/gateway/bind_collections.cc:259."""
+    def getGranularityMillis(self) -> int:
+        """The length of a tick, in milliseconds.
 
-        Bound at engine/gateway/bind_collections.cc:232."""
-    def getStartMicros(self, *args: Any, **kwargs: Any) -> int:
-        """getStartMicros(self: TRS) -> int
+        Bound at engine/gateway/bind_collections.cc:255."""
+    def getStartMicros(self) -> int:
+        """The instant of tick 0, in microseconds since the epoch.
 
-        Bound at engine/gateway/bind_collections.cc:233."""
+        Bound at engine/gateway/bind_collections.cc:257."""
     @staticmethod
-    def of(*args: Any, **kwargs: Any) -> TRS:
-        """of(arg0: Duration, arg1: ZonedDateTime) -> TRS
+    def of(granularity: Duration, startTime: ZonedDateTime) -> TRS:
+        """A time reference of ticks `granularity` long from `startTime`.
 
-        Bound at engine/gateway/bind_collections.cc:230."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: TRS) -> str
+        Bound at engine/gateway/bind_collections.cc:250."""
+    def toString(self) -> str:
+        """The time reference, as text.
 
-        Bound at engine/gateway/bind_collections.cc:235."""
+        Bound at engine/gateway/bind_collections.cc:260."""
 
 class TimeSeries(EngineObject):
     """Bound at engine/gateway/bind_series.cc:242.
     Registered as com.qelmar.dovrane.time_series.core.timeseries.TimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: TimeSeries) -> int
+    def __len__(self) -> int:
+        """The number of observations.
 
-        Bound at engine/gateway/bind_series.cc:359."""
-    def cache(self, *args: Any, **kwargs: Any) -> None:
-        """cache(self: TimeSeries) -> None
+        Bound at engine/gateway/bind_series.cc:382."""
+    def cache(self) -> None:
+        """Reads the series once now, so later calls reuse its observations.
 
-        Bound at engine/gateway/bind_series.cc:268."""
-    def collect(self, *args: Any, **kwargs: Any) -> ObservationCollection:
-        """collect(self: TimeSeries) -> ObservationCollection
+        Bound at engine/gateway/bind_series.cc:278."""
+    def collect(self) -> ObservationCollection:
+        """The observations of the series, read once.
 
-        Bound at engine/gateway/bind_series.cc:267."""
-    def describe(self, *args: Any, **kwargs: Any) -> Statistics:
-        """describe(self: TimeSeries) -> Statistics
-
-        Bound at engine/gateway/bind_series.cc:337."""
-    def fillna(self, *args: Any, **kwargs: Any) -> TimeSeries:
-        """fillna(self: TimeSeries, arg0: object, arg1: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:293."""
-    def filter(self, *args: Any, **kwargs: Any) -> TimeSeries:
-        """filter(self: TimeSeries, arg0: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:287."""
-    @staticmethod
-    def fromNumbers(*args: Any, **kwargs: Any) -> Any:
-        """fromNumbers(arg0: object, arg1: object) -> object
-
-        Bound at engine/gateway/bind_series.cc:266."""
-    @staticmethod
-    def fromObservations(*args: Any, **kwargs: Any) -> TimeSeries:
-        """fromObservations(arg0: object) -> TimeSeries
-        fromObservations(arg0: object, arg1: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:243."""
-    def getTRS(self, *args: Any, **kwargs: Any) -> Any:
-        """getTRS(self: TimeSeries) -> object
-
-        Bound at engine/gateway/bind_series.cc:270."""
-    @staticmethod
-    def list(*args: Any, **kwargs: Any) -> TimeSeries:
-        """list(arg0: object) -> TimeSeries
-        list(arg0: object, arg1: object) -> TimeSeries
-        list(arg0: object, arg1: object, arg2: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:259."""
-    def map(self, *args: Any, **kwargs: Any) -> TimeSeries:
-        """map(self: TimeSeries, arg0: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:281."""
-    @staticmethod
-    def reader(*args: Any, **kwargs: Any) -> TimeSeries:
-        """reader(arg0: object) -> TimeSeries
-        reader(arg0: object, arg1: object) -> TimeSeries
-
-        Bound at engine/gateway/bind_series.cc:252."""
-    def reduce(self, *args: Any, **kwargs: Any) -> Any:
-        """reduce(self: TimeSeries, arg0: object) -> object
-        reduce(self: TimeSeries, arg0: object, arg1: object) -> object
-
-        Bound at engine/gateway/bind_series.cc:300."""
-    def size(self, *args: Any, **kwargs: Any) -> int:
-        """size(self: TimeSeries) -> int
-
-        Bound at engine/gateway/bind_series.cc:269."""
-    def toArrays(self, *args: Any, **kwargs: Any) -> tuple:
-        """toArrays(self: TimeSeries) -> tuple
-
-        Bound at engine/gateway/bind_series.cc:352."""
-    def toColumns(self, *args: Any, **kwargs: Any) -> Pair:
-        """toColumns(self: TimeSeries) -> Pair
-
-        Bound at engine/gateway/bind_series.cc:342."""
-    def toStream(self, *args: Any, **kwargs: Any) -> Any:
-        """toStream(self: TimeSeries) -> tse::streams::Stream
+        Bound at engine/gateway/bind_series.cc:277."""
+    def describe(self) -> Statistics:
+        """The descriptive statistics of the values and their arrival times.
 
         Bound at engine/gateway/bind_series.cc:358."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: TimeSeries) -> str
+    def fillna(self, interpolator: Any, nullValue: Any) -> TimeSeries:
+        """The series with each missing value filled by `interpolator`.
 
-        Bound at engine/gateway/bind_series.cc:353."""
-    def transform(self, *args: Any, **kwargs: Any) -> TimeSeries:
-        """transform(self: TimeSeries, arg0: object) -> TimeSeries
+        Bound at engine/gateway/bind_series.cc:307."""
+    def filter(self, predicate: Any) -> TimeSeries:
+        """The series of the observations whose values `predicate` keeps.
 
-        Bound at engine/gateway/bind_series.cc:323."""
-    def withTRS(self, *args: Any, **kwargs: Any) -> TimeSeries:
-        """withTRS(self: TimeSeries, arg0: object) -> TimeSeries
+        Bound at engine/gateway/bind_series.cc:299."""
+    @staticmethod
+    def fromNumbers(values: Any, trs: Any) -> Any:
+        """A series of a list, tuple or one-dimensional array of numbers, at positions 0..n-1.
 
-        Bound at engine/gateway/bind_series.cc:275."""
+        Bound at engine/gateway/bind_series.cc:272."""
+    @overload
+    @staticmethod
+    def fromObservations(observations: Any) -> TimeSeries:
+        """A series over the observations of a collection (or an empty one for None).
+
+        Bound at engine/gateway/bind_series.cc:243."""
+    @overload
+    @staticmethod
+    def fromObservations(observations: Any, trs: Any) -> TimeSeries:
+        """A series over the observations of a collection (or an empty one for None).
+
+        Bound at engine/gateway/bind_series.cc:243."""
+    def getTRS(self) -> Any:
+        """The time reference of the series, or None.
+
+        Bound at engine/gateway/bind_series.cc:282."""
+    @overload
+    @staticmethod
+    def list(values: Any) -> TimeSeries:
+        """A series of the values of a list, at positions or at the ticks a function gives.
+
+        Bound at engine/gateway/bind_series.cc:261."""
+    @overload
+    @staticmethod
+    def list(values: Any, tickFunctionOrTrs: Any) -> TimeSeries:
+        """A series of the values of a list, at positions or at the ticks a function gives.
+
+        Bound at engine/gateway/bind_series.cc:261."""
+    @overload
+    @staticmethod
+    def list(values: Any, tickFunction: Any, trs: Any) -> TimeSeries:
+        """A series of the values of a list, at positions or at the ticks a function gives.
+
+        Bound at engine/gateway/bind_series.cc:261."""
+    def map(self, function: Any) -> TimeSeries:
+        """The series of `function` applied to each value.
+
+        Bound at engine/gateway/bind_series.cc:293."""
+    @overload
+    @staticmethod
+    def reader(reader: Any) -> TimeSeries:
+        """A series read through a time-series reader.
+
+        Bound at engine/gateway/bind_series.cc:254."""
+    @overload
+    @staticmethod
+    def reader(reader: Any, trs: Any) -> TimeSeries:
+        """A series read through a time-series reader.
+
+        Bound at engine/gateway/bind_series.cc:254."""
+    @overload
+    def reduce(self, reducer: Any) -> Any:
+        """The value a reducer makes of this series (and another one).
+
+        Bound at engine/gateway/bind_series.cc:316."""
+    @overload
+    def reduce(self, other: Any, reducer: Any) -> Any:
+        """The value a reducer makes of this series (and another one).
+
+        Bound at engine/gateway/bind_series.cc:316."""
+    def size(self) -> int:
+        """The number of observations.
+
+        Bound at engine/gateway/bind_series.cc:280."""
+    def toArrays(self) -> tuple:
+        """The ticks and the values, as a pair of arrays.
+
+        Bound at engine/gateway/bind_series.cc:373."""
+    def toColumns(self) -> Pair:
+        """The ticks and the values, as a pair of lists.
+
+        Bound at engine/gateway/bind_series.cc:363."""
+    def toStream(self) -> Any:
+        """A stream of the observations.
+
+        Bound at engine/gateway/bind_series.cc:380."""
+    def toString(self) -> str:
+        """The observations, as text.
+
+        Bound at engine/gateway/bind_series.cc:375."""
+    def transform(self, transform: Any) -> TimeSeries:
+        """The series a transform (or a unary reducer over each segment) makes of this one.
+
+        Bound at engine/gateway/bind_series.cc:342."""
+    def withTRS(self, trs: Any) -> TimeSeries:
+        """This series read in another time reference.
+
+        Bound at engine/gateway/bind_series.cc:287."""
 
 class TimeUnits(object):
-    """Bound at engine/gateway/bind_forecasting.cc:150.
+    """Bound at engine/gateway/bind_forecasting.cc:163.
     Registered as com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits."""
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: TimeUnits) -> str
+    def __repr__(self) -> str:
+        """The time unit, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:151."""
+        Bound at engine/gateway/bind_forecasting.cc:164."""
 
 class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
@@ -2256,146 +2437,151 @@ class Transform(EngineObject):
         """__init__(...)"""
 
 class UnaryReducer(EngineObject):
-    """Bound at engine/gateway/bind_series.cc:458."""
+    """Bound at engine/gateway/bind_series.cc:513."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class ValueCounts(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:51."""
-    def __contains__(self, *args: Any, **kwargs: Any) -> bool:
-        """__contains__(self: ValueCounts, arg0: handle) -> bool
-
-        Bound at engine/gateway/bind_transforms.cc:91."""
-    def __getitem__(self, *args: Any, **kwargs: Any) -> int:
-        """__getitem__(self: ValueCounts, arg0: handle) -> int
-
-        Bound at engine/gateway/bind_transforms.cc:85."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(...)"""
-    def __iter__(self, *args: Any, **kwargs: Any) -> Any:
-        """__iter__(self: ValueCounts) -> object
-
-        Bound at engine/gateway/bind_transforms.cc:93."""
-    def __len__(self, *args: Any, **kwargs: Any) -> int:
-        """__len__(self: ValueCounts) -> int
-
-        Bound at engine/gateway/bind_transforms.cc:84."""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: ValueCounts) -> str
+    def __contains__(self, key: Any) -> bool:
+        """Whether `key` occurs.
 
         Bound at engine/gateway/bind_transforms.cc:94."""
-    def get(self, *args: Any, **kwargs: Any) -> Any:
-        """get(self: ValueCounts, arg0: handle) -> object
+    def __getitem__(self, key: Any) -> int:
+        """How often `key` occurs; KeyError when it does not.
+
+        Bound at engine/gateway/bind_transforms.cc:88."""
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        """__init__(...)"""
+    def __iter__(self) -> Any:
+        """An iterator over the distinct values.
+
+        Bound at engine/gateway/bind_transforms.cc:96."""
+    def __len__(self) -> int:
+        """The number of distinct values.
+
+        Bound at engine/gateway/bind_transforms.cc:86."""
+    def __repr__(self) -> str:
+        """The counts, as text.
+
+        Bound at engine/gateway/bind_transforms.cc:98."""
+    def get(self, key: Any) -> Any:
+        """How often `key` occurs, or None.
+
+        Bound at engine/gateway/bind_transforms.cc:66."""
+    def items(self) -> list:
+        """The (value, count) pairs, in the order of keys.
+
+        Bound at engine/gateway/bind_transforms.cc:78."""
+    def keys(self) -> list:
+        """The distinct values, most frequent first.
+
+        Bound at engine/gateway/bind_transforms.cc:71."""
+    def size(self) -> int:
+        """The number of distinct values.
 
         Bound at engine/gateway/bind_transforms.cc:64."""
-    def items(self, *args: Any, **kwargs: Any) -> list:
-        """items(self: ValueCounts) -> list
+    def toString(self) -> str:
+        """The counts, as text.
 
-        Bound at engine/gateway/bind_transforms.cc:76."""
-    def keys(self, *args: Any, **kwargs: Any) -> list:
-        """keys(self: ValueCounts) -> list
+        Bound at engine/gateway/bind_transforms.cc:85."""
+    def values(self) -> list:
+        """How often each value occurs, in the order of keys.
 
-        Bound at engine/gateway/bind_transforms.cc:69."""
-    def size(self, *args: Any, **kwargs: Any) -> int:
-        """size(self: ValueCounts) -> int
-
-        Bound at engine/gateway/bind_transforms.cc:63."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: ValueCounts) -> str
-
-        Bound at engine/gateway/bind_transforms.cc:83."""
-    def values(self, *args: Any, **kwargs: Any) -> list:
-        """values(self: ValueCounts) -> list
-
-        Bound at engine/gateway/bind_transforms.cc:70."""
+        Bound at engine/gateway/bind_transforms.cc:72."""
 
 class Vosterin(EngineObject):
-    """Bound at engine/gateway/bind_forecasting.cc:155.
+    """Bound at engine/gateway/bind_forecasting.cc:169.
     Registered as com.qelmar.dovrane.time_series.forecasting.models.Vosterin."""
-    def __init__(self, *args: Any, **kwargs: Any) -> None:
-        """__init__(self: Vosterin, arg0: Algorithm) -> None"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: Vosterin) -> str
+    def __init__(self, algorithm: Algorithm) -> None:
+        """A forecasting model built by `algorithm`.
 
-        Bound at engine/gateway/bind_forecasting.cc:217."""
-    def __str__(self, *args: Any, **kwargs: Any) -> str:
-        """__str__(self: Vosterin) -> str
+        Bound at engine/gateway/bind_forecasting.cc:170."""
+    def __repr__(self) -> str:
+        """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:213."""
-    def boundsAt(self, *args: Any, **kwargs: Any) -> DoubleArray:
-        """boundsAt(self: Vosterin, arg0: object, arg1: object) -> DoubleArray
+        Bound at engine/gateway/bind_forecasting.cc:238."""
+    def __str__(self) -> str:
+        """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:174."""
-    def errorAt(self, *args: Any, **kwargs: Any) -> float:
-        """errorAt(self: Vosterin, arg0: object) -> float
-
-        Bound at engine/gateway/bind_forecasting.cc:183."""
-    def forecastAt(self, *args: Any, **kwargs: Any) -> float:
-        """forecastAt(self: Vosterin, arg0: object) -> float
-
-        Bound at engine/gateway/bind_forecasting.cc:169."""
-    def getAverageInterval(self, *args: Any, **kwargs: Any) -> float:
-        """getAverageInterval(self: Vosterin) -> float
-
-        Bound at engine/gateway/bind_forecasting.cc:193."""
-    def getErrorHorizonLength(self, *args: Any, **kwargs: Any) -> int:
-        """getErrorHorizonLength(self: Vosterin) -> int
-
-        Bound at engine/gateway/bind_forecasting.cc:197."""
-    def getInitialTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
-        """getInitialTimeUpdated(self: Vosterin) -> int
-
-        Bound at engine/gateway/bind_forecasting.cc:201."""
-    def getLastTimeUpdated(self, *args: Any, **kwargs: Any) -> int:
-        """getLastTimeUpdated(self: Vosterin) -> int
-
-        Bound at engine/gateway/bind_forecasting.cc:205."""
-    def isInitialized(self, *args: Any, **kwargs: Any) -> bool:
-        """isInitialized(self: Vosterin) -> bool
-
-        Bound at engine/gateway/bind_forecasting.cc:188."""
-    def resetModel(self, *args: Any, **kwargs: Any) -> None:
-        """resetModel(self: Vosterin) -> None
+        Bound at engine/gateway/bind_forecasting.cc:234."""
+    def boundsAt(self, time: Any, confidence: Any) -> DoubleArray:
+        """The lower and upper bounds of the forecast at `time`, at `confidence`.
 
         Bound at engine/gateway/bind_forecasting.cc:192."""
-    def toString(self, *args: Any, **kwargs: Any) -> str:
-        """toString(self: Vosterin) -> str
+    def errorAt(self, time: Any) -> float:
+        """The forecast error expected at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:209."""
-    def updateModel(self, *args: Any, **kwargs: Any) -> None:
-        """updateModel(self: Vosterin, arg0: object, arg1: object, arg2: object) -> None
+        Bound at engine/gateway/bind_forecasting.cc:203."""
+    def forecastAt(self, time: Any) -> float:
+        """The forecast at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:160."""
+        Bound at engine/gateway/bind_forecasting.cc:187."""
+    def getAverageInterval(self) -> float:
+        """The mean gap between the ticks of the updates.
+
+        Bound at engine/gateway/bind_forecasting.cc:214."""
+    def getErrorHorizonLength(self) -> int:
+        """The number of steps the forecast errors are kept for.
+
+        Bound at engine/gateway/bind_forecasting.cc:218."""
+    def getInitialTimeUpdated(self) -> int:
+        """The tick of the first update.
+
+        Bound at engine/gateway/bind_forecasting.cc:222."""
+    def getLastTimeUpdated(self) -> int:
+        """The tick of the last update.
+
+        Bound at engine/gateway/bind_forecasting.cc:226."""
+    def isInitialized(self) -> bool:
+        """Whether the model has been fitted.
+
+        Bound at engine/gateway/bind_forecasting.cc:208."""
+    def resetModel(self) -> None:
+        """Forgets every update.
+
+        Bound at engine/gateway/bind_forecasting.cc:212."""
+    def toString(self) -> str:
+        """The model, as text.
+
+        Bound at engine/gateway/bind_forecasting.cc:230."""
+    def updateModel(self, timeUnits: Any, time: Any, value: Any) -> None:
+        """Adds the observation `value` at `time`; the update that fills the first window fits the model.
+
+        Bound at engine/gateway/bind_forecasting.cc:175."""
 
 class ZonedDateTime(EngineObject):
-    """Bound at engine/gateway/bind_collections.cc:218.
+    """Bound at engine/gateway/bind_collections.cc:234.
     Registered as java.time.ZonedDateTime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __repr__(self, *args: Any, **kwargs: Any) -> str:
-        """__repr__(self: ZonedDateTime) -> str
+    def __repr__(self) -> str:
+        """The date-time, as text.
 
-        Bound at engine/gateway/bind_collections.cc:226."""
-    def getEpochMicros(self, *args: Any, **kwargs: Any) -> int:
-        """getEpochMicros(self: ZonedDateTime) -> int
+        Bound at engine/gateway/bind_collections.cc:246."""
+    def getEpochMicros(self) -> int:
+        """The instant, in microseconds since the epoch.
 
-        Bound at engine/gateway/bind_collections.cc:224."""
-    def getOffsetSeconds(self, *args: Any, **kwargs: Any) -> int:
-        """getOffsetSeconds(self: ZonedDateTime) -> int
+        Bound at engine/gateway/bind_collections.cc:242."""
+    def getOffsetSeconds(self) -> int:
+        """The offset from UTC, in seconds.
 
-        Bound at engine/gateway/bind_collections.cc:225."""
+        Bound at engine/gateway/bind_collections.cc:244."""
     @staticmethod
-    def parse(*args: Any, **kwargs: Any) -> ZonedDateTime:
-        """parse(arg0: object, arg1: DateTimeFormatter) -> ZonedDateTime
+    def parse(text: Any, formatter: DateTimeFormatter) -> ZonedDateTime:
+        """The date-time `text` written as `formatter` reads it.
 
-        Bound at engine/gateway/bind_collections.cc:219."""
+        Bound at engine/gateway/bind_collections.cc:235."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate:
     DuplicateReducers: type[DuplicateReducers]
+    """Bound at engine/gateway/bind_transforms.cc:297."""
     DuplicateTransformers: type[DuplicateTransformers]
+    """Bound at engine/gateway/bind_transforms.cc:303."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general:
     GeneralReducers: type[GeneralReducers]
+    """Bound at engine/gateway/bind_transforms.cc:290."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
     duplicate: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate
@@ -2403,17 +2589,27 @@ class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_timeseries:
     MultiTimeSeries: type[MultiTimeSeries]
+    """Bound at engine/gateway/bind_multiseries.cc:115."""
     TimeSeries: type[TimeSeries]
+    """Bound at engine/gateway/bind_series.cc:242."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_utils:
     DescribeReducer: type[DescribeReducer]
+    """Bound at engine/gateway/bind_series.cc:516."""
     Maravell: type[ObservationCollection]
+    """Bound at engine/gateway/bind_collections.cc:119."""
     Observation: type[Observation]
+    """Bound at engine/gateway/bind_collections.cc:69."""
     ObservationCollectionBuilder: type[ObservationCollectionBuilder]
+    """Bound at engine/gateway/bind_collections.cc:177."""
     Pair: type[Pair]
+    """Bound at engine/gateway/bind_collections.cc:199."""
     PythonConnector: type[PythonConnector]
+    """Bound at engine/gateway/bind_series.cc:387."""
     Statistics: type[Statistics]
+    """Bound at engine/gateway/bind_series.cc:489."""
     TRS: type[TRS]
+    """Bound at engine/gateway/bind_collections.cc:249."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core:
     core_transforms: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms
@@ -2422,15 +2618,19 @@ class _JvmPackage_com_qelmar_dovrane_time_series_core:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms:
     Algorithms: type[Algorithms]
+    """Bound at engine/gateway/bind_forecasting.cc:109."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models:
     Vosterin: type[Vosterin]
+    """Bound at engine/gateway/bind_forecasting.cc:169."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season:
     SeasonSelector: type[SeasonSelector]
+    """Bound at engine/gateway/bind_forecasting.cc:283."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries:
     TimeUnits: type[TimeUnits]
+    """Bound at engine/gateway/bind_forecasting.cc:163."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
     algorithms: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms
@@ -2440,62 +2640,90 @@ class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries:
     KafkaTimeSeries: type[KafkaTimeSeries]
+    """Bound at engine/gateway/bind_series.cc:433."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_kafka:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_kafka_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers:
     Formadel: type[KShapeModel]
+    """Bound at engine/gateway/bind_kshape.cc:143."""
     InitializationStrategies: type[InitializationStrategies]
+    """Bound at engine/gateway/bind_kshape.cc:125."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape:
     Kovalint: type[Kovalint]
+    """Bound at engine/gateway/bind_kshape.cc:186."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape_containers
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering:
     PythonConnector: type[ClusteringPythonConnector]
+    """Bound at engine/gateway/bind_kshape.cc:200."""
     k_shape: _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering_k_shape
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
     Pellamor: type[Pellamor]
+    """Bound at engine/gateway/bind_curation.cc:308."""
     PythonConnector: type[CurationPythonConnector]
+    """Bound at engine/gateway/bind_curation.cc:221."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
+    """Bound at engine/gateway/bind_mining.cc:245."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
+    """Bound at engine/gateway/bind_mining.cc:327."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
+    """Bound at engine/gateway/bind_mining.cc:87."""
     DurationStatistics: type[DurationStatistics]
+    """Bound at engine/gateway/bind_mining.cc:63."""
     FrequentItemSet: type[FrequentItemSet]
+    """Bound at engine/gateway/bind_mining.cc:241."""
     FrequentItemSetModel: type[FrequentItemSetModel]
+    """Bound at engine/gateway/bind_mining.cc:320."""
     FrequentStatistics: type[FrequentStatistics]
+    """Bound at engine/gateway/bind_mining.cc:74."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
+    """Bound at engine/gateway/bind_mining.cc:201."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
+    """Bound at engine/gateway/bind_mining.cc:351."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
     MatrixProfiles: type[MatrixProfiles]
+    """Bound at engine/gateway/bind_matrix_profile.cc:85."""
     PythonConnector: type[MatrixProfilePythonConnector]
+    """Bound at engine/gateway/bind_matrix_profile.cc:117."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
+    """Bound at engine/gateway/bind_mining.cc:340."""
     CrebbolinModel: type[CrebbolinModel]
+    """Bound at engine/gateway/bind_mining.cc:336."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
+    """Bound at engine/gateway/bind_mining.cc:254."""
     FrequentSubSequence: type[FrequentSubSequence]
+    """Bound at engine/gateway/bind_mining.cc:249."""
     ItemSetSequence: type[ItemSetSequence]
+    """Bound at engine/gateway/bind_mining.cc:149."""
     MatcherThreshold: type[MatcherThreshold]
+    """Bound at engine/gateway/bind_mining.cc:140."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
+    """Bound at engine/gateway/bind_mining.cc:177."""
     PythonListMatcher: type[PythonListMatcher]
+    """Bound at engine/gateway/bind_mining.cc:198."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
+    """Bound at engine/gateway/bind_mining.cc:199."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
+    """Bound at engine/gateway/bind_mining.cc:400."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
@@ -2508,28 +2736,35 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries:
     QuevoTimeSeries: type[QuevoTimeSeries]
+    """Bound at engine/gateway/bind_series.cc:408."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_quevo:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_quevo_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries:
     Fluvenna: type[FluvennaFactory]
+    """Bound at engine/gateway/bind_streams.cc:346."""
     Rivolet: type[RivoletFactory]
+    """Bound at engine/gateway/bind_streams.cc:357."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_streaming:
     timeseries: _JvmPackage_com_qelmar_dovrane_time_series_streaming_timeseries
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
     PythonConnector: type[ForecastingPythonConnector]
+    """Bound at engine/gateway/bind_forecasting.cc:244."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]
+    """Bound at engine/gateway/bind_transforms.cc:394."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math:
     MathReducers: type[MathReducers]
+    """Bound at engine/gateway/bind_transforms.cc:320."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats:
     StatReducers: type[StatReducers]
+    """Bound at engine/gateway/bind_transforms.cc:273."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
     distance: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance
@@ -2538,13 +2773,17 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math:
     MathTransformers: type[MathTransformers]
+    """Bound at engine/gateway/bind_transforms.cc:104."""
     PythonMathTransformers: type[PythonMathTransformers]
+    """Bound at engine/gateway/bind_transforms.cc:188."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation:
     SegmentationTransformers: type[SegmentationTransformers]
+    """Bound at engine/gateway/bind_transforms.cc:202."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats:
     StatTransformers: type[StatTransformers]
+    """Bound at engine/gateway/bind_transforms.cc:242."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
     math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math
@@ -2553,10 +2792,13 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators:
     Interpolators: type[Interpolators]
+    """Bound at engine/gateway/bind_series.cc:455."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python:
     Expression: type[Expression]
+    """Bound at engine/gateway/bind_transforms.cc:447."""
     Expressions: type[Expressions]
+    """Bound at engine/gateway/bind_transforms.cc:482."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils:
     interpolators: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators
@@ -2589,18 +2831,25 @@ class _JvmPackage_com:
 
 class _JvmPackage_java_io:
     FileInputStream: type[FileInputStream]
+    """Bound at engine/gateway/java_io.cc:65."""
     FileOutputStream: type[FileOutputStream]
+    """Bound at engine/gateway/java_io.cc:76."""
 
 class _JvmPackage_java_lang:
     Double: type[Double]
+    """Bound at engine/gateway/bind_transforms.cc:500."""
     Runtime: type[Runtime]
+    """Bound at engine/gateway/bind_streams.cc:336."""
 
 class _JvmPackage_java_time_format:
     DateTimeFormatter: type[DateTimeFormatter]
+    """Bound at engine/gateway/bind_collections.cc:224."""
 
 class _JvmPackage_java_time:
     Duration: type[Duration]
+    """Bound at engine/gateway/bind_collections.cc:213."""
     ZonedDateTime: type[ZonedDateTime]
+    """Bound at engine/gateway/bind_collections.cc:234."""
     format: _JvmPackage_java_time_format
 
 class _JvmPackage_java:
