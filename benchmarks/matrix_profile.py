@@ -27,6 +27,7 @@ from numpy.lib.stride_tricks import sliding_window_view
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.multi_tidelane.MultiTimeSeries import Factory as MultiFactory
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
+from tessan_ts_libs.deps.chronel.java_collections import ListConverter
 from tessan_ts_libs.deps.chronel.ml import drenova
 from tessan_ts_libs.deps.chronel.ml.clustering import kovalint
 
@@ -164,16 +165,21 @@ def stumpy_section(repeats=5):
     ideal = np.array([2.0 * k * (count - k) / count for k in range(count)])
     peer_index = np.asarray(index)
     stumpy.fluss(peer_index, M, 1, 5, custom_iac=ideal)
-    engine_s = stumpy_s = float("inf")
-    for _ in range(repeats):
+    # The engine's answer alone, to show what copying it into a new list of Python floats costs.
+    tsc = get_or_create()
+    connector = tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector
+    answer = connector.fluss(ListConverter().convert(index, tsc._gateway._gateway_client), M)
+    engine_s = stumpy_s = copy_s = float("inf")
+    for _ in range(4 * repeats):  # a call takes under a millisecond: more rounds, steadier minima
         curve, seconds = best_of(lambda: drenova.fluss(index, M), 20)
         engine_s = min(engine_s, seconds)
         (peer_curve, _), seconds = best_of(lambda: stumpy.fluss(peer_index, M, 1, 5, custom_iac=ideal), 20)
         stumpy_s = min(stumpy_s, seconds)
+        copy_s = min(copy_s, best_of(lambda: list(answer), 20)[1])
     difference = np.max(np.abs(np.asarray(curve) - peer_curve))
     print(
-        f"FLUSS n={count:,}: engine {engine_s * 1e3:.2f} ms, stumpy {stumpy_s * 1e3:.2f} ms; "
-        f"largest curve difference {difference:.1e}"
+        f"FLUSS n={count:,}: engine {engine_s * 1e3:.2f} ms (of which the list of floats "
+        f"{copy_s * 1e3:.2f} ms), stumpy {stumpy_s * 1e3:.2f} ms; largest curve difference {difference:.1e}"
     )
     assert difference < 1e-12, "the engine's arc curve differs from stumpy's"
     report("FLUSS engine/stumpy", engine_s / stumpy_s, 1.0, at_most=True)

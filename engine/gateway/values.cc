@@ -77,6 +77,7 @@ py::object element(const JavaList &l, size_t i) {
 }
 
 // Reads items from the first on while `read` takes them as numbers; answers how many it took.
+// `read` is a lambda rather than a function pointer, so that it is inlined into the loop.
 template <class Number, class Read>
 size_t read_numbers(PyObject *const *items, size_t size, std::vector<Number> &out, Read read) {
     out.resize(size);
@@ -144,10 +145,15 @@ std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
     long long n = 0;
     size_t read = 0;
     if (size > 0 && read_double(items[0], d) && read_double(items[size - 1], d)) {
-        read = read_numbers(items, size, doubles, read_double);
+        read = read_numbers(items, size, doubles,
+                            [](PyObject *item, double &out) { return read_double(item, out); });
         if (read == size) return std::make_shared<JavaList>(std::move(doubles));
     } else if (size > 0 && read_long(items[0], n) && read_long(items[size - 1], n)) {
-        read = read_numbers(items, size, longs, read_long);
+        // Small ints, nearly every index, are read in place without a call.
+        read = read_numbers(items, size, longs, [](PyObject *item, long long &out) {
+            return (Py_IS_TYPE(item, &PyLong_Type) && read_small_int(item, out)) ||
+                   read_long(item, out);
+        });
         if (read == size) return std::make_shared<JavaList>(std::move(longs));
     }
     List out;

@@ -273,6 +273,25 @@ TEST(Fluss, CountsArcsOverTheIdealCurve) {
     for (double v : corrected) EXPECT_EQ(v, 1.0);  // 5m covers the whole curve
 }
 
+// The edge of 5m points is capped before it is computed: 5m can pass the largest long, and a
+// wrapped product once left most of the curve uncorrected. An empty index gives an empty curve.
+TEST(Fluss, EdgesAndDegenerateIndexes) {
+    // Every point its own neighbour: no arc crosses anything, so all but the first are 0 uncapped.
+    const std::vector<long long> index{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const long long wraps_to_4 = 0x3333333333333334;  // 5 * this is 2^64 + 4
+    for (long long m : {wraps_to_4, std::numeric_limits<long long>::max(), 2LL, 1LL}) {
+        const auto curve = tse::ml::fluss(index, m);
+        ASSERT_EQ(curve.size(), index.size());
+        for (double v : curve) EXPECT_EQ(v, 1.0) << m;
+    }
+    EXPECT_TRUE(tse::ml::fluss({}, -1).empty());
+    EXPECT_TRUE(tse::ml::fluss({}, 3).empty());
+    const auto self = tse::ml::fluss({0, 1, 2, 3}, -1);
+    EXPECT_EQ(self, (std::vector<double>{1.0, 0.0, 0.0, 0.0}));
+    const auto none = tse::ml::fluss({-1, std::numeric_limits<long long>::min(), -1}, -1);
+    EXPECT_EQ(none, (std::vector<double>{1.0, 0.0, 0.0}));
+}
+
 TEST(Fluss, FindsTheBoundaryOfTwoRegimes) {
     tse::Rng rng(2);
     std::vector<double> x;

@@ -14,10 +14,10 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:334."""
+    Bound at engine/gateway/values.cc:340."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:347."""
+    Bound at engine/gateway/values.cc:353."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -438,31 +438,31 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:174."""
+    """Bound at engine/gateway/values.cc:180."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:186."""
+        Bound at engine/gateway/values.cc:192."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:175."""
+        Bound at engine/gateway/values.cc:181."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:202."""
+        Bound at engine/gateway/values.cc:208."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:184."""
+        Bound at engine/gateway/values.cc:190."""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:208."""
+        Bound at engine/gateway/values.cc:214."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:190."""
+        Bound at engine/gateway/values.cc:196."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:297.
@@ -545,7 +545,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:329."""
+    """Bound at engine/gateway/values.cc:335."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -1009,96 +1009,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:167."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:217."""
+    """Bound at engine/gateway/values.cc:223."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:243."""
+        Bound at engine/gateway/values.cc:249."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:245."""
+        Bound at engine/gateway/values.cc:251."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:220."""
+        Bound at engine/gateway/values.cc:226."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:234."""
+        Bound at engine/gateway/values.cc:240."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:218."""
+        Bound at engine/gateway/values.cc:224."""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:251."""
+        Bound at engine/gateway/values.cc:257."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:225."""
+        Bound at engine/gateway/values.cc:231."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:219."""
+        Bound at engine/gateway/values.cc:225."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:266."""
+    """Bound at engine/gateway/values.cc:272."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:285."""
+        Bound at engine/gateway/values.cc:291."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:315."""
+        Bound at engine/gateway/values.cc:321."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:271."""
+        Bound at engine/gateway/values.cc:277."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:308."""
+        Bound at engine/gateway/values.cc:314."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:267."""
+        Bound at engine/gateway/values.cc:273."""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:321."""
+        Bound at engine/gateway/values.cc:327."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:283."""
+        Bound at engine/gateway/values.cc:289."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:276."""
+        Bound at engine/gateway/values.cc:282."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:301."""
+        Bound at engine/gateway/values.cc:307."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:287."""
+        Bound at engine/gateway/values.cc:293."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:269."""
+        Bound at engine/gateway/values.cc:275."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:294."""
+        Bound at engine/gateway/values.cc:300."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.

@@ -4,44 +4,82 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "tse/core/error.h"
 #include "windows.h"
 
 namespace tse::ml {
 
+namespace {
+
+// Each arc from i to its neighbour j crosses the points in [min(i, j), max(i, j)). The arcs'
+// ends are counted first; a running sum of them then gives each point's crossings. Answers
+// whether some neighbour lies past the profile's end, leaving the counting loop without a
+// failure path. `Count` is the narrowest type that holds the count, so that the counts, read at
+// random, stay in cache.
+template <class Count>
+bool count_arc_ends(const long long *to, Count count, Count *ends) {
+    const auto limit = static_cast<unsigned long long>(count);
+    bool outside = false;
+    for (Count i = 0; i < count; ++i) {
+        const long long j = to[i];
+        if (static_cast<unsigned long long>(j) < limit) {
+            ends[std::min<long long>(i, j)] += 1;
+            ends[std::max<long long>(i, j)] -= 1;
+        } else {
+            outside |= j >= 0;  // a negative neighbour means none
+        }
+    }
+    return outside;
+}
+
+// The curve of crossings over the ideal count 2k(n - k)/n, which is 0 only at k = 0, whose value
+// stays 1. Divided in its own loop, which the compiler vectorises.
+template <class Count>
+void divide_by_ideal(Count count, double *curve) {
+    const double length = double(count);
+    if (count > 0) curve[0] = 1.0;
+    for (Count k = 1; k < count; ++k) {
+        const double ideal = 2.0 * double(k) * (length - double(k)) / length;
+        curve[k] = std::min(curve[k] / ideal, 1.0);
+    }
+}
+
+template <class Count>
+void arc_curve(const long long *to, Count count, double *curve) {
+    std::vector<Count> ends(static_cast<std::size_t>(count), 0);
+    if (count_arc_ends(to, count, ends.data())) {
+        for (Count i = 0; i < count; ++i) {
+            if (to[i] >= count) {
+                fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: index[", i, "]=", to[i],
+                     " is outside the profile (length ", count, ")");
+            }
+        }
+    }
+    Count crossing = 0;
+    for (Count k = 0; k < count; ++k) {
+        crossing += ends[k];
+        curve[k] = double(crossing);
+    }
+    divide_by_ideal(count, curve);
+}
+
+}  // namespace
+
 std::vector<double> fluss(const std::vector<long long> &index, long long m) {
     if (m == 0 || m < -1)
         fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: m=", m, " must be positive or -1");
-    const auto count = static_cast<long long>(index.size());
-    const long long *to = index.data();
-    // Checked before counting, so that the counting loop holds no failure path.
-    for (long long i = 0; i < count; ++i) {
-        if (to[i] >= count) {
-            fail(ErrorKind::IllegalArgument, "PythonConnector.fluss: index[", i, "]=", to[i],
-                 " is outside the profile (length ", count, ")");
-        }
-    }
-    std::vector<long long> arcs(index.size() + 1, 0);
-    long long *arc = arcs.data();
-    for (long long i = 0; i < count; ++i) {
-        const long long j = to[i];
-        if (j < 0) continue;
-        arc[std::min(i, j)] += 1;
-        arc[std::max(i, j)] -= 1;
-    }
-    std::vector<double> curve(index.size(), 1.0);
-    // The ideal count 2k(n - k)/n is 0 only at k = 0, whose value stays 1.
-    long long crossing = count > 0 ? arc[0] : 0;
-    const double length = double(count);
-    for (long long k = 1; k < count; ++k) {
-        crossing += arc[k];
-        const double ideal = 2.0 * double(k) * (length - double(k)) / length;
-        curve[k] = std::min(double(crossing) / ideal, 1.0);
-    }
+    std::vector<double> curve(index.size());
+    if (index.size() <= std::numeric_limits<std::int32_t>::max())
+        arc_curve(index.data(), static_cast<std::int32_t>(index.size()), curve.data());
+    else
+        arc_curve(index.data(), static_cast<long long>(index.size()), curve.data());
     if (m > 0) {
-        const std::size_t edge =
-            std::min<std::size_t>(curve.size(), static_cast<std::size_t>(5 * m));
+        // m is capped first: 5m itself can pass the largest long.
+        const std::size_t size = curve.size();
+        const std::size_t edge = std::min(size, 5 * std::min(size, static_cast<std::size_t>(m)));
         std::fill(curve.begin(), curve.begin() + edge, 1.0);
         std::fill(curve.end() - edge, curve.end(), 1.0);
     }
