@@ -1,14 +1,13 @@
 """Engine lists and maps, and the converters that build them from Python containers."""
 
 from tessan_ts_libs.deps.chronel._engine import JavaList, JavaMap, java_list, java_map
+from tessan_ts_libs.deps.chronel.data_structures import context
 
 __all__ = ["JavaList", "JavaMap", "ListConverter", "MapConverter"]
 
 
 def _check_client(client):
-    from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-
-    if client is not get_or_create()._gateway._gateway_client:
+    if client is not context.get_or_create()._gateway._gateway_client:
         raise TypeError(f"expected the context's gateway client, got {client!r}")
 
 

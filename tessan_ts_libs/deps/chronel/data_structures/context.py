@@ -26,8 +26,8 @@ def _load_views():
 
 def _module(name):
     """The module ``name`` below ``data_structures``, imported by its name. Only for the factories
-    whose modules import this one back (a model restored from a pickle, the converters' check of
-    the client), where an import statement, even in a function, would close an import cycle."""
+    whose modules import this one back (a model restored from a pickle), where an import
+    statement, even in a function, would close an import cycle."""
     return importlib.import_module(f"{__package__}.{name}")
 
 
