@@ -4,13 +4,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "kernel_binding.h"
 #include "python_signals.h"
 
 namespace py = pybind11;
 
 void bind_entropy(py::module_ &m) {
-    m.def(
-        "approximate_entropy",
+    tse_kernels::define_kernel(
+        m, {"approximate_entropy"},
         [](py::array_t<double, py::array::c_style | py::array::forcecast> x, long run_length,
            double r) {
             if (x.ndim() != 1)
@@ -23,7 +24,7 @@ void bind_entropy(py::module_ &m) {
             return tse_kernels::approximate_entropy(data, n, run_length, r,
                                                     tse_kernels::poll_python_signals);
         },
-        py::arg("x"), py::arg("m"), py::arg("r"),
         "Approximate entropy |Phi(m+1) - Phi(m)| of a float64 series with run length m >= 1 and "
-        "absolute tolerance r; needs more than m values.");
+        "absolute tolerance r; needs more than m values.",
+        py::arg("x"), py::arg("m"), py::arg("r"));
 }

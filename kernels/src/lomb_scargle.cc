@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kernel_binding.h"
 #include "python_signals.h"
 
 namespace py = pybind11;
@@ -38,8 +39,9 @@ py::tuple lomb_scargle_fast(Series t, Series y, double ofac, double hifac, int m
 }  // namespace
 
 void bind_lomb_scargle(py::module_ &m) {
-    m.def("lomb_scargle_fast", &lomb_scargle_fast, py::arg("t"), py::arg("y"), py::arg("ofac"),
-          py::arg("hifac"), py::arg("macc") = 4,
-          "Fast Lomb normalised periodogram of the float64 samples (t, y): returns (frequencies, "
-          "powers, nout, jmax, prob) at the frequencies df * (1 .. nout).");
+    tse_kernels::define_kernel(
+        m, {"lomb_scargle_fast"}, &lomb_scargle_fast,
+        "Fast Lomb normalised periodogram of the float64 samples (t, y): returns (frequencies, "
+        "powers, nout, jmax, prob) at the frequencies df * (1 .. nout).",
+        py::arg("t"), py::arg("y"), py::arg("ofac"), py::arg("hifac"), py::arg("macc") = 4);
 }

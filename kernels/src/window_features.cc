@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "kernel_binding.h"
 #include "python_signals.h"
 #include "window_batch.h"
 
@@ -74,19 +75,22 @@ std::vector<std::size_t> feature_widths(const std::vector<std::string> &func_nam
 
 void bind_window_features(py::module_ &m) {
     m.attr("window_min_length") = tse_kernels::kMinWindowLength;
-    m.def("window_feature_names", &feature_names,
-          "The pair (registry feature names, pandas aggregation names) that window_features "
-          "computes.");
-    m.def("window_feature_widths", &feature_widths, py::arg("func_names"), py::arg("pd_names"),
-          py::arg("length"),
-          "Values per window column that each name of func_names, then of pd_names, gives for "
-          "windows of length rows.");
-    m.def("window_features", &window_features, py::arg("windows"), py::arg("func_names"),
-          py::arg("pd_names"), py::arg("n_threads") = 1,
-          "(table, deferred): the feature table of float64 windows (windows, rows >= 4, columns), "
-          "one row per window; per column the registry features of func_names (array results "
-          "element by element), then the pandas aggregations of pd_names, computed on n_threads "
-          "threads. deferred holds rows (window, column, position in func_names) of the values "
-          "left NaN (every value of the feature) for the per-call function: fits whose answer "
-          "rounding would decide, sums whose terms would leave the range of doubles there.");
+    tse_kernels::define_kernel(
+        m, {"window_feature_names"}, &feature_names,
+        "The pair (registry feature names, pandas aggregation names) that window_features "
+        "computes.");
+    tse_kernels::define_kernel(
+        m, {"window_feature_widths"}, &feature_widths,
+        "Values per window column that each name of func_names, then of pd_names, gives for "
+        "windows of length rows.",
+        py::arg("func_names"), py::arg("pd_names"), py::arg("length"));
+    tse_kernels::define_kernel(
+        m, {"window_features"}, &window_features,
+        "(table, deferred): the feature table of float64 windows (windows, rows >= 4, columns), "
+        "one row per window; per column the registry features of func_names (array results "
+        "element by element), then the pandas aggregations of pd_names, computed on n_threads "
+        "threads. deferred holds rows (window, column, position in func_names) of the values "
+        "left NaN (every value of the feature) for the per-call function: fits whose answer "
+        "rounding would decide, sums whose terms would leave the range of doubles there.",
+        py::arg("windows"), py::arg("func_names"), py::arg("pd_names"), py::arg("n_threads") = 1);
 }

@@ -1,5 +1,5 @@
 # tessan_ts_libs/deps/chronel/_engine.pyi
-# Generated from the built gateway by scripts/engine_stub.py; run it again after changing a binding.
+# Generated from the built module by scripts/native_stubs.py; run it again after changing a binding.
 from typing import Any, overload
 
 ALIAS_ROOT: str

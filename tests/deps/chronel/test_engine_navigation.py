@@ -1,23 +1,46 @@
-"""From Python to the C++ binding without a text search: the gateway's type stub is current,
-every bound class and method names the file and line that bind it, and help() shows what each
-method does and the names of its arguments."""
+"""From Python to the C++ binding without a text search: the native modules' type stubs are
+current, every bound class, method and kernel names the file and line that bind it, and help()
+shows what each method does and the names of its arguments."""
 
 import ast
 import re
 import runpy
 from pathlib import Path
 
+from tessan_ts_libs import _kernels
 from tessan_ts_libs.deps.chronel import _engine
 
 ROOT = Path(__file__).resolve().parents[3]
 CLIENT = ROOT / "tessan_ts_libs" / "deps" / "chronel"
-STUB = CLIENT / "_engine.pyi"
+STUBS = {_engine: CLIENT / "_engine.pyi", _kernels: ROOT / "tessan_ts_libs" / "_kernels.pyi"}
 
 
-def test_the_engine_stub_is_the_one_the_built_gateway_gives():
-    stub_text = runpy.run_path(str(ROOT / "scripts" / "engine_stub.py"))["stub_text"]
-    assert STUB.read_text() == stub_text(_engine), "run scripts/python scripts/engine_stub.py"
-    ast.parse(STUB.read_text())  # an argument named like a Python keyword would break it
+def test_the_stubs_are_the_ones_the_built_modules_give():
+    stub_text = runpy.run_path(str(ROOT / "scripts" / "native_stubs.py"))["stub_text"]
+    for module, stub in STUBS.items():
+        assert stub.read_text() == stub_text(module), "run scripts/python scripts/native_stubs.py"
+        ast.parse(stub.read_text())  # an argument named like a Python keyword would break it
+
+
+_BOUND_AT = re.compile(r"Bound at (kernels/src/\w+\.cc):(\d+)\.")
+
+
+def test_every_kernel_says_what_it_does_and_names_the_line_that_binds_it():
+    wrong = []
+    for name, function in sorted(vars(_kernels).items()):
+        if name.startswith("_") or not callable(function) or isinstance(function, type):
+            continue
+        text = _read(function.__doc__)[1]
+        site = _BOUND_AT.fullmatch(text[-1]) if text else None
+        if site is None or len(text) < 2:
+            wrong.append(f"{name}: {text}")
+            continue
+        # The line that starts the binding call, or the next one when the call breaks after "(".
+        line = int(site.group(2))
+        written = "\n".join((ROOT / site.group(1)).read_text().splitlines()[line - 1 : line + 1])
+        if "define_kernel(" not in written or f'"{name}"' not in written:
+            wrong.append(f"{name} at {site.group(1)}:{line}: {written}")
+    assert wrong == []
 
 
 # A binding call: the method's own, or the class's (a template binder's call names it).

@@ -1,25 +1,38 @@
-"""Writes tessan_ts_libs/deps/chronel/_engine.pyi, the type stub of the gateway module, from the
-built module itself: each bound class with its registered names and the file and line that bind
-it, each method with its signatures and its binding line, so that an editor's "go to definition"
-and hover lead from Python code to the C++ binding.
+"""Writes the type stubs of the native modules from the built modules themselves: the gateway's
+(tessan_ts_libs/deps/chronel/_engine.pyi), each bound class with its registered names and the
+file and line that bind it, each method with its signatures and its binding line; and the
+toolkit kernels' (tessan_ts_libs/_kernels.pyi), each kernel with its signatures, what it does
+and its binding line. An editor's "go to definition" and hover then lead from Python code to
+the C++ binding.
 
-    scripts/python scripts/engine_stub.py           writes the stub
-    scripts/python scripts/engine_stub.py --check   fails when the stub is not current
+    scripts/python scripts/native_stubs.py           writes the stubs
+    scripts/python scripts/native_stubs.py --check   fails when a stub is not current
 """
 
 import argparse
+import importlib
 import inspect
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-STUB = ROOT / "tessan_ts_libs" / "deps" / "chronel" / "_engine.pyi"
-MODULE = "tessan_ts_libs.deps.chronel._engine"
+# Each native module and its stub, beside it in the package.
+STUBS = {
+    "tessan_ts_libs.deps.chronel._engine": ROOT / "tessan_ts_libs" / "deps" / "chronel" / "_engine.pyi",
+    "tessan_ts_libs._kernels": ROOT / "tessan_ts_libs" / "_kernels.pyi",
+}
 
 # One overload of a pybind11 docstring: "2. map(self: TimeSeries, arg0: object) -> TimeSeries".
 _OVERLOAD = re.compile(r"^(?:\d+\. )?(\w+\(.*\))(?: -> (.+))?$")
 _PLAIN_TYPES = {"int", "float", "str", "bool", "None", "bytes", "dict", "list", "tuple"}
+
+
+def _unqualified(signature):
+    """``signature`` with the native modules' own names written as the stubs define them."""
+    for module in STUBS:
+        signature = signature.replace(module + ".", "")
+    return signature
 
 
 def _signatures(function, name):
@@ -30,7 +43,7 @@ def _signatures(function, name):
         found = _OVERLOAD.match(line.strip())
         if found and found.group(1).startswith(name + "("):
             if "*args, **kwargs" not in found.group(1):
-                signatures.append(line.strip().split(". ", 1)[-1].replace(MODULE + ".", ""))
+                signatures.append(_unqualified(line.strip().split(". ", 1)[-1]))
         elif line.strip() and line.strip() != "Overloaded function.":
             doc.append(line.strip())
     return signatures, doc
@@ -170,21 +183,23 @@ def _jvm_view(engine):
     return out
 
 
-def stub_text(engine):
-    """The stub of the built gateway module ``engine``."""
-    classes = {name: value for name, value in vars(engine).items() if inspect.isclass(value)}
-    sites = engine.binding_sites()
+def stub_text(module):
+    """The stub of the built native ``module``: the gateway's with its registered names and its
+    ``_jvm`` view, the kernels' with their functions."""
+    gateway = hasattr(module, "registry")
+    classes = {name: value for name, value in vars(module).items() if inspect.isclass(value)}
+    sites = module.binding_sites() if gateway else {}
     registered = {}
-    for dotted, bound in sorted(engine.registry().items()):
-        if not dotted.startswith(engine.ALIAS_ROOT + "."):
+    for dotted, bound in sorted(module.registry().items() if gateway else ()):
+        if not dotted.startswith(module.ALIAS_ROOT + "."):
             registered.setdefault(bound.__name__, []).append(dotted)
     out = [
-        f"# {STUB.relative_to(ROOT)}",
-        "# Generated from the built gateway by scripts/engine_stub.py; run it again after changing a binding.",
+        f"# {STUBS[module.__name__].relative_to(ROOT)}",
+        "# Generated from the built module by scripts/native_stubs.py; run it again after changing a binding.",
         "from typing import Any, overload",
         "",
     ]
-    for name, value in sorted(vars(engine).items()):
+    for name, value in sorted(vars(module).items()):
         if name.startswith("__"):
             continue
         if name in classes:
@@ -197,23 +212,22 @@ def stub_text(engine):
             out.append(f"{name}: {type(value).__name__}")
     for name in sorted(classes):
         out += ["", *(_class(name, classes[name], classes, sites, registered))]
-    out += _jvm_view(engine)
+    if gateway:
+        out += _jvm_view(module)
     return "\n".join(out) + "\n"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--check", action="store_true", help="fail when the stub is not current")
+    parser.add_argument("--check", action="store_true", help="fail when a stub is not current")
     args = parser.parse_args()
     sys.path.insert(0, str(ROOT))
-    from tessan_ts_libs.deps.chronel import _engine
-
-    text = stub_text(_engine)
-    if args.check:
-        if not STUB.exists() or STUB.read_text() != text:
-            sys.exit(f"{STUB.relative_to(ROOT)} is not current: run scripts/python scripts/engine_stub.py")
-        return
-    STUB.write_text(text)
+    for name, stub in STUBS.items():
+        text = stub_text(importlib.import_module(name))
+        if not args.check:
+            stub.write_text(text)
+        elif not stub.exists() or stub.read_text() != text:
+            sys.exit(f"{stub.relative_to(ROOT)} is not current: run scripts/python scripts/native_stubs.py")
 
 
 if __name__ == "__main__":
