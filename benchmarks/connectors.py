@@ -14,9 +14,9 @@ Kafka series takes, against asking the broker for the end offsets.
   partitions, against confluent-kafka's `get_watermark_offsets` for every partition (what a
   re-read must ask at least); ratio = re-read time / end-offsets time (target <= 2).
 - AMQP: the engine's `Kronvale.Factory.quevo` series against pika consuming the queue
-  (basic.consume, prefetch 1,000, acknowledging every 1,000 messages) until it has the messages
-  the queue held at the start, as the engine does; pika taking them one by one with basic.get is
-  shown too. The queue is filled again before every run.
+  (basic.consume with the engine's own settings: prefetch 2,000, acknowledging every 1,000
+  messages) until it has the messages the queue held at the start, as the engine does; pika
+  taking them one by one with basic.get is shown too. The queue is filled again before every run.
 
 Both sides give the same (tick, value) pairs, checked. Rates and times are the best of several
 interleaved runs; ratio = engine rate / Python rate (target >= 1) unless said otherwise.
@@ -41,6 +41,9 @@ from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 TOPIC_SIZE, QUEUE_SIZE, RUNS = 1_000_000, 100_000, 3
 PEER_BATCHES = (10_000, 100_000)
 REREAD_PARTITIONS, REREAD_SIZE, REREAD_RUNS = (1, 8), 1_000, 20
+# The engine's AMQP settings, given to pika too: messages sent ahead of acknowledgement, and
+# messages acknowledged at once.
+AMQP_PREFETCH, AMQP_ACK_EVERY = 2_000, 1_000
 SERVER_SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "amqp-test-server"
 
 
@@ -154,9 +157,9 @@ def amqp_python_get(channel):
             break
         pairs.append((properties.timestamp, json.loads(body)))
         last = method.delivery_tag
-        if len(pairs) % 1000 == 0:
+        if len(pairs) % AMQP_ACK_EVERY == 0:
             channel.basic_ack(last, multiple=True)
-    if len(pairs) % 1000 != 0:
+    if len(pairs) % AMQP_ACK_EVERY != 0:
         channel.basic_ack(last, multiple=True)
     pairs.sort(key=lambda p: p[0])
     return pairs
@@ -164,11 +167,11 @@ def amqp_python_get(channel):
 
 def amqp_python_consume(channel):
     waiting = channel.queue_declare("bench", passive=True).method.message_count
-    channel.basic_qos(prefetch_count=1000)
+    channel.basic_qos(prefetch_count=AMQP_PREFETCH)
     pairs = []
     for method, properties, body in channel.consume("bench"):
         pairs.append((properties.timestamp, json.loads(body)))
-        if len(pairs) % 1000 == 0 or len(pairs) == waiting:
+        if len(pairs) % AMQP_ACK_EVERY == 0 or len(pairs) == waiting:
             channel.basic_ack(method.delivery_tag, multiple=True)
         if len(pairs) == waiting:
             break

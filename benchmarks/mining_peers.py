@@ -14,16 +14,18 @@
   plain containment, so the sets and supports agree. Each case gives three kinds of figure:
   - mining: the engine mining an input built beforehand (built in bulk, which also reads the
     transactions into the miner's own form, so mining skips that), against fpgrowth on a
-    one-hot table built beforehand, and against the Python Eclat's whole run (it builds its
-    bit sets from the transactions itself);
+    one-hot table built beforehand; against the Python Eclat it is printed for information
+    only, as the Eclat's clock includes building its bit sets from the transactions;
   - input: building the engine's input in bulk from the Python lists of transactions (wrapping
     each in its one-observation sequence included), against building mlxtend's one-hot table
-    of them (TransactionEncoder and DataFrame). The inputs of earlier runs are released before
-    the clock starts; the time the engine's input takes to be released is printed beside;
+    of them (TransactionEncoder and DataFrame), each side's first build in the case, timed once
+    (a user builds an input once; later builds of the engine's input reuse memory freed by
+    earlier ones and are faster). The best of repeated builds, each input released before the
+    next, is printed beside, with the time the engine's input takes to be released;
   - whole run: from the Python lists to the answer, every temporary released: building the
-    engine's input and mining it, against the Python Eclat's run, and against building the
-    one-hot table plus fpgrowth. The targets are per stage, so these are printed for
-    information, without a verdict.
+    engine's input and mining it, against the Python Eclat's run (like for like: both build
+    their own form of the transactions, and this is the Eclat figure that is judged), and
+    against building the one-hot table plus fpgrowth (printed for information).
 
 The peers run on one thread; the engine's miners run on one thread and on every hardware
 thread (the count is printed), and the targets hold on one thread, the all-thread figures
@@ -195,7 +197,7 @@ def itemsets_case(tsc, n, items, min_support, as_text):
             itemset_mining, threads, lambda: itemset_supports(factory.frequent(build(), min_support, 0))
         )
 
-    series, table = engine_input(), one_hot()
+    (series, first_input), (table, first_table) = timed(engine_input), timed(one_hot)
     runs = {f"mining on {name}": mine(threads, lambda: series) for name, threads in THREADS.items()}
     runs.update({f"whole run on {name}": mine(threads, engine_input) for name, threads in THREADS.items()})
     runs["Python Eclat"] = lambda: eclat(transactions, min_count(min_support, n))
@@ -217,11 +219,15 @@ def itemsets_case(tsc, n, items, min_support, as_text):
         f"item sets {n:,} transactions, {items} items as {kind}, support {min_support}: {len(by_peer):,} "
         f"sets; engine {best['mining on 1 thread']:.4f} s on 1 thread, {best['mining on all threads']:.4f} s "
         f"on all; Python Eclat {best['Python Eclat']:.3f} s, mlxtend {mlxtend.__version__} fpgrowth "
-        f"{best['fpgrowth']:.3f} s, all with the same sets and supports; input {building:.4f} s "
-        f"(released in {releasing:.4f} s) against the one-hot table's {tabling:.4f} s; whole run "
+        f"{best['fpgrowth']:.3f} s, all with the same sets and supports; input built once {first_input:.4f} s "
+        f"against the one-hot table's {first_table:.4f} s, best of {REPEATS} builds {building:.4f} s (released "
+        f"in {releasing:.4f} s) against {tabling:.4f} s; whole run "
         f"{best['whole run on 1 thread']:.4f} s on 1 thread, {best['whole run on all threads']:.4f} s on all"
     )
-    rows = [(f"item sets {n:,} as {kind}: input / one-hot table", building / tabling, 2)]
+    rows = [
+        (f"item sets {n:,} as {kind}: input / one-hot table, each built once", first_input / first_table, 2),
+        (f"item sets {n:,} as {kind}: input / one-hot table, best of {REPEATS} builds", building / tabling, None),
+    ]
     for name in THREADS:
         one = name == "1 thread"  # the targets hold on one thread; all threads for information
         mining, whole = best[f"mining on {name}"], best[f"whole run on {name}"]
@@ -232,17 +238,20 @@ def itemsets_case(tsc, n, items, min_support, as_text):
                 0.02 if one else None,
             ),
             (
-                f"item sets {n:,} as {kind}: engine on {name} / Python Eclat",
+                f"item sets {n:,} as {kind}: mining on {name} / Python Eclat's whole run",
                 mining / best["Python Eclat"],
-                0.1 if one else None,
+                None,
             ),
-            # the targets are per stage; the whole run is shown beside them
             (
                 f"item sets {n:,} as {kind}: whole run on {name} / one-hot table + fpgrowth",
                 whole / (tabling + best["fpgrowth"]),
                 None,
             ),
-            (f"item sets {n:,} as {kind}: whole run on {name} / Python Eclat", whole / best["Python Eclat"], None),
+            (
+                f"item sets {n:,} as {kind}: whole run on {name} / Python Eclat",
+                whole / best["Python Eclat"],
+                0.1 if one else None,
+            ),
         ]
     return rows
 
