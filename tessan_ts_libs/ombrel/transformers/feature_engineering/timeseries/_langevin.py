@@ -15,8 +15,9 @@ __all__ = [
 def _estimate_friedrich_coefficients(x, m, r):
     """Fits the drift: a polynomial of order ``m`` through the mean change against the mean level.
 
-    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first,
-    or m + 1 NaN values when the binning or the fit fails (a series too short or too flat).
+    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first
+    (an array that also keeps the centred fit they come from, see ``_Drift``), or m + 1 NaN
+    values when the binning or the fit fails (a series too short or too flat).
     """
     # an explicit raise, so that the check also holds when assertions are disabled
     if not m > 0:
@@ -53,8 +54,9 @@ class _Drift(np.ndarray):
     """The drift's coefficients in the level, highest power first, and the fit they come from.
 
     ``centred`` holds the coefficients in u = (level - ``centre``) / 2**``unit_exponent``, in
-    which the fit was made. Far from zero the coefficients in the level cancel one another to
-    their last digits at the fixed points; the roots are taken in u.
+    which the fit was made (of the change over a power of two, which moves no root). Far from
+    zero the coefficients in the level cancel one another to their last digits at the fixed
+    points; the roots are taken in u.
     """
 
     def __new__(cls, coefficients, centred, centre, unit_exponent):
