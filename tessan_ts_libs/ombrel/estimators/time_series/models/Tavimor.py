@@ -95,8 +95,9 @@ def _residual_windows(residuals, width):
 def _guard_near_zero(table, values):
     """Keeps an all-zero or all-negligible training table away from a degenerate fit.
 
-    Negligible is 1e-10 in the unit of the series ``values``: a series far narrower than one
-    would otherwise be all negligible, and its forecasts would be those of the guard's value.
+    Negligible is 1e-10 in the unit of the series ``values`` (1 for a series of ordinary
+    spread): a series far narrower would otherwise be all negligible, and its forecasts would be
+    those of the guard's value.
     """
     near_zero = np.ldexp(_NEAR_ZERO, unit_exponent(values))
     if np.sum(table) == 0.0:

@@ -53,8 +53,9 @@ def guess_period(data, periodogram_thresh=0.5, max_period=512):
             f"data={data.tolist()} has {len(data)} values: period detection needs at " f"least {_SHORTEST_SERIES}"
         )
 
-    # The closeness tests below are absolute: a narrow series is read in its own unit, exactly
-    # (a power of two), so that a series scaled down keeps its period.
+    # The closeness tests below are absolute, and the spectrum squares the values: a series far
+    # narrower or wider than ordinary is read in its own unit, exactly (a power of two), so that
+    # a scaled series keeps its period.
     data = np.ldexp(data, -unit_exponent(data))
 
     # Rough period from the median-detrended series.

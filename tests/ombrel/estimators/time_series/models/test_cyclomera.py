@@ -255,7 +255,7 @@ def test_guess_period_finds_the_season(period):
     assert found == period and type(found) is int
 
 
-@pytest.mark.parametrize("scale", [1e-30, 1e-150, 1e-300, 2.0**-1000])
+@pytest.mark.parametrize("scale", [1e-30, 1e-150, 1e-300, 2.0**-1000, 1e200, 1e300])
 @pytest.mark.parametrize(
     "data, period",
     [
@@ -265,7 +265,7 @@ def test_guess_period_finds_the_season(period):
         pytest.param(np.arange(80, dtype=float), 0, id="straight-line"),
     ],
 )
-def test_guess_period_of_a_series_scaled_down_is_that_of_the_series(data, period, scale):
+def test_guess_period_of_a_scaled_series_is_that_of_the_series(data, period, scale):
     assert cyclomera.guess_period(data * scale) == period
 
 

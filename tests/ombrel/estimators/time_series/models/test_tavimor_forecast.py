@@ -363,7 +363,7 @@ def test_forecasts_move_with_the_level_of_the_series(trend, residual, level):
 
 @pytest.mark.parametrize(
     "lookback, scale",
-    [(12, 1e-150), (12, 1e-300), (12, 1e150), (12, 1e300), ("auto", 1e-150), ("auto", 1e-300)],
+    [(12, 1e-150), (12, 1e-300), (12, 1e150), (12, 1e300), ("auto", 1e-150), ("auto", 1e-300), ("auto", 1e300)],
 )
 @pytest.mark.parametrize("trend, residual", [("Linear", "Linear"), ("Poly", "Difference")])
 @pytest.mark.parametrize(
