@@ -1,9 +1,10 @@
-"""Demo step: a windowed auto-ensemble forecasts three macroeconomic series with intervals.
+"""Demo step: a windowed auto-ensemble forecasts three macroeconomic series with its members' spread.
 
 A DifferenceFlattenAutoEnsembler learns the quarter-to-quarter changes of US real GDP,
 consumption and investment, forecasts four quarters recursively from every hold-out
-position (scored like the other forecasters), gives 95 % intervals for the quarters after
-the history, and is saved and restored as a gzip pickle.
+position (scored like the other forecasters), gives for the quarters after the history the
+2.5 and 97.5 percentiles of its ensemble members' forecasts (how much the members disagree, not
+a 95 % forecast interval), and is saved and restored as a gzip pickle.
 """
 
 import os
@@ -53,11 +54,11 @@ def run():
         print(f"  {name:<9} MAE {series_mae:9.2f}   R2 {series_r2:6.3f}   SMAPE {series_smape:5.2f} %")
 
     forecast = np.asarray(pipe.predict(), dtype=float)
-    intervals = pipe.predict_proba(history[-LOOKBACK:]).reshape(HORIZON, len(COLUMNS), 2)
-    print("  quarters after the history: forecast [95 % interval] (actual)")
+    percentiles = pipe.predict_proba(history[-LOOKBACK:]).reshape(HORIZON, len(COLUMNS), 2)
+    print("  quarters after the history: forecast [members' 2.5 and 97.5 percentiles] (actual)")
     for step in range(HORIZON):
         cells = [
-            f"{forecast[step, j]:8.1f} [{intervals[step, j, 0]:8.1f}, {intervals[step, j, 1]:8.1f}] "
+            f"{forecast[step, j]:8.1f} [{percentiles[step, j, 0]:8.1f}, {percentiles[step, j, 1]:8.1f}] "
             f"({hold_out[step, j]:8.1f})"
             for j in range(len(COLUMNS))
         ]
@@ -70,12 +71,12 @@ def run():
         restored = Score.load(path)
         same = (
             np.array_equal(np.asarray(restored.predict(), dtype=float), forecast)
-            and np.array_equal(restored.predict_proba(history[-LOOKBACK:]).reshape(intervals.shape), intervals)
+            and np.array_equal(restored.predict_proba(history[-LOOKBACK:]).reshape(percentiles.shape), percentiles)
             and np.array_equal(restored[-1].predict_multi_step_sliding_window(rows), rolling)
         )
         print(
             f"  saved to a gzip pickle ({os.path.getsize(path)} bytes) and restored as "
-            f"{restored[-1].name()}: forecasts and intervals {'identical' if same else 'DIFFERENT'}"
+            f"{restored[-1].name()}: forecasts and percentiles {'identical' if same else 'DIFFERENT'}"
         )
     if not same:
         raise RuntimeError("the restored pipeline forecasts differently")

@@ -53,6 +53,8 @@ inline std::vector<DeferredCell> compute_window_features(const double *windows,
         throw KernelError("window_features: windows need at least " +
                           std::to_string(kMinWindowLength) + " rows, got " +
                           std::to_string(length));
+    // nothing to compute, and the block size below divides by the values of a window
+    if (n_windows == 0 || columns == 0) return {};
     // sorting and the frequency count need an order on the values: NaN has none
     const std::size_t n_values = n_windows * length * columns;
     for (std::size_t i = 0; i < n_values; ++i)

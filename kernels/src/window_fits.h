@@ -223,16 +223,20 @@ inline DickeyFuller dickey_fuller(const double *x, std::size_t n, const double *
 // (q[i-1], q[i]], the lowest value in the first), the mean level and mean change x[t + 1] -
 // x[t] per bin summed with compensation, and the least-squares quadratic through the means
 // (columns scaled to unit norm, cutoff 4 eps). Fails (empty) when two quartiles coincide.
-// The means are scaled by powers of two before the fit, so that their squares neither
-// overflow nor underflow (an exact change of units), and the coefficients scaled back.
+// The fit is made on the mean levels centred on their mean: far from zero the powers of the
+// levels themselves agree in their leading digits and leave the fit nothing to work with.
+// Levels, their offsets from the centre and changes are scaled by powers of two first, so
+// that no square overflows or underflows (an exact change of units).
 struct Drift {
     bool fitted = false;
     bool deferred = false;
-    double coefficients[3] = {kNan, kNan, kNan};  // highest power first, refined
-    double rough[3] = {kNan, kNan, kNan};         // before the refinement
-    double errors[3] = {0.0, 0.0, 0.0};           // bounds on their rounding errors
-    // the means were divided by 2^level_exponent and 2^change_exponent for the fit
-    int level_exponent = 0, change_exponent = 0;
+    // the quadratic in v = offset / 2^offset_exponent, change / 2^change_exponent, where the
+    // offset is level / 2^level_exponent - centre; highest power first
+    double centred[3] = {kNan, kNan, kNan};  // refined
+    double rough[3] = {kNan, kNan, kNan};    // before the refinement
+    double errors[3] = {0.0, 0.0, 0.0};      // bounds on their rounding errors
+    double centre = 0.0;                     // the mean of the levels / 2^level_exponent
+    int level_exponent = 0, offset_exponent = 0, change_exponent = 0;
 };
 
 namespace detail {
@@ -244,12 +248,6 @@ inline int binary_exponent(const double *v, int n) {
     int e = 0;
     std::frexp(largest, &e);
     return e;
-}
-
-// The factor 2^exponent by which the coefficient of level^power of the fit in scaled units
-// turns into that of the fit in the window's units.
-inline int unit_exponent(const Drift &drift, int power) {
-    return drift.change_exponent - power * drift.level_exponent;
 }
 
 }  // namespace detail
@@ -298,15 +296,21 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         }
     drift.level_exponent = detail::binary_exponent(mean_x, points);
     drift.change_exponent = detail::binary_exponent(mean_d, points);
+    double centre = 0.0;
     for (int r = 0; r < points; ++r) {
         mean_x[r] = std::ldexp(mean_x[r], -drift.level_exponent);
         mean_d[r] = std::ldexp(mean_d[r], -drift.change_exponent);
+        centre += mean_x[r];
     }
+    drift.centre = centre / points;
+    for (int r = 0; r < points; ++r) mean_x[r] -= drift.centre;
+    drift.offset_exponent = detail::binary_exponent(mean_x, points);
     Matrix lhs(points, 3);
     Vector rhs(points);
     for (int r = 0; r < points; ++r) {
-        lhs(r, 0) = mean_x[r] * mean_x[r];
-        lhs(r, 1) = mean_x[r];
+        const double v = std::ldexp(mean_x[r], -drift.offset_exponent);
+        lhs(r, 0) = v * v;
+        lhs(r, 1) = v;
         lhs(r, 2) = 1.0;
         rhs(r) = mean_d[r];
     }
@@ -329,14 +333,27 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
     const Vector correction = svd.solve(exact_residual(lhs, params, rhs));
     drift.fitted = true;
     for (int c = 0; c < 3; ++c) {
-        const int units = detail::unit_exponent(drift, 2 - c);
-        drift.coefficients[c] = std::ldexp((params(c) + correction(c)) / scale[c], units);
-        drift.rough[c] = std::ldexp(params(c) / scale[c], units);
-        drift.errors[c] = std::ldexp(
-            (kSolverMargin * std::fabs(correction(c)) + kEps * std::fabs(params(c))) / scale[c],
-            units);
+        drift.centred[c] = (params(c) + correction(c)) / scale[c];
+        drift.rough[c] = params(c) / scale[c];
+        drift.errors[c] =
+            (kSolverMargin * std::fabs(correction(c)) + kEps * std::fabs(params(c))) / scale[c];
     }
     return drift;
+}
+
+// The coefficient of the level in the fitted quadratic: a1 - 2 a2 centre, in the units of the
+// fit, then in the window's. Deferred when rounding could move it in the tenth digit (the two
+// terms cancel).
+inline Answer linear_coefficient(const Drift &drift) {
+    if (drift.deferred) return {kNan, true};
+    if (!drift.fitted) return {kNan, false};
+    const double shift = 2.0 * std::ldexp(drift.centre, -drift.offset_exponent);
+    const double value = drift.centred[1] - shift * drift.centred[0];
+    const double error = drift.errors[1] + std::fabs(shift) * drift.errors[0] +
+                         kEps * (std::fabs(drift.centred[1]) + std::fabs(shift * drift.centred[0]));
+    if (!certain(value, error)) return {kNan, true};
+    return {std::ldexp(value, drift.change_exponent - drift.level_exponent - drift.offset_exponent),
+            false};
 }
 
 namespace detail {
@@ -360,30 +377,29 @@ inline double largest_root(double a, double b, double c, bool &complex) {
 
 }  // namespace detail
 
-// The largest real part of the roots of the fitted quadratic; NaN without a fit or a root.
-// Its rounding error is taken from the root of the unrefined coefficients; deferred when that
-// could move it in the tenth digit (a double root, a root near zero).
+// The largest real part of the roots of the fitted quadratic, taken in the centred units of
+// the fit and moved to the centre; NaN without a fit or a root. Its rounding error is taken
+// from the root of the unrefined coefficients; deferred when that could move the fixed point
+// in the tenth digit (a double root, a fixed point near zero).
 inline Answer largest_fixed_point(const Drift &drift) {
     if (drift.deferred) return {kNan, true};
     if (!drift.fitted) return {kNan, false};
-    // the roots in the scaled units of the fit, where the coefficients are of moderate size
-    auto scaled = [&drift](const double *coefficients, int c) {
-        return std::ldexp(coefficients[c], -detail::unit_exponent(drift, 2 - c));
-    };
-    const double a = scaled(drift.coefficients, 0), b = scaled(drift.coefficients, 1),
-                 c = scaled(drift.coefficients, 2);
+    const double a = drift.centred[0], b = drift.centred[1], c = drift.centred[2];
     bool complex, rough_complex;
     const double root = detail::largest_root(a, b, c, complex);
-    const double rough = detail::largest_root(scaled(drift.rough, 0), scaled(drift.rough, 1),
-                                              scaled(drift.rough, 2), rough_complex);
+    const double rough =
+        detail::largest_root(drift.rough[0], drift.rough[1], drift.rough[2], rough_complex);
     if (complex != rough_complex) return {kNan, true};
     if (std::isnan(root)) return {root, std::isnan(rough) != std::isnan(root)};
     double error = kSolverMargin * std::fabs(root - rough);
     // the per-call function takes the roots as eigenvalues of the companion matrix, which
     // are certain only to the rounding of its entries
     if (a != 0.0) error += kEps * (std::fabs(b / a) + std::fabs(c / a));
-    if (!certain(root, error)) return {kNan, true};
-    return {std::ldexp(root, drift.level_exponent), false};
+    const int unit = drift.level_exponent + drift.offset_exponent;
+    const double fixed_point =
+        std::ldexp(drift.centre, drift.level_exponent) + std::ldexp(root, unit);
+    if (!certain(fixed_point, std::ldexp(error, unit))) return {kNan, true};
+    return {fixed_point, false};
 }
 
 }  // namespace window_fits

@@ -72,14 +72,9 @@ inline void ColumnFeatures::write_serial(SerialFeature feature, const double *x,
         case SerialFeature::AdfUsedLag:
             *out = answer(dickey_fuller(x).used_lag);
             break;
-        case SerialFeature::FriedrichCoefficients: {
-            const auto &fit = drift(x);
-            const bool uncertain =
-                fit.deferred ||
-                (fit.fitted && !window_fits::certain(fit.coefficients[1], fit.errors[1]));
-            *out = uncertain ? answer({window_fits::kNan, true}) : fit.coefficients[1];
+        case SerialFeature::FriedrichCoefficients:
+            *out = answer(window_fits::linear_coefficient(drift(x)));
             break;
-        }
         case SerialFeature::MaxLangevinFixedPoint:
             *out = answer(window_fits::largest_fixed_point(drift(x)));
             break;

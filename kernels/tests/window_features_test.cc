@@ -287,3 +287,23 @@ TEST(WindowFeatures, RefusesUnknownNamesShortWindowsAndNonFiniteValues) {
                      std::invalid_argument);
     }
 }
+
+TEST(WindowFeatures, NoColumnsOrNoWindowsLeaveNothingToComputeOnAnyThreads) {
+    // (windows, columns): the block size was the values per block over the values per window
+    const std::size_t shapes[][2] = {{5, 0}, {0, 3}, {0, 0}};
+    const auto plan = plan_window_features({"mean_change"}, {"mean"});
+    for (const auto &shape : shapes) {
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::to_string(shape[0]) + " windows, " + std::to_string(shape[1]) +
+                         " columns, " + std::to_string(threads) + " threads");
+            // a table without cells: nothing may be written
+            const std::vector<double> values(shape[0] * 8 * shape[1], 1.0);
+            EXPECT_TRUE(compute_window_features(values.data(), shape[0], 8, shape[1], plan, threads,
+                                                nullptr)
+                            .empty());
+        }
+    }
+    // short windows stay refused whatever else is empty
+    EXPECT_THROW(compute_window_features(nullptr, 5, 3, 0, plan, 1, nullptr),
+                 std::invalid_argument);
+}

@@ -74,9 +74,36 @@ TEST(WindowFits, DriftOfALinearChangeIsThatLine) {
     for (int t = 1; t < 40; ++t) x.push_back(x.back() + 1.0 - 0.1 * x.back());
     const wf::Drift drift = wf::drift_fit(x.data(), x.size(), levels);
     ASSERT_TRUE(drift.fitted);
-    EXPECT_NEAR(drift.coefficients[0], 0.0, 1e-12);
-    EXPECT_NEAR(drift.coefficients[1], -0.1, 1e-12);
-    EXPECT_NEAR(drift.coefficients[2], 1.0, 1e-12);
+    EXPECT_NEAR(drift.centred[0], 0.0, 1e-12);
+    const wf::Answer slope = wf::linear_coefficient(drift);
+    ASSERT_FALSE(slope.deferred);
+    EXPECT_NEAR(slope.value, -0.1, 1e-12);
+    // the centred fit's constant is the line at the centre
+    const double centre = std::ldexp(drift.centre, drift.level_exponent);
+    EXPECT_NEAR(std::ldexp(drift.centred[2], drift.change_exponent), 1.0 - 0.1 * centre, 1e-12);
+}
+
+TEST(WindowFits, DriftFixedPointMovesWithTheLevelOfTheWindow) {
+    // multiples of 2^-10 below 2^5: the window plus each level is exact in doubles
+    std::vector<double> x = {0.0}, levels;
+    for (int t = 1; t < 40; ++t) {
+        const double level = x.back();
+        x.push_back(std::round((level + 0.8 - 0.05 * level * level + 0.3 * std::sin(t)) * 1024) /
+                    1024);
+    }
+    const wf::Answer at_zero = wf::largest_fixed_point(wf::drift_fit(x.data(), x.size(), levels));
+    ASSERT_FALSE(at_zero.deferred);
+    ASSERT_TRUE(std::isfinite(at_zero.value));
+    for (double level : {1e6, 1e9, -1e9}) {
+        SCOPED_TRACE(level);
+        std::vector<double> moved = x;
+        for (double &v : moved) v += level;
+        const wf::Answer answer =
+            wf::largest_fixed_point(wf::drift_fit(moved.data(), moved.size(), levels));
+        ASSERT_FALSE(answer.deferred);
+        // the answer is rounded to the level's spacing
+        EXPECT_NEAR(answer.value - level, at_zero.value, 4 * std::fabs(level) * wf::kEps);
+    }
 }
 
 TEST(WindowFits, DriftFailsWhenQuartilesCoincide) {
@@ -103,12 +130,11 @@ TEST(WindowFits, LargestFixedPointOfKnownQuadratics) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
-        wf::Drift drift;
+        wf::Drift drift;  // centred on zero, in the window's units
         drift.fitted = true;
-        for (int i = 0; i < 3; ++i) drift.errors[i] = 0.0;
-        drift.coefficients[0] = drift.rough[0] = c.a;
-        drift.coefficients[1] = drift.rough[1] = c.b;
-        drift.coefficients[2] = drift.rough[2] = c.c;
+        drift.centred[0] = drift.rough[0] = c.a;
+        drift.centred[1] = drift.rough[1] = c.b;
+        drift.centred[2] = drift.rough[2] = c.c;
         const wf::Answer root = wf::largest_fixed_point(drift);
         ASSERT_FALSE(root.deferred);
         EXPECT_NEAR(root.value, c.expected, 1e-15);

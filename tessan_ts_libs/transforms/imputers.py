@@ -106,6 +106,8 @@ class TessanTSImputer:
 
 
 class previous(ZephcastInterpolator):
+    """Fills a gap with the value of the known row before it: ``ZephcastInterpolator``, "prev"."""
+
     def __init__(
         self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan, default_value=0.0
     ):
@@ -120,6 +122,8 @@ class previous(ZephcastInterpolator):
 
 
 class fill(ZephcastInterpolator):
+    """Fills the gaps with a constant, the mean or the median: ``ZephcastInterpolator``, "fill"."""
+
     def __init__(
         self,
         append_tranform=False,
@@ -143,6 +147,8 @@ class fill(ZephcastInterpolator):
 
 
 class next(ZephcastInterpolator):  # noqa: A001  (the catalogue's name for it)
+    """Fills a gap with the value of the known row after it: ``ZephcastInterpolator``, "next"."""
+
     def __init__(
         self, append_tranform=False, ts_icol_loc=-1, ts_ocol_loc=-1, missing_val_identifier=np.nan, default_value=0.0
     ):
@@ -163,6 +169,8 @@ def _keep_catalogue_names(imputer, ts_icol_loc, missing_val_identifier):
 
 
 class pca(PCAImputer):
+    """Fills the lag matrix by PCA reconstruction (scikit-learn's ``PCA``): ``PCAImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -196,6 +204,8 @@ class pca(PCAImputer):
 
 
 class kernel_pca(KernelPCAImputer):
+    """Fills the lag matrix by kernel PCA reconstruction: ``KernelPCAImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -227,6 +237,8 @@ class kernel_pca(KernelPCAImputer):
 
 
 class truncated_svd(TruncatedSVDImputer):
+    """Fills the lag matrix by truncated SVD reconstruction: ``TruncatedSVDImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -256,6 +268,8 @@ class truncated_svd(TruncatedSVDImputer):
 
 
 class incremental_pca(IncrementalPCAImputer):
+    """Fills the lag matrix by incremental PCA reconstruction: ``IncrementalPCAImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -287,6 +301,8 @@ class incremental_pca(IncrementalPCAImputer):
 
 
 class flatten_iterative(FlattenIterativeImputer):
+    """Fills the lag matrix with scikit-learn's ``IterativeImputer``: ``FlattenIterativeImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -308,6 +324,8 @@ class flatten_iterative(FlattenIterativeImputer):
 
 
 class flatten_knn(FlattenKNNImputer):
+    """Fills the lag matrix with scikit-learn's ``KNNImputer``: ``FlattenKNNImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -329,6 +347,8 @@ class flatten_knn(FlattenKNNImputer):
 
 
 class predictive(PredictiveImputer):
+    """Refines a base imputation with one random-forest regression per column: ``PredictiveImputer``."""
+
     def __init__(
         self,
         ts_icol_loc=-1,
@@ -354,6 +374,8 @@ class predictive(PredictiveImputer):
 
 
 class polynomial(PolynomialImputer):
+    """Fills by pandas' polynomial interpolation, order 5 by default: ``PolynomialImputer``."""
+
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=5):
         super().__init__(
             time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna, order=order
@@ -362,6 +384,8 @@ class polynomial(PolynomialImputer):
 
 
 class spline(SplineImputer):
+    """Fills by pandas' spline interpolation, order 3 by default: ``SplineImputer``."""
+
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True, order=3):
         super().__init__(
             time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna, order=order
@@ -369,18 +393,19 @@ class spline(SplineImputer):
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
 
-def _head_only(name, base):
+def _head_only(name, base, method):
     """A catalogue class over an interpolation imputer that takes the common head alone."""
 
     def __init__(self, ts_icol_loc=-1, missing_val_identifier=np.nan, enable_fillna=True):
         base.__init__(self, time_column=ts_icol_loc, missing_values=missing_val_identifier, enable_fillna=enable_fillna)
         _keep_catalogue_names(self, ts_icol_loc, missing_val_identifier)
 
-    return type(name, (base,), {"__init__": __init__, "__module__": __name__})
+    doc = f"Fills by pandas' {method} interpolation: ``{base.__name__}``."
+    return type(name, (base,), {"__init__": __init__, "__doc__": doc, "__module__": __name__})
 
 
-cubic = _head_only("cubic", CubicImputer)
-quadratic = _head_only("quadratic", QuadraticImputer)
-akima = _head_only("akima", AkimaImputer)
-linear = _head_only("linear", LinearImputer)
-barycentric = _head_only("barycentric", BaryCentricImputer)
+cubic = _head_only("cubic", CubicImputer, "cubic")
+quadratic = _head_only("quadratic", QuadraticImputer, "quadratic")
+akima = _head_only("akima", AkimaImputer, "Akima")
+linear = _head_only("linear", LinearImputer, "linear")
+barycentric = _head_only("barycentric", BaryCentricImputer, "barycentric")

@@ -38,14 +38,22 @@ def _location(loc):
 class ZephcastInterpolator(TransformerMixin):
     """Fills the missing cells of a table column by column with an engine interpolator.
 
+    Filling goes by row position: the engine gets each value column alone, its rows at the
+    ticks 0, 1, 2, ..., so "nearest", "next" and "prev" mean the nearest, next and previous rows
+    that hold a value, and the lines and cubics run over row numbers. A timestamp column is
+    never handed to the engine: it is only left out of the filling and carried to the output.
+
     Parameters:
     interpolator_type (str): "linear", "cubic", "nearest", "next", "prev" or "fill".
-        linear interpolates linearly over past values, cubic cubically, nearest takes the value
-        at the nearest time stamp, next the value at the next time stamp and prev the value at the
+        linear draws the line between the known rows around a gap (past the last known row, the
+        line through the last two), cubic the cubic through the two known rows before and the
+        two after (default_value without them), nearest takes the value of the nearest known
+        row (the earlier on a tie), next that of the next known row and prev that of the
         previous one (default_value where there is none); fill puts imputer_fill_value (or the
         column's mean or median, by imputer_fill_type) in the missing places.
     append_tranform (bool): return the input's value columns followed by the filled columns.
-    ts_icol_loc (-1, int or sequence): input timestamp column (element 0), -1 for none.
+    ts_icol_loc (-1, int or sequence): input timestamp column (element 0), -1 for none; it is
+        not filled and does not steer the filling.
     ts_ocol_loc (-1, int or sequence): output position of a timestamp column, -1 for none.
     debug (bool): print the input before the work starts.
     missing_val_identifier (obj): marker of the missing cells.

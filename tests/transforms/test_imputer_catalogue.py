@@ -103,6 +103,15 @@ def test_clone_round_trips_every_class(name):
     assert copy.ts_icol_loc == imputer.ts_icol_loc
 
 
+@pytest.mark.parametrize("name", DEFAULT_ORDER)
+def test_every_class_has_its_own_one_line_docstring_naming_its_base(name):
+    cls = getattr(catalogue, name)
+    # the class's own text: __doc__ is not inherited, so a class without one has None here
+    doc = cls.__dict__.get("__doc__")
+    assert doc and "\n" not in doc.strip()
+    assert f"``{cls.__bases__[0].__name__}``" in doc
+
+
 def test_toolkit_classes_report_the_catalogue_names_and_defaults():
     spline = catalogue.spline()
     assert set(spline.get_params(deep=False)) == {"ts_icol_loc", "missing_val_identifier", "enable_fillna", "order"}

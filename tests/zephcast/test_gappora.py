@@ -245,6 +245,15 @@ def test_engine_linear_fills_interior_gaps_like_numpy(gappora):
     np.testing.assert_allclose(filled, np.interp(np.arange(7), np.flatnonzero(known), column[known]))
 
 
+@pytest.mark.parametrize("kind, expected", [("linear", 2.0), ("nearest", 1.0), ("next", 3.0)])
+def test_gaps_fill_by_row_position_whatever_the_timestamps(gappora, kind, expected):
+    # the gap's row lies at time 9, next to the row at time 10: by time, linear would give 2.8
+    # and nearest 3.0; by position it sits halfway, and a tie goes to the earlier row
+    table = np.array([[0.0, 1.0], [9.0, NAN], [10.0, 3.0]])
+    filled = gappora.ZephcastInterpolator(kind, ts_icol_loc=[0]).transform(table)
+    assert filled[1, 0] == expected
+
+
 @pytest.mark.parametrize(
     "table, expected",
     [

@@ -78,6 +78,11 @@ class TimeTensorTransformer(DataTransformer):
             raise catalogue_error(Exception, "TESSANTSLIBS0027E")
         if self.target_col_index is None:
             raise catalogue_error(Exception, "TESSANTSLIBS0028E")
+        if len(self.feature_col_index) == 0:
+            # windows without columns have no value to summarise, and no row to lay out
+            raise ValueError(
+                f"feature_col_index={self.feature_col_index!r} is empty: name at least one column to window"
+            )
         if self.lookback_win + self.pred_win > data_shape[0]:
             raise catalogue_error(Exception, "TESSANTSLIBS0029E", self.lookback_win, self.pred_win, data_shape[0])
         # a negative horizon would reach past the end of the table and cut short windows

@@ -9,12 +9,21 @@ from sklearn.exceptions import NotFittedError
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer, TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
+    AdvancedSummaryStatistics,
     DifferenceFlatten,
     DifferenceNormalizedFlatten,
+    FFTFeatures,
     Flatten,
+    HigherOrderStatistics,
     LocalizedFlatten,
     NormalizedFlatten,
+    RandomTimeSeriesFeatures,
+    RandomTimeTensorTransformer,
+    SummaryStatistics,
+    TimeSeriesFeatureUnion,
     TimeTensorTransformer,
+    WaveletFeatures,
+    customTimeSeriesFeatures,
 )
 from tessan_ts_libs.utils.messages.messages import Messages
 
@@ -105,6 +114,43 @@ def test_transform_refusals(table, change, error, message):
         setattr(t, name, value)
     with pytest.raises(error, match=message):
         t.transform(table)
+
+
+# Each transformer of the module over the feature columns given, windows of 5 rows.
+_OVER_COLUMNS = [
+    lambda f: TimeTensorTransformer(f, [0], 5, 1),
+    lambda f: Flatten(f, [0], 5, 1),
+    lambda f: NormalizedFlatten(f, f, 5, 1),
+    lambda f: DifferenceFlatten(f, f, 5, 1),
+    lambda f: DifferenceNormalizedFlatten(f, f, 5, 1),
+    lambda f: LocalizedFlatten(f, f, 5, 1),
+    *[
+        lambda f, cls=cls: cls(f, [0], 5, 1, n_jobs=1)
+        for cls in (
+            WaveletFeatures,
+            FFTFeatures,
+            SummaryStatistics,
+            AdvancedSummaryStatistics,
+            HigherOrderStatistics,
+            TimeSeriesFeatureUnion,
+        )
+    ],
+    lambda f: customTimeSeriesFeatures(f, [0], ["mean_change"], ["mean"], 5, 1, n_jobs=1),
+    lambda f: RandomTimeTensorTransformer(f, [0], 5, 1, random_state=0),
+    lambda f: RandomTimeSeriesFeatures(f, [0], 5, 1, random_state=0, n_jobs=1),
+]
+
+
+@pytest.mark.parametrize("make", _OVER_COLUMNS, ids=lambda make: type(make([0])).__name__)
+def test_every_transformer_refuses_an_empty_feature_column_list(table, make):
+    message = re.escape("feature_col_index=[] is empty")
+    with pytest.raises(ValueError, match=message):
+        make([]).fit(table)
+    # emptied after a fit: the batch kernel divided by the number of columns
+    fitted = make([0]).fit(table)
+    fitted.feature_col_index = []
+    with pytest.raises(ValueError, match=message):
+        fitted.transform(table)
 
 
 def test_row_check_comes_before_the_fitted_check_and_columns_are_checked(table):

@@ -15,6 +15,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._residual_regressors im
     GeneralizedDifferenceRegressor,
     GeneralizedMeanRegressor,
 )
+from tessan_ts_libs.ombrel.estimators.time_series.models._scale import unit_exponent
 from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
     FourierTermEstimator,
     MeanEstimator,
@@ -72,9 +73,17 @@ def _as_series(X, name="X"):
 
 
 def _spread(errors):
-    """Standard deviation of the observed errors with two degrees of freedom taken."""
+    """Standard deviation of the observed errors with two degrees of freedom taken.
+
+    The errors are summed in the unit of the largest, a power of two, so that their squares
+    neither underflow nor overflow; on errors whose squares stay in range the digits are those
+    of the plain sum.
+    """
     observed = errors[~np.isnan(errors)]
-    return float(np.sqrt((1 / (len(observed) - 2)) * np.sum(observed**2)))
+    largest = np.max(np.abs(observed), initial=0.0)
+    shift = int(np.frexp(largest)[1]) if np.isfinite(largest) else 0
+    scaled = np.ldexp(observed, -shift)
+    return float(np.ldexp(np.sqrt((1 / (len(observed) - 2)) * np.sum(scaled**2)), shift))
 
 
 def _residual_windows(residuals, width):
@@ -83,13 +92,19 @@ def _residual_windows(residuals, width):
     return np.lib.stride_tricks.sliding_window_view(padded, width)[:, ::-1]
 
 
-def _guard_near_zero(table):
-    """Keeps an all-zero or all-negligible training table away from a degenerate fit."""
+def _guard_near_zero(table, values):
+    """Keeps an all-zero or all-negligible training table away from a degenerate fit.
+
+    Negligible is 1e-10 in the unit of the series ``values`` (1 for a series of ordinary
+    spread): a series far narrower would otherwise be all negligible, and its forecasts would be
+    those of the guard's value.
+    """
+    near_zero = np.ldexp(_NEAR_ZERO, unit_exponent(values))
     if np.sum(table) == 0.0:
-        table[table == 0.0] = _NEAR_ZERO
-    tiny = np.abs(table) < _NEAR_ZERO
+        table[table == 0.0] = near_zero
+    tiny = np.abs(table) < near_zero
     if np.count_nonzero(tiny) == table.size:
-        table[tiny] = _NEAR_ZERO
+        table[tiny] = near_zero
     return table
 
 
@@ -206,7 +221,7 @@ class Tavimor(BaseEstimator, OMBRELTimeSeriesForecaster):
         table = table[~np.isnan(table).any(axis=1)]
         if len(table) < _MIN_TRAINING_ROWS:
             raise ValueError(self._too_few_rows(len(table), n, lookback, " without gaps"))
-        table = _guard_near_zero(table)
+        table = _guard_near_zero(table, values)
         features, target = table[:, :width], table[:, width]
         residual_model.fit(features, pd.Series(target, name="Trend_Res_y"))
         fitted = np.asarray(residual_model.predict(features), dtype=np.float64).reshape(-1)

@@ -10,6 +10,7 @@ import scipy.signal
 from scipy import stats
 from scipy.interpolate import LSQUnivariateSpline
 
+from tessan_ts_libs.ombrel.estimators.time_series.models._scale import unit_exponent
 from tessan_ts_libs.utils._validation import check_int
 
 _SHORTEST_SERIES = 3
@@ -51,6 +52,11 @@ def guess_period(data, periodogram_thresh=0.5, max_period=512):
         raise ValueError(
             f"data={data.tolist()} has {len(data)} values: period detection needs at " f"least {_SHORTEST_SERIES}"
         )
+
+    # The closeness tests below are absolute, and the spectrum squares the values: a series far
+    # narrower or wider than ordinary is read in its own unit, exactly (a power of two), so that
+    # a scaled series keeps its period.
+    data = np.ldexp(data, -unit_exponent(data))
 
     # Rough period from the median-detrended series.
     adj_max_period = max_period if max_period < len(data) // 3 else len(data) // 3

@@ -15,8 +15,9 @@ __all__ = [
 def _estimate_friedrich_coefficients(x, m, r):
     """Fits the drift: a polynomial of order ``m`` through the mean change against the mean level.
 
-    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first,
-    or m + 1 NaN values when the binning or the fit fails (a series too short or too flat).
+    The levels are cut into ``r`` quantile bins. Returns the coefficients, highest power first
+    (an array that also keeps the centred fit they come from, see ``_Drift``), or m + 1 NaN
+    values when the binning or the fit fails (a series too short or too flat).
     """
     # an explicit raise, so that the check also holds when assertions are disabled
     if not m > 0:
@@ -28,10 +29,12 @@ def _estimate_friedrich_coefficients(x, m, r):
 
 
 def _fit_binned_drift(x, m, r):
-    # pandas refuses repeated bin edges (too few distinct levels) with a ValueError
+    # Integer bin codes rather than pandas' interval labels, which round the edges to a few
+    # digits: subnormal edges become NaN (and every bin is lost), edges of levels far from zero
+    # merge. Repeated edges are still refused, with a ValueError.
     df = pd.DataFrame({"signal": x[:-1], "delta": np.diff(x)})
     try:
-        df["quantiles"] = pd.qcut(df.signal, r)
+        df["quantiles"] = pd.qcut(df.signal, r, labels=False)
     except ValueError:
         return [np.nan] * (m + 1)
     quantiles = df.groupby("quantiles")
@@ -39,7 +42,7 @@ def _fit_binned_drift(x, m, r):
     result.dropna(inplace=True)
     if result.empty:  # no bin has a mean change (the changes are NaN kept in)
         return [np.nan] * (m + 1)
-    return _scaled_polyfit(result.x_mean.to_numpy(), result.y_mean.to_numpy(), m)
+    return _centred_polyfit(result.x_mean.to_numpy(), result.y_mean.to_numpy(), m)
 
 
 def _binary_exponent(values):
@@ -47,22 +50,55 @@ def _binary_exponent(values):
     return int(np.frexp(np.max(np.abs(values)))[1])
 
 
-def _scaled_polyfit(level, change, m):
-    """``np.polyfit(level, change, m)`` fitted on both variables scaled by powers of two.
+class _Drift(np.ndarray):
+    """The drift's coefficients in the level, highest power first, and the fit they come from.
 
-    The powers of a level near the ends of the double range leave it, and the solver then
-    meets inf or NaN (it prints complaints, and on some inputs never returns). Scaling by
-    powers of two is exact, so on ordinary values the coefficients are polyfit's to the bit.
+    ``centred`` holds the coefficients in u = (level - ``centre``) / 2**``unit_exponent``, in
+    which the fit was made (of the change over a power of two, which moves no root). Far from
+    zero the coefficients in the level cancel one another to their last digits at the fixed
+    points; the roots are taken in u.
+    """
+
+    def __new__(cls, coefficients, centred, centre, unit_exponent):
+        drift = np.asarray(coefficients, dtype=np.float64).view(cls)
+        drift.centred, drift.centre, drift.unit_exponent = centred, centre, unit_exponent
+        return drift
+
+
+def _taylor_shift(coefficients, shift):
+    """The coefficients of p(t - shift), highest power first, from those of p(t)."""
+    c = list(coefficients)
+    for stop in range(1, len(c)):
+        for k in range(1, len(c) - stop + 1):
+            c[k] -= shift * c[k - 1]
+    return np.array(c)
+
+
+def _centred_polyfit(level, change, m):
+    """``np.polyfit(level, change, m)`` made on the levels centred on their mean, as a ``_Drift``.
+
+    Far from zero the powers of the levels agree in all their leading digits and the fit on
+    them loses every digit; centred, the levels keep their spread. Both variables are scaled by
+    powers of two, which rounds nothing, so that no power leaves the double range. The centred
+    coefficients are then shifted back to the level.
     """
     if not (np.isfinite(level).all() and np.isfinite(change).all()):
         return [np.nan] * (m + 1)
     e_level, e_change = _binary_exponent(level), _binary_exponent(change)
+    scaled = np.ldexp(level, -e_level)
+    centre = np.mean(scaled)
+    offsets = scaled - centre
+    e_offset = _binary_exponent(offsets)
     try:
-        fitted = np.polyfit(np.ldexp(level, -e_level), np.ldexp(change, -e_change), deg=m)
+        centred = np.polyfit(np.ldexp(offsets, -e_offset), np.ldexp(change, -e_change), deg=m)
     except (np.linalg.LinAlgError, ValueError):
         return [np.nan] * (m + 1)
-    # the coefficient of level**p scales by 2**(e_change - p * e_level); highest power first
-    return np.ldexp(fitted, e_change - e_level * np.arange(m, -1, -1))
+    # in units of 2**unit the centre is centre * 2**-e_offset; the coefficient of that unit's
+    # p-th power scales by 2**(e_change - p * unit) into the level's
+    unit = e_level + e_offset
+    shifted = _taylor_shift(centred, np.ldexp(centre, -e_offset))
+    coefficients = np.ldexp(shifted, e_change - unit * np.arange(m, -1, -1))
+    return _Drift(coefficients, centred, float(np.ldexp(centre, e_level)), unit)
 
 
 def _largest_real_root(coefficients):
@@ -84,6 +120,13 @@ def _largest_real_root(coefficients):
     scaled = exponents + shift * powers
     balanced = np.ldexp(c, shift * powers - scaled[nonzero].max())
     return np.ldexp(np.max(np.real(np.roots(balanced))), shift)
+
+
+def _largest_fixed_point(drift):
+    """The largest real part of the drift's roots, from its centred fit where it has one."""
+    if not isinstance(drift, _Drift):
+        return _largest_real_root(drift)
+    return drift.centre + np.ldexp(_largest_real_root(drift.centred), drift.unit_exponent)
 
 
 def friedrich_coefficients(x, m=2, r=4, coeff=1, ignore_nan=True):
@@ -130,6 +173,6 @@ def max_langevin_fixed_point(x, r=4, m=2, ignore_nan=True):
     coeff = face()._estimate_friedrich_coefficients(x, m, r)
     try:
         with quiet():
-            return _largest_real_root(coeff)
+            return _largest_fixed_point(coeff)
     except (np.linalg.LinAlgError, ValueError):
         return NAN

@@ -255,6 +255,20 @@ def test_guess_period_finds_the_season(period):
     assert found == period and type(found) is int
 
 
+@pytest.mark.parametrize("scale", [1e-30, 1e-150, 1e-300, 2.0**-1000, 1e200, 1e300])
+@pytest.mark.parametrize(
+    "data, period",
+    [
+        pytest.param(_seasonal(12), 12, id="season"),
+        pytest.param(_seasonal(12) + 1e4, 12, id="season-on-a-level"),
+        pytest.param(np.full(40, 2.0), 0, id="constant"),
+        pytest.param(np.arange(80, dtype=float), 0, id="straight-line"),
+    ],
+)
+def test_guess_period_of_a_scaled_series_is_that_of_the_series(data, period, scale):
+    assert cyclomera.guess_period(data * scale) == period
+
+
 @pytest.mark.parametrize(
     "data",
     [

@@ -119,6 +119,14 @@ def test_forecast_stacks_targets_in_target_order(table, n_jobs):
     assert len(estimator.trained_models) == 2
 
 
+@pytest.mark.parametrize("scale", [1e-150, 1e150])
+def test_forecasts_and_intervals_scale_with_the_table(table, scale):
+    history, _ = table
+    base, scaled = _fitted(history, [0, 3]), _fitted(history * scale, [0, 3])
+    np.testing.assert_allclose(scaled.predict() / scale, base.predict(), rtol=1e-12)
+    np.testing.assert_allclose(scaled.predict_proba() / scale, base.predict_proba(), rtol=1e-12)
+
+
 @pytest.mark.parametrize("n_jobs", [1, 2], ids=["sequential", "parallel"])
 def test_forecast_after_new_history(table, n_jobs):
     history, new = table

@@ -359,3 +359,25 @@ def test_forecasts_move_with_the_level_of_the_series(trend, residual, level):
     moved = Tavimor(trend, residual, lookback_win=12, prediction_win=6).fit(series + level).predict()
     # the shifted series itself carries the rounding of the level, about 1e-7
     np.testing.assert_allclose(moved - level, base, atol=1e-14 * abs(level))
+
+
+@pytest.mark.parametrize(
+    "lookback, scale",
+    [(12, 1e-150), (12, 1e-300), (12, 1e150), (12, 1e300), ("auto", 1e-150), ("auto", 1e-300), ("auto", 1e300)],
+)
+@pytest.mark.parametrize("trend, residual", [("Linear", "Linear"), ("Poly", "Difference")])
+@pytest.mark.parametrize(
+    "series, rel",
+    [
+        pytest.param(_seasonal(n=120), 1e-12, id="seasonal"),
+        # every residual vanishes: the guard's value, 1e-10 of the series' unit, joins the
+        # forecast, and that unit is a power of two, not the scale itself
+        pytest.param(np.full(60, 3.0), 1e-9, id="constant"),
+    ],
+)
+def test_forecasts_and_intervals_scale_with_the_series(series, rel, trend, residual, lookback, scale):
+    base = Tavimor(trend, residual, lookback_win=lookback, prediction_win=6).fit(series)
+    scaled = Tavimor(trend, residual, lookback_win=lookback, prediction_win=6).fit(series * scale)
+    assert scaled.i_lookback_win == base.i_lookback_win
+    np.testing.assert_allclose(scaled.predict() / scale, base.predict(), rtol=rel)
+    np.testing.assert_allclose(scaled.predict_interval() / scale, base.predict_interval(), rtol=rel)

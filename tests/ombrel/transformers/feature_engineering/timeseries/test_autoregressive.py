@@ -1,12 +1,14 @@
 """Autoregressive coefficient, augmented Dickey-Fuller features, Friedrich and Langevin."""
 
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
 from statsmodels.tsa.ar_model import AutoReg
 from statsmodels.tsa.stattools import adfuller
 
+from tessan_ts_libs import _kernels
 from tessan_ts_libs.ombrel.transformers.feature_engineering.timeseries import functions
 
 NAN = np.nan
@@ -120,6 +122,69 @@ def test_friedrich_coefficients_match_binned_polyfit():
     expected = np.polyfit(*zip(*means), deg=3)
     result = [functions.friedrich_coefficients(x, 3, 5, coeff) for coeff in range(4)]
     np.testing.assert_allclose(result, expected, rtol=1e-8)
+
+
+# 33 values, multiples of 2**-10 below 2**5: moved by the levels below or scaled by a power of
+# two, every value, change and bin mean (eight levels per quartile bin) stays exact in doubles
+DRIFTING = np.round(np.random.default_rng(23).normal(size=33).cumsum() * 1024) / 1024
+
+
+def _exact_drift(x):
+    """The drift of ``x`` in exact arithmetic: the quartile bins of its 32 levels (distinct, so
+    eight per bin), their mean level and change, and the least-squares quadratic through the
+    four means from the normal equations. Returns the coefficients, constant first."""
+    values = [Fraction(v) for v in x]
+    order = sorted(range(32), key=values.__getitem__)
+    points = [
+        (sum(values[t] for t in members) / 8, sum(values[t + 1] - values[t] for t in members) / 8)
+        for members in (order[8 * b : 8 * b + 8] for b in range(4))
+    ]
+    system = [
+        [sum(p**i * p**j for p, _ in points) for j in range(3)] + [sum(p**i * d for p, d in points)] for i in range(3)
+    ]
+    for i in range(3):  # Gauss-Jordan elimination
+        system[i] = [value / system[i][i] for value in system[i]]
+        for k in range(3):
+            if k != i:
+                system[k] = [a - system[k][i] * b for a, b in zip(system[k], system[i])]
+    return [row[3] for row in system]
+
+
+def _drift_features(x, batch):
+    """(friedrich_coefficients, max_langevin_fixed_point) of ``x``: per call, or from the kernel,
+    which must then answer them itself."""
+    if not batch:
+        return functions.friedrich_coefficients(x), functions.max_langevin_fixed_point(x)
+    names = ["friedrich_coefficients", "max_langevin_fixed_point"]
+    table, deferred = _kernels.window_features(x[None, :, None], names, [], 1)
+    assert len(deferred) == 0
+    return tuple(table[0])
+
+
+@pytest.mark.parametrize("batch", [False, True], ids=["per-call", "batch"])
+@pytest.mark.parametrize(
+    "level, scale",
+    [(0.0, 1.0), (1e7, 1.0), (1e8, 1.0), (1e9, 1.0), (-1e9, 1.0), (0.0, 2.0**-1030)],
+    ids=["ordinary", "1e7", "1e8", "1e9", "-1e9", "subnormal"],
+)
+def test_drift_features_equal_the_exact_fit_at_any_level_and_scale(level, scale, batch):
+    x = level + DRIFTING * scale
+    assert len(set(x[:-1])) == 32 and np.array_equal((x - level) / scale, DRIFTING)
+    constant, linear, square = _exact_drift(x)
+    friedrich, fixed_point = _drift_features(x, batch)
+    assert friedrich == pytest.approx(float(linear), rel=1e-10)
+    # the largest root in u, the level plus the scale times u: the exact quadratic in u, brought
+    # to coefficients of ordinary size, has roots that numpy finds to their last digits
+    in_u = [
+        square * Fraction(scale) ** 2,
+        (linear + 2 * square * Fraction(level)) * Fraction(scale),
+        constant + linear * Fraction(level) + square * Fraction(level) ** 2,
+    ]
+    largest = max(map(abs, in_u))
+    root = max(np.roots([float(c / largest) for c in in_u]).real)
+    # the fixed point is a double at the level: it holds the root to its spacing there
+    tolerance = 4 * np.spacing(abs(fixed_point)) / scale + 1e-12 * abs(root)
+    assert (fixed_point - level) / scale == pytest.approx(root, abs=tolerance)
 
 
 @pytest.mark.parametrize(
