@@ -106,14 +106,10 @@ struct Central {
 };
 Central central(const std::vector<double> &x) {
     const Moments m = moments(x);
+    const auto powers = transforms::present_central_powers(x, m.mean, m.correction);
     Central c;
     c.n = static_cast<double>(m.n);
-    for (double v : x) {
-        if (std::isnan(v)) continue;
-        const double d = v - m.mean, d2 = d * d;
-        c.m2 += d2, c.m3 += d2 * d, c.m4 += d2 * d2;
-    }
-    c.m2 /= c.n, c.m3 /= c.n, c.m4 /= c.n;
+    c.m2 = powers.squares / c.n, c.m3 = powers.cubes / c.n, c.m4 = powers.fourths / c.n;
     return c;
 }
 
@@ -498,9 +494,10 @@ Unary auto_correlation() {
         return Value(doubles_list(numeric::rescaled(x, 0, [](const Column &v) {
             // A missing value counts as one at the mean: it adds nothing to any lag's sum,
             // and every lag keeps its place.
-            const double mean = moments(v).mean;
+            const Moments m = moments(v);
             Column d(v.size());
-            for (std::size_t i = 0; i < v.size(); ++i) d[i] = std::isnan(v[i]) ? 0.0 : v[i] - mean;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                d[i] = std::isnan(v[i]) ? 0.0 : m.deviation(v[i]);
             auto acf = lag_products(d);
             const double m2 = acf.empty() ? kNaN : acf[0];
             for (double &a : acf) a /= m2;
@@ -530,8 +527,8 @@ Binary cross_correlation() {
         return Value(doubles_list(numeric::rescaled(x, y, 0, [](const Column &p, const Column &q) {
             const Moments mp = moments(p), mq = moments(q);
             Column a(p.size()), b(q.rbegin(), q.rend());
-            for (std::size_t i = 0; i < p.size(); ++i) a[i] = p[i] - mp.mean;
-            for (double &v : b) v -= mq.mean;
+            for (std::size_t i = 0; i < p.size(); ++i) a[i] = mp.deviation(p[i]);
+            for (double &v : b) v = mq.deviation(v);
             auto out = convolve_full(a, b);
             const double scale = static_cast<double>(p.size()) * mp.sd(0) * mq.sd(0);
             for (double &v : out) v /= scale;
