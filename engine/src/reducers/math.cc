@@ -11,6 +11,7 @@
 #include "tse/core/huge_pages.h"
 #include "tse/numeric/fft.h"
 #include "tse/numeric/scaling.h"
+#include "tse/numeric/wide_sum.h"
 #include "tse/transforms/column_math.h"
 #include "tse/transforms/sliding.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
-// Up to this length, convolutions sum directly: cheaper than transforms, and exact.
-constexpr std::size_t kDirectUpTo = 64;
 
 // A unary reducer of the numeric column that can also follow sliding windows.
 Unary sliding(Slide kind, Unary plain) {
@@ -107,14 +106,10 @@ struct Central {
 };
 Central central(const std::vector<double> &x) {
     const Moments m = moments(x);
+    const auto powers = transforms::present_central_powers(x, m.mean, m.correction);
     Central c;
     c.n = static_cast<double>(m.n);
-    for (double v : x) {
-        if (std::isnan(v)) continue;
-        const double d = v - m.mean, d2 = d * d;
-        c.m2 += d2, c.m3 += d2 * d, c.m4 += d2 * d2;
-    }
-    c.m2 /= c.n, c.m3 /= c.n, c.m4 /= c.n;
+    c.m2 = powers.squares / c.n, c.m3 = powers.cubes / c.n, c.m4 = powers.fourths / c.n;
     return c;
 }
 
@@ -276,24 +271,6 @@ Fit fit_on_ticks(const ObservationCollection &c, const Column &y, bool with_inte
 }
 
 }  // namespace
-
-std::vector<double> convolve_full(const std::vector<double> &a, const std::vector<double> &b) {
-    if (a.empty() || b.empty()) return {};
-    const std::size_t n = a.size() + b.size() - 1;
-    std::vector<double> out(n, 0.0);
-    if (std::min(a.size(), b.size()) <= kDirectUpTo) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            for (std::size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
-        return out;
-    }
-    const std::size_t length = numeric::fast_length(n);
-    auto fa = numeric::real_dft(a, length);
-    const auto fb = numeric::real_dft(b, length);
-    for (std::size_t k = 0; k < fa.size(); ++k) fa[k] *= fb[k];
-    const auto back = numeric::inverse_real_dft(fa, length);
-    std::copy(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(n), out.begin());
-    return out;
-}
 
 Unary sum() {
     // Only a sum that is not finite may have overflowed on its way (see present_mean).
@@ -462,12 +439,19 @@ Unary c3(long long lag) {
     const auto l = static_cast<std::size_t>(lag);
     return numeric("c3", [l](const Column &x) {
         if (x.size() <= 2 * l) return Value(kNaN);
-        return Value(numeric::rescaled(x, 3, [l](const Column &v) {
-            const std::size_t m = v.size() - 2 * l;
+        const std::size_t m = x.size() - 2 * l;
+        // Within the reach no product leaves the range. Beyond it a huge value's products with
+        // ordinary ones are finite, but not once the values are scaled by it: each product then
+        // carries an exponent of its own.
+        if (numeric::scale_exponent(x) == 0) {
             double s = 0.0;
-            for (std::size_t i = 0; i < m; ++i) s += v[i + 2 * l] * v[i + l] * v[i];
-            return s / static_cast<double>(m);
-        }));
+            for (std::size_t i = 0; i < m; ++i) s += x[i + 2 * l] * x[i + l] * x[i];
+            return Value(s / static_cast<double>(m));
+        }
+        const auto w = numeric::wide_column(x);
+        numeric::WideSum s;
+        for (std::size_t i = 0; i < m; ++i) s.add(w[i + 2 * l] * w[i + l] * w[i]);
+        return Value(s.over(static_cast<double>(m)));
     });
 }
 
@@ -510,9 +494,10 @@ Unary auto_correlation() {
         return Value(doubles_list(numeric::rescaled(x, 0, [](const Column &v) {
             // A missing value counts as one at the mean: it adds nothing to any lag's sum,
             // and every lag keeps its place.
-            const double mean = moments(v).mean;
+            const Moments m = moments(v);
             Column d(v.size());
-            for (std::size_t i = 0; i < v.size(); ++i) d[i] = std::isnan(v[i]) ? 0.0 : v[i] - mean;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                d[i] = std::isnan(v[i]) ? 0.0 : m.deviation(v[i]);
             auto acf = lag_products(d);
             const double m2 = acf.empty() ? kNaN : acf[0];
             for (double &a : acf) a /= m2;
@@ -542,8 +527,8 @@ Binary cross_correlation() {
         return Value(doubles_list(numeric::rescaled(x, y, 0, [](const Column &p, const Column &q) {
             const Moments mp = moments(p), mq = moments(q);
             Column a(p.size()), b(q.rbegin(), q.rend());
-            for (std::size_t i = 0; i < p.size(); ++i) a[i] = p[i] - mp.mean;
-            for (double &v : b) v -= mq.mean;
+            for (std::size_t i = 0; i < p.size(); ++i) a[i] = mp.deviation(p[i]);
+            for (double &v : b) v = mq.deviation(v);
             auto out = convolve_full(a, b);
             const double scale = static_cast<double>(p.size()) * mp.sd(0) * mq.sd(0);
             for (double &v : out) v /= scale;
@@ -554,7 +539,7 @@ Binary cross_correlation() {
 
 Binary convolve() {
     return numeric2("convolve", false, [](const Column &x, const Column &y) {
-        return Value(doubles_list(numeric::rescaled(x, y, 1, convolve_full)));
+        return Value(doubles_list(convolve_wide(x, y)));
     });
 }
 

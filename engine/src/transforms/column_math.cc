@@ -32,25 +32,47 @@ Block splat(double v) { return Block{v, v}; }
 
 double total(Block b) { return b[0] + b[1]; }
 
-// The count and sum of `term(v)` over the present values v; `term` takes a block or a double.
-template <class Term>
-PresentSum lane_sum(const std::vector<double> &x, Term term) {
-    const Block zero = splat(0.0), one = splat(1.0);
-    Block sums[kChains], counts[kChains];
-    for (std::size_t j = 0; j < kChains; ++j) sums[j] = counts[j] = zero;
+// The sums of the `Terms` terms that `terms_of(v, t)` writes for each present value v (as a
+// block, or a double splatted into one), each in several independent chains.
+template <std::size_t Terms, class TermsOf>
+void lane_sums(const std::vector<double> &x, TermsOf terms_of, double (&out)[Terms]) {
+    const Block zero = splat(0.0);
+    Block sums[kChains][Terms];
+    for (auto &chain : sums)
+        for (Block &s : chain) s = zero;
     const double *p = x.data();
     const std::size_t whole = x.size() - x.size() % kStep;
     for (std::size_t i = 0; i < whole; i += kStep)
         for (std::size_t j = 0; j < kChains; ++j) {
             const Block v = load(p + i + j * kWidth);
-            sums[j] += v == v ? term(v) : zero;
-            counts[j] += v == v ? one : zero;
+            Block t[Terms];
+            terms_of(v, t);
+            for (std::size_t k = 0; k < Terms; ++k) sums[j][k] += v == v ? t[k] : zero;
         }
-    double sum = 0.0, count = 0.0;
-    for (std::size_t j = 0; j < kChains; ++j) sum += total(sums[j]), count += total(counts[j]);
-    for (std::size_t i = whole; i < x.size(); ++i)
-        if (p[i] == p[i]) sum += term(p[i]), count += 1.0;
-    return {static_cast<std::size_t>(count), sum};
+    for (std::size_t k = 0; k < Terms; ++k) {
+        out[k] = 0.0;
+        for (std::size_t j = 0; j < kChains; ++j) out[k] += total(sums[j][k]);
+    }
+    for (std::size_t i = whole; i < x.size(); ++i) {
+        if (!(p[i] == p[i])) continue;
+        Block t[Terms];
+        terms_of(splat(p[i]), t);
+        for (std::size_t k = 0; k < Terms; ++k) out[k] += t[k][0];
+    }
+}
+
+// The count and sum of `term(v)` over the present values v; `term` takes a block.
+template <class Term>
+PresentSum lane_sum(const std::vector<double> &x, Term term) {
+    double sums[2];
+    lane_sums(
+        x,
+        [&term](Block v, Block(&t)[2]) {
+            t[0] = splat(1.0);
+            t[1] = term(v);
+        },
+        sums);
+    return {static_cast<std::size_t>(sums[0]), sums[1]};
 }
 
 // The least present value when `Greatest` is false, else the greatest; +-infinity when none is
@@ -197,6 +219,44 @@ PresentSum present_squares(const std::vector<double> &x, double centre) {
     return lane_sum(x, [centre](auto v) { return (v - centre) * (v - centre); });
 }
 
+PresentSum present_squares(const std::vector<double> &x, double centre, double correction) {
+    return lane_sum(x, [centre, correction](auto v) {
+        const auto d = (v - centre) - correction;
+        return d * d;
+    });
+}
+
+PresentOffsets present_offsets(const std::vector<double> &x, double centre) {
+    double sums[2];
+    lane_sums(
+        x,
+        [centre](Block v, Block(&t)[2]) {
+            const Block d = v - centre;
+            t[0] = d, t[1] = d * d;
+        },
+        sums);
+    return {sums[0], sums[1]};
+}
+
+CentralPowers present_central_powers(const std::vector<double> &x, double centre,
+                                     double correction) {
+    double sums[3];
+    lane_sums(
+        x,
+        [centre, correction](Block v, Block(&t)[3]) {
+            const Block d = (v - centre) - correction, d2 = d * d;
+            t[0] = d2, t[1] = d2 * d, t[2] = d2 * d2;
+        },
+        sums);
+    return {sums[0], sums[1], sums[2]};
+}
+
+double squares_about(const PresentOffsets &offsets, double correction) {
+    const double taken = offsets.sum * correction;  // count * correction^2
+    return taken <= offsets.squares / 2 ? offsets.squares - taken
+                                        : std::numeric_limits<double>::quiet_NaN();
+}
+
 double present_least(const std::vector<double> &x) {
     return present_or_nan(x, lane_extreme<false>(x));
 }
@@ -219,12 +279,29 @@ PairedMoments paired_moments(const std::vector<double> &x, const std::vector<dou
     if (m.n == 0) return m;
     m.mean_x = totals[1] / totals[0];
     m.mean_y = totals[2] / totals[0];
-    double sums[3];
+    // The offsets from the rounded means, and what they give about the corrected ones when
+    // the correction cancels little of them (see `moments`); otherwise a third pass.
+    double offsets[5];
     const double cx = m.mean_x, cy = m.mean_y;
     paired_lane_sums(
         x, y,
-        [cx, cy](Block a, Block b, Block(&t)[3]) {
+        [cx, cy](Block a, Block b, Block(&t)[5]) {
             const Block da = a - cx, db = b - cy;
+            t[0] = da, t[1] = db, t[2] = da * da, t[3] = db * db, t[4] = da * db;
+        },
+        offsets);
+    const double rx = offsets[0] / totals[0], ry = offsets[1] / totals[0];
+    m.xx = squares_about({offsets[0], offsets[2]}, rx);
+    m.yy = squares_about({offsets[1], offsets[3]}, ry);
+    if (!std::isnan(m.xx) && !std::isnan(m.yy)) {
+        m.xy = offsets[4] - offsets[0] * ry;
+        return m;
+    }
+    double sums[3];
+    paired_lane_sums(
+        x, y,
+        [cx, cy, rx, ry](Block a, Block b, Block(&t)[3]) {
+            const Block da = (a - cx) - rx, db = (b - cy) - ry;
             t[0] = da * da, t[1] = db * db, t[2] = da * db;
         },
         sums);

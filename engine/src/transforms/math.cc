@@ -75,7 +75,7 @@ std::shared_ptr<Transform> zscore() {
         }
         const double sd = m.sd(0);
         if (sd > 0.0) {
-            for (double &v : x) v = (v - m.mean) / sd;
+            for (double &v : x) v = m.deviation(v) / sd;
         } else {
             std::fill(x.begin(), x.end(), kNaN);
         }

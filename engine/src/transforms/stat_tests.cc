@@ -26,10 +26,8 @@ double ssr(const Eigen::MatrixXd &x, const Eigen::VectorXd &y) {
 // and at a high level the level regressors would otherwise lose the digits that carry them.
 std::vector<double> centred(const std::vector<double> &x) {
     auto z = numeric::scaled(x, numeric::scale_exponent(x));
-    double mean = 0.0;
-    for (double v : z) mean += v;
-    mean /= static_cast<double>(z.size());
-    for (double &v : z) v -= mean;
+    const Moments m = moments(z);
+    for (double &v : z) v = m.deviation(v);
     return z;
 }
 
@@ -117,11 +115,13 @@ TestResult ljung_box(const std::vector<double> &values, long long lags, long lon
              " observations");
     const auto x = numeric::scaled(values, numeric::scale_exponent(values));
     const Moments m = moments(x);
+    std::vector<double> d(n);
+    for (std::size_t t = 0; t < n; ++t) d[t] = m.deviation(x[t]);
     double q = 0.0;
     for (long long j = 1; j <= lags; ++j) {
         const auto h = static_cast<std::size_t>(j * period);
         double num = 0.0;
-        for (std::size_t t = 0; t + h < n; ++t) num += (x[t] - m.mean) * (x[t + h] - m.mean);
+        for (std::size_t t = 0; t + h < n; ++t) num += d[t] * d[t + h];
         const double r = num / m.m2;
         q += r * r / static_cast<double>(n - h);
     }

@@ -92,7 +92,16 @@ Moments moments(const std::vector<double> &x) {
         return m;
     }
     m.mean = total.sum / static_cast<double>(m.n);
-    m.m2 = present_squares(x, m.mean).sum;
+    if (!std::isfinite(m.mean)) {  // an infinity among the values, or a sum that overflowed
+        m.m2 = present_squares(x, m.mean).sum;
+        return m;
+    }
+    // Equal values have equal offsets, whose sum is exact: their mean is one of them, and the
+    // values deviate by exactly 0 from the corrected mean.
+    const PresentOffsets offsets = present_offsets(x, m.mean);
+    m.correction = offsets.sum / static_cast<double>(m.n);
+    m.m2 = squares_about(offsets, m.correction);
+    if (std::isnan(m.m2)) m.m2 = present_squares(x, m.mean, m.correction).sum;
     return m;
 }
 

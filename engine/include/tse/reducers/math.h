@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "tse/reducers/convolution.h"
 #include "tse/reducers/reducer.h"
 
 // Numeric reducers. Statistics skip missing values; empty or all-missing input gives NaN.
@@ -40,8 +41,5 @@ Binary convolve();
 Binary distance_covariance();
 Binary distance_correlation();
 Binary mutual_information();
-
-// Full linear convolution (by FFT above a small size).
-std::vector<double> convolve_full(const std::vector<double> &a, const std::vector<double> &b);
 
 }  // namespace tse::reducers::math

@@ -18,6 +18,26 @@ struct PresentSum {
 PresentSum present_sum(const std::vector<double> &x);
 // The count of the present values and the sum of their squared distances from `centre`.
 PresentSum present_squares(const std::vector<double> &x, double centre);
+// The same about a centre given in two parts, centre + correction: the squares of
+// (v - centre) - correction, which keep the digits of a correction far below the centre.
+PresentSum present_squares(const std::vector<double> &x, double centre, double correction);
+
+// The sums of the present values' offsets from `centre` and of the squares of those.
+struct PresentOffsets {
+    double sum = 0.0, squares = 0.0;
+};
+PresentOffsets present_offsets(const std::vector<double> &x, double centre);
+// The sum of squares about centre + correction (the correction is the offsets' mean), from the
+// offsets' sums: exact to a few last places when the correction takes at most half of the
+// squares; NaN otherwise, when they must be summed again about the corrected centre.
+double squares_about(const PresentOffsets &offsets, double correction);
+// The sums of the second, third and fourth powers of the present values' deviations
+// (v - centre) - correction.
+struct CentralPowers {
+    double squares = 0.0, cubes = 0.0, fourths = 0.0;
+};
+CentralPowers present_central_powers(const std::vector<double> &x, double centre,
+                                     double correction);
 
 // The least and greatest present values; both NaN when none is present.
 struct PresentRange {
@@ -29,7 +49,8 @@ double present_least(const std::vector<double> &x);     // NaN when none is pres
 double present_greatest(const std::vector<double> &x);  // NaN when none is present
 
 // Over the positions where both columns (of equal length) hold a value: their count, the
-// means, and the sums of squared and of multiplied deviations from the means.
+// means, and the sums of squared and of multiplied deviations from the means. The deviations
+// are taken from the means as a second pass corrects them, as `moments` takes them.
 struct PairedMoments {
     std::size_t n = 0;
     double mean_x = 0.0, mean_y = 0.0;

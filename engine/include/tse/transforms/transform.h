@@ -69,12 +69,17 @@ std::shared_ptr<Transform> numeric_map(const char *operation,
 
 namespace tse::transforms {
 
-// Count, mean and sum of squared deviations of the non-NaN values (two-pass, for accuracy).
+// Count, mean and sum of squared deviations of the non-NaN values. The rounded mean can miss
+// the exact one by much of the spread when the level dwarfs it (1e15 + N(0, 1)); a second pass
+// measures what it misses, `correction`, and the deviations are taken from the corrected mean,
+// so that they do not depend on the level. Equal values deviate by exactly 0 from it.
 struct Moments {
     std::size_t n = 0;
     double mean = 0.0;
+    double correction = 0.0;
     double m2 = 0.0;
     double sd(int ddof) const;  // NaN when n <= ddof
+    double deviation(double v) const { return (v - mean) - correction; }
 };
 Moments moments(const std::vector<double> &x);
 // The mean and the standard deviation of the present values, NaN when there are none (or too

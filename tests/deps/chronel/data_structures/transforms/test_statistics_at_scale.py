@@ -5,6 +5,7 @@ same values scaled by a power of two (exactly), scaled back by the statistic's d
 
 import math
 import warnings
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -239,6 +240,64 @@ def test_products_whose_sums_overflow_give_the_finite_answer(series, bases, make
     b = bases[0]
     actual = np.asarray(series(np.ldexp(b, k)).reduce(make()), dtype=float)
     _assert_scaled(actual, oracle(b), degree * k)
+
+
+def _rounded(q):
+    """An exact fraction as the nearest double, infinite beyond the range."""
+    try:
+        return float(q)
+    except OverflowError:
+        return math.inf if q > 0 else -math.inf
+
+
+def _exact_c3(x, lag):
+    q = [Fraction(v) for v in x]
+    terms = [q[i + 2 * lag] * q[i + lag] * q[i] for i in range(len(q) - 2 * lag)]
+    return _rounded(sum(terms) / len(terms))
+
+
+def _exact_convolution(a, b):
+    out = [Fraction(0)] * (len(a) + len(b) - 1)
+    for i, u in enumerate(a):
+        for j, v in enumerate(b):
+            out[i + j] += Fraction(u) * Fraction(v)
+    return [_rounded(c) for c in out]
+
+
+def _spiked(n, at, spike):
+    x = np.arange(1.0, n + 1.0)
+    x[list(at)] = spike
+    return x
+
+
+@pytest.mark.parametrize(
+    "x,lag",
+    [
+        ([1, 2, 1e250, 3, 4, 5, 6], 1),
+        ([1e120, -1e120, 1.0], 0),  # the cubes cancel beyond the range, leaving 1/3
+        (_spiked(200, [17, 150], 1e200), 3),
+        (_spiked(50, [20], 1e-200) * 1e-100, 2),  # every value below the reach
+    ],
+    ids=["1e250", "cancelling", "spikes", "tiny"],
+)
+def test_c3_of_huge_and_ordinary_values_is_exact(series, x, lag):
+    assert series(x).reduce(reducers.c3(lag)) == pytest.approx(_exact_c3(x, lag), rel=1e-13)
+
+
+# The long rows go through the transform, whose error is relative to the largest ordinary output.
+@pytest.mark.parametrize(
+    "a,b,atol",
+    [
+        ([1e300, 1, 2, 3], [1e300, 1, 1, 1], 0),
+        ([1e-300, 5.0, -1e300], [1e300, 3.0, 1e-300], 0),
+        (_spiked(101, [0], 1e300), _spiked(101, [0], 1e300) ** 0.5, 1e-9),
+        (_spiked(150, [40, 41, 149], -1e250), _spiked(90, [3], 1e-250), 1e-9),
+    ],
+    ids=["short", "both ends", "long", "long with spikes"],
+)
+def test_convolutions_of_huge_and_ordinary_values_are_exact(series, a, b, atol):
+    actual = list(series(a).reduce(series(b), reducers.convolve()))
+    np.testing.assert_allclose(actual, _exact_convolution(a, b), rtol=1e-12, atol=atol)
 
 
 @pytest.mark.parametrize(
