@@ -160,6 +160,54 @@ List values_of(py::handle iterable) {
     return out;
 }
 
+// The text of `value` for a report: its str() as UTF-8, else its ascii() form, else nothing;
+// with the GIL held. A Ctrl-C that comes meanwhile is raised, not lost.
+std::string report_text(py::handle value) {
+    PyObject *(*const renderings[])(PyObject *) = {PyObject_Str, PyObject_ASCII};
+    for (const auto render : renderings) {
+        PyObject *text = render(value.ptr());
+        Py_ssize_t size = 0;
+        const char *bytes = text != nullptr ? PyUnicode_AsUTF8AndSize(text, &size) : nullptr;
+        std::string out =
+            bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(size)) : "";
+        Py_XDECREF(text);
+        if (bytes != nullptr) return out;
+        if (PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw py::error_already_set();
+        PyErr_Clear();
+    }
+    return "";
+}
+
+// The name of the type of `value`, for a report.
+std::string type_text(py::handle value) {
+    return report_text(py::type::handle_of(value).attr("__name__"));
+}
+
+// "ValueError: no tick", or the type's name alone when the error says nothing.
+std::string raised_text(const py::error_already_set &e) {
+    const std::string said = report_text(e.value());
+    return type_text(e.value()) + (said.empty() ? "" : ": " + said);
+}
+
+// An answer the engine cannot hold, for a report: an int by its digits while they are few,
+// else by its size; anything else by its text, cut short.
+std::string answer_text(py::handle answer) {
+    constexpr long long kSpelledBits = 128;
+    constexpr std::size_t kLongest = 80;
+    if (PyLong_Check(answer.ptr())) {
+        // int's own, which a subclass cannot change.
+        const py::handle int_type(reinterpret_cast<PyObject *>(&PyLong_Type));
+        const auto bits = int_type.attr("bit_length")(answer).cast<long long>();
+        if (bits > kSpelledBits) return "an int of " + std::to_string(bits) + " bits";
+    }
+    std::string text = report_text(answer);
+    if (text.empty()) return "a " + type_text(answer) + " that has no text";
+    if (text.size() <= kLongest) return text;
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 class PythonFunction final : public Function {
   public:
     explicit PythonFunction(Adapter adapter)
@@ -170,24 +218,13 @@ class PythonFunction final : public Function {
         return std::move(out.front());
     }
     void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
-        if (arguments.empty()) return;
-        for (const List &a : arguments)
-            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name,
-                      " callback takes ", adapter_.role().arity, " arguments, not ", a.size());
-        GilHeld gil;
-        py::object f = adapter_.object();
-        for (const List &a : arguments) {
-            if (direct_ && all_plain(a)) {
-                // What the adapter's own call would have answered.
-                py::object result = called(direct_.call(), a);
-                out.push_back(plain(result.ptr()) ? to_value(result)
-                                                  : to_value(direct_.answered(result)));
-                continue;
-            }
-            py::tuple args(a.size());
-            for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
-            out.push_back(to_value(f(*args)));
-        }
+        run(arguments, out, nullptr);
+    }
+    // The failures noted are the errors the function raises, other than KeyboardInterrupt and
+    // SystemExit, and the answers outside the engine's values (an int beyond 64 bits, say).
+    void call_each_noting(const std::vector<List> &arguments, std::vector<Value> &out,
+                          std::vector<CallFailure> &failures) override {
+        run(arguments, out, &failures);
     }
     std::optional<Value> call_each_double(const double *values, std::size_t n,
                                           std::vector<double> &out) override {
@@ -210,6 +247,49 @@ class PythonFunction final : public Function {
     }
 
   private:
+    // With `failures`, the calls that fail as call_each_noting says are noted there.
+    void run(const std::vector<List> &arguments, std::vector<Value> &out,
+             std::vector<CallFailure> *failures) {
+        if (arguments.empty()) return;
+        for (const List &a : arguments)
+            TSE_CHECK(a.size() == adapter_.role().arity, "a ", adapter_.role().name,
+                      " callback takes ", adapter_.role().arity, " arguments, not ", a.size());
+        GilHeld gil;
+        py::object f = adapter_.object();
+        for (std::size_t k = 0; k < arguments.size(); ++k) {
+            if (failures == nullptr) {
+                out.push_back(to_value(answer(f, arguments[k])));
+                continue;
+            }
+            py::object answered;
+            try {
+                answered = answer(f, arguments[k]);
+                out.push_back(to_value(answered));
+                continue;
+            } catch (const py::error_already_set &e) {
+                if (e.matches(PyExc_KeyboardInterrupt) || e.matches(PyExc_SystemExit)) throw;
+                // Raised by the function, or by the reading of its answer.
+                failures->push_back(answered ? CallFailure{k, false, answer_text(answered)}
+                                             : CallFailure{k, true, raised_text(e)});
+            } catch (const EngineException &) {
+                if (!answered) throw;  // a fault of the engine's, before the call
+                failures->push_back({k, false, answer_text(answered)});
+            }
+            out.emplace_back();
+        }
+    }
+    // The call's answer in Python, with the GIL held: what the adapter's own call would have
+    // answered.
+    py::object answer(const py::object &f, const List &a) const {
+        if (direct_ && all_plain(a)) {
+            py::object result = called(direct_.call(), a);
+            return plain(result.ptr()) ? result : direct_.answered(result);
+        }
+        py::tuple args(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) args[i] = from_value(a[i]);
+        return f(*args);
+    }
+
     Adapter adapter_;
     Direct direct_;
 };

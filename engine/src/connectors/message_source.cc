@@ -18,34 +18,49 @@ void MessageSource::fail_io(const std::string &what) const {
 void MessageSource::keep(std::vector<Message> &batch) {
     if (batch.empty()) return;
     std::size_t done = 0;
-    std::vector<Refusal> refused;
+    LeftOut left_out;
     try {
-        refused = cache_.add(batch, done);
+        cache_.add(batch, done, left_out);
     } catch (...) {
         settle(batch, done);
+        note(left_out);
         batch.clear();
         throw;
     }
     settle(batch, batch.size());
-    if (!refused.empty() && left_out_count_ == 0) {
-        const Refusal &first = refused.front();
-        left_out_ = first.before + name(*first.message) + first.after;
-        left_out_kind_ = first.kind;
-    }
-    left_out_count_ += refused.size();
+    note(left_out);
     batch.clear();
 }
 
+void MessageSource::note(const LeftOut &left_out) {
+    if (!left_out.refused.empty() && left_out_count_ == 0) {
+        const Refusal &first = left_out.refused.front();
+        left_out_ = first.before + name(*first.message) + first.after;
+        left_out_kind_ = first.kind;
+    }
+    left_out_count_ += left_out.refused.size();
+    repeats_ += left_out.repeats;
+}
+
 collections::ObservationCollection::Ptr MessageSource::snapshot() {
-    if (left_out_count_ > 0) {
-        const std::string others = left_out_count_ > 1
-                                       ? ", as are " + std::to_string(left_out_count_ - 1) +
-                                             " other messages taken with it"
-                                       : "";
-        const std::string text = left_out_;
-        left_out_count_ = 0;
+    if (left_out_count_ > 0 || repeats_ > 0) {
+        std::string text;
+        if (left_out_count_ > 0) {
+            text = left_out_ + "; it is left out";
+            if (left_out_count_ > 1)
+                text += ", as are " + std::to_string(left_out_count_ - 1) +
+                        " other messages taken with it";
+        }
+        if (repeats_ > 0)
+            text += (text.empty() ? "" : "; ") + std::to_string(repeats_) +
+                    (repeats_ > 1 ? " redelivered messages are dropped as repeats"
+                                  : " redelivered message is dropped as a repeat") +
+                    " of kept ones (by message_id)";
+        // A repeat comes again only after a lost connection; alone, it is reported as such.
+        const ErrorKind kind = left_out_count_ > 0 ? left_out_kind_ : ErrorKind::IO;
+        left_out_count_ = repeats_ = 0;
         left_out_.clear();
-        fail(left_out_kind_, who_, " (", where_, "): ", text, "; it is left out", others);
+        fail(kind, who_, " (", where_, "): ", text);
     }
     return cache_.snapshot();
 }

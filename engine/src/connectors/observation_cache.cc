@@ -45,6 +45,22 @@ Value from_json(const Json &j) {
     }
 }
 
+// The refusal of a message the tick function placed at no tick: it failed on it, or answered
+// something that is not a 64-bit integer.
+Refusal bad_answer(const Message &m, const Value &answer, const CallFailure *failure) {
+    if (failure && failure->raised)
+        return {&m, ErrorKind::IllegalArgument, "the timestamp function failed for the message ",
+                " (" + failure->text + ")"};
+    if (failure)
+        return {&m, ErrorKind::IllegalArgument,
+                "the timestamp function gave " + failure->text + " for the message ",
+                ", not a 64-bit integer"};
+    return {&m, ErrorKind::IllegalArgument,
+            std::string("the timestamp function gave ") + value_kind_name(answer.kind()) +
+                " for the message ",
+            ", not an integer"};
+}
+
 }  // namespace
 
 Value payload_value(const std::string &payload) {
@@ -113,16 +129,18 @@ bool ObservationCache::is_kept_repeat(const Message &m) const {
     return m.repeat && !m.id.empty() && id_counts_.count(m.id) != 0;
 }
 
-std::vector<Refusal> ObservationCache::add(const std::vector<Message> &batch, std::size_t &done) {
+void ObservationCache::add(const std::vector<Message> &batch, std::size_t &done,
+                           LeftOut &left_out) {
     done = 0;
     std::vector<Refusal> refused;
-    std::vector<const Message *> good;
+    std::vector<const Message *> good, repeats;
     std::vector<Value> values;
     good.reserve(batch.size());
     values.reserve(batch.size());
     for (const Message &m : batch) {
-        if (is_kept_repeat(m)) continue;
-        if (!is_utf8(m.payload)) {
+        if (is_kept_repeat(m)) {
+            repeats.push_back(&m);
+        } else if (!is_utf8(m.payload)) {
             refused.push_back({&m, ErrorKind::Format, "the message ", " is not UTF-8 text"});
         } else if (!to_tick_ && !m.stamp_fault.empty()) {
             refused.push_back({&m, ErrorKind::Format, "the message ", " " + m.stamp_fault});
@@ -131,44 +149,58 @@ std::vector<Refusal> ObservationCache::add(const std::vector<Message> &batch, st
             values.push_back(payload_value(m.payload));
         }
     }
+    // What the messages dealt with left out, in batch order.
+    const auto note_left_out = [&] {
+        const auto dealt_with = [end = batch.data() + done](const Message *m) {
+            return std::less<const Message *>()(m, end);
+        };
+        left_out.repeats += std::count_if(repeats.begin(), repeats.end(), dealt_with);
+        std::stable_sort(refused.begin(), refused.end(), [](const Refusal &a, const Refusal &b) {
+            return std::less<const Message *>()(a.message, b.message);
+        });
+        for (Refusal &r : refused)
+            if (dealt_with(r.message)) left_out.refused.push_back(std::move(r));
+    };
     if (!to_tick_) {
         for (std::size_t i = 0; i < good.size(); ++i)
             keep(good[i]->timestamp_ms, std::move(values[i]), good[i]->id);
         done = batch.size();
-        return refused;
+        note_left_out();
+        return;
     }
     std::vector<List> arguments;
     arguments.reserve(values.size());
     for (const Value &v : values) arguments.push_back(List{v});
     std::vector<Value> answers;
     answers.reserve(values.size());
+    std::vector<CallFailure> failures;
     // Messages are dealt with in order; `done` counts the prefix of `batch` kept or left out.
-    std::size_t kept = 0;
+    std::size_t kept = 0, failed = 0;
     const auto keep_answered = [&] {
         for (; kept < answers.size(); ++kept) {
             const Message &m = *good[kept];
-            if (const std::optional<long long> tick = collections::integral_tick(answers[kept]))
+            const CallFailure *failure = failed < failures.size() && failures[failed].index == kept
+                                             ? &failures[failed++]
+                                             : nullptr;
+            const std::optional<long long> tick =
+                failure ? std::nullopt : collections::integral_tick(answers[kept]);
+            if (tick)
                 keep(*tick, std::move(values[kept]), m.id);
             else
-                refused.push_back({&m, ErrorKind::IllegalArgument,
-                                   std::string("the timestamp function gave ") +
-                                       value_kind_name(answers[kept].kind()) + " for the message ",
-                                   ", not an integer"});
+                refused.push_back(bad_answer(m, answers[kept], failure));
         }
         done =
             kept < good.size() ? static_cast<std::size_t>(good[kept] - batch.data()) : batch.size();
     };
     try {
-        to_tick_->call_each(arguments, answers);
+        to_tick_->call_each_noting(arguments, answers, failures);
     } catch (...) {
         keep_answered();
+        note_left_out();
         throw;
     }
     keep_answered();
-    std::stable_sort(refused.begin(), refused.end(), [](const Refusal &a, const Refusal &b) {
-        return std::less<const Message *>()(a.message, b.message);
-    });
-    return refused;
+    note_left_out();
 }
 
 collections::ObservationCollection::Ptr ObservationCache::snapshot() {

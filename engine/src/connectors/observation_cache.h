@@ -42,17 +42,26 @@ struct Refusal {
     std::string before, after;
 };
 
+// What a batch left out: the messages refused, in batch order, and how many redelivered ones
+// were dropped as repeats.
+struct LeftOut {
+    std::vector<Refusal> refused;
+    std::size_t repeats = 0;
+};
+
 // Turns messages into observations and keeps the latest `capacity` of them by arrival.
 class ObservationCache {
   public:
     ObservationCache(long long capacity, std::shared_ptr<Function> to_tick);
 
     // Keeps the observations of `batch` in order, counting in `done` the messages dealt with,
-    // so that when a tick function fails the caller knows which messages it still owns. A
-    // message that cannot become an observation (a payload that is not UTF-8, a timestamp
-    // beyond the ticks, a tick function's answer that is not an integer) is left out and
-    // returned; a repeat whose id is among the kept observations' is dropped.
-    std::vector<Refusal> add(const std::vector<Message> &batch, std::size_t &done);
+    // so that when a tick function fails (is interrupted) the caller knows which messages it
+    // still owns. A message that cannot become an observation (a payload that is not UTF-8, a
+    // timestamp beyond the ticks, a tick function's answer that is not a 64-bit integer, an
+    // error the function raised) is left out and added to `left_out`, and so is the count of
+    // repeats whose id is among the kept observations', which are dropped; a failure leaves in
+    // `left_out` what the messages dealt with left out.
+    void add(const std::vector<Message> &batch, std::size_t &done, LeftOut &left_out);
 
     // Everything kept, in tick order (ties in arrival order).
     collections::ObservationCollection::Ptr snapshot();

@@ -68,6 +68,13 @@ class AmqpPublisher {
                            amqp_empty_table);
         ok(amqp_get_rpc_reply(c_));
     }
+    // The number of messages ready in the queue.
+    long long ready(const std::string &queue) {
+        const amqp_queue_declare_ok_t *answer = amqp_queue_declare(
+            c_, 1, amqp_cstring_bytes(queue.c_str()), /*passive=*/1, 0, 0, 0, amqp_empty_table);
+        ok(amqp_get_rpc_reply(c_));
+        return answer->message_count;
+    }
     // Timestamps (the AMQP property, any 64-bit value) where given, else none.
     void publish(const std::string &queue, const std::vector<std::string> &payloads,
                  const std::vector<unsigned long long> &timestamps = {}) {

@@ -116,30 +116,49 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         }
         ::unsetenv("TESSAN_AMQP_PASSWORD");
     }
-    {
-        // Last, as it ends the server: acknowledgements on their way are lost with it, and
-        // their messages come again after the restart, marked redelivered.
-        SCOPED_TRACE("a server crash mid-read neither loses nor repeats messages with ids");
-        constexpr int n = 3000;
-        std::vector<std::string> payloads, ids;
-        for (int i = 0; i < n; ++i) {
-            payloads.push_back(std::to_string(i));
-            ids.push_back("m" + std::to_string(i));
-        }
-        publisher.declare("c", /*durable=*/true);
-        publisher.publish_stored("c", payloads, ids);
+    // Last, as they end the server: acknowledgements on their way are lost with it, and every
+    // message it kept comes again after the restart, marked redelivered. Gives the series that
+    // read the durable queue's messages (payloads 0, 1, ...; `ids` their ids) with the server
+    // crashed part-way, and the number of messages ready once it is started again.
+    const auto crashed_mid_read = [&](const std::string &queue,
+                                      const std::vector<std::string> &ids) {
+        const int n = static_cast<int>(ids.size());
+        std::vector<std::string> payloads;
+        for (int i = 0; i < n; ++i) payloads.push_back(std::to_string(i));
+        AmqpPublisher stored(server.port());
+        stored.declare(queue, /*durable=*/true);
+        stored.publish_stored(queue, payloads, ids);
         bool crashed = false;
         auto f = std::make_shared<TickFunction>([&](const Value &v) {
             if (v.as_long() == n / 2 && !crashed) crashed = server.crash();
             return v;
         });
-        auto s = quevo_series(host, "c", 10 * n, f);
+        auto s = quevo_series(host, queue, 10 * n, f);
         expect_failure([&] { s->collect(); }, ErrorKind::IO, {host});
-        ASSERT_TRUE(crashed);
-        ASSERT_TRUE(server.start());
+        EXPECT_TRUE(crashed);
+        EXPECT_TRUE(server.start());
+        return std::make_pair(s, AmqpPublisher(server.port()).ready(queue));
+    };
+    {
+        SCOPED_TRACE("a server crash mid-read neither loses nor repeats messages with ids");
+        constexpr int n = 3000;
+        std::vector<std::string> ids;
+        for (int i = 0; i < n; ++i) ids.push_back("m" + std::to_string(i));
+        const auto s = crashed_mid_read("c", ids).first;
+        // The read after the restart names the repeats it dropped: those kept before the crash.
+        expect_failure([&] { s->collect(); }, ErrorKind::IO, {"redelivered messages are dropped"});
         Pairs expected;
         for (int i = 0; i < n; ++i) expected.emplace_back(i, Value(i));
         EXPECT_EQ(pairs(*s->collect()), expected);
+    }
+    {
+        SCOPED_TRACE("messages that share an id: every redelivered one dropped is counted");
+        constexpr int n = 5000;
+        const auto [s, redelivered] = crashed_mid_read("d", std::vector<std::string>(n, "same"));
+        ASSERT_GT(redelivered, 0);
+        expect_failure([&] { s->collect(); }, ErrorKind::IO,
+                       {": " + std::to_string(redelivered) + " redelivered messages are dropped"});
+        EXPECT_GE(static_cast<long long>(s->size()) + redelivered, n);
     }
 }
 

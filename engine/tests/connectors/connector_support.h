@@ -19,7 +19,8 @@
 
 namespace tse::connectors::testing {
 
-// A tick function over a C++ callable; `fail_at` makes the call of that number (from 1) throw.
+// A tick function over a C++ callable; `fail_at` makes the call of that number (from 1) throw,
+// and `note_at` makes it fail as `noted` says for a caller that notes failures.
 class TickFunction final : public Function {
   public:
     explicit TickFunction(std::function<Value(const Value &)> f) : f_(std::move(f)) {}
@@ -27,8 +28,22 @@ class TickFunction final : public Function {
         if (++calls_ == fail_at) throw std::runtime_error("tick function stopped");
         return f_(arguments.at(0));
     }
+    void call_each_noting(const std::vector<List> &arguments, std::vector<Value> &out,
+                          std::vector<CallFailure> &failures) override {
+        for (std::size_t k = 0; k < arguments.size(); ++k) {
+            if (calls_ + 1 != note_at) {
+                out.push_back((*this)(arguments[k]));
+                continue;
+            }
+            ++calls_;
+            failures.push_back({k, noted.raised, noted.text});
+            out.emplace_back();
+        }
+    }
     int calls_ = 0;
     int fail_at = -1;
+    int note_at = -1;
+    CallFailure noted{0, true, ""};
 
   private:
     std::function<Value(const Value &)> f_;

@@ -131,6 +131,42 @@ TEST(KafkaSource, ABadTickIsNamedOnceAndItsMessageLeftOut) {
     EXPECT_EQ(pairs(*s->collect()), (Pairs{{1, Value(1)}, {3, Value(3)}, {5, Value(5)}}));
 }
 
+TEST(KafkaSource, MessagesTheTickFunctionFailsOnAreNamedOnceEvenByTheReadAfterAStop) {
+    Broker b;
+    b.cluster.create_topic("t", 1);
+    b.cluster.produce("t", {"1", "2", "3", "4", "5"});
+    const auto identity = [](const Value &v) { return v; };
+    struct Case {
+        bool raised;
+        std::string text, says;
+    };
+    for (const Case &c :
+         std::vector<Case>{{true, "TickError: none",
+                            "failed for the message at offset 2 of partition 0 (TickError: none)"},
+                           {false, "18446744073709551616",
+                            "gave 18446744073709551616 for the message at offset 2 of partition 0, "
+                            "not a 64-bit"}}) {
+        SCOPED_TRACE(c.says);
+        auto f = std::make_shared<TickFunction>(identity);
+        f->note_at = 3;
+        f->noted = {0, c.raised, c.text};
+        auto s = b.series("t", 1000, f);
+        expect_failure([&] { s->collect(); }, ErrorKind::IllegalArgument, {c.says, "left out"});
+        EXPECT_EQ(pairs(*s->collect()),
+                  (Pairs{{1, Value(1)}, {2, Value(2)}, {4, Value(4)}, {5, Value(5)}}));
+    }
+    // A bad answer for "2", then the function stops (as at Ctrl-C) at "4".
+    auto f = std::make_shared<TickFunction>(
+        [](const Value &v) { return v.as_long() == 2 ? Value() : v; });
+    f->fail_at = 4;
+    auto s = b.series("t", 1000, f);
+    EXPECT_THROW(s->collect(), std::runtime_error);
+    expect_failure([&] { s->collect(); }, ErrorKind::IllegalArgument,
+                   {"gave null for the message at offset 1 of partition 0", "left out"});
+    EXPECT_EQ(pairs(*s->collect()),
+              (Pairs{{1, Value(1)}, {3, Value(3)}, {4, Value(4)}, {5, Value(5)}}));
+}
+
 TEST(KafkaSource, ARereadOfAnUnchangedTopicWaitsForNoFetch) {
     Broker b;
     b.cluster.create_topic("t", 4);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace tse {
 // any exception type; engine code lets it through unchanged (the operation that called it
 // fails and leaves its target as it was), and never calls one while it holds a lock.
 
+// A call of a run that failed in a way its caller may note and go past: the function raised
+// an error of its own (not an interruption or an exit), or answered a value the engine cannot
+// hold.
+struct CallFailure {
+    std::size_t index;  // the call's position in the run
+    bool raised;        // true: it raised `text` ("ValueError: no tick"); false: it answered it
+    std::string text;
+};
+
 // A function of fixed arity: maps, joins, interpolators, tick functions, line parsers.
 class Function {
   public:
@@ -26,6 +36,13 @@ class Function {
     // that a foreign function can be entered once for all of them.
     virtual void call_each(const std::vector<List> &arguments, std::vector<Value> &out) {
         for (const List &a : arguments) out.push_back((*this)(a));
+    }
+    // As call_each, but a call that fails as a CallFailure describes is noted in `failures`
+    // with a null answer in `out`, and the run goes on; any other failure stops the run as in
+    // call_each. A function that knows no such failures notes none.
+    virtual void call_each_noting(const std::vector<List> &arguments, std::vector<Value> &out,
+                                  std::vector<CallFailure> & /*failures*/) {
+        call_each(arguments, out);
     }
     // For a function of one value: the answers for `n` doubles in order while they are
     // doubles, appended to `out`; the first answer that is not a double ends the run and is
