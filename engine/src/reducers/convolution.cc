@@ -15,11 +15,11 @@ namespace {
 
 using Column = std::vector<double>;
 
-// Whether v lies beyond the reach of a whole-column scaling: its products with ordinary values
-// would underflow once the column is scaled by it.
-bool huge(double v) {
-    return std::isfinite(v) && std::fabs(v) >= std::ldexp(1.0, numeric::kScaleReach);
-}
+// Values from here up lie beyond the reach of a whole-column scaling: their products with
+// ordinary values would underflow once the column is scaled by them.
+const double kHuge = std::ldexp(1.0, numeric::kScaleReach);
+
+bool huge(double v) { return std::isfinite(v) && std::fabs(v) >= kHuge; }
 
 std::vector<std::size_t> huge_positions(const Column &x) {
     std::vector<std::size_t> out;
@@ -58,19 +58,21 @@ Column convolve_wide(const Column &a, const Column &b) {
     if (a.empty() || b.empty()) return {};
     if (numeric::scale_exponent(a) == 0 && numeric::scale_exponent(b) == 0)
         return convolve_full(a, b);
+    // The huge values, usually a few spikes, are taken directly with exponents of their own,
+    // and the rest as ordinary values. Many huge values in long columns are scaled with the
+    // rest, as a whole, through the transform: its precision is relative to the largest value
+    // anyway. In a short convolution every product may carry its own exponent.
+    const auto huge_a = huge_positions(a), huge_b = huge_positions(b);
+    const bool few = huge_a.size() + huge_b.size() <= kDirectUpTo;
+    const bool short_ = std::min(a.size(), b.size()) <= kDirectUpTo;
+    if (!few && !short_) return numeric::rescaled(a, b, 1, convolve_full);
     const auto wa = numeric::wide_column(a), wb = numeric::wide_column(b);
     std::vector<numeric::WideSum> sums(a.size() + b.size() - 1);
-    if (std::min(a.size(), b.size()) <= kDirectUpTo) {
+    if (!few) {
         for (std::size_t i = 0; i < a.size(); ++i)
             for (std::size_t j = 0; j < b.size(); ++j) sums[i + j].add(wa[i] * wb[j]);
         return values_of(sums);
     }
-    // Long columns: the huge values, usually a few spikes, are taken directly, and the rest by
-    // the transform. Many huge values are scaled with the rest, as a whole: the transform's
-    // precision is relative to the largest value anyway.
-    const auto huge_a = huge_positions(a), huge_b = huge_positions(b);
-    if (huge_a.size() + huge_b.size() > kDirectUpTo)
-        return numeric::rescaled(a, b, 1, convolve_full);
     Column rest_a = a, rest_b = b;
     for (std::size_t i : huge_a) rest_a[i] = 0.0;
     for (std::size_t j : huge_b) rest_b[j] = 0.0;

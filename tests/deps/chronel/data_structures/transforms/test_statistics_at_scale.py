@@ -290,10 +290,11 @@ def test_c3_of_huge_and_ordinary_values_is_exact(series, x, lag):
     [
         ([1e300, 1, 2, 3], [1e300, 1, 1, 1], 0),
         ([1e-300, 5.0, -1e300], [1e300, 3.0, 1e-300], 0),
+        ([1.0, 2.0, 3.0, *np.where(np.arange(140) % 2, 1e300, np.arange(140.0))], [3.0, 2.0, 1e-300, 1e60], 0),
         (_spiked(101, [0], 1e300), _spiked(101, [0], 1e300) ** 0.5, 1e-9),
         (_spiked(150, [40, 41, 149], -1e250), _spiked(90, [3], 1e-250), 1e-9),
     ],
-    ids=["short", "both ends", "long", "long with spikes"],
+    ids=["short", "both ends", "short with many huge values", "long", "long with spikes"],
 )
 def test_convolutions_of_huge_and_ordinary_values_are_exact(series, a, b, atol):
     actual = list(series(a).reduce(series(b), reducers.convolve()))
