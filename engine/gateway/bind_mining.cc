@@ -160,9 +160,13 @@ void bind_matchers(py::module_ &m) {
                      })
         .method({"itemsets", "The item sets, in order."},
                 [](const ItemSetSequence &s) {
-                    List sets;
-                    for (const ItemSet &items : s.itemsets()) sets.push_back(Value(items));
-                    return java_list(std::move(sets));
+                    return building(
+                        [&] {
+                            List sets;
+                            for (const ItemSet &items : s.itemsets()) sets.push_back(Value(items));
+                            return java_list(std::move(sets));
+                        },
+                        "the ", s.itemsets().size(), " item sets of a sequence for Python");
                 })
         .method({"toString", "The sequence, as text."}, &ItemSetSequence::text)
         .special({"__repr__", "The sequence, as text."}, &ItemSetSequence::text)
@@ -234,7 +238,8 @@ EngineClass<Pattern, Object, typename Pattern::Ptr> bind_pattern(py::module_ &m,
 
 template <class Pattern>
 py::object items_of(const Pattern &p) {
-    return java_list(p.shape());
+    return building([&] { return java_list(p.shape()); }, "the ", p.shape().size(),
+                    " items of an item set for Python");
 }
 
 void bind_patterns(py::module_ &m) {
@@ -258,6 +263,12 @@ void bind_patterns(py::module_ &m) {
         .registered_as("ml.sequence_mining.containers.DiscriminatorySubSequence");
 }
 
+// The text of the model's file.
+template <class Model>
+std::string file_text(const Model &model, const char *name) {
+    return building([&] { return model_text(model); }, "the file text of a ", name);
+}
+
 // A model class with its settings, patterns, file save and static load.
 template <class Model, class Read>
 EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const char *name,
@@ -267,29 +278,34 @@ EngineClass<Model, Object, typename Model::Ptr> bind_model(py::module_ &m, const
     const std::string save_name = std::string(name) + ".save: the stream";
     const std::string load_name = std::string(name) + ".load: the stream";
     cls.method({patterns, "The patterns of the model."},
-               [](const Model &model) { return handles(model.patterns()); })
+               [name, patterns](const Model &model) {
+                   return building([&] { return handles(model.patterns()); }, "the ",
+                                   model.patterns().size(), " ", patterns, " of a ", name,
+                                   " for Python");
+               })
         .method({"minSupport", "The smallest support a pattern was mined at."},
                 [](const Model &model) { return model.settings().min_support; })
         .method(
             {"save", "Writes the model to an output stream or a file path.", {"outputStream"}},
-            [save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
+            [name, save_name](const Model &model, const std::shared_ptr<FileOutputStream> &out) {
                 auto &stream = required(out, save_name.c_str());
                 LongCall call;
-                stream.write(model_text(model));
+                stream.write(file_text(model, name));
                 stream.flush();
             },
             // A path is written whole or not at all.
             taking({"path"},
-                   [](const Model &model, py::str path) {
+                   [name](const Model &model, py::str path) {
                        const std::string p = path;
                        LongCall call;
-                       write_file_atomically(p, model_text(model));
+                       write_file_atomically(p, file_text(model, name));
                    }))
         .static_method({"load", "The model read from an input stream.", {"inputStream"}},
-                       [load_name, read](const std::shared_ptr<FileInputStream> &in) {
+                       [name, load_name, read](const std::shared_ptr<FileInputStream> &in) {
                            auto &stream = required(in, load_name.c_str());
                            LongCall call;
-                           return read(stream.read_to_end());
+                           return building([&] { return read(stream.read_to_end()); }, "a ", name,
+                                           " from its file");
                        })
         .method({"toString", "The model, as text."}, [name](const Model &model) {
             return std::string(name) + "(" + std::to_string(model.patterns().size()) +
@@ -373,15 +389,17 @@ void bind_miners(py::module_ &m) {
                            return mine_discriminatory_itemsets(
                                sequences_of(left), sequences_of(right), s, d, l, itemset_threads);
                        })
-        .static_method({"multiSeries",
-                        "A multi-series of item sets, from a mapping of key to series.",
-                        {"sequences"}},
-                       [](py::object sequences) {
-                           BulkSeries read =
-                               bulk_series(sequences, "ItemSetMining.multiSeries", true);
-                           return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(
-                               std::move(read.series), std::move(read.encoded)));
-                       })
+        .static_method(
+            {"multiSeries",
+             "A multi-series of item sets, from a mapping of key to series.",
+             {"sequences"}},
+            [](py::object sequences) {
+                BulkSeries read = building(
+                    [&] { return bulk_series(sequences, "ItemSetMining.multiSeries", true); },
+                    "the sequences of ItemSetMining.multiSeries");
+                return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(std::move(read.series),
+                                                                        std::move(read.encoded)));
+            })
         .static_method({"setThreads",
                         "Sets the threads of this thread's item-set mining calls (None or 0: one "
                         "per hardware thread).",
@@ -421,13 +439,18 @@ void bind_miners(py::module_ &m) {
                            return mine_discriminatory_sequences(
                                sequences_of(left), sequences_of(right), s, n, l, sequence_threads);
                        })
-        .static_method({"multiSeries",
-                        "A multi-series of sequences, from a mapping of key to series.",
-                        {"sequences"}},
-                       [](py::object sequences) {
-                           return MultiSeries::from_map(
-                               bulk_series(sequences, "SequenceMining.multiSeries", false).series);
-                       })
+        .static_method(
+            {"multiSeries",
+             "A multi-series of sequences, from a mapping of key to series.",
+             {"sequences"}},
+            [](py::object sequences) {
+                return building(
+                    [&] {
+                        return MultiSeries::from_map(
+                            bulk_series(sequences, "SequenceMining.multiSeries", false).series);
+                    },
+                    "the sequences of SequenceMining.multiSeries");
+            })
         .static_method({"setThreads",
                         "Sets the threads of this thread's sequence mining calls (None or 0: one "
                         "per hardware thread).",

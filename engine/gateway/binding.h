@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "holder_release.h"
 #include "registry.h"
 
 namespace tse::gateway {
@@ -137,6 +138,8 @@ class EngineClass {
           java_name_(std::move(java_name)),
           site_(site) {
         registry().add_site(python_name_, site);
+        release_through_holder_only<Type,
+                                    typename pybind11::class_<Type, Options...>::holder_type>();
     }
 
     // Factories returning std::shared_ptr<Type>, then the catch-all `<init>`.

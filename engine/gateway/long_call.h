@@ -5,6 +5,7 @@
 
 #include "gil.h"
 #include "tse/core/cancel.h"
+#include "tse/core/thread_locals.h"
 
 namespace tse::gateway {
 
@@ -21,7 +22,7 @@ class PythonSignals final : public CancellationHook {
 // Construct it after the arguments are converted.
 class LongCall {
   public:
-    LongCall() : scope_(&signals_) {}
+    LongCall() : scope_(&signals_) { claim_thread_locals(); }
 
   private:
     PythonSignals signals_;

@@ -7,12 +7,14 @@
 #include "gil.h"
 #include "python_observation.h"
 #include "registry.h"
+#include "tse/core/thread_locals.h"
 #include "values.h"
 
 namespace py = pybind11;
 
 PYBIND11_MODULE(_engine, m) {
     m.doc() = "Gateway to the time-series engine: its classes under Java-style dotted names.";
+    tse::claim_thread_locals();  // the importing thread's; LongCall claims any other caller's
     tse::gateway::guard_interpreter_exit();
     tse::gateway::register_error_translator();
     tse::gateway::bind_values(m);

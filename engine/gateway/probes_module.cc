@@ -16,4 +16,5 @@ PYBIND11_MODULE(_engine_probes, m) {
     tse::gateway::register_error_translator();
     tse::gateway::bind_gateway_probes(m);
     tse::gateway::bind_connector_probes(m);
+    tse::gateway::bind_memory_probes(m);
 }

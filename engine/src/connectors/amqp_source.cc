@@ -12,6 +12,7 @@
 
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
+#include "tse/core/thread_locals.h"
 #include "wait_bound.h"
 
 namespace tse::connectors {
@@ -105,7 +106,10 @@ auto AmqpSource::blocking(Call call) {
     auto task = std::make_shared<std::packaged_task<Result()>>(
         [connection = connection_, call = std::move(call)] { return call(*connection); });
     std::future<Result> answer = task->get_future();
-    std::thread helper([task] { (*task)(); });
+    std::thread helper([task] {
+        claim_thread_locals();
+        (*task)();
+    });
     try {
         while (answer.wait_for(std::chrono::milliseconds(kWaitSliceMs / 2)) !=
                std::future_status::ready)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "tse/core/error.h"
@@ -22,7 +23,10 @@ Json double_to_json(double value) {
     return value;
 }
 
-double json_to_double(const Json &value, std::string_view what) {
+namespace {
+
+// A JSON number, or one of the texts that stand for the non-finite doubles.
+std::optional<double> number_of(const Json &value) {
     if (value.is_number()) return value.get<double>();
     if (value.is_string()) {
         const auto &text = value.get_ref<const std::string &>();
@@ -30,6 +34,13 @@ double json_to_double(const Json &value, std::string_view what) {
         if (text == "Infinity") return std::numeric_limits<double>::infinity();
         if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double json_to_double(const Json &value, std::string_view what) {
+    if (const auto number = number_of(value)) return *number;
     fail(ErrorKind::Format, what, ": expected a number, got ", value.dump());
 }
 
@@ -74,7 +85,9 @@ std::string json_text(const Json &object, std::string_view key, std::string_view
 }
 
 double json_double(const Json &object, std::string_view key, std::string_view what) {
-    return json_to_double(json_member(object, key, what), what);
+    const Json &value = json_member(object, key, what);
+    if (const auto number = number_of(value)) return *number;
+    fail(ErrorKind::Format, what, ": member '", key, "': expected a number, got ", value.dump());
 }
 
 Json parse_json(std::string_view text, std::string_view what) {

@@ -12,6 +12,7 @@
 
 #include "tse/core/cancel.h"
 #include "tse/core/thread_exit.h"
+#include "tse/core/thread_locals.h"
 
 namespace tse {
 
@@ -108,6 +109,7 @@ class CallerHook final : public CancellationHook {
 TSE_CATCHES_THREAD_EXIT void Workers::for_each(std::size_t count,
                                                const std::function<void(std::size_t)> &task) const {
     if (count == 0) return;
+    claim_thread_locals();
     Run run(count, task);
     CallerHook caller_hook(run, CancellationScope::current());
     std::vector<std::thread> helpers;
@@ -123,6 +125,7 @@ TSE_CATCHES_THREAD_EXIT void Workers::for_each(std::size_t count,
         for (std::size_t t = 1; t < wanted; ++t) {
             try {
                 helpers.emplace_back([&run] {
+                    claim_thread_locals();
                     {
                         HelperHook hook(run);
                         CancellationScope scope(&hook, std::chrono::milliseconds(0));

@@ -63,7 +63,13 @@ class Vertical {
         sequence_of_.resize(observations_);
         for (std::size_t s = 0; s < data.sequences(); ++s) {
             if (data.first(s + 1) - data.first(s) > 1) single_ = false;
-            for (std::size_t o = data.first(s); o < data.first(s + 1); ++o) sequence_of_[o] = s;
+            for (std::size_t o = data.first(s); o < data.first(s + 1); ++o) {
+                sequence_of_[o] = s;
+                windows_join_ =
+                    windows_join_ ||
+                    (o > data.first(s) && max_duration > 0 &&
+                     static_cast<__int128>(data.tick(o)) - data.tick(o - 1) <= max_duration);
+            }
         }
         holders_.resize(data.items());
         for (std::size_t o = 0; o < observations_; ++o)
@@ -129,6 +135,9 @@ class Vertical {
     }
 
     std::size_t words() const { return words_; }
+    // Whether a window holds more than one observation anywhere: only then can a shorter
+    // maxDuration leave out a set.
+    bool windows_join() const { return windows_join_; }
 
   private:
     const Word *starts(const Level &cls, std::size_t k) const {
@@ -250,6 +259,7 @@ class Vertical {
     long long max_duration_;
     std::size_t observations_, mined_observations_, left_words_, words_;
     bool single_;
+    bool windows_join_ = false;
     std::vector<std::size_t> sequence_of_;
     std::vector<std::vector<std::size_t>> holders_;  // per item, ascending observations
 };
@@ -261,7 +271,8 @@ std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, std::size_
                                         unsigned threads) {
     const Vertical vertical(data, mined, min_support, max_duration);
     const Level firsts = vertical.firsts();
-    AnswerBound bound("a higher minSupport or a shorter maxDuration");
+    AnswerBound bound(support_can_rise(min_support, mined),
+                      vertical.windows_join() ? "a shorter maxDuration" : nullptr);
     bound.add(static_cast<long long>(firsts.size()), 1);
     // Left to choose, threads are used only on enough work (about one AND of two bit sets per
     // pair of first items): below that, starting and awaiting them costs more on a busy

@@ -63,14 +63,23 @@ typename MinedModel<Mined<Shape, Statistics>>::Ptr model_of(std::vector<Found<Sh
     return std::make_shared<MinedModel<Pattern>>(settings, std::move(patterns));
 }
 
+// `mine`'s answer, an allocation failure in it named after the `kind` of patterns it finds.
+template <class Mine>
+auto mining(const char *kind, std::size_t sequences, Mine mine) {
+    return building(mine, "the ", kind, " of ", sequences,
+                    sequences == 1 ? " sequence" : " sequences");
+}
+
 }  // namespace
 
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const Sequences &sequences, double min_support,
                                                  long long max_duration, unsigned threads) {
     check_settings(min_support, max_duration, "maxDuration", 0);
     check_sequences(sequences);
-    return mine_frequent_itemsets(EncodedSequences(sequences, threads), min_support, max_duration,
-                                  threads);
+    return mining("frequent item sets", sequences.size(), [&] {
+        return mine_frequent_itemsets(EncodedSequences(sequences, threads), min_support,
+                                      max_duration, threads);
+    });
 }
 
 FrequentItemSetModel::Ptr mine_frequent_itemsets(const EncodedSequences &sequences,
@@ -78,9 +87,11 @@ FrequentItemSetModel::Ptr mine_frequent_itemsets(const EncodedSequences &sequenc
                                                  unsigned threads) {
     check_settings(min_support, max_duration, "maxDuration", 0);
     const std::size_t n = sequences.sequences();
-    return model_of<FrequentStatistics>(
-        grow_itemsets(sequences, n, min_support, max_duration, threads), n, 0,
-        {min_support, max_duration, 0, 0});
+    return mining("frequent item sets", n, [&] {
+        return model_of<FrequentStatistics>(
+            grow_itemsets(sequences, n, min_support, max_duration, threads), n, 0,
+            {min_support, max_duration, 0, 0});
+    });
 }
 
 DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &left,
@@ -92,20 +103,24 @@ DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &le
     check_sequences(left);
     check_sequences(right);
     check_lift(min_lift);
-    return model_of<DiscriminatoryStatistics>(
-        grow_itemsets(both_sides(left, right, threads), left.size(), min_support, max_duration,
-                      threads),
-        left.size(), right.size(), {min_support, max_duration, 0, min_lift});
+    return mining("discriminatory item sets", left.size(), [&] {
+        return model_of<DiscriminatoryStatistics>(
+            grow_itemsets(both_sides(left, right, threads), left.size(), min_support, max_duration,
+                          threads),
+            left.size(), right.size(), {min_support, max_duration, 0, min_lift});
+    });
 }
 
 FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, double min_support,
                                                    long long max_length, unsigned threads) {
     check_settings(min_support, max_length, "maxLength", 1);
     check_sequences(sequences);
-    return model_of<FrequentStatistics>(
-        grow_sequences(EncodedSequences(sequences, threads), sequences.size(), min_support,
-                       max_length, threads),
-        sequences.size(), 0, {min_support, 0, max_length, 0});
+    return mining("frequent sub-sequences", sequences.size(), [&] {
+        return model_of<FrequentStatistics>(
+            grow_sequences(EncodedSequences(sequences, threads), sequences.size(), min_support,
+                           max_length, threads),
+            sequences.size(), 0, {min_support, 0, max_length, 0});
+    });
 }
 
 DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &left,
@@ -117,10 +132,12 @@ DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &
     check_sequences(left);
     check_sequences(right);
     check_lift(min_lift);
-    return model_of<DiscriminatoryStatistics>(
-        grow_sequences(both_sides(left, right, threads), left.size(), min_support, max_length,
-                       threads),
-        left.size(), right.size(), {min_support, 0, max_length, min_lift});
+    return mining("discriminatory sub-sequences", left.size(), [&] {
+        return model_of<DiscriminatoryStatistics>(
+            grow_sequences(both_sides(left, right, threads), left.size(), min_support, max_length,
+                           threads),
+            left.size(), right.size(), {min_support, 0, max_length, min_lift});
+    });
 }
 
 }  // namespace tse::mining

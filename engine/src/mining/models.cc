@@ -120,10 +120,11 @@ long long count_member(const Json &j, const char *key, const std::string &what) 
 
 DurationStatistics::Ptr read_durations(const Json &j, const std::string &what) {
     const Json &d = json_member(j, "durations", what);
-    const long long count = count_member(d, "count", what + " durations");
+    const std::string where = what + " durations";
+    const long long count = count_member(d, "count", where);
     return std::make_shared<DurationStatistics>(
-        json_double(d, "min", what), json_double(d, "max", what), json_double(d, "mean", what),
-        json_double(d, "variance", what), count);
+        json_double(d, "min", where), json_double(d, "max", where), json_double(d, "mean", where),
+        json_double(d, "variance", where), count);
 }
 
 template <class Statistics>

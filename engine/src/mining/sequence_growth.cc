@@ -273,7 +273,7 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, std::siz
     auto scratch = pool.take();
     std::vector<Extension> firsts = growth.extend(root, all, *scratch);
     pool.give(std::move(scratch));
-    AnswerBound bound("a higher minSupport or a shorter maxLength");
+    AnswerBound bound(support_can_rise(min_support, mined), "a shorter maxLength");
     bound.add(static_cast<long long>(firsts.size()), 1);
     Projection().swap(all);
     // Each first item's subtree is mined on its own; joined in item order, the answer is the

@@ -16,6 +16,7 @@
 
 #include "tse/core/error.h"
 #include "tse/core/thread_exit.h"
+#include "tse/core/thread_locals.h"
 #include "tse/streams/nodes.h"
 
 namespace tse::streams {
@@ -141,6 +142,7 @@ class PartitionNode final : public Node {
   private:
     void start() {
         threads_.emplace_back([input = plan_.dispatched, shared = shared_, interval = interval_] {
+            claim_thread_locals();
             dispatch(*input, *shared, interval);
         });
         for (std::size_t p = 0; p < partitions_; ++p) {
@@ -149,6 +151,7 @@ class PartitionNode final : public Node {
             for (auto stage = plan_.stages.rbegin(); stage != plan_.stages.rend(); ++stage)
                 top = (*stage)(std::move(top));
             threads_.emplace_back([inbox, top, shared = shared_, p, interval = interval_] {
+                claim_thread_locals();
                 run(*inbox, *top, *shared, p, interval);
             });
         }

@@ -256,5 +256,43 @@ TEST(ModelFiles, RefuseAnotherKindANewerVersionAndInconsistentCounts) {
     }
 }
 
+// The message of a file whose `member` (its first occurrence) holds null instead of a number.
+template <class Read>
+std::string null_member_error(std::string text, const std::string &member, Read read) {
+    const std::string key = "\"" + member + "\":";
+    const std::size_t at = text.find(key) + key.size();
+    text.replace(at, text.find_first_of(",}", at) - at, "null");
+    try {
+        read(text);
+    } catch (const EngineException &e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(ModelFiles, NameTheMemberThatHoldsNullForANumber) {
+    const Sequences right = {of({"c"}), of({"a", "x"})};
+    // Every file has these; the kinds add their own settings and counts.
+    const std::vector<std::string> shared = {"min_support", "id",       "min",  "max",
+                                             "mean",        "variance", "count"};
+    auto check = [&](const std::string &text, auto read, std::vector<std::string> members) {
+        members.insert(members.end(), shared.begin(), shared.end());
+        for (const std::string &member : members) {
+            const std::string error = null_member_error(text, member, read);
+            EXPECT_NE(error.find("member '" + member + "'"), std::string::npos) << error;
+        }
+    };
+    check(model_text(*mine_frequent_itemsets(fixture(), 0.25, 2)), read_frequent_itemset_model,
+          {"max_duration", "original_size", "binary_match_norm_frequency"});
+    check(model_text(*mine_discriminatory_itemsets(fixture(), right, 0.25, 2, 0.5)),
+          read_discriminatory_itemset_model,
+          {"max_duration", "min_lift", "original_size_left", "binary_match_norm_frequency_right"});
+    check(model_text(*mine_frequent_sequences(fixture(), 0.25, 3)), read_frequent_sequence_model,
+          {"max_length", "original_size", "binary_match_norm_frequency"});
+    check(model_text(*mine_discriminatory_sequences(fixture(), right, 0.25, 3, 0.5)),
+          read_discriminatory_sequence_model,
+          {"max_length", "min_lift", "original_size_left", "binary_match_norm_frequency_right"});
+}
+
 }  // namespace
 }  // namespace tse::mining

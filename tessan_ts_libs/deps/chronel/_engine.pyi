@@ -69,7 +69,7 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:340.
+    """Bound at engine/gateway/bind_mining.cc:356.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -77,37 +77,37 @@ class BexmoraModel(EngineObject):
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:303."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:342."""
+        Bound at engine/gateway/bind_mining.cc:358."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:344."""
+        Bound at engine/gateway/bind_mining.cc:360."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:280."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:310."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -131,7 +131,7 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:336.
+    """Bound at engine/gateway/bind_mining.cc:352.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -139,33 +139,33 @@ class CrebbolinModel(EngineObject):
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:303."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:338."""
+        Bound at engine/gateway/bind_mining.cc:354."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:280."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:310."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -247,75 +247,75 @@ class DescribeReducer(UnaryReducer):
         Bound at engine/gateway/bind_series.cc:517."""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:245.
+    """Bound at engine/gateway/bind_mining.cc:250.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:235."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:246."""
+        Bound at engine/gateway/bind_mining.cc:251."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:247."""
+        Bound at engine/gateway/bind_mining.cc:252."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:234."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:327.
+    """Bound at engine/gateway/bind_mining.cc:343.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:280."""
     @staticmethod
     def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:303."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:333."""
+        Bound at engine/gateway/bind_mining.cc:349."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:329."""
+        Bound at engine/gateway/bind_mining.cc:345."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:331."""
+        Bound at engine/gateway/bind_mining.cc:347."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:310."""
 
 class DiscriminatoryStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:87.
@@ -364,30 +364,30 @@ class DiscriminatoryStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:103."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:254.
+    """Bound at engine/gateway/bind_mining.cc:259.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:235."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
+        Bound at engine/gateway/bind_mining.cc:260."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:262."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:234."""
 
 class DistanceReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:394.
@@ -733,71 +733,71 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:254."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:241.
+    """Bound at engine/gateway/bind_mining.cc:246.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:235."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:242."""
+        Bound at engine/gateway/bind_mining.cc:247."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:243."""
+        Bound at engine/gateway/bind_mining.cc:248."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:234."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:320.
+    """Bound at engine/gateway/bind_mining.cc:336.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:280."""
     @staticmethod
     def load(inputStream: FileInputStream) -> FrequentItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:303."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:324."""
+        Bound at engine/gateway/bind_mining.cc:340."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:322."""
+        Bound at engine/gateway/bind_mining.cc:338."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:288."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:310."""
 
 class FrequentStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:74.
@@ -830,30 +830,30 @@ class FrequentStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:82."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:249.
+    """Bound at engine/gateway/bind_mining.cc:254.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:235."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:250."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:252."""
+        Bound at engine/gateway/bind_mining.cc:257."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:234."""
 
 class GeneralReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:290.
@@ -934,31 +934,31 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:201.
+    """Bound at engine/gateway/bind_mining.cc:205.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, maxDuration: Any) -> None:
         """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:206."""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:221."""
+        Bound at engine/gateway/bind_mining.cc:225."""
     def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
         """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:207."""
+        Bound at engine/gateway/bind_mining.cc:211."""
     def maxDuration(self) -> int:
         """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:218."""
+        Bound at engine/gateway/bind_mining.cc:222."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:220."""
+        Bound at engine/gateway/bind_mining.cc:224."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:351.
+    """Bound at engine/gateway/bind_mining.cc:367.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -966,27 +966,27 @@ class ItemSetMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:362."""
+        Bound at engine/gateway/bind_mining.cc:378."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
         """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:352."""
+        Bound at engine/gateway/bind_mining.cc:368."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:393."""
+        Bound at engine/gateway/bind_mining.cc:412."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:376."""
+        Bound at engine/gateway/bind_mining.cc:392."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:385."""
+        Bound at engine/gateway/bind_mining.cc:404."""
 
 class ItemSetSequence(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:149.
@@ -998,7 +998,7 @@ class ItemSetSequence(EngineObject):
     def __repr__(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:168."""
+        Bound at engine/gateway/bind_mining.cc:172."""
     def itemsets(self) -> Any:
         """The item sets, in order.
 
@@ -1006,7 +1006,7 @@ class ItemSetSequence(EngineObject):
     def toString(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:167."""
+        Bound at engine/gateway/bind_mining.cc:171."""
 
 class JavaList(object):
     """Bound at engine/gateway/values.cc:223."""
@@ -1736,7 +1736,7 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:177.
+    """Bound at engine/gateway/bind_mining.cc:181.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1744,17 +1744,17 @@ class Orvanthes(object):
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:178."""
+        Bound at engine/gateway/bind_mining.cc:182."""
     @staticmethod
     def sublist(threshold: Any) -> SequenceMatcher:
         """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:180."""
+        Bound at engine/gateway/bind_mining.cc:184."""
     @staticmethod
     def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
         """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:188."""
+        Bound at engine/gateway/bind_mining.cc:192."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:199.
@@ -1843,7 +1843,7 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:198.
+    """Bound at engine/gateway/bind_mining.cc:202.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
@@ -1866,7 +1866,7 @@ class PythonMathTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:189."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:199.
+    """Bound at engine/gateway/bind_mining.cc:203.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
@@ -1976,20 +1976,20 @@ class SegmentationTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:225."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:172."""
+    """Bound at engine/gateway/bind_mining.cc:176."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:174."""
+        Bound at engine/gateway/bind_mining.cc:178."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:173."""
+        Bound at engine/gateway/bind_mining.cc:177."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:400.
+    """Bound at engine/gateway/bind_mining.cc:419.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1997,27 +1997,27 @@ class SequenceMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:411."""
+        Bound at engine/gateway/bind_mining.cc:430."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:401."""
+        Bound at engine/gateway/bind_mining.cc:420."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:439."""
+        Bound at engine/gateway/bind_mining.cc:463."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:424."""
+        Bound at engine/gateway/bind_mining.cc:443."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:431."""
+        Bound at engine/gateway/bind_mining.cc:455."""
 
 class StatReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:273.
@@ -2669,27 +2669,27 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:245."""
+    """Bound at engine/gateway/bind_mining.cc:250."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:327."""
+    """Bound at engine/gateway/bind_mining.cc:343."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
     """Bound at engine/gateway/bind_mining.cc:87."""
     DurationStatistics: type[DurationStatistics]
     """Bound at engine/gateway/bind_mining.cc:63."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:241."""
+    """Bound at engine/gateway/bind_mining.cc:246."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:320."""
+    """Bound at engine/gateway/bind_mining.cc:336."""
     FrequentStatistics: type[FrequentStatistics]
     """Bound at engine/gateway/bind_mining.cc:74."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:201."""
+    """Bound at engine/gateway/bind_mining.cc:205."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:351."""
+    """Bound at engine/gateway/bind_mining.cc:367."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
@@ -2701,13 +2701,13 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:340."""
+    """Bound at engine/gateway/bind_mining.cc:356."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:336."""
+    """Bound at engine/gateway/bind_mining.cc:352."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:254."""
+    """Bound at engine/gateway/bind_mining.cc:259."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:249."""
+    """Bound at engine/gateway/bind_mining.cc:254."""
     ItemSetSequence: type[ItemSetSequence]
     """Bound at engine/gateway/bind_mining.cc:149."""
     MatcherThreshold: type[MatcherThreshold]
@@ -2715,15 +2715,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:177."""
+    """Bound at engine/gateway/bind_mining.cc:181."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:198."""
+    """Bound at engine/gateway/bind_mining.cc:202."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
-    """Bound at engine/gateway/bind_mining.cc:199."""
+    """Bound at engine/gateway/bind_mining.cc:203."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:400."""
+    """Bound at engine/gateway/bind_mining.cc:419."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 

@@ -1,6 +1,7 @@
 // engine/include/tse/core/error.h
 #pragma once
 
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,18 @@ template <class... Parts>
     std::ostringstream out;
     (out << ... << parts);
     throw EngineException(kind, out.str());
+}
+
+// Runs `work`; an allocation failure in it becomes an OutOfMemory error naming what was being
+// built (`what`, in parts as `fail` takes them). Raised once the work's own memory is released,
+// so that the message can be made.
+template <class Work, class... What>
+auto building(Work &&work, const What &...what) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        fail(ErrorKind::OutOfMemory, "out of memory while building ", what...);
+    }
 }
 
 // Invariants hold in release builds too: a broken one throws, it never aborts.

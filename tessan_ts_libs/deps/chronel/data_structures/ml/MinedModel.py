@@ -2,6 +2,8 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
 if TYPE_CHECKING:
     from tessan_ts_libs.deps.chronel import _engine
 
@@ -31,3 +33,16 @@ class MinedModel:
 
     def __str__(self):
         return self._j_model.toString()
+
+    def _read(self, j_patterns, wrap):
+        """``wrap`` of each engine pattern, in order. Reading an answer back is part of the
+        miners' bound; should the interpreter still run out of memory, the error says so as the
+        engine's do, naming the answer."""
+        try:
+            return [wrap(j) for j in j_patterns]
+        except MemoryError:
+            pass  # raised below, once the patterns read so far are released
+        message = f"out of memory while reading the {len(j_patterns)} patterns of a {type(self).__name__} into Python"
+        error = EngineError(f"OutOfMemory: {message}")
+        error.kind, error.engine_message = "OutOfMemory", message
+        raise error

@@ -309,5 +309,6 @@ def test_a_transaction_of_thousands_of_items_stops_at_the_answer_bound_in_bounde
     )
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600)
     assert run.returncode == 0, run.stderr[-2000:]
-    assert "more than 10000000 patterns or 50000000 items over all patterns" in run.stdout
-    assert "a higher minSupport or a shorter maxDuration shrinks it" in run.stdout
+    assert "more than 500000 patterns or 5000000 items over all patterns" in run.stdout
+    # Every sequence asked for, windows of one observation: no setting can shrink it.
+    assert "no setting can shrink it further, only a smaller input" in run.stdout

@@ -10,7 +10,7 @@ class DiscriminatoryItemSetModel(MinedModel):
 
     @property
     def item_sets(self):
-        return [DiscriminatoryItemSet(j) for j in self._j_model.itemSets()]
+        return self._read(self._j_model.itemSets(), DiscriminatoryItemSet)
 
     @property
     def max_duration(self):

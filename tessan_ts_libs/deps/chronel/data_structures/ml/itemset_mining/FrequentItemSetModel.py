@@ -10,7 +10,7 @@ class FrequentItemSetModel(MinedModel):
 
     @property
     def item_sets(self):
-        return [FrequentItemSet(j) for j in self._j_model.itemSets()]
+        return self._read(self._j_model.itemSets(), FrequentItemSet)
 
     @property
     def max_duration(self):

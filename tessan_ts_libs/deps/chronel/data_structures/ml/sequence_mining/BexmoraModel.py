@@ -9,7 +9,7 @@ class BexmoraModel(MinedModel):
 
     @property
     def sequences(self):
-        return [Bexmora(j) for j in self._j_model.sequences()]
+        return self._read(self._j_model.sequences(), Bexmora)
 
     @property
     def max_length(self):

@@ -10,7 +10,7 @@ class CrebbolinModel(MinedModel):
 
     @property
     def sequences(self):
-        return [Crebbolin(j) for j in self._j_model.sequences()]
+        return self._read(self._j_model.sequences(), Crebbolin)
 
     @property
     def max_length(self):

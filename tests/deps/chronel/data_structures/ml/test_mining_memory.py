@@ -1,0 +1,117 @@
+"""The miners' answer bound, which covers mining an answer and reading it back into Python, and
+running out of memory on the way: each ends in an EngineError that names what stopped it, never
+in a dead process. Every run is a child interpreter under an address-space cap a set amount above
+what it holds once the engine is loaded, so that a crash fails its test alone."""
+
+import textwrap
+
+from tests._isolated import run_python
+
+PRELUDE = """
+import resource
+from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import ParvolinFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import SSMFactory
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
+
+ctx = get_or_create()
+items, sequences = ParvolinFactory.Factory(ctx), SSMFactory.Factory(ctx)
+ml = ctx._jvm.com.qelmar.dovrane.time_series.ml
+
+
+def cap(headroom_mb):
+    with open("/proc/self/status") as status:
+        size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
+    limit = size + (headroom_mb << 20)
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def outcome(run):
+    try:
+        return f"answer {run()}"
+    except EngineError as e:
+        return f"{e.kind}: {e.engine_message}"
+"""
+
+# Where the bound stands, and what an answer at it costs on the whole road (with the address
+# space the engine's threads reserve).
+BOUND = "mining: the answer would hold more than 500000 patterns or 5000000 items over all patterns"
+ROAD_MB = 2048
+
+
+def run_capped(body, timeout=600):
+    """The lines the child prints; it must end normally."""
+    run = run_python(PRELUDE + textwrap.dedent(body), timeout=timeout)
+    assert run.returncode == 0, f"exit {run.returncode}: {run.stderr[-2000:]}"
+    return run.stdout.splitlines()
+
+
+def test_answers_past_the_bound_stop_naming_only_the_settings_that_can_shrink_them():
+    cases = [
+        # One sequence: no minSupport asks for more of it.
+        ("sequences.frequent(sequences.multi_series([list(range(60))]), 1.0, 60).sequences", "a shorter maxLength"),
+        ("sequences.frequent(sequences.multi_series([wide, wide]), 1.0, 2).sequences", "a shorter maxLength"),
+        (
+            "sequences.discriminatory(*[sequences.multi_series([wide, wide, halves])] * 2, 0.5, 2, 0.0).sequences",
+            "a higher minSupport or a shorter maxLength",
+        ),
+        # Windows of one observation each, whatever maxDuration.
+        ("items.frequent(items.multi_series([wide, wide]), 1.0, 2).item_sets", None),
+        ("items.frequent(items.multi_series([halves, halves]), 1.0, 1).item_sets", "a shorter maxDuration"),
+        (
+            "items.discriminatory(*[items.multi_series([wide, wide, halves])] * 2, 0.6, 1, 0.0).item_sets",
+            "a higher minSupport or a shorter maxDuration",
+        ),
+    ]
+    lines = run_capped(
+        f"""
+        wide, halves = [list(range(3000))], [list(range(1500)), list(range(1500, 3000))]
+        cap({ROAD_MB})
+        for answer in {[answer for answer, _ in cases]!r}:
+            print(outcome(lambda: len(eval(answer))))
+        """
+    )
+    for line, (answer, remedy) in zip(lines, cases, strict=True):
+        ending = f"{remedy} shrinks it" if remedy else "no setting can shrink it further, only a smaller input"
+        assert line == f"IllegalArgument: {BOUND}, the most a miner answers; {ending}", answer
+
+
+def test_an_answer_at_the_bound_is_read_back_within_the_road_it_states():
+    # 999 + 999 * 998 / 2 = 499,500 sub-sequences of one or two items, and 2^18 - 1 item sets
+    # of 9 items on average: each just inside one of the two bounds.
+    lines = run_capped(
+        f"""
+        wide, sets = sequences.multi_series([[list(range(999))]] * 2), items.multi_series([[list(range(18))]] * 2)
+        cap({ROAD_MB})
+        print(outcome(lambda: len(sequences.frequent(wide, 1.0, 2).sequences)))
+        print(outcome(lambda: sum(len(s.item_set) for s in items.frequent(sets, 1.0, 0).item_sets)))
+        """
+    )
+    assert lines == ["answer 499500", f"answer {18 * 2**17}"]
+
+
+def test_running_out_of_memory_on_the_miners_threads_is_an_engine_error_naming_the_answer():
+    # Far below what the bound allows, so memory runs out first, on whichever thread.
+    lines = run_capped(
+        """
+        ml.sequence_mining.SequenceMining.setThreads(4)
+        one = sequences.multi_series([list(range(60))])
+        cap(200)
+        for _ in range(3):
+            print(outcome(lambda: len(sequences.frequent(one, 1.0, 60).sequences)))
+        """
+    )
+    assert lines == ["OutOfMemory: out of memory while building the frequent sub-sequences of 1 sequence"] * 3
+
+
+def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_object_whole():
+    # pybind11 registers a new wrapper before the wrapper takes its holder; when registering runs
+    # out of memory, the wrapper is dropped in that state, and the shared object must outlive it.
+    lines = run_capped(
+        """
+        from tessan_ts_libs.deps.chronel import _engine_probes
+
+        print(list(_engine_probes.drop_wrapper_of_failed_registration()))
+        """
+    )
+    assert lines == ["[7]"]
