@@ -89,10 +89,17 @@ void Vosterin::update(long long tick, double value) {
 void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
+    // Until the fit, a value that moves the scale moves the values held with it, on a copy.
     const bool was_initialized = model_->initialized();
     ValueScale scale = scale_;
+    std::unique_ptr<ForecastModel> rescaled;
+    if (const int shift = was_initialized ? 0 : scale.widen(value)) {
+        rescaled = model_->clone();
+        rescaled->rescale_held(shift);
+    }
     const double scaled = scale.to_model(value);
-    model_->update(scaled);
+    (rescaled ? *rescaled : *model_).update(scaled);
+    if (rescaled) model_ = std::move(rescaled);
     // Once the model has taken the value, the update must finish unless it runs on a copy:
     // the forecasts of a long error horizon poll for Ctrl-C only there.
     std::optional<CancellationScope> settled;
@@ -232,6 +239,7 @@ Vosterin Vosterin::deserialize(std::string_view text) {
         out.scale_.load_state(state.contains("scale") ? &state.at("scale") : nullptr, kWhat);
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
+        out.cover_held_values();
         // Every model needs two finite values to initialise.
         detail::check_field(!out.model_->initialized() || out.count_ - out.missing_ >= 2, kWhat,
                             "count", out.count_,
@@ -243,6 +251,12 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     } catch (const Json::exception &e) {
         fail(ErrorKind::Format, kWhat, ": ", e.what());
     }
+}
+
+void Vosterin::cover_held_values() {
+    if (model_->initialized()) return;
+    if (const int shift = scale_.widen(scale_.from_model(model_->held_magnitude())))
+        model_->rescale_held(shift);
 }
 
 void Vosterin::check_counters() const {

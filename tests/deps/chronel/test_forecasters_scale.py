@@ -51,6 +51,21 @@ def test_forecasts_do_not_depend_on_where_the_ticks_start(name, first, step):
             assert list(shifted.bounds_at(tick, 0.9)) == list(near_zero.bounds_at(step * (N - 1 + h), 0.9))
 
 
+@pytest.mark.parametrize("name", ["hws", "arima", "arma", "bats", "auto"])
+@pytest.mark.parametrize("first", [1e-30, 1e-300, 5e-324])
+def test_a_tiny_first_value_forecasts_as_a_zero_does(name, first):
+    # A first value of 1e-300 once chose the scale of every value, 2**996, and the models'
+    # sums overflowed.
+    values = _seasonal()
+    values[0] = 0.0
+    zero = _trained(MAKERS[name], values)
+    values[0] = first
+    tiny = _trained(MAKERS[name], values)
+    for tick in range(N, N + 10, 3):
+        assert tiny.forecast_at(tick) == pytest.approx(zero.forecast_at(tick), rel=1e-9)
+        np.testing.assert_allclose(list(tiny.bounds_at(tick, 0.9)), list(zero.bounds_at(tick, 0.9)), rtol=1e-9)
+
+
 @pytest.mark.parametrize("name", MAKERS)
 @pytest.mark.parametrize("scale", [1e300, 1e-300])
 def test_forecasts_and_bounds_scale_with_values_near_the_ends_of_the_double_range(name, scale):
