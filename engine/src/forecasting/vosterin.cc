@@ -147,15 +147,14 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
 }
 
 long long Vosterin::horizon_of(ForecastTick tick) const {
-    if (tick.is_nan()) fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
     const double ahead = tick.after(last_tick_);
     if (count_ == 0 || ahead <= 0) return 1;
     double interval = average_interval();
     if (interval <= 0) interval = 1.0;
     double steps = std::ceil(ahead / interval - 1e-6);
     if (!(steps <= static_cast<double>(kMaxHorizon))) {
-        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick.number()),
-             " is more than ", kMaxHorizon, " steps after the last update ", last_tick_);
+        fail(ErrorKind::IllegalArgument, "forecast tick ", tick.text(), " is more than ",
+             kMaxHorizon, " steps after the last update ", last_tick_);
     }
     return steps < 1 ? 1 : static_cast<long long>(steps);
 }

@@ -138,6 +138,38 @@ TEST(ModelTicks, EpochNanosecondTicksMapToTheirSteps) {
     EXPECT_EQ(model.horizon_of(static_cast<double>(last + 800)), 8);
 }
 
+TEST(ModelTicks, TicksAtTheTopOfTheRangeMapExactlyAndTicksBeyondItAreRefused) {
+    constexpr long long kTop = std::numeric_limits<long long>::max();
+    const auto trained_up_to = [](long long last, long long step) {
+        Vosterin model{Algorithm("holt-winters", {{"samples_per_season", 4}})};
+        for (long long i = 15; i >= 0; --i) model.update(last - step * i, double(i % 4));
+        return model;
+    };
+    for (long long step : {1LL, 1000LL, 1000000000000000LL}) {
+        SCOPED_TRACE("step=" + std::to_string(step));
+        const Vosterin model = trained_up_to(kTop - 10 * step, step);
+        for (long long k = 1; k <= 10; ++k)
+            EXPECT_EQ(model.horizon_of(model.last_time_updated() + k * step), k);
+    }
+    // 2^63 is the double nearest the top tick, and no tick itself.
+    const Vosterin model = trained_up_to(kTop, 1000);
+    for (double beyond : {0x1p63, 0x1p63 + 2048.0 * 5, 1e19, -0x1p63 - 2048.0, double(INFINITY),
+                          -double(INFINITY)}) {
+        SCOPED_TRACE(beyond);
+        try {
+            model.forecast_at(beyond);
+            ADD_FAILURE() << "answered";
+        } catch (const tse::EngineException &e) {
+            EXPECT_EQ(e.kind(), tse::ErrorKind::IllegalArgument);
+            EXPECT_NE(e.message().find("forecast tick " + tse::format_double(beyond) +
+                                       " lies outside the 64-bit integer range"),
+                      std::string::npos)
+                << e.message();
+        }
+    }
+    EXPECT_EQ(model.horizon_of(-0x1p63), 1);
+}
+
 TEST(ModelScale, ForecastsScaleWithTheValues) {
     // Multiplying the values by a power of two multiplies every answer by it, exactly, where
     // the scale takes them to the same values: to the series times 2^-4, whose largest value
