@@ -37,6 +37,10 @@ double ValueScale::to_model(double value) const { return std::ldexp(value, expon
 
 double ValueScale::from_model(double value) const { return std::ldexp(value, -exponent_); }
 
+bool ValueScale::overflows(double value) const {
+    return std::isfinite(value) && !std::isfinite(to_model(value));
+}
+
 Json ValueScale::state() const { return chosen_ ? Json(exponent_) : Json(nullptr); }
 
 void ValueScale::load_state(const Json *json, const char *what) {

@@ -91,6 +91,13 @@ void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
     // Until the fit, a value that moves the scale moves the values held with it, on a copy.
     const bool was_initialized = model_->initialized();
+    // From the fit on the scale is fixed: a value it takes past the double range is one the
+    // fitted states cannot hold, and is refused rather than taken for a missing one.
+    if (was_initialized && scale_.overflows(value)) {
+        fail(ErrorKind::IllegalArgument, "value ", format_double(value),
+             " is too large for the model: it was fitted on values below ",
+             format_double(scale_.from_model(2.0)), " and would overflow its states");
+    }
     ValueScale scale = scale_;
     std::unique_ptr<ForecastModel> rescaled;
     if (const int shift = was_initialized ? 0 : scale.widen(value)) {

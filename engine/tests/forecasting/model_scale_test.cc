@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -312,6 +313,31 @@ TEST(ModelScale, TextsWhoseFirstValueChoseTheScaleLoadAndTrainOn) {
     }
     for (long long t = 12; t < 17; ++t)
         EXPECT_NEAR(loaded.forecast_at(t), fresh.forecast_at(t), 1e-9);
+}
+
+TEST(ModelScale, AfterTheFitAValueTheScaleCannotHoldIsRefused) {
+    // Fitted on values below 2^-995, the model takes every later value times 2^996.
+    Vosterin model{Algorithm("holt-winters", {{"samples_per_season", 12}})};
+    const auto y = seasonal_series();
+    for (long long t = 0; t < 100; ++t) model.update(t, std::ldexp(y[t], -1000));
+    const std::string before = model.serialize();
+    const std::vector<std::function<void()>> too_large = {
+        [&] { model.update(100, 1e10); },
+        [&] { model.bulk_train("[100, 101]", "[1.0, -1e10]"); },
+    };
+    for (const auto &update : too_large) {
+        try {
+            update();
+            ADD_FAILURE() << "took a value past the double range once scaled";
+        } catch (const tse::EngineException &e) {
+            EXPECT_EQ(e.kind(), tse::ErrorKind::IllegalArgument);
+            EXPECT_NE(e.message().find("e+10 is too large for the model"), std::string::npos)
+                << e.message();
+        }
+        EXPECT_EQ(model.serialize(), before);
+    }
+    model.update(100, 1e5);
+    EXPECT_TRUE(std::isfinite(model.forecast_at(101LL)));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class ValueScale {
     double to_model(double value) const;
     // A forecast, or a spread, of the model in the caller's units.
     double from_model(double value) const;
+    // Whether a finite value leaves the double range on the scale.
+    bool overflows(double value) const;
 
     // null while no finite non-zero value was taken, else the exponent.
     Json state() const;
