@@ -148,14 +148,11 @@ void bind_algorithms(py::module_ &m) {
 
 std::vector<double> doubles_of(const DoubleArray &a) { return a.values(); }
 
-// A forecast tick: an integer (Python or numpy) stays exact while it fits a long, since a
-// double near epoch nanoseconds is 256 ticks from the next; any other number is a double.
+// A forecast tick: an integer (Python or numpy) stays exact, since a double near epoch
+// nanoseconds is 256 ticks from the next, and one beyond the long range is refused rather
+// than rounded onto the last tick; any other number is a double.
 forecasting::ForecastTick forecast_tick(py::handle tick, const std::string &what) {
-    if (is_number(tick) && PyIndex_Check(tick.ptr())) {
-        py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(tick.ptr()));
-        if (!index) throw py::error_already_set();
-        if (auto whole = int_in_range(index.ptr())) return *whole;
-    }
+    if (is_number(tick) && PyIndex_Check(tick.ptr())) return to_long(tick, what);
     return to_double(tick, what);
 }
 

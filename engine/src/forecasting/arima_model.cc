@@ -139,6 +139,9 @@ class ArimaModel final : public ForecastModel {
         *this = std::move(next);
     }
 
+    double held_magnitude() const override { return window_.largest_magnitude(); }
+    void rescale_held(int shift) override { window_.rescale(shift); }
+
     double forecast(long long h) const override { return filter_ ? filter_->forecast(h) : kNaN; }
 
     double variance_factor(long long h) const override {

@@ -178,6 +178,9 @@ class AutoModel final : public ForecastModel {
         *this = std::move(next);
     }
 
+    double held_magnitude() const override { return window_.largest_magnitude(); }
+    void rescale_held(int shift) override { window_.rescale(shift); }
+
     double forecast(long long h) const override { return chosen_ ? chosen_->forecast(h) : kNaN; }
     double variance_factor(long long h) const override {
         return chosen_ ? chosen_->variance_factor(h) : kNaN;

@@ -103,6 +103,9 @@ class BatsOnline final : public ForecastModel {
         *this = std::move(next);
     }
 
+    double held_magnitude() const override { return window_.largest_magnitude(); }
+    void rescale_held(int shift) override { window_.rescale(shift); }
+
     double forecast(long long h) const override { return model_ ? model_->forecast(h) : kNaN; }
     double variance_factor(long long h) const override {
         return model_ ? model_->variance_factor(h) : kNaN;

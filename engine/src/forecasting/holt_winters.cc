@@ -16,6 +16,7 @@
 #include "tse/forecasting/config.h"
 #include "tse/forecasting/season_selector.h"
 #include "tse/numeric/gaps.h"
+#include "tse/numeric/scaling.h"
 
 namespace tse::forecasting {
 
@@ -140,6 +141,9 @@ class HoltWinters final : public ForecastModel {
             *this = std::move(next);
         }
     }
+
+    double held_magnitude() const override { return numeric::largest_magnitude(buffer_); }
+    void rescale_held(int shift) override { buffer_ = numeric::scaled(std::move(buffer_), -shift); }
 
     double forecast(long long h) const override {
         double seasonal = fit_.seasonal[(phase_ + h - 1) % season_];

@@ -8,6 +8,7 @@
 #include "state_check.h"
 #include "tse/core/error.h"
 #include "tse/numeric/gaps.h"
+#include "tse/numeric/scaling.h"
 
 namespace tse::forecasting::detail {
 
@@ -28,6 +29,12 @@ void TrainingWindow::count_in(double value) {
     ++finite_count_;
 }
 
+void TrainingWindow::recount() {
+    finite_count_ = 0;
+    constant_ = true;
+    for (double v : values_) count_in(v);
+}
+
 bool TrainingWindow::add(double value) {
     values_.push_back(value);
     count_in(value);
@@ -45,6 +52,15 @@ void TrainingWindow::clear() {
     next_attempt_ = first_attempt_;
     finite_count_ = 0;
     constant_ = true;
+}
+
+double TrainingWindow::largest_magnitude() const {
+    return numeric::largest_magnitude(std::vector<double>(values_.begin(), values_.end()));
+}
+
+void TrainingWindow::rescale(int shift) {
+    for (double &v : values_) v = std::ldexp(v, shift);
+    recount();
 }
 
 std::optional<std::vector<double>> TrainingWindow::filled() const {
@@ -79,9 +95,7 @@ void TrainingWindow::load(const Json &state, const char *what) {
     count_ = count;
     next_attempt_ = next;
     values_.assign(values.begin(), values.end());
-    finite_count_ = 0;
-    constant_ = true;
-    for (double v : values_) count_in(v);
+    recount();
 }
 
 }  // namespace tse::forecasting::detail

@@ -33,6 +33,10 @@ class TrainingWindow {
     // neighbours (nearest finite value at the ends); empty when fewer than two are finite.
     std::optional<std::vector<double>> filled() const;
     const std::deque<double> &values() const { return values_; }
+    // The largest finite magnitude among the kept values (0 when none), and every kept value
+    // multiplied by 2^shift, for a model whose value scale moves before its first fit.
+    double largest_magnitude() const;
+    void rescale(int shift);
     // Cheap tests that spare a doomed attempt the work of a fit: how many kept values are
     // finite, and whether all finite ones are known to be equal (exact until values drop
     // out of a full window, after which a varied window may still report false).
@@ -51,6 +55,8 @@ class TrainingWindow {
 
   private:
     void count_in(double value);
+    // The counts of count_in over the kept values, anew.
+    void recount();
 
     long long first_attempt_;
     long long retry_every_;

@@ -89,10 +89,24 @@ void Vosterin::update(long long tick, double value) {
 void Vosterin::apply(long long tick, double value, bool on_a_copy) {
     // The model goes first: an update it does not finish (Ctrl-C in a fit) leaves it as it
     // was, and nothing here has changed yet. The tracker scores the forecasts it remembered.
+    // Until the fit, a value that moves the scale moves the values held with it, on a copy.
     const bool was_initialized = model_->initialized();
+    // From the fit on the scale is fixed: a value it takes past the double range is one the
+    // fitted states cannot hold, and is refused rather than taken for a missing one.
+    if (was_initialized && scale_.overflows(value)) {
+        fail(ErrorKind::IllegalArgument, "value ", format_double(value),
+             " is too large for the model: it was fitted on values below ",
+             format_double(scale_.from_model(2.0)), " and would overflow its states");
+    }
     ValueScale scale = scale_;
+    std::unique_ptr<ForecastModel> rescaled;
+    if (const int shift = was_initialized ? 0 : scale.widen(value)) {
+        rescaled = model_->clone();
+        rescaled->rescale_held(shift);
+    }
     const double scaled = scale.to_model(value);
-    model_->update(scaled);
+    (rescaled ? *rescaled : *model_).update(scaled);
+    if (rescaled) model_ = std::move(rescaled);
     // Once the model has taken the value, the update must finish unless it runs on a copy:
     // the forecasts of a long error horizon poll for Ctrl-C only there.
     std::optional<CancellationScope> settled;
@@ -140,15 +154,14 @@ void Vosterin::bulk_train(std::string_view ticks_text, std::string_view values_t
 }
 
 long long Vosterin::horizon_of(ForecastTick tick) const {
-    if (tick.is_nan()) fail(ErrorKind::IllegalArgument, "forecast tick must be a number, got nan");
     const double ahead = tick.after(last_tick_);
     if (count_ == 0 || ahead <= 0) return 1;
     double interval = average_interval();
     if (interval <= 0) interval = 1.0;
     double steps = std::ceil(ahead / interval - 1e-6);
     if (!(steps <= static_cast<double>(kMaxHorizon))) {
-        fail(ErrorKind::IllegalArgument, "forecast tick ", format_double(tick.number()),
-             " is more than ", kMaxHorizon, " steps after the last update ", last_tick_);
+        fail(ErrorKind::IllegalArgument, "forecast tick ", tick.text(), " is more than ",
+             kMaxHorizon, " steps after the last update ", last_tick_);
     }
     return steps < 1 ? 1 : static_cast<long long>(steps);
 }
@@ -232,6 +245,7 @@ Vosterin Vosterin::deserialize(std::string_view text) {
         out.scale_.load_state(state.contains("scale") ? &state.at("scale") : nullptr, kWhat);
         out.tracker_.load_state(json_member(state, "tracker", kWhat));
         out.model_->load_state(json_member(state, "model", kWhat));
+        out.cover_held_values();
         // Every model needs two finite values to initialise.
         detail::check_field(!out.model_->initialized() || out.count_ - out.missing_ >= 2, kWhat,
                             "count", out.count_,
@@ -243,6 +257,12 @@ Vosterin Vosterin::deserialize(std::string_view text) {
     } catch (const Json::exception &e) {
         fail(ErrorKind::Format, kWhat, ": ", e.what());
     }
+}
+
+void Vosterin::cover_held_values() {
+    if (model_->initialized()) return;
+    if (const int shift = scale_.widen(scale_.from_model(model_->held_magnitude())))
+        model_->rescale_held(shift);
 }
 
 void Vosterin::check_counters() const {

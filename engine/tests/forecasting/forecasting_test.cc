@@ -305,6 +305,9 @@ class StoppableModel final : public tse::forecasting::ForecastModel {
     }
     bool initialized() const override { return true; }
     void reset() override { last_ = 0.0; }
+    // Fitted from the start, it holds no values for a scale to move.
+    double held_magnitude() const override { return 0.0; }
+    void rescale_held(int) override {}
     double forecast(long long) const override { return last_; }
     double variance_factor(long long h) const override { return static_cast<double>(h); }
     double residual_variance() const override { return 1.0; }

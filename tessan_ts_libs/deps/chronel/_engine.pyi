@@ -702,7 +702,7 @@ class FluvennaFactory(object):
         Bound at engine/gateway/bind_streams.cc:350."""
 
 class ForecastingPythonConnector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:244.
+    """Bound at engine/gateway/bind_forecasting.cc:241.
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -710,27 +710,27 @@ class ForecastingPythonConnector(object):
     def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
         """Trains `model` on comma-separated ticks and values.
 
-        Bound at engine/gateway/bind_forecasting.cc:245."""
+        Bound at engine/gateway/bind_forecasting.cc:242."""
     @staticmethod
     def deserializeModel(text: Any) -> Vosterin:
         """The model written by `serializeModel`.
 
-        Bound at engine/gateway/bind_forecasting.cc:259."""
+        Bound at engine/gateway/bind_forecasting.cc:256."""
     @staticmethod
     def loadVosterin(path: Any) -> Vosterin:
         """The model read from the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:272."""
+        Bound at engine/gateway/bind_forecasting.cc:269."""
     @staticmethod
     def saveVosterin(model: Vosterin, path: Any) -> None:
         """Writes the model to the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:266."""
+        Bound at engine/gateway/bind_forecasting.cc:263."""
     @staticmethod
     def serializeModel(model: Vosterin) -> str:
         """The model, as text `deserializeModel` reads.
 
-        Bound at engine/gateway/bind_forecasting.cc:254."""
+        Bound at engine/gateway/bind_forecasting.cc:251."""
 
 class FrequentItemSet(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:246.
@@ -1929,20 +1929,20 @@ class Runtime(object):
         Bound at engine/gateway/bind_streams.cc:337."""
 
 class SeasonSelector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:283.
+    """Bound at engine/gateway/bind_forecasting.cc:280.
     Registered as com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector."""
     def __init__(self, subSeasonPercentDelta: Any, maxSeasonLength: Any) -> None:
         """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
 
-        Bound at engine/gateway/bind_forecasting.cc:284."""
+        Bound at engine/gateway/bind_forecasting.cc:281."""
     def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
         """The `numSeasons` strongest season lengths of the values.
 
-        Bound at engine/gateway/bind_forecasting.cc:300."""
+        Bound at engine/gateway/bind_forecasting.cc:297."""
     def getSeasonLength(self, values: DoubleArray) -> int:
         """The season length of the values.
 
-        Bound at engine/gateway/bind_forecasting.cc:294."""
+        Bound at engine/gateway/bind_forecasting.cc:291."""
 
 class SegmentationTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:202.
@@ -2421,7 +2421,7 @@ class TimeSeries(EngineObject):
         Bound at engine/gateway/bind_series.cc:287."""
 
 class TimeUnits(object):
-    """Bound at engine/gateway/bind_forecasting.cc:163.
+    """Bound at engine/gateway/bind_forecasting.cc:160.
     Registered as com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits."""
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
@@ -2429,7 +2429,7 @@ class TimeUnits(object):
     def __repr__(self) -> str:
         """The time unit, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:164."""
+        Bound at engine/gateway/bind_forecasting.cc:161."""
 
 class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
@@ -2491,64 +2491,64 @@ class ValueCounts(EngineObject):
         Bound at engine/gateway/bind_transforms.cc:72."""
 
 class Vosterin(EngineObject):
-    """Bound at engine/gateway/bind_forecasting.cc:169.
+    """Bound at engine/gateway/bind_forecasting.cc:166.
     Registered as com.qelmar.dovrane.time_series.forecasting.models.Vosterin."""
     def __init__(self, algorithm: Algorithm) -> None:
         """A forecasting model built by `algorithm`.
 
-        Bound at engine/gateway/bind_forecasting.cc:170."""
+        Bound at engine/gateway/bind_forecasting.cc:167."""
     def __repr__(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:238."""
+        Bound at engine/gateway/bind_forecasting.cc:235."""
     def __str__(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:234."""
+        Bound at engine/gateway/bind_forecasting.cc:231."""
     def boundsAt(self, time: Any, confidence: Any) -> DoubleArray:
         """The lower and upper bounds of the forecast at `time`, at `confidence`.
 
-        Bound at engine/gateway/bind_forecasting.cc:192."""
+        Bound at engine/gateway/bind_forecasting.cc:189."""
     def errorAt(self, time: Any) -> float:
         """The forecast error expected at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:203."""
+        Bound at engine/gateway/bind_forecasting.cc:200."""
     def forecastAt(self, time: Any) -> float:
         """The forecast at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:187."""
+        Bound at engine/gateway/bind_forecasting.cc:184."""
     def getAverageInterval(self) -> float:
         """The mean gap between the ticks of the updates.
 
-        Bound at engine/gateway/bind_forecasting.cc:214."""
+        Bound at engine/gateway/bind_forecasting.cc:211."""
     def getErrorHorizonLength(self) -> int:
         """The number of steps the forecast errors are kept for.
 
-        Bound at engine/gateway/bind_forecasting.cc:218."""
+        Bound at engine/gateway/bind_forecasting.cc:215."""
     def getInitialTimeUpdated(self) -> int:
         """The tick of the first update.
 
-        Bound at engine/gateway/bind_forecasting.cc:222."""
+        Bound at engine/gateway/bind_forecasting.cc:219."""
     def getLastTimeUpdated(self) -> int:
         """The tick of the last update.
 
-        Bound at engine/gateway/bind_forecasting.cc:226."""
+        Bound at engine/gateway/bind_forecasting.cc:223."""
     def isInitialized(self) -> bool:
         """Whether the model has been fitted.
 
-        Bound at engine/gateway/bind_forecasting.cc:208."""
+        Bound at engine/gateway/bind_forecasting.cc:205."""
     def resetModel(self) -> None:
         """Forgets every update.
 
-        Bound at engine/gateway/bind_forecasting.cc:212."""
+        Bound at engine/gateway/bind_forecasting.cc:209."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:230."""
+        Bound at engine/gateway/bind_forecasting.cc:227."""
     def updateModel(self, timeUnits: Any, time: Any, value: Any) -> None:
         """Adds the observation `value` at `time`; the update that fills the first window fits the model.
 
-        Bound at engine/gateway/bind_forecasting.cc:175."""
+        Bound at engine/gateway/bind_forecasting.cc:172."""
 
 class ZonedDateTime(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:234.
@@ -2622,15 +2622,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models:
     Vosterin: type[Vosterin]
-    """Bound at engine/gateway/bind_forecasting.cc:169."""
+    """Bound at engine/gateway/bind_forecasting.cc:166."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season:
     SeasonSelector: type[SeasonSelector]
-    """Bound at engine/gateway/bind_forecasting.cc:283."""
+    """Bound at engine/gateway/bind_forecasting.cc:280."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries:
     TimeUnits: type[TimeUnits]
-    """Bound at engine/gateway/bind_forecasting.cc:163."""
+    """Bound at engine/gateway/bind_forecasting.cc:160."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
     algorithms: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms
@@ -2752,7 +2752,7 @@ class _JvmPackage_com_qelmar_dovrane_time_series_streaming:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
     PythonConnector: type[ForecastingPythonConnector]
-    """Bound at engine/gateway/bind_forecasting.cc:244."""
+    """Bound at engine/gateway/bind_forecasting.cc:241."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]

@@ -4,9 +4,11 @@ import numpy as np
 import pytest
 
 from tessan_ts_libs.deps.chronel import forecasters
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tessan_ts_libs.zephcast.prevolan import ZephcastForecaster
 
 N = 120
+LONG_MAX = 2**63 - 1
 MAKERS = {
     "hws": lambda: forecasters.hws(samples_per_season=12, initial_training_seasons=10, error_history_length=2),
     "hws-multiplicative": lambda: forecasters.hws(
@@ -35,8 +37,14 @@ def _trained(make, values, first=0, step=1):
 @pytest.mark.parametrize("name", MAKERS)
 @pytest.mark.parametrize(
     "first, step",
-    [(1_800_000_000_000_000_000, 1), (1_800_000_000_000_000_000, 100), (1_700_000_000_000, 1000)],
-    ids=["ns-1", "ns-100", "ms-1000"],
+    [
+        (1_800_000_000_000_000_000, 1),
+        (1_800_000_000_000_000_000, 100),
+        (1_700_000_000_000, 1000),
+        (LONG_MAX - 1000 * (N + 8), 1000),
+        (LONG_MAX - 10**15 * (N + 8), 10**15),
+    ],
+    ids=["ns-1", "ns-100", "ms-1000", "top-1000", "top-1e15"],
 )
 def test_forecasts_do_not_depend_on_where_the_ticks_start(name, first, step):
     values = _seasonal()
@@ -49,6 +57,37 @@ def test_forecasts_do_not_depend_on_where_the_ticks_start(name, first, step):
         for tick in (last + step * h, np.int64(last + step * h)):
             assert shifted.forecast_at(tick) == near_zero.forecast_at(step * (N - 1 + h))
             assert list(shifted.bounds_at(tick, 0.9)) == list(near_zero.bounds_at(step * (N - 1 + h), 0.9))
+
+
+@pytest.mark.parametrize("name", ["hws", "arima", "arma", "bats", "auto"])
+@pytest.mark.parametrize("step", [1, 1000, 10**15])
+def test_ticks_past_the_long_range_are_refused_naming_the_tick(name, step):
+    # Once a Python int past 2**63 - 1 became the double 2**63, every such tick took the
+    # one-step forecast of a model whose ticks end at 2**63 - 1.
+    model = _trained(MAKERS[name], _seasonal(), LONG_MAX - step * (N - 1), step)
+    assert model.last_time_updated == LONG_MAX
+    for k in range(1, 11):
+        tick = LONG_MAX + step * k
+        # A double past the range is named as the engine prints doubles.
+        for at, shown in ((tick, str(tick)), (np.uint64(tick), str(tick)), (float(tick), r"\S+")):
+            for ask in (model.forecast_at, model.error_at, lambda at: model.bounds_at(at, 0.9)):
+                with pytest.raises(EngineError, match=f"tick[= ]{shown} lies outside the 64-bit integer range"):
+                    ask(at)
+
+
+@pytest.mark.parametrize("name", ["hws", "arima", "arma", "bats", "auto"])
+@pytest.mark.parametrize("first", [1e-30, 1e-300, 5e-324])
+def test_a_tiny_first_value_forecasts_as_a_zero_does(name, first):
+    # A first value of 1e-300 once chose the scale of every value, 2**996, and the models'
+    # sums overflowed.
+    values = _seasonal()
+    values[0] = 0.0
+    zero = _trained(MAKERS[name], values)
+    values[0] = first
+    tiny = _trained(MAKERS[name], values)
+    for tick in range(N, N + 10, 3):
+        assert tiny.forecast_at(tick) == pytest.approx(zero.forecast_at(tick), rel=1e-9)
+        np.testing.assert_allclose(list(tiny.bounds_at(tick, 0.9)), list(zero.bounds_at(tick, 0.9)), rtol=1e-9)
 
 
 @pytest.mark.parametrize("name", MAKERS)

@@ -42,6 +42,12 @@ class ForecastModel {
     virtual bool initialized() const = 0;
     virtual void reset() = 0;
 
+    // Before the first fit: the largest finite magnitude among the values the model holds
+    // (0 when none), and every one of them multiplied by 2^shift. `Vosterin` moves its value
+    // scale with the largest value until the fit.
+    virtual double held_magnitude() const = 0;
+    virtual void rescale_held(int shift) = 0;
+
     virtual double forecast(long long h) const = 0;
     // v_h: the h-step error variance in units of the one-step variance (v_1 = 1).
     virtual double variance_factor(long long h) const = 0;

@@ -7,20 +7,27 @@ namespace tse::forecasting {
 
 // The power of two by which a model's values are multiplied before the model sees them, so
 // that its sums of squares neither overflow nor underflow (values near 1e+-300). Powers of
-// two scale exactly. Values within kBand binades of 1 are left as they are.
+// two scale exactly.
 //
-// The scale is chosen at the first finite non-zero value, which it brings into [1, 2), and
-// then kept: zeros and missing values look the same at every scale.
+// The scale follows the largest finite magnitude of the values the model takes before its
+// fit, which it brings into [1, 2), and is kept from the fit on. While that magnitude lies
+// within kBand binades of 1 the values are left as they are, so a tiny value among ordinary
+// ones changes nothing.
 class ValueScale {
   public:
     static constexpr int kBand = 128;
 
-    // The value the model sees; the first finite non-zero one fixes the scale.
-    double to_model(double value);
+    // Takes a value that arrives before the fit. Returns the power of two by which the values
+    // already held must be multiplied to stay on the scale (0 when it did not move).
+    int widen(double value);
+    // The value the model sees.
+    double to_model(double value) const;
     // A forecast, or a spread, of the model in the caller's units.
     double from_model(double value) const;
+    // Whether a finite value leaves the double range on the scale.
+    bool overflows(double value) const;
 
-    // null while no scale is chosen, else the exponent.
+    // null while no finite non-zero value was taken, else the exponent.
     Json state() const;
     // Restores state(). A text written before scales existed has none (`json` is nullptr):
     // its model took the values as they are.

@@ -63,6 +63,9 @@ class Vosterin {
     void apply(long long tick, double value, bool on_a_copy);
     // Refuses loaded tick counters that disagree with one another.
     void check_counters() const;
+    // Widens a loaded scale to the values the unfitted model holds: a text whose scale was
+    // taken from its first value may hold larger ones.
+    void cover_held_values();
 
     std::unique_ptr<ForecastModel> model_;
     // The model and the tracker work on scaled values; forecasts and spreads are scaled back.
