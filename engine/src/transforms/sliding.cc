@@ -32,15 +32,27 @@ struct CompensatedSum {
 // The power of two a window's sums are kept at: they sum its values times 2^-exponent, so that
 // values near the ends of the double range neither overflow nor underflow them, and their
 // answers scale back exactly.
-struct Scale {
-    double down = 1.0, up = 1.0;  // 2^-exponent and 2^exponent
-
-    // The scale that brings `largest` (finite) near 1 when it lies far from it, as the plain
-    // reducers scale; 2^1022 is the most a value is scaled up, so that both factors are doubles.
-    static Scale of(double largest) {
+class Scale {
+  public:
+    // Keeps the present scale while it brings `largest` within the reach where the plain
+    // reducers leave values as they are (most windows need no other, and the answers do not
+    // depend on which one holds); otherwise moves to the scale that brings it near 1, or none
+    // for 0 or an infinity. 2^1022 is the most a value is scaled up, so that both factors are
+    // doubles.
+    void fit(double largest) {
+        const double scaled = largest * down_;
+        if (scaled >= kLeastKept && scaled <= 1.0 / kLeastKept) return;
         const int exponent = std::max(numeric::scale_exponent(largest), -1022);
-        return {std::ldexp(1.0, -exponent), std::ldexp(1.0, exponent)};
+        down_ = std::ldexp(1.0, -exponent);
+        up_ = std::ldexp(1.0, exponent);
     }
+    double down() const { return down_; }  // 2^-exponent
+    double up() const { return up_; }      // 2^exponent
+
+  private:
+    // Where the plain reducers start to scale values.
+    inline static const double kLeastKept = std::ldexp(1.0, -numeric::kScaleReach);
+    double down_ = 1.0, up_ = 1.0;
 };
 
 // What a window holds of the sums: its present values' count and largest magnitude (unscaled),
@@ -64,7 +76,7 @@ class MomentWindow {
         if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
         if (from > mid_ || from == hi_) rebuild(from, to);
         Running back = back_;  // a local the compiler need not write back after each value
-        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down, shift_);
+        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down(), shift_);
         back_ = back;
         lo_ = from, hi_ = to;
     }
@@ -96,25 +108,27 @@ class MomentWindow {
         }
     };
 
-    // [from, hi) moves in front and the sums start anew, at the scale of the largest finite
-    // value of [from, to), the window about to be read; the shift is the mean of its finite
-    // values.
+    // [from, hi) moves in front and the sums start anew, at the scale of [from, to), the window
+    // about to be read: of the largest magnitude the sums hold from `from` on (from `mid` on,
+    // once `from` has passed it) and of the values that enter. The shift is the mean of the
+    // window's finite values.
     void rebuild(std::size_t from, std::size_t to) {
-        double largest = 0.0;
-        for (std::size_t i = from; i < to; ++i)
-            if (std::isfinite(x_[i])) largest = std::max(largest, std::fabs(x_[i]));
-        scale_ = Scale::of(largest);
+        double largest = from < hi_ ? back_.largest : 0.0;
+        if (from < mid_) largest = std::max(largest, front_[from - first_].largest);
+        for (std::size_t i = std::max(from, hi_); i < to; ++i)
+            largest = std::max(largest, std::fabs(x_[i]));
+        scale_.fit(largest);
         if (keep_squares) {
             CompensatedSum total;
             std::size_t finite = 0;
             for (std::size_t i = from; i < to; ++i)
-                if (std::isfinite(x_[i])) total.add(x_[i] * scale_.down), ++finite;
+                if (std::isfinite(x_[i])) total.add(x_[i] * scale_.down()), ++finite;
             shift_ = finite ? total.value() / static_cast<double>(finite) : 0.0;
         }
         front_.resize(hi_ - from);
         Running suffix;
         for (std::size_t i = hi_; i-- > from;) {
-            suffix.add(x_[i], scale_.down, shift_);
+            suffix.add(x_[i], scale_.down(), shift_);
             front_[i - from] = {suffix.present, suffix.largest, suffix.sum.value(),
                                 suffix.squares.value()};
         }
@@ -169,15 +183,14 @@ class ExtremeWindow {
 
 using FromScratch = std::function<double(std::size_t)>;
 
-// Whether plain sums of `n` values of magnitude up to `largest` (and, with `squares`, of
+// Whether plain sums of `n` values of magnitude up to `largest`, not 0 (and, with `squares`, of
 // their squared distances from their mean) can neither overflow nor lose digits to underflow,
 // in whatever order they are added. The underflow that matters is the squares': short of none,
 // the narrowest spread of such values is about an ulp of the largest, 2^-52 of it, and its
-// square, with room for the values' count, stays a normal double from 2^-400 up; sums of
-// values that large keep every digit too.
+// square, with room for the values' count, stays a normal double from 2^-400 up; nothing
+// that counts in sums of values that large falls into the subnormals either.
 bool sums_hold(std::size_t n, double largest, bool squares) {
     const double count = static_cast<double>(n);
-    if (largest == 0.0) return true;
     if (!(largest >= 0x1p-400)) return false;
     return squares ? largest * largest * count <= 0x1p1018 : largest * count <= 0x1p1022;
 }
@@ -199,17 +212,20 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
             out[i] = kNaN;
             continue;
         }
-        if (std::isinf(sums.largest)) {
-            out[i] = from_scratch(i);
-            continue;
-        }
-        // At the window's own scale the sums hold whatever its finite values.
-        if (!sums_hold(sums.present, sums.largest * window.scale().down, deviation)) {
+        // Only a window of zeros needs no look: scaled, a tiny largest value may round to 0.
+        if (sums.largest != 0.0 &&
+            !sums_hold(sums.present, sums.largest * window.scale().down(), deviation)) {
+            // An infinity among the values; otherwise the sums start afresh at the window's own
+            // scale, where they hold whatever its finite values.
+            if (std::isinf(sums.largest)) {
+                out[i] = from_scratch(i);
+                continue;
+            }
             window.restart();
             sums = window.sums();
         }
         if (!deviation) {
-            out[i] = (kind == Slide::Sum ? sums.sum : sums.sum / n) * window.scale().up;
+            out[i] = (kind == Slide::Sum ? sums.sum : sums.sum / n) * window.scale().up();
         } else {
             // The squares about the mean, when the shifted sums cancel little enough to give
             // them to full precision; otherwise the shift moves to the window's own mean.
@@ -222,7 +238,8 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
                 window.restart();
                 m2 = about_mean(window.sums());
             }
-            out[i] = std::isnan(m2) ? from_scratch(i) : std::sqrt(m2 / (n - 1)) * window.scale().up;
+            out[i] =
+                std::isnan(m2) ? from_scratch(i) : std::sqrt(m2 / (n - 1)) * window.scale().up();
         }
     }
 }

@@ -211,6 +211,13 @@ TEST(SlidingReducers, ForgetLargeAndOverflowingValuesOnceTheyLeave) {
                  x[i] = std::pow(10.0, i < 150 ? -300.0 + 4.0 * i : 896.0 - 4.0 * i) * u();
              return x;
          }},
+        {"runs at 1e200 and at 1e-200",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i)
+                 x[i] = (i / 37 % 2 ? 1e-200 : 1e200) * (1.5 + u());
+             return x;
+         }},
         {"sums that overflow, then ordinary values",
          [big](const Draw &u) {
              std::vector<double> x = {1.5e308, 1.5e308};
