@@ -46,18 +46,17 @@ def _exact(values, statistic, window=WINDOW):
 
 
 CASES = [
-    # (values, reducer, exact statistic, scales)
-    (LEVEL, reducers.standard_deviation, "variance", (1.0, 1e-150, 1e160, 1e305)),
-    (NOISE, reducers.sum, "sum", (1.0, 1e-150, 1e160, 1e305)),
-    (NOISE, reducers.average, "average", (1.0, 1e-150, 1e160, 1e305)),
-    (ULPS, reducers.standard_deviation, "variance", (1.0,)),
+    # (name, values, reducer, exact statistic, scales)
+    ("deviation", LEVEL, reducers.standard_deviation, "variance", (1.0, 1e-150, 1e160, 1e305)),
+    ("sum", NOISE, reducers.sum, "sum", (1.0, 1e-150, 1e160, 1e305)),
+    ("average", NOISE, reducers.average, "average", (1.0, 1e-150, 1e160, 1e305)),
+    ("deviation-ulps-2^-479", ULPS, reducers.standard_deviation, "variance", (1.0,)),
 ]
 
 
 @pytest.mark.parametrize(
     "values, make, statistic, scale",
-    [(values, make, statistic, scale) for values, make, statistic, scales in CASES for scale in scales],
-    ids=[f"{statistic}-{'ulps' if values is ULPS else scale}" for values, _, statistic, scales in CASES for scale in scales],
+    [pytest.param(v, m, s, scale, id=f"{name}-x{scale:g}") for name, v, m, s, scales in CASES for scale in scales],
 )
 def test_sliding_reductions_are_exact_at_every_scale(values, make, statistic, scale):
     scaled = values * scale
@@ -80,13 +79,14 @@ def test_sliding_reductions_are_exact_at_every_scale(values, make, statistic, sc
 @pytest.mark.parametrize(
     "values, make, k",
     [
-        (LEVEL, reducers.standard_deviation, -1000),  # squares underflow
-        (LEVEL, reducers.standard_deviation, -500),
-        (LEVEL, reducers.standard_deviation, 500),  # squares overflow
-        (LEVEL, reducers.standard_deviation, 1000),
-        (NOISE, reducers.sum, 1016),  # the largest magnitude times the window overflows
-        (NOISE, reducers.average, 1016),
-        (NOISE, reducers.sum, -1000),
+        pytest.param(LEVEL, reducers.standard_deviation, -1000, id="deviation-squares-underflow-2^-1000"),
+        pytest.param(LEVEL, reducers.standard_deviation, -500, id="deviation-squares-underflow-2^-500"),
+        pytest.param(LEVEL, reducers.standard_deviation, 500, id="deviation-squares-overflow-2^500"),
+        pytest.param(LEVEL, reducers.standard_deviation, 1000, id="deviation-squares-overflow-2^1000"),
+        # The largest magnitude times the window overflows; the sums themselves do not.
+        pytest.param(NOISE, reducers.sum, 1016, id="sum-2^1016"),
+        pytest.param(NOISE, reducers.average, 1016, id="average-2^1016"),
+        pytest.param(NOISE, reducers.sum, -1000, id="sum-2^-1000"),
     ],
 )
 def test_sliding_reductions_at_power_of_two_scales_are_the_scaled_answers(values, make, k):
