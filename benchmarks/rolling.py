@@ -10,7 +10,14 @@ same windows, whose values must equal the engine's (and sampled windows NumPy's)
 - tumbling windows ``segment(100, 100)``: average and max against ``rolling(100, step=100)``
   (which computes only those windows), target at most 1 times pandas' time.
 
-Each figure is the best of five runs per side, taken in turns.
+Each figure is the best of five runs per side, taken in turns; pandas' version is printed beside
+its figure (the project pins 1.5.3; later versions time differently).
+
+A second table times sliding standard deviations (of a wandering level) and sums (of zero-mean
+noise) over 200,000 points with windows of 5,000 and 10,000 on the same values times 1, 1e-150,
+1e160 and 1e305, where squares or sums of plain doubles underflow or overflow: target at most 2
+times the time at scale 1. The answers
+must be the ones at scale 1 times the scale, up to what rounding the scaled values moves them.
 """
 
 import os
@@ -29,6 +36,17 @@ N = 1_000_000
 WINDOW = 100
 REPEATS = 5
 
+SCALED_N = 200_000
+SCALED_WINDOWS = (5_000, 10_000)
+SCALES = (1.0, 1e-150, 1e160, 1e305)
+SCALED_REPEATS = 3
+# (name, reducer, values): the deviation of a wandering level; the sum of zero-mean noise, whose
+# window sums stay finite at 1e305.
+SCALED_REDUCERS = [
+    ("standard deviation", reducers.standard_deviation, lambda rng: 1000.0 + np.cumsum(rng.normal(size=SCALED_N))),
+    ("sum", reducers.sum, lambda rng: rng.normal(size=SCALED_N)),
+]
+
 CASES = [
     # (name, step, reducer, pandas statistic, target); the step is also pandas' step
     ("sliding segment(100, 1) average", 1, reducers.average, "mean", 2.0),
@@ -38,9 +56,9 @@ CASES = [
 ]
 
 
-def engine_rolling(tsc, series, step, reducer):
+def engine_rolling(tsc, series, step, reducer, window=WINDOW):
     reduce = reducer()
-    batches = Rivolet(tsc, series.toStream()).segment(WINDOW, step)
+    batches = Rivolet(tsc, series.toStream()).segment(window, step)
     return np.concatenate([batch.transform(reduce).to_numpy()[1] for batch in batches])
 
 
@@ -55,11 +73,39 @@ def in_turns(engine, peer):
     return engine_s, engine_result, peer_s, peer_result
 
 
+def engine_series(tsc, values):
+    return tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(_engine.java_list(values.tolist()))
+
+
+def at_scales(tsc, rng):
+    """Times sliding reductions of the same values at every scale; the verdicts, scale against 1."""
+    print(f"\n{SCALED_N:,} points, sliding windows at scales {', '.join(f'{s:g}' for s in SCALES)}")
+    verdicts = []
+    for name, reducer, make_values in SCALED_REDUCERS:
+        values = make_values(rng)
+        for window in SCALED_WINDOWS:
+            at_one = seconds_at_one = None
+            for scale in SCALES:
+                series = engine_series(tsc, values * scale)
+                got, seconds = timed(partial(engine_rolling, tsc, series, 1, reducer, window), SCALED_REPEATS)
+                if at_one is None:
+                    at_one, seconds_at_one = got, seconds
+                # Each scaled value rounds by at most an ulp: a sum that cancels moves by that much
+                # of its window's magnitude.
+                atol = 1e-15 * window * np.abs(values).max()
+                np.testing.assert_allclose(got / scale, at_one, rtol=1e-12, atol=atol)
+                ratio = seconds / seconds_at_one
+                print(f"{name:18s} window {window:6,} scale {scale:<6g} engine {seconds:8.4f} s   ratio {ratio:6.2f}")
+                if scale != 1.0:
+                    verdicts.append((f"{name} window {window} scale {scale:g} / scale 1", ratio, 2.0))
+    return verdicts
+
+
 def main():
     tsc = get_or_create()
     rng = np.random.default_rng(7)
     values = 1000.0 + np.cumsum(rng.normal(size=N))
-    series = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries.list(_engine.java_list(values.tolist()))
+    series = engine_series(tsc, values)
     # pandas' windows with a step end at multiples of it: one value in front makes them end
     # where the engine's tumbling windows do.
     frames = {1: pd.Series(values), WINDOW: pd.Series(np.concatenate([[np.nan], values]))}
@@ -86,8 +132,9 @@ def main():
         ]
         np.testing.assert_allclose(got[sample], exact, rtol=1e-12)
         ratio = engine_s / peer_s
-        print(f"{name:46s} engine {engine_s:8.4f} s   pandas {peer_s:8.4f} s   ratio {ratio:6.2f}")
-        verdicts.append((f"{name} engine / pandas", ratio, target))
+        print(f"{name:46s} engine {engine_s:8.4f} s   pandas {pd.__version__} {peer_s:8.4f} s   ratio {ratio:6.2f}")
+        verdicts.append((f"{name} engine / pandas {pd.__version__}", ratio, target))
+    verdicts += at_scales(tsc, rng)
     for name, ratio, target in verdicts:
         report(name, ratio, target, at_most=True)
 

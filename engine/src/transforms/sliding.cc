@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "tse/numeric/scaling.h"
+
 namespace tse::transforms {
 
 using collections::ValueColumn;
@@ -27,8 +29,34 @@ struct CompensatedSum {
     double value() const { return sum + carry; }
 };
 
-// What a window holds of the sums: its present values' count and largest magnitude, and the
-// sums of their distances from a shift (and of the squares of those).
+// The power of two a window's sums are kept at: they sum its values times 2^-exponent, so that
+// values near the ends of the double range neither overflow nor underflow them, and their
+// answers scale back exactly.
+class Scale {
+  public:
+    // Keeps the present scale while it brings `largest` within the reach where the plain
+    // reducers leave values as they are (most windows need no other, and the answers do not
+    // depend on which one holds); otherwise moves to the scale that brings it near 1, or none
+    // for 0 or an infinity. 2^1022 is the most a value is scaled up, so that both factors are
+    // doubles.
+    void fit(double largest) {
+        const double scaled = largest * down_;
+        if (scaled >= kLeastKept && scaled <= 1.0 / kLeastKept) return;
+        const int exponent = std::max(numeric::scale_exponent(largest), -1022);
+        down_ = std::ldexp(1.0, -exponent);
+        up_ = std::ldexp(1.0, exponent);
+    }
+    double down() const { return down_; }  // 2^-exponent
+    double up() const { return up_; }      // 2^exponent
+
+  private:
+    // Where the plain reducers start to scale values.
+    inline static const double kLeastKept = std::ldexp(1.0, -numeric::kScaleReach);
+    double down_ = 1.0, up_ = 1.0;
+};
+
+// What a window holds of the sums: its present values' count and largest magnitude (unscaled),
+// and the sums of their scaled distances from a shift (and of the squares of those).
 struct WindowSums {
     std::size_t present = 0;
     double largest = 0.0, sum = 0.0, squares = 0.0;
@@ -38,7 +66,7 @@ struct WindowSums {
 // nothing that has left the window lingers in their rounding: the window is split at `mid`;
 // each position before it holds the sums from itself up to `mid` (built once, right to left),
 // and the positions from `mid` on are summed as they enter. When the window's start passes
-// `mid`, what it still holds moves in front.
+// `mid`, what it still holds moves in front, at the scale of the window about to be read.
 template <bool keep_squares>
 class MomentWindow {
   public:
@@ -48,12 +76,15 @@ class MomentWindow {
         if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
         if (from > mid_ || from == hi_) rebuild(from, to);
         Running back = back_;  // a local the compiler need not write back after each value
-        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], shift_);
+        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down(), shift_);
         back_ = back;
         lo_ = from, hi_ = to;
     }
-    // Starts afresh from the present window, shifted by its mean when squares are kept.
+    // Starts afresh from the present window, at its scale, shifted by its mean when squares
+    // are kept.
     void restart() { rebuild(lo_, hi_); }
+
+    const Scale &scale() const { return scale_; }
 
     WindowSums sums() const {
         const WindowSums f = lo_ < mid_ ? front_[lo_ - first_] : WindowSums{};
@@ -67,30 +98,37 @@ class MomentWindow {
         double largest = 0.0;
         CompensatedSum sum, squares;
         // A missing value adds nothing, without a branch.
-        void add(double v, double shift) {
+        void add(double v, double down, double shift) {
             const bool here = v == v;
             present += here;
             largest = std::max(largest, std::fabs(v));  // false against NaN: kept
-            const double d = here ? v - shift : 0.0;
+            const double d = here ? v * down - shift : 0.0;
             sum.add(d);
             if (keep_squares) squares.add(d * d);
         }
     };
 
-    // [from, hi) moves in front and the sums start anew; the shift is the mean of the finite
-    // values of [from, to), the window about to be read.
+    // [from, hi) moves in front and the sums start anew, at the scale of [from, to), the window
+    // about to be read: of the largest magnitude the sums hold from `from` on (from `mid` on,
+    // once `from` has passed it) and of the values that enter. The shift is the mean of the
+    // window's finite values.
     void rebuild(std::size_t from, std::size_t to) {
+        double largest = from < hi_ ? back_.largest : 0.0;
+        if (from < mid_) largest = std::max(largest, front_[from - first_].largest);
+        for (std::size_t i = std::max(from, hi_); i < to; ++i)
+            largest = std::max(largest, std::fabs(x_[i]));
+        scale_.fit(largest);
         if (keep_squares) {
             CompensatedSum total;
             std::size_t finite = 0;
             for (std::size_t i = from; i < to; ++i)
-                if (std::isfinite(x_[i])) total.add(x_[i]), ++finite;
+                if (std::isfinite(x_[i])) total.add(x_[i] * scale_.down()), ++finite;
             shift_ = finite ? total.value() / static_cast<double>(finite) : 0.0;
         }
         front_.resize(hi_ - from);
         Running suffix;
         for (std::size_t i = hi_; i-- > from;) {
-            suffix.add(x_[i], shift_);
+            suffix.add(x_[i], scale_.down(), shift_);
             front_[i - from] = {suffix.present, suffix.largest, suffix.sum.value(),
                                 suffix.squares.value()};
         }
@@ -101,6 +139,7 @@ class MomentWindow {
 
     const double *x_;
     std::size_t first_ = 0, lo_ = 0, mid_ = 0, hi_ = 0;
+    Scale scale_;
     double shift_ = 0.0;
     std::vector<WindowSums> front_;  // position first_ + k holds the sums of [first_ + k, mid_)
     Running back_;                   // the sums of [mid_, hi_)
@@ -144,18 +183,22 @@ class ExtremeWindow {
 
 using FromScratch = std::function<double(std::size_t)>;
 
-// Whether plain sums of `n` values of magnitude up to `largest` (and, with `squares`, of
+// Whether plain sums of `n` values of magnitude up to `largest`, not 0 (and, with `squares`, of
 // their squared distances from their mean) can neither overflow nor lose digits to underflow,
-// in whatever order they are added.
+// in whatever order they are added. The underflow that matters is the squares': short of none,
+// the narrowest spread of such values is about an ulp of the largest, 2^-52 of it, and its
+// square, with room for the values' count, stays a normal double from 2^-400 up; nothing
+// that counts in sums of values that large falls into the subnormals either.
 bool sums_hold(std::size_t n, double largest, bool squares) {
     const double count = static_cast<double>(n);
-    if (!squares) return largest * count <= 0x1p1022;
-    return largest * largest * count <= 0x1p1018 && (largest == 0.0 || largest >= 0x1p-480);
+    if (!(largest >= 0x1p-400)) return false;
+    return squares ? largest * largest * count <= 0x1p1018 : largest * count <= 0x1p1022;
 }
 
-// Windows [first, end) of one base of doubles `x`, by the moments. A window whose values could
-// overflow (or, for the deviation, underflow) the sums, an infinity among them, is reduced from
-// scratch, so that it gets exactly what the plain reducer makes of such values.
+// Windows [first, end) of one base of doubles `x`, by the moments. The sums are kept at a scale
+// that suits the window (they start afresh at the window's own scale when it no longer does), so
+// they neither overflow nor underflow; a window with an infinity among its values is reduced
+// from scratch, so that it gets exactly what the plain reducer makes of it.
 template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
@@ -163,14 +206,26 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
     for (std::size_t i = first; i < end; ++i) {
         const Windows::Span &s = w.span(i);
         window.move_to(s.from, s.to);
-        const WindowSums sums = window.sums();
+        WindowSums sums = window.sums();
         const double n = static_cast<double>(sums.present);
         if (sums.present <= (deviation ? 1u : 0u)) {
             out[i] = kNaN;
-        } else if (!sums_hold(sums.present, sums.largest, deviation)) {
-            out[i] = from_scratch(i);
-        } else if (!deviation) {
-            out[i] = kind == Slide::Sum ? sums.sum : sums.sum / n;
+            continue;
+        }
+        // Only a window of zeros needs no look: scaled, a tiny largest value may round to 0.
+        if (sums.largest != 0.0 &&
+            !sums_hold(sums.present, sums.largest * window.scale().down(), deviation)) {
+            // An infinity among the values; otherwise the sums start afresh at the window's own
+            // scale, where they hold whatever its finite values.
+            if (std::isinf(sums.largest)) {
+                out[i] = from_scratch(i);
+                continue;
+            }
+            window.restart();
+            sums = window.sums();
+        }
+        if (!deviation) {
+            out[i] = (kind == Slide::Sum ? sums.sum : sums.sum / n) * window.scale().up();
         } else {
             // The squares about the mean, when the shifted sums cancel little enough to give
             // them to full precision; otherwise the shift moves to the window's own mean.
@@ -183,7 +238,8 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
                 window.restart();
                 m2 = about_mean(window.sums());
             }
-            out[i] = std::isnan(m2) ? from_scratch(i) : std::sqrt(m2 / (n - 1));
+            out[i] =
+                std::isnan(m2) ? from_scratch(i) : std::sqrt(m2 / (n - 1)) * window.scale().up();
         }
     }
 }

@@ -1,6 +1,7 @@
 // Reducers that slide along the windows of a segmentation give, in one pass, what reducing
 // each window from scratch gives: missing values, infinities, constant runs, large levels,
-// ties and gaps in ticks, windows across the blocks a stream hands on.
+// values near the ends of the double range, ties and gaps in ticks, windows across the blocks a
+// stream hands on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +51,10 @@ const std::vector<Data> kData = {
      [](std::size_t i) { return i >= 150 && i < 330 ? 1e9 + 0.5 : 1e9 + wave(i); }, plain_tick},
     {"a ramp far from zero", 500, [](std::size_t i) { return 1e6 + 1e3 * i + wave(i); },
      plain_tick},
+    {"missing values at 1e-150", 600,
+     [](std::size_t i) { return i % 7 == 3 ? kNaN : 1e-150 * wave(i); }, plain_tick},
+    {"infinities at 1e160", 300,
+     [](std::size_t i) { return i == 50 ? -kInf : 1e160 * (100.0 + wave(i)); }, plain_tick},
     {"ties and gaps in ticks", 400, wave, tied_tick},
     {"across stream blocks", 70000, wave, plain_tick},
 };
@@ -199,6 +204,20 @@ TEST(SlidingReducers, ForgetLargeAndOverflowingValuesOnceTheyLeave) {
              for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::pow(10.0, 30.0 - 0.2 * i) * u();
              return x;
          }},
+        {"magnitudes rising from 1e-300 to 1e296 and falling back",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i)
+                 x[i] = std::pow(10.0, i < 150 ? -300.0 + 4.0 * i : 896.0 - 4.0 * i) * u();
+             return x;
+         }},
+        {"runs at 1e200 and at 1e-200",
+         [](const Draw &u) {
+             std::vector<double> x(300);
+             for (std::size_t i = 0; i < x.size(); ++i)
+                 x[i] = (i / 37 % 2 ? 1e-200 : 1e200) * (1.5 + u());
+             return x;
+         }},
         {"sums that overflow, then ordinary values",
          [big](const Draw &u) {
              std::vector<double> x = {1.5e308, 1.5e308};
@@ -230,9 +249,10 @@ TEST(SlidingReducers, ForgetLargeAndOverflowingValuesOnceTheyLeave) {
     ASSERT_EQ(sums->size(), expected_sums.size());
     for (std::size_t i = 0; i < expected_sums.size(); ++i) {
         EXPECT_DOUBLE_EQ(sums->value(i).as_double(), expected_sums[i]) << "window " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_DOUBLE_EQ(averages->value(i).as_double(), expected_sums[i] / 3)
                 << "window " << i;
+        }
     }
     EXPECT_GE(averages->value(0).as_double(), 1e308);
 }
