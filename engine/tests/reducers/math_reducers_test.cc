@@ -134,6 +134,34 @@ TEST(UnaryReducers, SumsOverTicksAndChangesMatchTheirReferences) {
     expect_reductions(cases, *c);
 }
 
+// Products of a value beyond the scaling reach with ordinary ones, worked by hand in powers of
+// two: each is rounded as plain double arithmetic with an unbounded exponent rounds it.
+TEST(UnaryReducers, ProductsBeyondTheReachKeepTheOrdinaryOnes) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const auto c3 = [](const std::vector<double> &x, long long lag) {
+        return reducers::math::c3(lag)->reduce(*doubles(x)).as_double();
+    };
+    EXPECT_EQ(c3({1, 2, 0x1p900, 3, 4, 5, 6}, 1), 0x1p902);  // (2 + 6 + 12) 2^900 / 5
+    EXPECT_EQ(c3({0x1p400, -0x1p400, 3}, 0), 9.0);           // the cubes cancel beyond the top
+    EXPECT_TRUE(std::isnan(c3({kNan, 1, 0x1p900, 2}, 0)));
+    struct Case {
+        std::vector<double> a, b, expected;
+    };
+    const std::vector<Case> cases = {
+        {{0x1p900, 1, 2, 3}, {0x1p300, 1, 1, 1}, {kInf, 0x1p900, 0x1p900, 0x1p900, 6, 5, 3}},
+        {{kNan, 0x1p900, 1}, {0x1p300, 1}, {kNan, kNan, 0x1p900, 1}},
+    };
+    for (const auto &c : cases) {
+        const auto out = reducers::math::convolve_wide(c.a, c.b);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (std::size_t k = 0; k < out.size(); ++k)
+            if (std::isnan(c.expected[k]))
+                EXPECT_TRUE(std::isnan(out[k])) << k;
+            else
+                EXPECT_EQ(out[k], c.expected[k]) << k;
+    }
+}
+
 TEST(UnaryReducers, HistogramsCountEqualWidthBucketsWithTheLastClosed) {
     const auto c = doubles({0.0, 1.0, 1.999, 2.0, 5.0, 10.0, 10.5, -0.1, kNan, 7.5});
     const auto counts = reducers::math::histogram(0.0, 10.0, 5, false)->reduce(*c).as_list();
