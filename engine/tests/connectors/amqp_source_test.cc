@@ -128,14 +128,15 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         AmqpPublisher stored(server.port());
         stored.declare(queue, /*durable=*/true);
         stored.publish_stored(queue, payloads, ids);
-        bool crashed = false;
-        auto f = std::make_shared<TickFunction>([&](const Value &v) {
-            if (v.as_long() == n / 2 && !crashed) crashed = server.crash();
+        // The series reads on after this returns: the function owns what it uses.
+        const auto crashed = std::make_shared<bool>(false);
+        auto f = std::make_shared<TickFunction>([&server, n, crashed](const Value &v) {
+            if (v.as_long() == n / 2 && !*crashed) *crashed = server.crash();
             return v;
         });
         auto s = quevo_series(host, queue, 10 * n, f);
         expect_failure([&] { s->collect(); }, ErrorKind::IO, {host});
-        EXPECT_TRUE(crashed);
+        EXPECT_TRUE(*crashed);
         EXPECT_TRUE(server.start());
         return std::make_pair(s, AmqpPublisher(server.port()).ready(queue));
     };
