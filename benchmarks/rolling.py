@@ -16,8 +16,8 @@ its figure (the project pins 1.5.3; later versions time differently).
 A second table times sliding standard deviations (of a wandering level) and sums (of zero-mean
 noise) over 200,000 points with windows of 5,000 and 10,000 on the same values times 1, 1e-150,
 1e160 and 1e305, where squares or sums of plain doubles underflow or overflow: target at most 2
-times the time at scale 1. The answers
-must be the ones at scale 1 times the scale, up to what rounding the scaled values moves them.
+times the time at scale 1. The answers must be the ones at scale 1 times the scale, up to what
+rounding the scaled values moves them.
 """
 
 import os
