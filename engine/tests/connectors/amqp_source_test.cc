@@ -128,6 +128,9 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         }
         publisher.declare("c", /*durable=*/true);
         publisher.publish_stored("c", payloads, ids);
+        // The server answers a durable declaration before the outcome is in its log on disk:
+        // a crash before that would lose the queue with its messages.
+        ASSERT_TRUE(server.sync()) << "the test AMQP server did not write its log";
         bool crashed = false;
         auto f = std::make_shared<TickFunction>([&](const Value &v) {
             if (v.as_long() == n / 2 && !crashed) crashed = server.crash();
