@@ -32,6 +32,8 @@ class AmqpTestServer {
     }
     bool started() const { return started_; }
     int port() const { return port_; }
+    // Returns once the server's log is on disk, with every declaration it has answered.
+    bool sync() { return std::system((script() + " sync " + dir_).c_str()) == 0; }
     // Kills the server as a crash would; `start` starts it again on what it kept on disk.
     bool crash() { return std::system((script() + " crash " + dir_).c_str()) == 0; }
     bool start() { return std::system((script() + " start " + dir_ + " " + ports_).c_str()) == 0; }

@@ -128,6 +128,9 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         AmqpPublisher stored(server.port());
         stored.declare(queue, /*durable=*/true);
         stored.publish_stored(queue, payloads, ids);
+        // The server answers a durable declaration before the outcome is in its log on disk:
+        // a crash before that would lose the queue with its messages.
+        EXPECT_TRUE(server.sync()) << "the test AMQP server did not write its log";
         // The series reads on after this returns: the function owns what it uses.
         const auto crashed = std::make_shared<bool>(false);
         auto f = std::make_shared<TickFunction>([&server, n, crashed](const Value &v) {
