@@ -46,6 +46,13 @@ struct TailAllocator {
     char **at;
 };
 
+// A collection counts one level above its deepest value toward the nesting limit: printing,
+// comparing and freeing it walk its values.
+ObservationCollection::Ptr counted(ObservationCollection::Ptr c, std::size_t deepest_value) {
+    c->hold_depth(deepest_value, "collection");
+    return c;
+}
+
 }  // namespace
 
 bool Observation::equals(const Object &other) const {
@@ -152,6 +159,17 @@ void ValueColumn::reserve(std::size_t n) {
     }
 }
 
+std::size_t ValueColumn::deepest() const {
+    if (form_ == Form::Windows) return windows_->deepest();
+    if (form_ != Form::Generic) return 0;
+    std::size_t out = 0;
+    for (const Value &v : values_) {
+        out = std::max(out, nesting_of(v));
+        if (out > kMaxNesting) break;
+    }
+    return out;
+}
+
 ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
     ValueColumn out;
     out.form_ = form_;
@@ -214,8 +232,9 @@ ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> 
     out->ticks_ = kept->data();
     out->size_ = kept->size();
     out->tick_keeper_ = std::move(kept);
+    const std::size_t deepest = values.deepest();
     out->values_ = std::make_shared<const ValueColumn>(std::move(values));
-    return out;
+    return counted(std::move(out), deepest);
 }
 
 ObservationCollection::Ptr ObservationCollection::copied(const long long *ticks,
@@ -238,7 +257,7 @@ ObservationCollection::Ptr ObservationCollection::copied(const long long *ticks,
     // Not owning: the column lies in the collection itself.
     out->values_ =
         std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
-    return out;
+    return counted(std::move(out), 0);
 }
 
 ObservationCollection::Ptr ObservationCollection::empty(std::shared_ptr<const TRS> trs) {
@@ -325,11 +344,12 @@ ObservationCollection::Ptr ObservationCollection::slice(std::size_t from, std::s
     out->viewed_ = ValueColumn::viewing(values_->doubles().data() + from, to - from);
     out->values_ =
         std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
-    return out;
+    return counted(std::move(out), 0);
 }
 
 ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const TRS> trs) const {
-    return derived(0, shared_values(), std::move(trs));
+    // The same values: as deep as this collection, one level above them.
+    return counted(derived(0, shared_values(), std::move(trs)), nesting() - 1);
 }
 
 ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
@@ -342,7 +362,9 @@ ObservationCollection::Ptr ObservationCollection::with_values_from(std::size_t f
         fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ",
              size() - std::min(from, size()), " ticks");
     values.shrink_to_fit();
-    return derived(from, std::make_shared<const ValueColumn>(std::move(values)), trs_);
+    const std::size_t deepest = values.deepest();
+    return counted(derived(from, std::make_shared<const ValueColumn>(std::move(values)), trs_),
+                   deepest);
 }
 
 bool ObservationCollection::equals(const Object &other) const {
@@ -379,6 +401,7 @@ std::size_t ObservationCollection::held_bytes() const {
 }
 
 void CollectionBuilder::add(long long tick, Value value) {
+    hold(value, "ObservationCollectionBuilder.add");
     ticks_.push_back(tick);
     values_.push_back(std::move(value));
 }

@@ -285,13 +285,16 @@ MultiSeries::Ptr one_value(const Value &v) {
 }  // namespace
 
 TEST(NestedValues, ReadersAndWritersRefuseDepthBeyondOneLimit) {
-    // Values as deep as the limit travel through files and print.
-    for (const Value &deepest : {nested_lists(kMaxNesting), nested_records(kMaxNesting)}) {
-        EXPECT_EQ(nesting_of(deepest), kMaxNesting);
+    // Values as deep as the limit print; in a series, where their observation is one level
+    // more, values one level less travel through files.
+    const std::size_t deepest_held = kMaxNesting - kObservationLevel;
+    for (const Value &deepest : {nested_lists(deepest_held), nested_records(deepest_held)}) {
+        EXPECT_EQ(nesting_of(deepest), deepest_held);
         const auto back = read_object_file_text(object_file_text(*one_value(deepest)));
         EXPECT_EQ(back->get(Record::Key{1LL})->collect()->value(0), deepest);
-        EXPECT_FALSE(value_text(deepest).empty());
     }
+    for (const Value &deepest : {nested_lists(kMaxNesting), nested_records(kMaxNesting)})
+        EXPECT_FALSE(value_text(deepest).empty());
     const auto limit = "limit of " + std::to_string(kMaxNesting) + " levels";
     const auto json_limit = "limit of " + std::to_string(kMaxJsonNesting) + " levels";
     const std::string deep_lines = nested_text(100000, "[", "1", "]");
@@ -315,6 +318,20 @@ TEST(NestedValues, ReadersAndWritersRefuseDepthBeyondOneLimit) {
                  ("{\"k\":1,\"t\":1,\"v\":" + nested_text(kMaxNesting + 1, "[", "", "]") + "}"));
          },
          "line 2: lists and records nest deeper than the " + limit},
+        {"an object file value as deep as the limit, in its observation",
+         [] {
+             read_object_file_text(kObjectHeader + ("{\"k\":1,\"t\":1,\"v\":" +
+                                                    nested_text(kMaxNesting, "[", "", "]") + "}"));
+         },
+         "line 2: lists and records nest deeper than the " + limit},
+        {"a data-frame cell as deep as the limit, in its observation",
+         [] {
+             read_data_frame_json("[{\"x\":" + nested_text(kMaxNesting, "[", "", "]") + "}]",
+                                  std::nullopt, FrameColumn{"x", "object"}, nullptr);
+         },
+         "row 0, column 'x': lists and records nest deeper than the " + limit},
+        {"a series value as deep as the limit, in its observation",
+         [] { one_value(nested_lists(kMaxNesting)); }, limit},
         {"a model text", [&] { parse_json(deep_lines, "k-shape text"); },
          "k-shape text: the JSON nests deeper than the " + json_limit},
         {"a data-frame cell",
