@@ -14,10 +14,10 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:340."""
+    Bound at engine/gateway/values.cc:351."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:353."""
+    Bound at engine/gateway/values.cc:364."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -69,7 +69,7 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:340.
+    """Bound at engine/gateway/bind_mining.cc:338.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -77,37 +77,37 @@ class BexmoraModel(EngineObject):
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:342."""
+        Bound at engine/gateway/bind_mining.cc:340."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:344."""
+        Bound at engine/gateway/bind_mining.cc:342."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:267."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:292."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -131,7 +131,7 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:336.
+    """Bound at engine/gateway/bind_mining.cc:334.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -139,33 +139,33 @@ class CrebbolinModel(EngineObject):
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:338."""
+        Bound at engine/gateway/bind_mining.cc:336."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:267."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:292."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -247,150 +247,150 @@ class DescribeReducer(UnaryReducer):
         Bound at engine/gateway/bind_series.cc:517."""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:245.
+    """Bound at engine/gateway/bind_mining.cc:243.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:229."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:246."""
+        Bound at engine/gateway/bind_mining.cc:244."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:247."""
+        Bound at engine/gateway/bind_mining.cc:245."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:227."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:228."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:327.
+    """Bound at engine/gateway/bind_mining.cc:325.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:267."""
     @staticmethod
     def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:333."""
+        Bound at engine/gateway/bind_mining.cc:331."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:329."""
+        Bound at engine/gateway/bind_mining.cc:327."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:331."""
+        Bound at engine/gateway/bind_mining.cc:329."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:292."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:87.
+    """Bound at engine/gateway/bind_mining.cc:86.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:104."""
+        Bound at engine/gateway/bind_mining.cc:102."""
     def binaryMatchNormFrequencyLeft(self) -> int:
-        """The share of the left series that match.
+        """How many left series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:93."""
+        Bound at engine/gateway/bind_mining.cc:92."""
     def binaryMatchNormFrequencyRight(self) -> int:
-        """The share of the right series that match.
+        """How many right series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:95."""
+        Bound at engine/gateway/bind_mining.cc:94."""
     def coverageLeft(self) -> float:
-        """The share of the left observations the matches cover.
+        """The share of the left series that match.
 
         Bound at engine/gateway/bind_mining.cc:97."""
     def coverageRight(self) -> float:
-        """The share of the right observations the matches cover.
+        """The share of the right series that match.
 
-        Bound at engine/gateway/bind_mining.cc:99."""
+        Bound at engine/gateway/bind_mining.cc:98."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:88."""
+        Bound at engine/gateway/bind_mining.cc:87."""
     def lift(self) -> float:
         """How much more often the pattern matches on the left than on the right.
 
-        Bound at engine/gateway/bind_mining.cc:101."""
+        Bound at engine/gateway/bind_mining.cc:99."""
     def originalSizeLeft(self) -> int:
         """The number of series on the left.
 
-        Bound at engine/gateway/bind_mining.cc:90."""
+        Bound at engine/gateway/bind_mining.cc:89."""
     def originalSizeRight(self) -> int:
         """The number of series on the right.
 
-        Bound at engine/gateway/bind_mining.cc:91."""
+        Bound at engine/gateway/bind_mining.cc:90."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:103."""
+        Bound at engine/gateway/bind_mining.cc:101."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:254.
+    """Bound at engine/gateway/bind_mining.cc:252.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:229."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
+        Bound at engine/gateway/bind_mining.cc:253."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:227."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:228."""
 
 class DistanceReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:394.
+    """Bound at engine/gateway/bind_transforms.cc:398.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -398,74 +398,74 @@ class DistanceReducers(object):
     def dl(function: Any) -> BinaryReducer:
         """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
 
-        Bound at engine/gateway/bind_transforms.cc:395."""
+        Bound at engine/gateway/bind_transforms.cc:399."""
     @staticmethod
     def dtw(function: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:407."""
+        Bound at engine/gateway/bind_transforms.cc:411."""
     @staticmethod
     def itakuraParallelogramDtw(function: Any, constraint: Any, centerOffset: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping inside an Itakura parallelogram.
 
-        Bound at engine/gateway/bind_transforms.cc:421."""
+        Bound at engine/gateway/bind_transforms.cc:425."""
     @staticmethod
     def jaroWinkler() -> BinaryReducer:
         """A distance reducer: Jaro-Winkler.
 
-        Bound at engine/gateway/bind_transforms.cc:403."""
+        Bound at engine/gateway/bind_transforms.cc:407."""
     @staticmethod
     def manhattan(function: Any) -> BinaryReducer:
         """A distance reducer: Manhattan, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:430."""
+        Bound at engine/gateway/bind_transforms.cc:434."""
     @staticmethod
     def sakoeChibaDtw(function: Any, constraint: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping inside a Sakoe-Chiba band.
 
-        Bound at engine/gateway/bind_transforms.cc:413."""
+        Bound at engine/gateway/bind_transforms.cc:417."""
     @staticmethod
     def sbd() -> BinaryReducer:
         """A distance reducer: shape-based distance.
 
-        Bound at engine/gateway/bind_transforms.cc:405."""
+        Bound at engine/gateway/bind_transforms.cc:409."""
 
 class Double(object):
-    """Bound at engine/gateway/bind_transforms.cc:500.
+    """Bound at engine/gateway/bind_transforms.cc:504.
     Registered as java.lang.Double."""
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:180."""
+    """Bound at engine/gateway/values.cc:191."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:192."""
+        Bound at engine/gateway/values.cc:203."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:181."""
+        Bound at engine/gateway/values.cc:192."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:208."""
+        Bound at engine/gateway/values.cc:219."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:190."""
+        Bound at engine/gateway/values.cc:201."""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:214."""
+        Bound at engine/gateway/values.cc:225."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:196."""
+        Bound at engine/gateway/values.cc:207."""
 
 class DuplicateReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:297.
+    """Bound at engine/gateway/bind_transforms.cc:301.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -473,10 +473,10 @@ class DuplicateReducers(object):
     def hasDuplicate(value: Any) -> UnaryReducer:
         """A reducer to whether `value` occurs more than once.
 
-        Bound at engine/gateway/bind_transforms.cc:298."""
+        Bound at engine/gateway/bind_transforms.cc:302."""
 
 class DuplicateTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:303.
+    """Bound at engine/gateway/bind_transforms.cc:307.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -484,12 +484,12 @@ class DuplicateTransformers(object):
     def combineDuplicateTimeTicks(function: Any) -> Transform:
         """A transform combining the values at one tick with `function`.
 
-        Bound at engine/gateway/bind_transforms.cc:307."""
+        Bound at engine/gateway/bind_transforms.cc:311."""
     @staticmethod
     def removeConsecutiveDuplicateValues() -> Transform:
         """A transform dropping each value equal to the one before.
 
-        Bound at engine/gateway/bind_transforms.cc:304."""
+        Bound at engine/gateway/bind_transforms.cc:308."""
 
 class Duration(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:213.
@@ -545,86 +545,86 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:335."""
+    """Bound at engine/gateway/values.cc:346."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
 class Expression(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:447.
+    """Bound at engine/gateway/bind_transforms.cc:451.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The expression, as text.
 
-        Bound at engine/gateway/bind_transforms.cc:460."""
+        Bound at engine/gateway/bind_transforms.cc:464."""
     @staticmethod
     def and_(left: Any, right: Any) -> Expression:
         """The expression `left and right`.
 
-        Bound at engine/gateway/bind_transforms.cc:472."""
+        Bound at engine/gateway/bind_transforms.cc:476."""
     @staticmethod
     def constant(value: Any) -> Expression:
         """The expression of a constant.
 
-        Bound at engine/gateway/bind_transforms.cc:450."""
+        Bound at engine/gateway/bind_transforms.cc:454."""
     @staticmethod
     def eq(left: Any, right: Any) -> Expression:
         """The expression `left == right`.
 
-        Bound at engine/gateway/bind_transforms.cc:470."""
+        Bound at engine/gateway/bind_transforms.cc:474."""
     def evaluate(self, value: Any) -> Any:
         """The expression's value for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:457."""
+        Bound at engine/gateway/bind_transforms.cc:461."""
     @staticmethod
     def ge(left: Any, right: Any) -> Expression:
         """The expression `left >= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:469."""
+        Bound at engine/gateway/bind_transforms.cc:473."""
     @staticmethod
     def gt(left: Any, right: Any) -> Expression:
         """The expression `left > right`.
 
-        Bound at engine/gateway/bind_transforms.cc:467."""
+        Bound at engine/gateway/bind_transforms.cc:471."""
     @staticmethod
     def isNull(expression: Any) -> Expression:
         """The expression testing whether an expression is null.
 
-        Bound at engine/gateway/bind_transforms.cc:454."""
+        Bound at engine/gateway/bind_transforms.cc:458."""
     @staticmethod
     def le(left: Any, right: Any) -> Expression:
         """The expression `left <= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:468."""
+        Bound at engine/gateway/bind_transforms.cc:472."""
     @staticmethod
     def lt(left: Any, right: Any) -> Expression:
         """The expression `left < right`.
 
-        Bound at engine/gateway/bind_transforms.cc:466."""
+        Bound at engine/gateway/bind_transforms.cc:470."""
     @staticmethod
     def ne(left: Any, right: Any) -> Expression:
         """The expression `left != right`.
 
-        Bound at engine/gateway/bind_transforms.cc:471."""
+        Bound at engine/gateway/bind_transforms.cc:475."""
     @staticmethod
     def not_(expression: Any) -> Expression:
         """The negation of an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:452."""
+        Bound at engine/gateway/bind_transforms.cc:456."""
     @staticmethod
     def or_(left: Any, right: Any) -> Expression:
         """The expression `left or right`.
 
-        Bound at engine/gateway/bind_transforms.cc:474."""
+        Bound at engine/gateway/bind_transforms.cc:478."""
     @staticmethod
     def value() -> Expression:
         """The expression of the value under test.
 
-        Bound at engine/gateway/bind_transforms.cc:448."""
+        Bound at engine/gateway/bind_transforms.cc:452."""
 
 class Expressions(object):
-    """Bound at engine/gateway/bind_transforms.cc:482.
+    """Bound at engine/gateway/bind_transforms.cc:486.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -632,7 +632,7 @@ class Expressions(object):
     def toFilterFunction(expression: Any) -> FilterFunction:
         """A filter function testing an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:483."""
+        Bound at engine/gateway/bind_transforms.cc:487."""
 
 class FileInputStream(EngineObject):
     """Bound at engine/gateway/java_io.cc:65.
@@ -663,13 +663,13 @@ class FileOutputStream(EngineObject):
         Bound at engine/gateway/java_io.cc:83."""
 
 class FilterFunction(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:478."""
+    """Bound at engine/gateway/bind_transforms.cc:482."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def test(self, value: Any) -> bool:
         """Whether the expression holds for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:479."""
+        Bound at engine/gateway/bind_transforms.cc:483."""
 
 class FluvennaFactory(object):
     """Bound at engine/gateway/bind_streams.cc:346.
@@ -733,71 +733,71 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:254."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:241.
+    """Bound at engine/gateway/bind_mining.cc:239.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:229."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:242."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:243."""
+        Bound at engine/gateway/bind_mining.cc:241."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:227."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:228."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:320.
+    """Bound at engine/gateway/bind_mining.cc:318.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:269."""
+        Bound at engine/gateway/bind_mining.cc:267."""
     @staticmethod
     def load(inputStream: FileInputStream) -> FrequentItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:324."""
+        Bound at engine/gateway/bind_mining.cc:322."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:322."""
+        Bound at engine/gateway/bind_mining.cc:320."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:271."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:273."""
+        Bound at engine/gateway/bind_mining.cc:271."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:294."""
+        Bound at engine/gateway/bind_mining.cc:292."""
 
 class FrequentStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:74.
@@ -807,13 +807,13 @@ class FrequentStatistics(EngineObject):
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:83."""
+        Bound at engine/gateway/bind_mining.cc:82."""
     def binaryMatchNormFrequency(self) -> int:
-        """The share of the series that match.
+        """How many series match, each counted once.
 
         Bound at engine/gateway/bind_mining.cc:78."""
     def coverage(self) -> float:
-        """The share of the observations the matches cover.
+        """The share of the series that match.
 
         Bound at engine/gateway/bind_mining.cc:80."""
     def durationStatistics(self) -> DurationStatistics:
@@ -827,36 +827,36 @@ class FrequentStatistics(EngineObject):
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:81."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:249.
+    """Bound at engine/gateway/bind_mining.cc:247.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:229."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:250."""
+        Bound at engine/gateway/bind_mining.cc:248."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:252."""
+        Bound at engine/gateway/bind_mining.cc:250."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:229."""
+        Bound at engine/gateway/bind_mining.cc:227."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:230."""
+        Bound at engine/gateway/bind_mining.cc:228."""
 
 class GeneralReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:290.
+    """Bound at engine/gateway/bind_transforms.cc:294.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -864,12 +864,12 @@ class GeneralReducers(object):
     def count() -> UnaryReducer:
         """A reducer to the number of observations.
 
-        Bound at engine/gateway/bind_transforms.cc:293."""
+        Bound at engine/gateway/bind_transforms.cc:297."""
     @staticmethod
     def countByValue() -> UnaryReducer:
         """A reducer to how often each value occurs.
 
-        Bound at engine/gateway/bind_transforms.cc:291."""
+        Bound at engine/gateway/bind_transforms.cc:295."""
 
 class InitializationStrategies(object):
     """Bound at engine/gateway/bind_kshape.cc:125.
@@ -934,31 +934,31 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:201.
+    """Bound at engine/gateway/bind_mining.cc:199.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, maxDuration: Any) -> None:
         """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:202."""
+        Bound at engine/gateway/bind_mining.cc:200."""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:221."""
+        Bound at engine/gateway/bind_mining.cc:219."""
     def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
         """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:207."""
+        Bound at engine/gateway/bind_mining.cc:205."""
     def maxDuration(self) -> int:
         """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:218."""
+        Bound at engine/gateway/bind_mining.cc:216."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:220."""
+        Bound at engine/gateway/bind_mining.cc:218."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:351.
+    """Bound at engine/gateway/bind_mining.cc:349.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -966,139 +966,139 @@ class ItemSetMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:362."""
+        Bound at engine/gateway/bind_mining.cc:360."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
         """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:352."""
+        Bound at engine/gateway/bind_mining.cc:350."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:393."""
+        Bound at engine/gateway/bind_mining.cc:391."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:376."""
+        Bound at engine/gateway/bind_mining.cc:374."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:385."""
+        Bound at engine/gateway/bind_mining.cc:383."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:149.
+    """Bound at engine/gateway/bind_mining.cc:147.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
     def __init__(self, itemsets: Any) -> None:
         """A sequence of the item sets in `itemsets`, a list of lists.
 
-        Bound at engine/gateway/bind_mining.cc:150."""
+        Bound at engine/gateway/bind_mining.cc:148."""
     def __repr__(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:168."""
+        Bound at engine/gateway/bind_mining.cc:166."""
     def itemsets(self) -> Any:
         """The item sets, in order.
 
-        Bound at engine/gateway/bind_mining.cc:161."""
+        Bound at engine/gateway/bind_mining.cc:159."""
     def toString(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:167."""
+        Bound at engine/gateway/bind_mining.cc:165."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:223."""
+    """Bound at engine/gateway/values.cc:234."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:249."""
+        Bound at engine/gateway/values.cc:260."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:251."""
+        Bound at engine/gateway/values.cc:262."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:226."""
+        Bound at engine/gateway/values.cc:237."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:240."""
+        Bound at engine/gateway/values.cc:251."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:224."""
+        Bound at engine/gateway/values.cc:235."""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:257."""
+        Bound at engine/gateway/values.cc:268."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:231."""
+        Bound at engine/gateway/values.cc:242."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:225."""
+        Bound at engine/gateway/values.cc:236."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:272."""
+    """Bound at engine/gateway/values.cc:283."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:291."""
+        Bound at engine/gateway/values.cc:302."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:321."""
+        Bound at engine/gateway/values.cc:332."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:277."""
+        Bound at engine/gateway/values.cc:288."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:314."""
+        Bound at engine/gateway/values.cc:325."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:273."""
+        Bound at engine/gateway/values.cc:284."""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:327."""
+        Bound at engine/gateway/values.cc:338."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:289."""
+        Bound at engine/gateway/values.cc:300."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:282."""
+        Bound at engine/gateway/values.cc:293."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:307."""
+        Bound at engine/gateway/values.cc:318."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:293."""
+        Bound at engine/gateway/values.cc:304."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:275."""
+        Bound at engine/gateway/values.cc:286."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:300."""
+        Bound at engine/gateway/values.cc:311."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.
@@ -1186,7 +1186,7 @@ class Kovalint(object):
         Bound at engine/gateway/bind_kshape.cc:187."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:140.
+    """Bound at engine/gateway/bind_mining.cc:138.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
@@ -1196,10 +1196,10 @@ class MatcherThreshold(object):
     def __repr__(self) -> str:
         """The threshold, as text.
 
-        Bound at engine/gateway/bind_mining.cc:141."""
+        Bound at engine/gateway/bind_mining.cc:139."""
 
 class MathReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:320.
+    """Bound at engine/gateway/bind_transforms.cc:324.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1207,142 +1207,142 @@ class MathReducers(object):
     def absEnergy() -> UnaryReducer:
         """A reducer to the sum of the squared values.
 
-        Bound at engine/gateway/bind_transforms.cc:349."""
+        Bound at engine/gateway/bind_transforms.cc:353."""
     @staticmethod
     def absSumOfChanges() -> UnaryReducer:
         """A reducer to the sum of the absolute changes between consecutive values.
 
-        Bound at engine/gateway/bind_transforms.cc:350."""
+        Bound at engine/gateway/bind_transforms.cc:354."""
     @staticmethod
     def autoCorrelation() -> UnaryReducer:
         """A reducer to the autocorrelation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:327."""
+        Bound at engine/gateway/bind_transforms.cc:331."""
     @staticmethod
     def average() -> UnaryReducer:
         """A reducer to the mean of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:323."""
+        Bound at engine/gateway/bind_transforms.cc:327."""
     @staticmethod
     def c3(lag: Any) -> UnaryReducer:
         """A reducer to the c3 non-linearity statistic at `lag`.
 
-        Bound at engine/gateway/bind_transforms.cc:375."""
+        Bound at engine/gateway/bind_transforms.cc:379."""
     @staticmethod
     def cdf(min: Any, max: Any, numBuckets: Any) -> UnaryReducer:
         """A reducer to the cumulative distribution over `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:367."""
+        Bound at engine/gateway/bind_transforms.cc:371."""
     @staticmethod
     def convolve() -> BinaryReducer:
         """A reducer to the convolution of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:329."""
+        Bound at engine/gateway/bind_transforms.cc:333."""
     @staticmethod
     def correlation() -> BinaryReducer:
         """A reducer to the correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:324."""
+        Bound at engine/gateway/bind_transforms.cc:328."""
     @staticmethod
     def crossCorrelation() -> BinaryReducer:
         """A reducer to the cross-correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:325."""
+        Bound at engine/gateway/bind_transforms.cc:329."""
     @staticmethod
     def describe() -> DescribeReducer:
         """A reducer to the descriptive statistics.
 
-        Bound at engine/gateway/bind_transforms.cc:353."""
+        Bound at engine/gateway/bind_transforms.cc:357."""
     @staticmethod
     def distanceCorrelation() -> BinaryReducer:
         """A reducer to the distance correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:342."""
+        Bound at engine/gateway/bind_transforms.cc:346."""
     @staticmethod
     def distanceCovariance() -> BinaryReducer:
         """A reducer to the distance covariance of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:340."""
+        Bound at engine/gateway/bind_transforms.cc:344."""
     @staticmethod
     def distanceVariance() -> UnaryReducer:
         """A reducer to the distance variance of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:338."""
+        Bound at engine/gateway/bind_transforms.cc:342."""
     @staticmethod
     def energyRatio(sumOfSquares: Any) -> UnaryReducer:
         """A reducer to the energy ratio against `sumOfSquares`.
 
-        Bound at engine/gateway/bind_transforms.cc:377."""
+        Bound at engine/gateway/bind_transforms.cc:381."""
     @staticmethod
     def entropy() -> UnaryReducer:
         """A reducer to the entropy of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:337."""
+        Bound at engine/gateway/bind_transforms.cc:341."""
     @staticmethod
     def fft() -> UnaryReducer:
         """A reducer to the discrete Fourier transform of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:330."""
+        Bound at engine/gateway/bind_transforms.cc:334."""
     @staticmethod
     def histogram(min: Any, max: Any, numBuckets: Any, normalize: Any) -> UnaryReducer:
         """A reducer to the histogram of `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:358."""
+        Bound at engine/gateway/bind_transforms.cc:362."""
     @staticmethod
     def integral() -> UnaryReducer:
         """A reducer to the integral of the values over their ticks.
 
-        Bound at engine/gateway/bind_transforms.cc:347."""
+        Bound at engine/gateway/bind_transforms.cc:351."""
     @staticmethod
     def kurtosis() -> UnaryReducer:
         """A reducer to the kurtosis of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:334."""
+        Bound at engine/gateway/bind_transforms.cc:338."""
     @staticmethod
     def max() -> UnaryReducer:
         """A reducer to the largest value.
 
-        Bound at engine/gateway/bind_transforms.cc:336."""
+        Bound at engine/gateway/bind_transforms.cc:340."""
     @staticmethod
     def median() -> UnaryReducer:
         """A reducer to the median of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:346."""
+        Bound at engine/gateway/bind_transforms.cc:350."""
     @staticmethod
     def min() -> UnaryReducer:
         """A reducer to the smallest value.
 
-        Bound at engine/gateway/bind_transforms.cc:335."""
+        Bound at engine/gateway/bind_transforms.cc:339."""
     @staticmethod
     def mutualInformation() -> BinaryReducer:
         """A reducer to the mutual information of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:344."""
+        Bound at engine/gateway/bind_transforms.cc:348."""
     @staticmethod
     def percentile(quantile: Any) -> UnaryReducer:
         """A reducer to the `quantile` percentile.
 
-        Bound at engine/gateway/bind_transforms.cc:355."""
+        Bound at engine/gateway/bind_transforms.cc:359."""
     @staticmethod
     def regression(intercept: Any) -> UnaryReducer:
         """A reducer to the linear regression of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:383."""
+        Bound at engine/gateway/bind_transforms.cc:387."""
     @staticmethod
     def skewness() -> UnaryReducer:
         """A reducer to the skewness of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:333."""
+        Bound at engine/gateway/bind_transforms.cc:337."""
     @staticmethod
     def standardDeviation() -> UnaryReducer:
         """A reducer to the standard deviation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:331."""
+        Bound at engine/gateway/bind_transforms.cc:335."""
     @staticmethod
     def sum() -> UnaryReducer:
         """A reducer to the sum of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:322."""
+        Bound at engine/gateway/bind_transforms.cc:326."""
 
 class MathTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:104.
@@ -1354,13 +1354,13 @@ class MathTransformers(object):
     def awgn() -> Transform:
         """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
+        Bound at engine/gateway/bind_transforms.cc:139."""
     @overload
     @staticmethod
     def awgn(mean: Any, standardDeviation: Any) -> Transform:
         """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
+        Bound at engine/gateway/bind_transforms.cc:139."""
     @staticmethod
     def detectAnomalies(model: Any, confidence: Any, updateModel: Any) -> Transform:
         """A transform keeping the observations outside the model's forecast interval.
@@ -1370,7 +1370,7 @@ class MathTransformers(object):
     def detectAnomaliesWithInfo(model: Any, confidence: Any, updateModel: Any) -> Transform:
         """A transform marking each observation inside or outside the model's forecast interval.
 
-        Bound at engine/gateway/bind_transforms.cc:125."""
+        Bound at engine/gateway/bind_transforms.cc:126."""
     @staticmethod
     def difference() -> Transform:
         """A transform to the differences of consecutive values.
@@ -1380,51 +1380,51 @@ class MathTransformers(object):
     def discreteCosine() -> Transform:
         """A transform to the discrete cosine transform.
 
-        Bound at engine/gateway/bind_transforms.cc:169."""
+        Bound at engine/gateway/bind_transforms.cc:173."""
     @staticmethod
     def ema(window: Any) -> Transform:
         """A transform to the exponential moving average over `window` values.
 
-        Bound at engine/gateway/bind_transforms.cc:165."""
+        Bound at engine/gateway/bind_transforms.cc:169."""
     @staticmethod
     def fitRegression(period: Any) -> Transform:
         """A transform to the fitted seasonal regression of period `period`.
 
-        Bound at engine/gateway/bind_transforms.cc:171."""
+        Bound at engine/gateway/bind_transforms.cc:175."""
     @overload
     @staticmethod
     def minMaxScaler() -> Transform:
         """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
+        Bound at engine/gateway/bind_transforms.cc:180."""
     @overload
     @staticmethod
     def minMaxScaler(min: Any, max: Any) -> Transform:
         """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
+        Bound at engine/gateway/bind_transforms.cc:180."""
     @overload
     @staticmethod
     def mwgn() -> Transform:
         """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
+        Bound at engine/gateway/bind_transforms.cc:150."""
     @overload
     @staticmethod
     def mwgn(standardDeviation: Any) -> Transform:
         """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
+        Bound at engine/gateway/bind_transforms.cc:150."""
     @staticmethod
     def paa(numBuckets: Any) -> Transform:
         """A transform to the piecewise aggregate approximation over `numBuckets` buckets.
 
-        Bound at engine/gateway/bind_transforms.cc:152."""
+        Bound at engine/gateway/bind_transforms.cc:156."""
     @staticmethod
     def sax(min: Any, max: Any, numBins: Any) -> Transform:
         """A transform to the symbolic aggregate approximation over `numBins` bins between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:157."""
+        Bound at engine/gateway/bind_transforms.cc:161."""
     @overload
     @staticmethod
     def zscore() -> Transform:
@@ -1736,7 +1736,7 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:177.
+    """Bound at engine/gateway/bind_mining.cc:175.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1744,17 +1744,17 @@ class Orvanthes(object):
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:178."""
+        Bound at engine/gateway/bind_mining.cc:176."""
     @staticmethod
     def sublist(threshold: Any) -> SequenceMatcher:
         """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:180."""
+        Bound at engine/gateway/bind_mining.cc:178."""
     @staticmethod
     def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
         """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:188."""
+        Bound at engine/gateway/bind_mining.cc:186."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:199.
@@ -1843,19 +1843,19 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:198.
+    """Bound at engine/gateway/bind_mining.cc:196.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:120."""
+        Bound at engine/gateway/bind_mining.cc:118."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:126."""
 
 class PythonMathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:188.
+    """Bound at engine/gateway/bind_transforms.cc:192.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1863,19 +1863,19 @@ class PythonMathTransformers(object):
     def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
         """A transform to the seasonal decomposition, `samplesPerSeason` long.
 
-        Bound at engine/gateway/bind_transforms.cc:189."""
+        Bound at engine/gateway/bind_transforms.cc:193."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:199.
+    """Bound at engine/gateway/bind_mining.cc:197.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:120."""
+        Bound at engine/gateway/bind_mining.cc:118."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:126."""
 
 class QuevoTimeSeries(object):
     """Bound at engine/gateway/bind_series.cc:408.
@@ -1945,7 +1945,7 @@ class SeasonSelector(object):
         Bound at engine/gateway/bind_forecasting.cc:294."""
 
 class SegmentationTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:202.
+    """Bound at engine/gateway/bind_transforms.cc:206.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1953,43 +1953,43 @@ class SegmentationTransformers(object):
     def cusum(threshold: Any) -> Transform:
         """A segmentation where the cumulative sum passes `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:233."""
+        Bound at engine/gateway/bind_transforms.cc:237."""
     @staticmethod
     def dynamicThreshold(alpha: Any, factor: Any, threshold: Any) -> Transform:
         """A segmentation where values leave a moving band of `factor` deviations.
 
-        Bound at engine/gateway/bind_transforms.cc:208."""
+        Bound at engine/gateway/bind_transforms.cc:212."""
     @staticmethod
     def regression(maxError: Any, skip: Any, useRelative: Any) -> Transform:
         """A segmentation into pieces a regression fits within `maxError`.
 
-        Bound at engine/gateway/bind_transforms.cc:217."""
+        Bound at engine/gateway/bind_transforms.cc:221."""
     @staticmethod
     def staticThreshold(threshold: Any) -> Transform:
         """A segmentation where values cross `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:203."""
+        Bound at engine/gateway/bind_transforms.cc:207."""
     @staticmethod
     def statisticalChangePoint(minSegmentSize: Any, threshold: Any) -> Transform:
         """A segmentation at statistical change points.
 
-        Bound at engine/gateway/bind_transforms.cc:225."""
+        Bound at engine/gateway/bind_transforms.cc:229."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:172."""
+    """Bound at engine/gateway/bind_mining.cc:170."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:174."""
+        Bound at engine/gateway/bind_mining.cc:172."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:173."""
+        Bound at engine/gateway/bind_mining.cc:171."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:400.
+    """Bound at engine/gateway/bind_mining.cc:398.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1997,30 +1997,30 @@ class SequenceMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:411."""
+        Bound at engine/gateway/bind_mining.cc:409."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:401."""
+        Bound at engine/gateway/bind_mining.cc:399."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:439."""
+        Bound at engine/gateway/bind_mining.cc:437."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:424."""
+        Bound at engine/gateway/bind_mining.cc:422."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:431."""
+        Bound at engine/gateway/bind_mining.cc:429."""
 
 class StatReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:273.
+    """Bound at engine/gateway/bind_transforms.cc:277.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -2029,21 +2029,21 @@ class StatReducers(object):
     def adf(pValueThreshold: Any) -> UnaryReducer:
         """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
+        Bound at engine/gateway/bind_transforms.cc:278."""
     @overload
     @staticmethod
     def adf(lag: Any, pValueThreshold: Any) -> UnaryReducer:
         """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
+        Bound at engine/gateway/bind_transforms.cc:278."""
     @staticmethod
     def granger(lag: Any) -> BinaryReducer:
         """A binary reducer to the Granger-causality test.
 
-        Bound at engine/gateway/bind_transforms.cc:281."""
+        Bound at engine/gateway/bind_transforms.cc:285."""
 
 class StatTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:242.
+    """Bound at engine/gateway/bind_transforms.cc:246.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -2051,17 +2051,17 @@ class StatTransformers(object):
     def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
         """A transform to the augmented Dickey-Fuller test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:243."""
+        Bound at engine/gateway/bind_transforms.cc:247."""
     @staticmethod
     def grangerCausality(window: Any, step: Any, lag: Any) -> Transform:
         """A binary transform to the Granger-causality test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:253."""
+        Bound at engine/gateway/bind_transforms.cc:257."""
     @staticmethod
     def ljungBox(window: Any, step: Any, lags: Any, period: Any) -> Transform:
         """A transform to the Ljung-Box test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:261."""
+        Bound at engine/gateway/bind_transforms.cc:265."""
 
 class Statistics(EngineObject):
     """Bound at engine/gateway/bind_series.cc:489.
@@ -2575,13 +2575,13 @@ class ZonedDateTime(EngineObject):
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate:
     DuplicateReducers: type[DuplicateReducers]
-    """Bound at engine/gateway/bind_transforms.cc:297."""
+    """Bound at engine/gateway/bind_transforms.cc:301."""
     DuplicateTransformers: type[DuplicateTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:303."""
+    """Bound at engine/gateway/bind_transforms.cc:307."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general:
     GeneralReducers: type[GeneralReducers]
-    """Bound at engine/gateway/bind_transforms.cc:290."""
+    """Bound at engine/gateway/bind_transforms.cc:294."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
     duplicate: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate
@@ -2669,27 +2669,27 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:245."""
+    """Bound at engine/gateway/bind_mining.cc:243."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:327."""
+    """Bound at engine/gateway/bind_mining.cc:325."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
-    """Bound at engine/gateway/bind_mining.cc:87."""
+    """Bound at engine/gateway/bind_mining.cc:86."""
     DurationStatistics: type[DurationStatistics]
     """Bound at engine/gateway/bind_mining.cc:63."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:241."""
+    """Bound at engine/gateway/bind_mining.cc:239."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:320."""
+    """Bound at engine/gateway/bind_mining.cc:318."""
     FrequentStatistics: type[FrequentStatistics]
     """Bound at engine/gateway/bind_mining.cc:74."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:201."""
+    """Bound at engine/gateway/bind_mining.cc:199."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:351."""
+    """Bound at engine/gateway/bind_mining.cc:349."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
@@ -2701,29 +2701,29 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:340."""
+    """Bound at engine/gateway/bind_mining.cc:338."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:336."""
+    """Bound at engine/gateway/bind_mining.cc:334."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:254."""
+    """Bound at engine/gateway/bind_mining.cc:252."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:249."""
+    """Bound at engine/gateway/bind_mining.cc:247."""
     ItemSetSequence: type[ItemSetSequence]
-    """Bound at engine/gateway/bind_mining.cc:149."""
+    """Bound at engine/gateway/bind_mining.cc:147."""
     MatcherThreshold: type[MatcherThreshold]
-    """Bound at engine/gateway/bind_mining.cc:140."""
+    """Bound at engine/gateway/bind_mining.cc:138."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:177."""
+    """Bound at engine/gateway/bind_mining.cc:175."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:198."""
+    """Bound at engine/gateway/bind_mining.cc:196."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
-    """Bound at engine/gateway/bind_mining.cc:199."""
+    """Bound at engine/gateway/bind_mining.cc:197."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:400."""
+    """Bound at engine/gateway/bind_mining.cc:398."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
@@ -2756,15 +2756,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]
-    """Bound at engine/gateway/bind_transforms.cc:394."""
+    """Bound at engine/gateway/bind_transforms.cc:398."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math:
     MathReducers: type[MathReducers]
-    """Bound at engine/gateway/bind_transforms.cc:320."""
+    """Bound at engine/gateway/bind_transforms.cc:324."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats:
     StatReducers: type[StatReducers]
-    """Bound at engine/gateway/bind_transforms.cc:273."""
+    """Bound at engine/gateway/bind_transforms.cc:277."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
     distance: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance
@@ -2775,15 +2775,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math:
     MathTransformers: type[MathTransformers]
     """Bound at engine/gateway/bind_transforms.cc:104."""
     PythonMathTransformers: type[PythonMathTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:188."""
+    """Bound at engine/gateway/bind_transforms.cc:192."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation:
     SegmentationTransformers: type[SegmentationTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:202."""
+    """Bound at engine/gateway/bind_transforms.cc:206."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats:
     StatTransformers: type[StatTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:242."""
+    """Bound at engine/gateway/bind_transforms.cc:246."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
     math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math
@@ -2796,9 +2796,9 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python:
     Expression: type[Expression]
-    """Bound at engine/gateway/bind_transforms.cc:447."""
+    """Bound at engine/gateway/bind_transforms.cc:451."""
     Expressions: type[Expressions]
-    """Bound at engine/gateway/bind_transforms.cc:482."""
+    """Bound at engine/gateway/bind_transforms.cc:486."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils:
     interpolators: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators
@@ -2837,7 +2837,7 @@ class _JvmPackage_java_io:
 
 class _JvmPackage_java_lang:
     Double: type[Double]
-    """Bound at engine/gateway/bind_transforms.cc:500."""
+    """Bound at engine/gateway/bind_transforms.cc:504."""
     Runtime: type[Runtime]
     """Bound at engine/gateway/bind_streams.cc:336."""
 
