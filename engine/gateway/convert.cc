@@ -204,6 +204,15 @@ Value to_value(py::handle value) {
     return Value(std::static_pointer_cast<OpaqueValue>(std::make_shared<PythonObject>(value)));
 }
 
+Value element_value(py::handle item, std::size_t i) {
+    try {
+        return to_value(item);
+    } catch (const EngineException &e) {
+        // Only the error path pays for naming the element.
+        fail(e.kind(), "java_list: element ", i, ": ", e.message());
+    }
+}
+
 py::object from_value(const Value &value) {
     switch (value.kind()) {
         case ValueKind::Null:

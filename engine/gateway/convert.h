@@ -81,6 +81,9 @@ struct Overloads {
 // (their engine value, shared), a bound engine object (its handle); anything else, Python
 // lists and dicts included, travels as an opaque reference to the object itself.
 Value to_value(pybind11::handle value);
+// Element `i` of a list converted into an engine list, by to_value; a refusal names the
+// element, whichever route converts the list.
+Value element_value(pybind11::handle item, std::size_t i);
 // An instance of a bound engine class (an Object).
 bool is_engine_object(pybind11::handle value);
 // The Python view of an engine value: JavaList for lists, JavaMap for records, the bound

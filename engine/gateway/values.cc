@@ -124,16 +124,6 @@ bool read_long(PyObject *item, long long &out) {
     return overflow == 0;
 }
 
-// Element `i` of a list being converted. A refusal names the element: only the error path
-// pays for it.
-Value element_value(py::handle item, size_t i) {
-    try {
-        return to_value(item);
-    } catch (const EngineException &e) {
-        fail(e.kind(), "java_list: element ", i, ": ", e.message());
-    }
-}
-
 // An engine list of the values, refused when it nests deeper than the limit.
 std::shared_ptr<JavaList> boxed_java_list(List items) {
     Value list(std::move(items));

@@ -14,10 +14,10 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:351."""
+    Bound at engine/gateway/values.cc:341."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:364."""
+    Bound at engine/gateway/values.cc:354."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -438,31 +438,31 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:191."""
+    """Bound at engine/gateway/values.cc:181."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:203."""
+        Bound at engine/gateway/values.cc:193."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:192."""
+        Bound at engine/gateway/values.cc:182."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:219."""
+        Bound at engine/gateway/values.cc:209."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:201."""
+        Bound at engine/gateway/values.cc:191."""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:225."""
+        Bound at engine/gateway/values.cc:215."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:207."""
+        Bound at engine/gateway/values.cc:197."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:301.
@@ -545,7 +545,7 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:346."""
+    """Bound at engine/gateway/values.cc:336."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -1009,96 +1009,96 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:165."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:234."""
+    """Bound at engine/gateway/values.cc:224."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:260."""
+        Bound at engine/gateway/values.cc:250."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:262."""
+        Bound at engine/gateway/values.cc:252."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:237."""
+        Bound at engine/gateway/values.cc:227."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:251."""
+        Bound at engine/gateway/values.cc:241."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:235."""
+        Bound at engine/gateway/values.cc:225."""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:268."""
+        Bound at engine/gateway/values.cc:258."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:242."""
+        Bound at engine/gateway/values.cc:232."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:236."""
+        Bound at engine/gateway/values.cc:226."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:283."""
+    """Bound at engine/gateway/values.cc:273."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:302."""
+        Bound at engine/gateway/values.cc:292."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:332."""
+        Bound at engine/gateway/values.cc:322."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:288."""
+        Bound at engine/gateway/values.cc:278."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:325."""
+        Bound at engine/gateway/values.cc:315."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:284."""
+        Bound at engine/gateway/values.cc:274."""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:338."""
+        Bound at engine/gateway/values.cc:328."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:300."""
+        Bound at engine/gateway/values.cc:290."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:293."""
+        Bound at engine/gateway/values.cc:283."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:318."""
+        Bound at engine/gateway/values.cc:308."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:304."""
+        Bound at engine/gateway/values.cc:294."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:286."""
+        Bound at engine/gateway/values.cc:276."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:311."""
+        Bound at engine/gateway/values.cc:301."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.
