@@ -76,6 +76,7 @@ ValueColumn::ValueColumn(std::vector<Value> values) {
         for (const Value &v : values) doubles_.push_back(v.as_double());
     } else {
         form_ = Form::Generic;
+        for (const Value &v : values) count(v);
         values_ = std::move(values);
     }
 }
@@ -101,6 +102,7 @@ ValueColumn::ValueColumn(const ValueColumn &other)
       longs_(other.longs_),
       nulls_(other.nulls_),
       values_(other.values_),
+      deepest_(other.deepest_),
       windows_(other.windows_) {}
 
 ValueColumn &ValueColumn::operator=(const ValueColumn &other) {
@@ -142,7 +144,15 @@ void ValueColumn::push_back(Value value) {
         return;
     }
     if (form_ != Form::Generic) make_generic();
+    count(value);
     values_.push_back(std::move(value));
+}
+
+void ValueColumn::count(const Value &value) {
+    // Only containers and engine objects nest: plain values cost a test or two.
+    const ValueKind kind = value.kind();
+    if (kind == ValueKind::List || kind == ValueKind::Record || kind == ValueKind::Handle)
+        deepest_ = std::max(deepest_, nesting_of(value));
 }
 
 void ValueColumn::reserve(std::size_t n) {
@@ -161,13 +171,7 @@ void ValueColumn::reserve(std::size_t n) {
 
 std::size_t ValueColumn::deepest() const {
     if (form_ == Form::Windows) return windows_->deepest();
-    if (form_ != Form::Generic) return 0;
-    std::size_t out = 0;
-    for (const Value &v : values_) {
-        out = std::max(out, nesting_of(v));
-        if (out > kMaxNesting) break;
-    }
-    return out;
+    return form_ == Form::Generic ? deepest_ : 0;
 }
 
 ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
@@ -192,6 +196,7 @@ ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
         default:
             out.values_.reserve(order.size());
             for (std::size_t i : order) out.values_.push_back(values_[i]);
+            out.deepest_ = deepest_;
     }
     return out;
 }

@@ -90,7 +90,8 @@ class ValueColumn {
     // The doubles when the column holds them itself; null when it views them.
     const std::vector<double> *own_doubles() const { return viewed_ ? nullptr : &doubles_; }
     ValueColumn permuted(const std::vector<std::size_t> &order) const;
-    // The nesting of the deepest value (0 for numbers), or any depth beyond kMaxNesting.
+    // The nesting of the deepest value (0 for numbers), or any depth beyond kMaxNesting; kept
+    // as values are added, while they are at hand.
     std::size_t deepest() const;
     void shrink_to_fit();
     std::size_t held_bytes() const;
@@ -104,6 +105,8 @@ class ValueColumn {
     // Copies viewed doubles into the column's own, before a change.
     void own();
     void make_generic();
+    // Counts a generic value toward `deepest_`.
+    void count(const Value &value);
     Value window_at(std::size_t i) const;
     std::size_t window_count() const;
 
@@ -114,6 +117,7 @@ class ValueColumn {
     std::vector<long long> longs_;
     std::vector<bool> nulls_;
     std::vector<Value> values_;
+    std::size_t deepest_ = 0;  // of `values_`
     std::shared_ptr<const Windows> windows_;
 };
 
