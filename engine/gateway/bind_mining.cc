@@ -75,10 +75,9 @@ void bind_statistics(py::module_ &m) {
         .method({"durationStatistics", "The statistics of the durations of the matches."},
                 &FrequentStatistics::duration_statistics)
         .method({"originalSize", "The number of series mined."}, &FrequentStatistics::original_size)
-        .method({"binaryMatchNormFrequency", "The share of the series that match."},
+        .method({"binaryMatchNormFrequency", "How many series match, each counted once."},
                 &FrequentStatistics::binary_match_norm_frequency)
-        .method({"coverage", "The share of the observations the matches cover."},
-                &FrequentStatistics::coverage)
+        .method({"coverage", "The share of the series that match."}, &FrequentStatistics::coverage)
         .method({"toString", "The statistics, as text."}, &FrequentStatistics::text)
         .special({"__repr__", "The statistics, as text."}, &FrequentStatistics::text)
         .registered_as("ml.itemset_mining.containers.FrequentStatistics");
@@ -90,14 +89,13 @@ void bind_statistics(py::module_ &m) {
         .method({"originalSizeLeft", "The number of series on the left."}, &D::original_size_left)
         .method({"originalSizeRight", "The number of series on the right."},
                 &D::original_size_right)
-        .method({"binaryMatchNormFrequencyLeft", "The share of the left series that match."},
+        .method({"binaryMatchNormFrequencyLeft", "How many left series match, each counted once."},
                 &D::binary_match_norm_frequency_left)
-        .method({"binaryMatchNormFrequencyRight", "The share of the right series that match."},
-                &D::binary_match_norm_frequency_right)
-        .method({"coverageLeft", "The share of the left observations the matches cover."},
-                &D::coverage_left)
-        .method({"coverageRight", "The share of the right observations the matches cover."},
-                &D::coverage_right)
+        .method(
+            {"binaryMatchNormFrequencyRight", "How many right series match, each counted once."},
+            &D::binary_match_norm_frequency_right)
+        .method({"coverageLeft", "The share of the left series that match."}, &D::coverage_left)
+        .method({"coverageRight", "The share of the right series that match."}, &D::coverage_right)
         .method({"lift", "How much more often the pattern matches on the left than on the right."},
                 &D::lift)
         .method({"toString", "The statistics, as text."}, &D::text)

@@ -134,7 +134,7 @@ py::object series_of_sequence(py::handle values, std::shared_ptr<const TRS> trs)
     column.reserve(n);
     for (; i < n; ++i) {
         if (!plain(items[i])) return py::none();
-        column.push_back(to_value(items[i]));
+        column.push_back(element_value(items[i], i));
     }
     return py::cast(positional_series(ValueColumn(std::move(column)), trs));
 }

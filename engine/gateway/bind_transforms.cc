@@ -118,7 +118,8 @@ void bind_math_transforms(py::module_ &m) {
              {"model", "confidence", "updateModel"}},
             [](py::object model, py::object c, py::object update) {
                 return math::detect_anomalies(
-                    model.cast<std::shared_ptr<forecasting::SharedModel>>(),
+                    shared_arg<forecasting::SharedModel>(
+                        model, "detectAnomalies model must be a forecasting model (Vosterin)"),
                     to_double(c, "detectAnomalies confidence"),
                     to_truth(update, "detectAnomalies update"), false);
             })
@@ -128,7 +129,10 @@ void bind_math_transforms(py::module_ &m) {
                         {"model", "confidence", "updateModel"}},
                        [](py::object model, py::object c, py::object update) {
                            return math::detect_anomalies(
-                               model.cast<std::shared_ptr<forecasting::SharedModel>>(),
+                               shared_arg<forecasting::SharedModel>(
+                                   model,
+                                   "detectAnomaliesWithInfo model must be a forecasting "
+                                   "model (Vosterin)"),
                                to_double(c, "detectAnomaliesWithInfo confidence"),
                                to_truth(update, "detectAnomaliesWithInfo update"), true);
                        })

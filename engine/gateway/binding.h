@@ -150,38 +150,39 @@ class EngineClass {
         (define_init(named, std::forward<Factories>(factories)), ...);
         check_names(named, {detail::Parameters<std::decay_t<Factories>>::value...},
                     {(detail::own_args(factories) != nullptr)...});
-        const std::string full = java_name_ + ".<init>";
-        cls_.def(pybind11::init([full](const pybind11::args &args, const pybind11::kwargs &kwargs)
-                                    -> std::shared_ptr<Type> { no_overload(full, args, kwargs); }),
+        const Overloads all{
+            java_name_ + ".<init>", python_name_ + ".__init__", {keywords<0>(named, factories)...}};
+        cls_.def(pybind11::init([all](const pybind11::args &args, const pybind11::kwargs &kwargs)
+                                    -> std::shared_ptr<Type> { no_overload(all, args, kwargs); }),
                  noted(named).c_str());
         return *this;
     }
 
-    template <class... Overloads>
-    EngineClass &method(MethodName name, Overloads &&...overloads) {
-        (define<1>(name, std::forward<Overloads>(overloads)), ...);
-        check_names(name, {(detail::Parameters<std::decay_t<Overloads>>::value - 1)...},
+    template <class... Fs>
+    EngineClass &method(MethodName name, Fs &&...overloads) {
+        (define<1>(name, std::forward<Fs>(overloads)), ...);
+        check_names(name, {(detail::Parameters<std::decay_t<Fs>>::value - 1)...},
                     {(detail::own_args(overloads) != nullptr)...});
-        const std::string full = java_name_ + "." + name.text;
+        const Overloads all = overloads_of<1>(name, overloads...);
         cls_.def(
             name.text,
-            [full](pybind11::handle, const pybind11::args &args, const pybind11::kwargs &kwargs) {
-                no_overload(full, args, kwargs);
+            [all](pybind11::handle, const pybind11::args &args, const pybind11::kwargs &kwargs) {
+                no_overload(all, args, kwargs);
             },
             noted(name).c_str());
         return *this;
     }
 
-    template <class... Overloads>
-    EngineClass &static_method(MethodName name, Overloads &&...overloads) {
-        (define<0>(name, std::forward<Overloads>(overloads)), ...);
-        check_names(name, {detail::Parameters<std::decay_t<Overloads>>::value...},
+    template <class... Fs>
+    EngineClass &static_method(MethodName name, Fs &&...overloads) {
+        (define<0>(name, std::forward<Fs>(overloads)), ...);
+        check_names(name, {detail::Parameters<std::decay_t<Fs>>::value...},
                     {(detail::own_args(overloads) != nullptr)...});
-        const std::string full = java_name_ + "." + name.text;
+        const Overloads all = overloads_of<0>(name, overloads...);
         cls_.def_static(
             name.text,
-            [full](const pybind11::args &args, const pybind11::kwargs &kwargs) {
-                no_overload(full, args, kwargs);
+            [all](const pybind11::args &args, const pybind11::kwargs &kwargs) {
+                no_overload(all, args, kwargs);
             },
             noted(name).c_str());
         return *this;
@@ -244,6 +245,24 @@ class EngineClass {
     static MethodName with_args(MethodName name, const std::vector<const char *> &args) {
         name.args = args;
         return name;
+    }
+
+    // The names an overload takes by keyword: its own, or the first of its method's list (none
+    // when the method names no arguments, as pybind11 then takes them by position only).
+    template <int Self, class F>
+    static std::vector<std::string> keywords(const MethodName &name, const F &f) {
+        constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value - Self;
+        const std::vector<const char *> *own = detail::own_args(f);
+        const std::vector<const char *> &args = own ? *own : name.args;
+        return std::vector<std::string>(
+            args.begin(), args.begin() + static_cast<std::ptrdiff_t>(std::min(n, args.size())));
+    }
+
+    template <int Self, class... Fs>
+    Overloads overloads_of(const MethodName &name, const Fs &...fs) const {
+        return {java_name_ + "." + name.text,
+                python_name_ + "." + name.text,
+                {keywords<Self>(name, fs)...}};
     }
 
     // Binds one overload, a method's (Self = 1) or a static one's, with its argument names:

@@ -154,6 +154,20 @@ bool truth(const py::object &result) {
     return truth == 1;
 }
 
+// Whether `o` can be iterated: its type has `__iter__`, or is a sequence.
+bool iterable(py::handle o) {
+    return Py_TYPE(o.ptr())->tp_iter != nullptr || PySequence_Check(o.ptr()) == 1;
+}
+
+// repr(o), cut short (by characters, not bytes): enough to tell what it is in a message.
+std::string short_repr(py::handle o) {
+    constexpr std::size_t kLongest = 80;
+    py::str text = py::repr(o);
+    if (py::len(text) <= kLongest) return text.cast<std::string>();
+    const py::slice first(0, static_cast<Py_ssize_t>(kLongest), 1);
+    return py::str(text[first]).cast<std::string>() + "...";
+}
+
 List values_of(py::handle iterable) {
     List out;
     for (py::handle item : py::iter(iterable)) out.push_back(to_value(item));
@@ -458,10 +472,11 @@ class PythonReader final : public Reader {
     explicit PythonReader(Adapter adapter) : adapter_(std::move(adapter)) {}
     List read() override {
         GilHeld gil;
-        py::object observations = adapter_.object().attr("read")();
-        if (observations.is_none()) {
-            fail(ErrorKind::IllegalArgument,
-                 "TimeSeries.reader: read() returned None, not an iterable of observations");
+        py::object reader = adapter_.object();
+        py::object observations = reader.attr("read")();
+        if (!iterable(observations)) {
+            fail(ErrorKind::IllegalArgument, "TimeSeries.reader: read() of ", short_repr(reader),
+                 " returned ", short_repr(observations), ", not an iterable of observations");
         }
         return values_of(observations);
     }

@@ -3,6 +3,7 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "python_object.h"
@@ -138,14 +139,39 @@ Json to_setting(py::handle value, const std::string &what) {
          type_name(value));
 }
 
-void no_overload(const std::string &method, const py::args &args, const py::kwargs &kwargs) {
+namespace {
+
+// Raises TypeError, as Python does for a function of one signature, when keyword `name` fits
+// no overload: none takes it, or each that does has it among the `given` positional ones.
+void check_keyword(const Overloads &overloads, const std::string &name, std::size_t given) {
+    bool taken = false, free = false;
+    for (const auto &arguments : overloads.arguments) {
+        const auto at = std::find(arguments.begin(), arguments.end(), name);
+        if (at == arguments.end()) continue;
+        taken = true;
+        free = free || static_cast<std::size_t>(at - arguments.begin()) >= given;
+    }
+    if (!taken)
+        throw py::type_error(overloads.python_name + "() got an unexpected keyword argument '" +
+                             name + "'");
+    if (!free)
+        throw py::type_error(overloads.python_name + "() got multiple values for argument '" +
+                             name + "'");
+}
+
+}  // namespace
+
+void no_overload(const Overloads &overloads, const py::args &args, const py::kwargs &kwargs) {
+    for (auto item : kwargs)
+        check_keyword(overloads, py::str(item.first).cast<std::string>(), args.size());
     std::string types;
     for (py::handle a : args) types += (types.empty() ? "" : ", ") + type_name(a);
     for (auto item : kwargs) {
         types += (types.empty() ? "" : ", ") + py::str(item.first).cast<std::string>() + "=" +
                  type_name(item.second);
     }
-    fail(ErrorKind::IllegalArgument, "no overload of ", method, " accepts (", types, ")");
+    fail(ErrorKind::IllegalArgument, "no overload of ", overloads.java_name, " accepts (", types,
+         ")");
 }
 
 bool is_engine_object(py::handle value) {
@@ -176,6 +202,15 @@ Value to_value(py::handle value) {
         if (py::isinstance(value, numpy.attr("floating"))) return Value(to_double(value, "value"));
     }
     return Value(std::static_pointer_cast<OpaqueValue>(std::make_shared<PythonObject>(value)));
+}
+
+Value element_value(py::handle item, std::size_t i) {
+    try {
+        return to_value(item);
+    } catch (const EngineException &e) {
+        // Only the error path pays for naming the element.
+        fail(e.kind(), "java_list: element ", i, ": ", e.message());
+    }
 }
 
 py::object from_value(const Value &value) {

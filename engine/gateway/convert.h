@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tse/core/json_io.h"
 #include "tse/core/value.h"
@@ -58,9 +59,21 @@ std::shared_ptr<T> shared_arg(pybind11::handle value, const std::string &refusal
     return value.cast<std::shared_ptr<T>>();
 }
 
-// The catch-all overload, registered after a method's real overloads: it raises
-// EngineError naming the method and the argument types it received.
-[[noreturn]] void no_overload(const std::string &method, const pybind11::args &args,
+// The overloads of one bound method, as its catch-all sees them: the names the engine and
+// Python give it ("Maravell.toString", "ObservationCollection.toString") and the argument
+// names each overload takes by keyword.
+struct Overloads {
+    std::string java_name;
+    std::string python_name;
+    std::vector<std::vector<std::string>> arguments;
+};
+
+// The catch-all overload, registered after a method's real overloads. A keyword that no
+// overload takes, or one naming an argument already given by position wherever it is taken,
+// raises TypeError in Python's own words ("TimeSeries.map() got an unexpected keyword
+// argument 'fun'"); any other call raises EngineError naming the method and the argument
+// types it received.
+[[noreturn]] void no_overload(const Overloads &overloads, const pybind11::args &args,
                               const pybind11::kwargs &kwargs);
 
 // An engine value from a Python one, by the gateway's rules: None, bool, int (and numpy
@@ -68,6 +81,9 @@ std::shared_ptr<T> shared_arg(pybind11::handle value, const std::string &refusal
 // (their engine value, shared), a bound engine object (its handle); anything else, Python
 // lists and dicts included, travels as an opaque reference to the object itself.
 Value to_value(pybind11::handle value);
+// Element `i` of a list converted into an engine list, by to_value; a refusal names the
+// element, whichever route converts the list.
+Value element_value(pybind11::handle item, std::size_t i);
 // An instance of a bound engine class (an Object).
 bool is_engine_object(pybind11::handle value);
 // The Python view of an engine value: JavaList for lists, JavaMap for records, the bound

@@ -5,6 +5,7 @@
 
 #include "convert.h"
 #include "tse/core/error.h"
+#include "tse/core/format.h"
 
 namespace py = pybind11;
 
@@ -26,9 +27,15 @@ double double_element(const Value &v, std::size_t i, const std::string &what) {
 // A long as it is; an integral double up to 9e15, where doubles still hold every integer.
 long long long_element(const Value &v, std::size_t i, const std::string &what) {
     if (v.kind() == ValueKind::Long) return v.as_long();
+    if (v.is_null())
+        fail(ErrorKind::IllegalArgument, what, ": element ", i, " is None, not an integer");
     const double d = double_element(v, i, what);
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
-        fail(ErrorKind::IllegalArgument, what, ": element ", i, "=", d, " is not an integer");
+    if (!std::isfinite(d) || d != std::floor(d))
+        fail(ErrorKind::IllegalArgument, what, ": element ", i, "=", python_double_text(d),
+             " is not an integer");
+    if (std::fabs(d) > 9e15)
+        fail(ErrorKind::IllegalArgument, what, ": element ", i, "=", python_double_text(d),
+             " lies beyond 9e15, where doubles no longer hold every integer");
     return static_cast<long long>(d);
 }
 

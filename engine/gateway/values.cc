@@ -162,7 +162,8 @@ std::shared_ptr<JavaList> java_list_of_sequence(PyObject *sequence) {
     out.insert(out.end(), longs.begin(), longs.end());
     for (auto i = static_cast<Py_ssize_t>(read); i < PySequence_Fast_GET_SIZE(sequence); ++i)
         out.push_back(
-            to_value(py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(sequence, i))));
+            element_value(py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(sequence, i)),
+                          static_cast<size_t>(i)));
     return boxed_java_list(std::move(out));
 }
 
@@ -347,7 +348,7 @@ void bind_values(py::module_ &m) {
                 return java_list_of_sequence(items.ptr());
             List out;
             out.reserve(py::len_hint(items));
-            for (py::handle item : items) out.push_back(to_value(item));
+            for (py::handle item : items) out.push_back(element_value(item, out.size()));
             return boxed_java_list(std::move(out));
         });
     define_function(

@@ -46,6 +46,13 @@ struct TailAllocator {
     char **at;
 };
 
+// A collection counts one level above its deepest value toward the nesting limit: printing,
+// comparing and freeing it walk its values.
+ObservationCollection::Ptr counted(ObservationCollection::Ptr c, std::size_t deepest_value) {
+    c->hold_depth(deepest_value, "collection");
+    return c;
+}
+
 }  // namespace
 
 bool Observation::equals(const Object &other) const {
@@ -69,6 +76,7 @@ ValueColumn::ValueColumn(std::vector<Value> values) {
         for (const Value &v : values) doubles_.push_back(v.as_double());
     } else {
         form_ = Form::Generic;
+        for (const Value &v : values) count(v);
         values_ = std::move(values);
     }
 }
@@ -94,6 +102,7 @@ ValueColumn::ValueColumn(const ValueColumn &other)
       longs_(other.longs_),
       nulls_(other.nulls_),
       values_(other.values_),
+      deepest_(other.deepest_),
       windows_(other.windows_) {}
 
 ValueColumn &ValueColumn::operator=(const ValueColumn &other) {
@@ -135,7 +144,15 @@ void ValueColumn::push_back(Value value) {
         return;
     }
     if (form_ != Form::Generic) make_generic();
+    count(value);
     values_.push_back(std::move(value));
+}
+
+void ValueColumn::count(const Value &value) {
+    // Only containers and engine objects nest: plain values cost a test or two.
+    const ValueKind kind = value.kind();
+    if (kind == ValueKind::List || kind == ValueKind::Record || kind == ValueKind::Handle)
+        deepest_ = std::max(deepest_, nesting_of(value));
 }
 
 void ValueColumn::reserve(std::size_t n) {
@@ -150,6 +167,11 @@ void ValueColumn::reserve(std::size_t n) {
         default:
             values_.reserve(n);
     }
+}
+
+std::size_t ValueColumn::deepest() const {
+    if (form_ == Form::Windows) return windows_->deepest();
+    return form_ == Form::Generic ? deepest_ : 0;
 }
 
 ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
@@ -174,6 +196,7 @@ ValueColumn ValueColumn::permuted(const std::vector<std::size_t> &order) const {
         default:
             out.values_.reserve(order.size());
             for (std::size_t i : order) out.values_.push_back(values_[i]);
+            out.deepest_ = deepest_;
     }
     return out;
 }
@@ -214,8 +237,9 @@ ObservationCollection::Ptr ObservationCollection::sorted(std::vector<long long> 
     out->ticks_ = kept->data();
     out->size_ = kept->size();
     out->tick_keeper_ = std::move(kept);
+    const std::size_t deepest = values.deepest();
     out->values_ = std::make_shared<const ValueColumn>(std::move(values));
-    return out;
+    return counted(std::move(out), deepest);
 }
 
 ObservationCollection::Ptr ObservationCollection::copied(const long long *ticks,
@@ -238,7 +262,7 @@ ObservationCollection::Ptr ObservationCollection::copied(const long long *ticks,
     // Not owning: the column lies in the collection itself.
     out->values_ =
         std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
-    return out;
+    return counted(std::move(out), 0);
 }
 
 ObservationCollection::Ptr ObservationCollection::empty(std::shared_ptr<const TRS> trs) {
@@ -325,11 +349,12 @@ ObservationCollection::Ptr ObservationCollection::slice(std::size_t from, std::s
     out->viewed_ = ValueColumn::viewing(values_->doubles().data() + from, to - from);
     out->values_ =
         std::shared_ptr<const ValueColumn>(std::shared_ptr<const ValueColumn>(), &out->viewed_);
-    return out;
+    return counted(std::move(out), 0);
 }
 
 ObservationCollection::Ptr ObservationCollection::with_trs(std::shared_ptr<const TRS> trs) const {
-    return derived(0, shared_values(), std::move(trs));
+    // The same values: as deep as this collection, one level above them.
+    return counted(derived(0, shared_values(), std::move(trs)), nesting() - 1);
 }
 
 ObservationCollection::Ptr ObservationCollection::with_values(ValueColumn values) const {
@@ -342,7 +367,9 @@ ObservationCollection::Ptr ObservationCollection::with_values_from(std::size_t f
         fail(ErrorKind::IllegalState, "with_values: ", values.size(), " values for ",
              size() - std::min(from, size()), " ticks");
     values.shrink_to_fit();
-    return derived(from, std::make_shared<const ValueColumn>(std::move(values)), trs_);
+    const std::size_t deepest = values.deepest();
+    return counted(derived(from, std::make_shared<const ValueColumn>(std::move(values)), trs_),
+                   deepest);
 }
 
 bool ObservationCollection::equals(const Object &other) const {
@@ -379,6 +406,7 @@ std::size_t ObservationCollection::held_bytes() const {
 }
 
 void CollectionBuilder::add(long long tick, Value value) {
+    hold(value, "ObservationCollectionBuilder.add");
     ticks_.push_back(tick);
     values_.push_back(std::move(value));
 }

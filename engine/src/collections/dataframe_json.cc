@@ -171,7 +171,8 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
     }
 
     bool open(bool is_object) {
-        check_nesting(open_.size() + 1, ErrorKind::Format, "readDataFrameJsonString: " + where());
+        check_nesting(kObservationLevel + open_.size() + 1, ErrorKind::Format,
+                      "readDataFrameJsonString: " + where());
         open_.push_back(Open{Record{}, {}, is_object, {}});
         ++depth_;
         return true;

@@ -57,18 +57,26 @@ class Calling final : public Interpolator {
     std::shared_ptr<Function> f_;
 };
 
+// `interpolator`, counting the value it keeps toward the nesting limit.
+std::shared_ptr<Interpolator> keeping(std::shared_ptr<Interpolator> interpolator,
+                                      const Value &value, const char *what) {
+    interpolator->hold(value, what);
+    return interpolator;
+}
+
 }  // namespace
 
 std::shared_ptr<Interpolator> prev(Value fallback) {
-    return builtin(
-        [fallback](const ObservationCollection &h, const ObservationCollection &, long long) {
-            return h.is_empty() ? fallback : h.value(h.size() - 1);
-        });
+    return keeping(
+        builtin([fallback](const ObservationCollection &h, const ObservationCollection &,
+                           long long) { return h.is_empty() ? fallback : h.value(h.size() - 1); }),
+        fallback, "Interpolators.prev");
 }
 
 std::shared_ptr<Interpolator> next(Value fallback) {
-    return builtin([fallback](const ObservationCollection &, const ObservationCollection &f,
-                              long long) { return f.is_empty() ? fallback : f.value(0); });
+    return keeping(builtin([fallback](const ObservationCollection &, const ObservationCollection &f,
+                                      long long) { return f.is_empty() ? fallback : f.value(0); }),
+                   fallback, "Interpolators.next");
 }
 
 std::shared_ptr<Interpolator> nearest() {
@@ -124,8 +132,9 @@ std::shared_ptr<Interpolator> cubic(double fill_value) {
 }
 
 std::shared_ptr<Interpolator> fill(Value value) {
-    return builtin([value](const ObservationCollection &, const ObservationCollection &,
-                           long long) { return value; });
+    return keeping(builtin([value](const ObservationCollection &, const ObservationCollection &,
+                                   long long) { return value; }),
+                   value, "Interpolators.fill");
 }
 
 bool matches_marker(const Value &v, const Value &marker) {

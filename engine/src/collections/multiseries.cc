@@ -44,6 +44,7 @@ void MultiSeriesWriter::encode_key(std::shared_ptr<Function> encoder) {
 
 void MultiSeriesWriter::option(const std::string &key, Value value) {
     std::lock_guard<std::mutex> lock(mutex_);
+    hold(value, "MultiTimeSeriesWriter.option");
     options_.set(key, std::move(value));
 }
 

@@ -70,7 +70,7 @@ MultiSeries::Ptr read_object_file_text(std::string_view text) {
         if (j["t"].is_number_unsigned() && j["t"].get<unsigned long long>() > LLONG_MAX)
             fail(ErrorKind::Format, where, ": tick out of range");
         auto &column = columns[key_from_json(j["k"], where)];
-        column.second.push_back(value_from_json(j["v"], where));
+        column.second.push_back(value_from_json(j["v"], where, kObservationLevel));
         column.first.push_back(j["t"].get<long long>());
     }
     if (!header) fail(ErrorKind::Format, "object file: no '", kTag, "' header line");

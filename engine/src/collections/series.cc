@@ -41,7 +41,9 @@ Series::Ptr Series::of(ObservationCollection::Ptr observations, std::shared_ptr<
     if (!observations) observations = ObservationCollection::empty();
     if (!trs) trs = observations->trs();
     if (observations->trs() != trs) observations = observations->with_trs(trs);
-    return Ptr(new Series(std::move(observations), nullptr, std::move(trs)));
+    Ptr series(new Series(observations, nullptr, std::move(trs)));
+    series->wrap(*observations);
+    return series;
 }
 
 Series::Ptr Series::from_reader(std::shared_ptr<Reader> reader, std::shared_ptr<const TRS> trs) {

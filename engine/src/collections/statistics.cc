@@ -67,6 +67,9 @@ std::shared_ptr<Statistics> Statistics::describe(const ObservationCollection &c)
     s->frequency = static_cast<long long>(best.second);
     s->first = c.observation(0);
     s->last = c.observation(n - 1);
+    s->wrap(*s->first);
+    s->wrap(*s->last);
+    s->hold(s->top, "describe");
     if (n >= 2) {
         // Gaps are taken without overflow: sorted ticks differ by at most 2^64 - 1.
         std::uint64_t lo = std::numeric_limits<std::uint64_t>::max(), hi = 0;

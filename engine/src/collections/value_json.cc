@@ -141,6 +141,8 @@ void append_value_json(std::string &out, const Value &v, const std::string &wher
     append_at(out, v, where, 0);
 }
 
-Value value_from_json(const Json &j, const std::string &where) { return value_at(j, where, 0); }
+Value value_from_json(const Json &j, const std::string &where, std::size_t depth) {
+    return value_at(j, where, depth);
+}
 
 }  // namespace tse::collections

@@ -5,6 +5,12 @@
 
 namespace tse::collections {
 
+std::size_t Windows::deepest() const {
+    std::size_t out = 0;
+    for (const auto &base : bases_) out = std::max(out, base->nesting());
+    return out;
+}
+
 std::size_t Windows::base_index(const ObservationCollection::Ptr &base) {
     if (bases_.empty() || bases_.back() != base) bases_.push_back(base);
     return bases_.size() - 1;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 
 #include "tse/core/error.h"
@@ -111,7 +112,31 @@ struct Fields {
     int month = 1, day = 1, hour = 0, minute = 0, second = 0;
     long long micros = 0;
     int offset = 0;
+    unsigned given = 0;  // a bit per field the text has given (Given)
 };
+
+enum Given : unsigned {
+    kYear = 1,
+    kMonth = 2,
+    kDay = 4,
+    kHour = 8,
+    kMinute = 16,
+    kSecond = 32,
+    kMicros = 64,
+    kOffset = 128
+};
+
+// "+01:30", "-00:05", "+00:00".
+std::string offset_text(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    std::string out = seconds < 0 ? "-" : "+";
+    for (int part : {minutes / 60, minutes % 60}) {
+        if (out.size() > 1) out += ':';
+        out += static_cast<char>('0' + part / 10);
+        out += static_cast<char>('0' + part % 10);
+    }
+    return out;
+}
 
 // Matches `tokens` at `pos`; on failure returns false with `error` set and `pos` unspecified.
 class Matcher {
@@ -152,11 +177,27 @@ class Matcher {
 
   private:
     bool miss(size_t pos, const std::string &expected) {
+        return fails(pos, "expected " + expected);
+    }
+
+    bool fails(size_t pos, const std::string &why) {
         if (pos >= error_at) {
             error_at = pos;
-            error = "expected " + expected;
+            error = why;
         }
         return false;
+    }
+
+    // Sets a field the text gives at `at`. A field given twice must agree: two different values
+    // fail the match there, as text the pattern does not fit does. `show` prints a value.
+    template <class T, class Show>
+    bool give(Fields &f, Given which, T &field, T value, size_t at, const char *name, Show show) {
+        if ((f.given & which) != 0 && field != value)
+            return fails(at, std::string("the ") + name + " " + show(value) + " differs from " +
+                                 show(field) + " given before");
+        field = value;
+        f.given |= which;
+        return true;
     }
 
     bool digits(size_t &pos, int count, long long &out) {
@@ -172,6 +213,7 @@ class Matcher {
     bool field(const Token &t, size_t &pos, Fields &f) {
         // Years take at least four digits; the other fields exactly their letter count (at
         // least two, as a one-letter field reads one or two digits).
+        const size_t at = pos;
         long long n = 0;
         int width = t.letter == 'y'   ? std::max(4, t.count)
                     : t.letter == 'S' ? t.count
@@ -183,45 +225,39 @@ class Matcher {
                     : 1;
         }
         if (!digits(pos, width, n)) return false;
+        const auto number = [](auto v) { return std::to_string(v); };
+        const int small = static_cast<int>(n);  // at most 9 digits
         switch (t.letter) {
             case 'y':
-                f.year = n;
-                break;
+                return give(f, kYear, f.year, n, at, "year", number);
             case 'M':
-                f.month = static_cast<int>(n);
-                break;
+                return give(f, kMonth, f.month, small, at, "month", number);
             case 'd':
-                f.day = static_cast<int>(n);
-                break;
+                return give(f, kDay, f.day, small, at, "day", number);
             case 'H':
-                f.hour = static_cast<int>(n);
-                break;
+                return give(f, kHour, f.hour, small, at, "hour", number);
             case 'm':
-                f.minute = static_cast<int>(n);
-                break;
+                return give(f, kMinute, f.minute, small, at, "minute", number);
             case 's':
-                f.second = static_cast<int>(n);
-                break;
-            case 'S': {
+                return give(f, kSecond, f.second, small, at, "second", number);
+            default: {
                 long long micros = n;
                 for (int k = width; k < 6; ++k) micros *= 10;
                 for (int k = 6; k < width; ++k) micros /= 10;
-                f.micros = micros;
-                break;
+                return give(f, kMicros, f.micros, micros, at, "fraction of a second",
+                            [](long long us) { return std::to_string(us) + " us"; });
             }
         }
-        return true;
     }
 
     bool offset(size_t &pos, Fields &f) {
+        const std::size_t start = pos;
         if (pos < text_.size() && text_[pos] == 'Z') {
             ++pos;
-            f.offset = 0;
-            return true;
+            return give(f, kOffset, f.offset, 0, start, "offset", offset_text);
         }
         if (pos >= text_.size() || (text_[pos] != '+' && text_[pos] != '-'))
             return miss(pos, "an offset");
-        const std::size_t start = pos;
         const int sign = text_[pos++] == '-' ? -1 : 1;
         long long hours = 0, minutes = 0;
         if (!digits(pos, 2, hours)) return false;
@@ -235,8 +271,8 @@ class Matcher {
             fail(ErrorKind::Format, "ZonedDateTime.parse: '", text_, "': the offset ",
                  text_.substr(start, pos - start), " is beyond +-18:00");
         }
-        f.offset = sign * static_cast<int>(hours * 3600 + minutes * 60);
-        return true;
+        return give(f, kOffset, f.offset, sign * static_cast<int>(hours * 3600 + minutes * 60),
+                    start, "offset", offset_text);
     }
 
     const std::string &text_;
@@ -266,8 +302,11 @@ ZonedDateTime DateTimeFormatter::parse(const std::string &text) const {
              "' at position ", matcher.error_at, ": ", matcher.error);
     }
     if (pos != text.size()) {
+        // Why an optional section gave way there, when one did: a field given twice, say.
+        const bool gave_way = !matcher.error.empty() && matcher.error_at >= pos;
+        const std::string why = gave_way ? " (" + matcher.error + ")" : "";
         fail(ErrorKind::Format, "ZonedDateTime.parse: '", text, "' has unparsed text at position ",
-             pos);
+             pos, why);
     }
     auto bad = [&](const char *name, long long value) {
         fail(ErrorKind::Format, "ZonedDateTime.parse: '", text, "': ", name, " ", value,

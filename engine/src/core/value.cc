@@ -104,6 +104,24 @@ void check_nesting(std::size_t depth, ErrorKind kind, const std::string &what) {
              " levels");
 }
 
+void Object::hold_depth(std::size_t depth, const char *what) {
+    if (depth >= kMaxNesting)
+        fail(ErrorKind::IllegalArgument, what, ": values held one in another nest deeper than ",
+             "the limit of ", kMaxNesting, " levels");
+    if (depth + 1 > nesting()) nesting_.store(depth + 1, std::memory_order_relaxed);
+}
+
+void Object::hold(const Value &value, const char *what) { hold_depth(nesting_of(value), what); }
+
+void Object::wrap(const Object &inner) {
+    if (inner.nesting() > nesting()) nesting_.store(inner.nesting(), std::memory_order_relaxed);
+}
+
+void Object::wrap(const Value &inner) {
+    const std::size_t depth = nesting_of(inner);
+    if (depth > nesting()) nesting_.store(depth, std::memory_order_relaxed);
+}
+
 Value::Value(List items) : data_(std::make_shared<const List>(std::move(items))) {}
 Value::Value(Record record) : data_(std::make_shared<const Record>(std::move(record))) {}
 

@@ -38,12 +38,13 @@ std::shared_ptr<UnaryReducer> count_by_value() {
             if (fresh) counts->entries.emplace_back(std::move(v), 0);
             ++counts->entries[it->second].second;
         }
+        counts->wrap(c);  // the values of the collection, one level down as there
         return Value(std::static_pointer_cast<Object>(counts));
     });
 }
 
 std::shared_ptr<UnaryReducer> has_duplicate(Value value) {
-    return std::make_shared<FunctionReducer>([value](const ObservationCollection &c) {
+    auto reducer = std::make_shared<FunctionReducer>([value](const ObservationCollection &c) {
         if (!value.is_null()) {
             int seen = 0;
             for (std::size_t i = 0; i < c.size() && seen < 2; ++i) seen += c.value(i) == value;
@@ -54,6 +55,8 @@ std::shared_ptr<UnaryReducer> has_duplicate(Value value) {
             if (!seen.insert(c.value(i)).second) return Value(true);
         return Value(false);
     });
+    reducer->hold(value, "DuplicateReducers.hasDuplicate");
+    return reducer;
 }
 
 }  // namespace general

@@ -78,6 +78,17 @@ bool truth(const Value &v) {
     }
 }
 
+Expression::Expression(Op op, Value constant, Ptr left, Ptr right)
+    : op_(op),
+      constant_(std::move(constant)),
+      number_(constant_.is_number() ? constant_.as_double() : 0.0),
+      left_(std::move(left)),
+      right_(std::move(right)) {
+    hold(constant_, "Expression");
+    if (left_) hold(*left_, "Expression");
+    if (right_) hold(*right_, "Expression");
+}
+
 Expression::Ptr Expression::value() { return Ptr(new Expression(Op::Value, {}, nullptr, nullptr)); }
 
 Expression::Ptr Expression::constant(Value c) {
@@ -230,6 +241,7 @@ std::string Expression::text() const {
 
 ExpressionMap::ExpressionMap(Expression::Ptr e) : expression_(std::move(e)) {
     if (!expression_) fail(ErrorKind::IllegalArgument, "map expression is null");
+    wrap(*expression_);
 }
 
 Value ExpressionMap::operator()(const List &arguments) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "tse/collections/pair.h"
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
+#include "tse/collections/windows.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
 
@@ -282,6 +284,42 @@ TEST(Pair, PairsCountTowardTheOneNestingLimit) {
     EXPECT_THROW(Pair(0, nested), EngineException);
     EXPECT_EQ(nesting_of(Value(List{nested})), kMaxNesting + 1);
     EXPECT_EQ(Pair(Value(), 1.5).nesting(), 1u);
+}
+
+TEST(NestedValues, EveryHolderCountsTowardTheOneLimit) {
+    const auto lists = [](std::size_t depth) {
+        Value v{List{}};
+        for (std::size_t level = 1; level < depth; ++level) v = Value(List{v});
+        return v;
+    };
+    const auto handle = [](std::shared_ptr<Object> o) { return Value(std::move(o)); };
+    const auto holding = [](const Value &v) { return built({{0, v}}); };
+    const struct {
+        const char *name;
+        std::size_t levels;  // put around the value held
+        std::function<Value(const Value &)> hold;
+    } holders[] = {
+        {"observation", 1,
+         [&](const Value &v) { return handle(std::make_shared<Observation>(0, v)); }},
+        {"collection", 1, [&](const Value &v) { return handle(holding(v)); }},
+        {"same values, another reference", 1,
+         [&](const Value &v) { return handle(holding(v)->with_trs(nullptr)); }},
+        {"series", 1, [&](const Value &v) { return handle(Series::of(holding(v))); }},
+        {"statistics", 1,
+         [&](const Value &v) { return handle(Statistics::describe(*holding(v))); }},
+        {"segments", 2,
+         [&](const Value &v) {
+             Windows windows;
+             windows.push_back(holding(v), 0, 1);
+             return handle(ObservationCollection::sorted({0}, ValueColumn(std::move(windows))));
+         }},
+        {"interpolator", 1, [&](const Value &v) { return handle(interpolators::fill(v)); }},
+    };
+    for (const auto &h : holders) {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(nesting_of(h.hold(lists(kMaxNesting - h.levels))), kMaxNesting);
+        EXPECT_THROW(h.hold(lists(kMaxNesting - h.levels + 1)), EngineException);
+    }
 }
 
 TEST(Interpolators, FillAlikeWhereverTheTicksStart) {

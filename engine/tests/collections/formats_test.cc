@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
+#include "tse/core/rng.h"
 #include "tse/core/time.h"
 #include "tse/core/value_text.h"
 
@@ -231,12 +234,91 @@ TEST(DateTime, TimeReferenceTicksFloorTowardsMinusInfinity) {
     EXPECT_THROW(TRS::of(Duration(0), ZonedDateTime(0, 0)), EngineException);
 }
 
+TEST(DateTime, AFieldGivenTwiceMustGiveOneValue) {
+    const char *both_offsets = "yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]";
+    const long long instant = 1614556807250000LL;  // 2021-03-01T00:00:07.25Z
+    const struct {
+        const char *pattern, *text;
+        std::optional<long long> micros;  // none: refused
+        const char *why;
+    } cases[] = {
+        {both_offsets, "2021-03-01T01:30:07.250000+01:30+0200", std::nullopt,
+         "the offset +02:00 differs from +01:30 given before"},
+        {both_offsets, "2021-03-01T00:06:07.250000+0006+0000", std::nullopt,
+         "the offset +00:00 differs from +00:06 given before"},
+        {both_offsets, "2021-02-28T23:00:07.250000-01:00+01", std::nullopt,
+         "the offset +01:00 differs from -01:00 given before"},
+        {both_offsets, "2021-03-01T01:30:07.250000+01:30+0130", instant, ""},
+        {both_offsets, "2021-03-01T00:00:07.250000Z+0000", instant, ""},
+        {"yyyy-MM-dd yyyy", "2021-03-01 2022", std::nullopt,
+         "the year 2022 differs from 2021 given before"},
+        {"yyyy-MM-dd yyyy", "2021-03-01 2021", 1614556800000000LL, ""},
+        {"SSS'.'SSSSSS", "250.250001", std::nullopt,
+         "the fraction of a second 250001 us differs from 250000 us given before"},
+        // An optional section that would give a field another value gives way to what follows.
+        {"HH:mm[:mm][:ss]", "12:30:45", (12 * 3600 + 30 * 60 + 45) * 1000000LL, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.text);
+        const auto f = DateTimeFormatter::of_pattern(c.pattern);
+        if (c.micros) {
+            EXPECT_EQ(f->parse(c.text).epoch_micros(), *c.micros);
+            continue;
+        }
+        try {
+            f->parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EngineException &e) {
+            EXPECT_NE(e.message().find(c.why), std::string::npos) << e.message();
+        }
+    }
+}
+
+namespace {
+
+// An offset of `seconds` in one of the forms the pattern's sections read.
+std::string offset_form(int seconds, std::uint64_t form) {
+    if (seconds == 0 && form == 0) return "Z";
+    const int minutes = std::abs(seconds) / 60;
+    char out[16];
+    const char sign = seconds < 0 ? '-' : '+';
+    if (form == 1 || (form == 3 && minutes % 60 != 0))
+        std::snprintf(out, sizeof out, "%c%02d:%02d", sign, minutes / 60, minutes % 60);
+    else if (form == 2 || form == 0)
+        std::snprintf(out, sizeof out, "%c%02d%02d", sign, minutes / 60, minutes % 60);
+    else
+        std::snprintf(out, sizeof out, "%c%02d", sign, minutes / 60);
+    return out;
+}
+
+}  // namespace
+
 TEST(DateTime, FuzzedPatternsAndTextsGiveEngineErrors) {
-    tse::testing::fuzz("yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]",
-                       [](const std::string &p) { DateTimeFormatter::of_pattern(p); });
-    auto f = DateTimeFormatter::of_pattern("yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]");
-    tse::testing::fuzz("2021-03-01T01:00:07.250000+01:00",
-                       [&](const std::string &t) { f->parse(t); });
+    const char *pattern = "yyyy-MM-dd'T'HH:mm:ss.SSSSSS[XXX][X]";
+    tse::testing::fuzz(pattern, [](const std::string &p) { DateTimeFormatter::of_pattern(p); });
+    auto f = DateTimeFormatter::of_pattern(pattern);
+    for (const char *text :
+         {"2021-03-01T01:00:07.250000+01:00", "2021-03-01T01:30:07.250000+01:30+0200",
+          "2021-03-01T00:00:07.250000Z+0000"})
+        tse::testing::fuzz(text, [&](const std::string &t) { f->parse(t); });
+    // Two offsets in any of their forms: one instant when they agree, refused when not.
+    tse::Rng rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        const auto offset = [&] {
+            return (static_cast<int>(rng.below(2 * 72 + 1)) - 72) * 15 * 60;  // +-18:00
+        };
+        const int first = offset(), second = rng.below(2) == 0 ? first : offset();
+        const std::string text = "2021-03-01T12:00:00.000000" + offset_form(first, rng.below(4)) +
+                                 offset_form(second, rng.below(4));
+        SCOPED_TRACE(text);
+        if (first == second) {
+            const ZonedDateTime at = f->parse(text);
+            EXPECT_EQ(at.offset_seconds(), first);
+            EXPECT_EQ(at.epoch_micros(), (1614600000LL - first) * 1000000);
+        } else {
+            EXPECT_THROW(f->parse(text), EngineException);
+        }
+    }
 }
 
 namespace {
@@ -285,13 +367,16 @@ MultiSeries::Ptr one_value(const Value &v) {
 }  // namespace
 
 TEST(NestedValues, ReadersAndWritersRefuseDepthBeyondOneLimit) {
-    // Values as deep as the limit travel through files and print.
-    for (const Value &deepest : {nested_lists(kMaxNesting), nested_records(kMaxNesting)}) {
-        EXPECT_EQ(nesting_of(deepest), kMaxNesting);
+    // Values as deep as the limit print; in a series, where their observation is one level
+    // more, values one level less travel through files.
+    const std::size_t deepest_held = kMaxNesting - kObservationLevel;
+    for (const Value &deepest : {nested_lists(deepest_held), nested_records(deepest_held)}) {
+        EXPECT_EQ(nesting_of(deepest), deepest_held);
         const auto back = read_object_file_text(object_file_text(*one_value(deepest)));
         EXPECT_EQ(back->get(Record::Key{1LL})->collect()->value(0), deepest);
-        EXPECT_FALSE(value_text(deepest).empty());
     }
+    for (const Value &deepest : {nested_lists(kMaxNesting), nested_records(kMaxNesting)})
+        EXPECT_FALSE(value_text(deepest).empty());
     const auto limit = "limit of " + std::to_string(kMaxNesting) + " levels";
     const auto json_limit = "limit of " + std::to_string(kMaxJsonNesting) + " levels";
     const std::string deep_lines = nested_text(100000, "[", "1", "]");
@@ -315,6 +400,20 @@ TEST(NestedValues, ReadersAndWritersRefuseDepthBeyondOneLimit) {
                  ("{\"k\":1,\"t\":1,\"v\":" + nested_text(kMaxNesting + 1, "[", "", "]") + "}"));
          },
          "line 2: lists and records nest deeper than the " + limit},
+        {"an object file value as deep as the limit, in its observation",
+         [] {
+             read_object_file_text(kObjectHeader + ("{\"k\":1,\"t\":1,\"v\":" +
+                                                    nested_text(kMaxNesting, "[", "", "]") + "}"));
+         },
+         "line 2: lists and records nest deeper than the " + limit},
+        {"a data-frame cell as deep as the limit, in its observation",
+         [] {
+             read_data_frame_json("[{\"x\":" + nested_text(kMaxNesting, "[", "", "]") + "}]",
+                                  std::nullopt, FrameColumn{"x", "object"}, nullptr);
+         },
+         "row 0, column 'x': lists and records nest deeper than the " + limit},
+        {"a series value as deep as the limit, in its observation",
+         [] { one_value(nested_lists(kMaxNesting)); }, limit},
         {"a model text", [&] { parse_json(deep_lines, "k-shape text"); },
          "k-shape text: the JSON nests deeper than the " + json_limit},
         {"a data-frame cell",

@@ -157,27 +157,10 @@ def test_catch_all_overload_names_the_method_and_argument_types(ctx):
     "call, text",
     [
         (
-            lambda T, m: T.forecasting.algorithms.Algorithms.bats(training_sample_size=5, box_cox_transform=False),
-            "Algorithms.bats accepts (training_sample_size=int, box_cox_transform=bool)",
-        ),
-        (
             lambda T, m: T.forecasting.algorithms.Algorithms.arma(-1, 0, 5, 0),
             "Algorithms.arma accepts (int, int, int, int)",
         ),
-        (
-            lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, error_history_length=1),
-            "Algorithms.auto accepts (int, error_history_length=int)",
-        ),
-        (
-            lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(settings={}),
-            "Algorithms.holtWinters accepts (settings=dict)",
-        ),
         (lambda T, m: T.forecasting.models.Vosterin(algorithm=None), "Vosterin.<init> accepts (algorithm=NoneType)"),
-        (
-            lambda T, m: T.forecasting.season.SeasonSelector(0.0, max_length=None),
-            "SeasonSelector.<init> accepts (float, max_length=NoneType)",
-        ),
-        (lambda T, m: m.forecastAt(tick=1), "Vosterin.forecastAt accepts (tick=int)"),
         (
             lambda T, m: T.forecasting.season.SeasonSelector(0.0, None).getSeasonLength([1.0]),
             "SeasonSelector.getSeasonLength accepts (list)",
@@ -188,6 +171,53 @@ def test_every_engine_call_without_a_matching_overload_raises_the_catch_all_erro
     with pytest.raises(EngineError) as caught:
         call(ctx._jvm.com.qelmar.dovrane.time_series, ctx.forecasters.hws()._j_fm)
     assert str(caught.value) == f"IllegalArgument: no overload of {text}"
+
+
+def _series():
+    return _engine.TimeSeries.list(_engine.java_list([1.0, 2.0]))
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.bats(training_sample_size=5, box_cox_transform=False),
+            "Algorithms.bats() got an unexpected keyword argument 'training_sample_size'",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, error_history_length=1),
+            "Algorithms.auto() got an unexpected keyword argument 'error_history_length'",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.holtWinters(settings={}),
+            "Algorithms.holtWinters() got an unexpected keyword argument 'settings'",
+        ),
+        (
+            lambda T, m: T.forecasting.season.SeasonSelector(0.0, max_length=None),
+            "SeasonSelector.__init__() got an unexpected keyword argument 'max_length'",
+        ),
+        (lambda T, m: m.forecastAt(tick=1), "Vosterin.forecastAt() got an unexpected keyword argument 'tick'"),
+        (lambda T, m: _series().map(fun=len), "TimeSeries.map() got an unexpected keyword argument 'fun'"),
+        (
+            lambda T, m: _engine.java_list([1]).get(0, index=0),
+            "JavaList.get() got multiple values for argument 'index'",
+        ),
+        (
+            lambda T, m: T.forecasting.algorithms.Algorithms.auto(50, 2, errorHistoryLength=2),
+            "Algorithms.auto() got multiple values for argument 'errorHistoryLength'",
+        ),
+        (lambda T, m: _engine.Pair(1, left=2), "Pair.__init__() got multiple values for argument 'left'"),
+        # Taken by one overload and given by position there: Python's words for that one.
+        (
+            lambda T, m: _engine.ObservationCollectionBuilder().add(1, observation=None),
+            "ObservationCollectionBuilder.add() got multiple values for argument 'observation'",
+        ),
+    ],
+)
+def test_a_wrong_keyword_or_an_argument_given_twice_is_pythons_type_error(ctx, call, message):
+    with pytest.raises(TypeError) as caught:
+        call(ctx._jvm.com.qelmar.dovrane.time_series, ctx.forecasters.hws()._j_fm)
+    assert str(caught.value) == message
 
 
 def _built(add):

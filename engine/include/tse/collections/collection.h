@@ -16,7 +16,9 @@ namespace tse::collections {
 // One observation: a time tick and a value. Equal when ticks and values are equal.
 class Observation final : public Object {
   public:
-    Observation(long long tick, Value value) : tick_(tick), value_(std::move(value)) {}
+    Observation(long long tick, Value value) : tick_(tick), value_(std::move(value)) {
+        hold(value_, "Observation");
+    }
     long long tick() const { return tick_; }
     const Value &value() const { return value_; }
     bool equals(const Object &other) const override;
@@ -27,6 +29,10 @@ class Observation final : public Object {
     long long tick_;
     Value value_;
 };
+
+// The level an observation puts around its value: readers of series values count it, so a
+// value they give an observation nests at most kMaxNesting - kObservationLevel levels.
+constexpr std::size_t kObservationLevel = 1;
 
 class Windows;
 
@@ -84,6 +90,9 @@ class ValueColumn {
     // The doubles when the column holds them itself; null when it views them.
     const std::vector<double> *own_doubles() const { return viewed_ ? nullptr : &doubles_; }
     ValueColumn permuted(const std::vector<std::size_t> &order) const;
+    // The nesting of the deepest value (0 for numbers), or any depth beyond kMaxNesting; kept
+    // as values are added, while they are at hand.
+    std::size_t deepest() const;
     void shrink_to_fit();
     std::size_t held_bytes() const;
 
@@ -96,6 +105,8 @@ class ValueColumn {
     // Copies viewed doubles into the column's own, before a change.
     void own();
     void make_generic();
+    // Counts a generic value toward `deepest_`.
+    void count(const Value &value);
     Value window_at(std::size_t i) const;
     std::size_t window_count() const;
 
@@ -106,6 +117,7 @@ class ValueColumn {
     std::vector<long long> longs_;
     std::vector<bool> nulls_;
     std::vector<Value> values_;
+    std::size_t deepest_ = 0;  // of `values_`
     std::shared_ptr<const Windows> windows_;
 };
 
@@ -217,7 +229,8 @@ class ObservationCollection final : public Object,
     ValueColumn viewed_;
 };
 
-// Collects observations one at a time; `result` sorts them stably by tick.
+// Collects observations one at a time; `result` sorts them stably by tick. It counts the
+// values added toward the nesting limit as the collection it makes will.
 class CollectionBuilder final : public Object {
   public:
     void add(long long tick, Value value);
@@ -232,7 +245,9 @@ class CollectionBuilder final : public Object {
 // An iterator over a collection, in collection order.
 class CollectionIterator final : public Object {
   public:
-    explicit CollectionIterator(ObservationCollection::Ptr c) : collection_(std::move(c)) {}
+    explicit CollectionIterator(ObservationCollection::Ptr c) : collection_(std::move(c)) {
+        wrap(*collection_);
+    }
     bool has_next() const { return next_ < collection_->size(); }
     // Throws NoSuchElement past the end.
     std::shared_ptr<Observation> next();

@@ -30,7 +30,9 @@ class MultiSeries : public Object {
 
   protected:
     // `s` holds no null series.
-    explicit MultiSeries(std::map<Key, Series::Ptr> s) : series_(std::move(s)) {}
+    explicit MultiSeries(std::map<Key, Series::Ptr> s) : series_(std::move(s)) {
+        for (const auto &entry : series_) wrap(*entry.second);
+    }
 
   private:
     std::map<Key, Series::Ptr> series_;
@@ -41,7 +43,9 @@ class MultiSeries : public Object {
 // encoded as its printed text. Thread-safe; encoders are never called under the lock.
 class MultiSeriesWriter final : public Object {
   public:
-    explicit MultiSeriesWriter(MultiSeries::Ptr series) : series_(std::move(series)) {}
+    explicit MultiSeriesWriter(MultiSeries::Ptr series) : series_(std::move(series)) {
+        wrap(*series_);
+    }
 
     void encode_value(std::shared_ptr<Function> encoder);
     void encode_key(std::shared_ptr<Function> encoder);

@@ -1,11 +1,9 @@
 // engine/include/tse/collections/pair.h
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "tse/core/error.h"
 #include "tse/core/value.h"
 #include "tse/core/value_text.h"
 
@@ -14,16 +12,9 @@ namespace tse::collections {
 // Two values: (column label, dtype text) for data frames, (key, observation) for keyed streams.
 class Pair final : public Object {
   public:
-    // A pair is one level above the deeper of its values; printing and comparing recurse, so
-    // pairs nested beyond the one limit are refused here.
-    Pair(Value left, Value right)
-        : left_(std::move(left)),
-          right_(std::move(right)),
-          nesting_(1 + std::max(nesting_of(left_), nesting_of(right_))) {
-        if (nesting_ > kMaxNesting)
-            fail(ErrorKind::IllegalArgument,
-                 "Pair: pairs, lists and records nest deeper than the limit of ", kMaxNesting,
-                 " levels");
+    Pair(Value left, Value right) : left_(std::move(left)), right_(std::move(right)) {
+        hold(left_, "Pair");
+        hold(right_, "Pair");
     }
     const Value &left() const { return left_; }
     const Value &right() const { return right_; }
@@ -31,7 +22,6 @@ class Pair final : public Object {
         auto *o = dynamic_cast<const Pair *>(&other);
         return o && o->left_ == left_ && o->right_ == right_;
     }
-    std::size_t nesting() const override { return nesting_; }
     std::size_t hash() const override { return left_.hash() * 31 + right_.hash(); }
     std::string text() const override {
         return "(" + value_text(left_) + ", " + value_text(right_) + ")";
@@ -39,7 +29,6 @@ class Pair final : public Object {
 
   private:
     Value left_, right_;
-    std::size_t nesting_;
 };
 
 }  // namespace tse::collections

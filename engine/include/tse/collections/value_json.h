@@ -13,8 +13,9 @@ namespace tse::collections {
 // non-finite doubles and {"r":[[key,value],...]} for records. Engine objects and foreign values
 // cannot be written: `append_value_json` fails naming `where`.
 void append_value_json(std::string &out, const Value &value, const std::string &where);
-// The value a JSON element holds; a Format error prefixed with `where` otherwise.
-Value value_from_json(const Json &json, const std::string &where);
+// The value a JSON element holds; a Format error prefixed with `where` otherwise. `depth`
+// counts the levels around it toward the nesting limit (1 for an observation's value).
+Value value_from_json(const Json &json, const std::string &where, std::size_t depth = 0);
 // A record or series key: a 64-bit integer or a text; a Format error prefixed with `where`
 // otherwise.
 Record::Key key_from_json(const Json &json, const std::string &where);

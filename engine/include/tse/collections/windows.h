@@ -35,6 +35,8 @@ class Windows {
     // Observations [from, to) of `base` as such a segment.
     static Value segment(const ObservationCollection &base, std::size_t from, std::size_t to);
     std::size_t held_bytes() const { return spans_.capacity() * sizeof(Span); }
+    // The nesting of the deepest window: a window nests as its collection does.
+    std::size_t deepest() const;
 
   private:
     std::size_t base_index(const ObservationCollection::Ptr &base);

@@ -1,6 +1,7 @@
 // engine/include/tse/core/value.h
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,25 +27,46 @@ class OpaqueValue {
     virtual std::string repr() const { return "<object>"; }
 };
 
+class Value;
+
 // The base of engine objects a value can hold by handle (collections, series, pairs,
 // models...). Equal by identity unless the type says otherwise.
 class Object {
   public:
+    Object() = default;
+    Object(const Object &other) : nesting_(other.nesting()) {}
+    Object &operator=(const Object &other) {
+        nesting_.store(other.nesting(), std::memory_order_relaxed);
+        return *this;
+    }
     virtual ~Object() = default;
     virtual bool equals(const Object &other) const { return this == &other; }
     virtual std::size_t hash() const;
     // The printed form of the object inside a rendered value.
     virtual std::string text() const { return "<engine object>"; }
     // How deeply the object nests values of its own, as lists count their levels (0 for none):
-    // objects that hold values count toward the one nesting limit, since printing them recurses.
-    virtual std::size_t nesting() const { return 0; }
+    // objects that hold values count toward the one nesting limit, since printing, comparing,
+    // hashing and freeing them recurse.
+    std::size_t nesting() const { return nesting_.load(std::memory_order_relaxed); }
+    // Counts something the object holds, `depth` levels deep: the object nests one level above
+    // the deepest it holds, and is refused, naming `what`, beyond kMaxNesting. Called as the
+    // object is built, or under its lock by the one that gives it a value to keep.
+    void hold_depth(std::size_t depth, const char *what);
+    void hold(const Value &value, const char *what);
+    void hold(const Object &object, const char *what) { hold_depth(object.nesting(), what); }
+    // An object that stands for another (a series for its collection, a filter for its
+    // expression) is as deep as that one, no deeper.
+    void wrap(const Object &inner);
+    void wrap(const Value &inner);
+
+  private:
+    std::atomic<std::size_t> nesting_{0};
 };
 
 enum class ValueKind { Null, Bool, Long, Double, Str, List, Record, Handle, Opaque };
 
 const char *value_kind_name(ValueKind kind);
 
-class Value;
 class Record;
 
 using List = std::vector<Value>;
@@ -104,8 +126,9 @@ class Value {
         data_;
 };
 
-// Lists, records and pairs nest at most this deep: the functions that walk values recurse, so every
-// reader and writer of nested values refuses deeper ones rather than exhaust the stack.
+// Lists, records and objects holding values nest at most this deep: the functions that walk
+// values recurse, so every reader and writer of nested values, and every object holding one,
+// refuses deeper ones rather than exhaust the stack.
 constexpr std::size_t kMaxNesting = 1000;
 
 // How deeply `value` nests lists, records and objects holding values (0 for any other value);

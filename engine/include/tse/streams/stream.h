@@ -13,7 +13,7 @@ namespace tse::streams {
 class Optional final : public Object {
   public:
     Optional() = default;
-    explicit Optional(Value value) : present_(true), value_(std::move(value)) {}
+    explicit Optional(Value value) : present_(true), value_(std::move(value)) { wrap(value_); }
     bool present() const { return present_; }
     // Throws NoSuchElement when absent.
     const Value &get() const;

@@ -34,12 +34,8 @@ class Expression : public Object {
     std::string text() const override;
 
   private:
-    Expression(Op op, Value constant, Ptr left, Ptr right)
-        : op_(op),
-          constant_(std::move(constant)),
-          number_(constant_.is_number() ? constant_.as_double() : 0.0),
-          left_(std::move(left)),
-          right_(std::move(right)) {}
+    // Counts the constant and the operands toward the nesting limit.
+    Expression(Op op, Value constant, Ptr left, Ptr right);
     Op op_;
     Value constant_;
     double number_;  // the constant as a double, when it is a number
@@ -54,7 +50,9 @@ bool truth(const Value &v);
 class Filter final : public Object, public Predicate {
   public:
     explicit Filter(Expression::Ptr e)
-        : expression_(std::move(e)), numeric_(expression_->numeric()) {}
+        : expression_(std::move(e)), numeric_(expression_->numeric()) {
+        wrap(*expression_);
+    }
     bool operator()(const Value &v) override { return truth(expression_->evaluate(v)); }
     void test_doubles(const double *values, std::size_t n, std::vector<char> &out) override;
 

@@ -53,6 +53,13 @@ def _to_engine(value):
     return value
 
 
+def _iterable(value):
+    """Whether ``value`` can be iterated, as the engine's reader check sees it: its type has
+    ``__iter__`` or is a sequence."""
+    kind = type(value)
+    return getattr(kind, "__iter__", None) is not None or hasattr(kind, "__getitem__")
+
+
 def cast_to_j_if_necessary(value, tsc):
     """One Python value in a form the gateway hands to the engine: lists and tuples become
     engine lists and dicts engine maps (elements cast the same way), numpy arrays lists of
@@ -216,9 +223,12 @@ class JavaTimeSeriesReader:
 
     def read(self):
         observations = self._reader.read()
-        if observations is None:
-            return None  # the engine names the reader that gave nothing
+        if not _iterable(observations):
+            return observations  # the engine names the reader and what it gave
         return [_to_engine(observation) for observation in observations]
+
+    def __repr__(self):
+        return f"JavaTimeSeriesReader({self._reader!r})"
 
 
 class JavaMultiScrivelle:

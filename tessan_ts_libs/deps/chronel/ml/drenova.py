@@ -73,7 +73,12 @@ def fluss(mp_index, m=-1):
 
     tsc = get_or_create()
     method = _connector(tsc).fluss
-    j_index = ListConverter().convert(mp_index, tsc._gateway._gateway_client)
+    try:
+        j_index = ListConverter().convert(mp_index, tsc._gateway._gateway_client)
+    except Exception as error:
+        # The converter knows only the list: say which call's list it was, error unchanged.
+        error.add_note("while converting the profile index given to FLUSS (drenova.fluss)")
+        raise
     return list(method(j_index, m))
 
 

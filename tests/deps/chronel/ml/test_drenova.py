@@ -143,10 +143,11 @@ def test_motifs_and_discords_find_what_was_planted():
         (lambda ts: drenova.motifs(ts, ([1.0] * 36, [0] * 35)), "the index 35"),
         (lambda ts: drenova.fluss([1, 50, 0], 5), "index[1]=50"),
         (lambda ts: drenova.fluss([1, 0, 2**63 - 1]), "index[2]=9223372036854775807 is outside the profile"),
-        (lambda ts: drenova.fluss([1, 0, 2**63]), "outside the 64-bit integer range"),
+        (lambda ts: drenova.fluss([1, 0, 2**63]), "element 2: value=9223372036854775808 lies outside the 64-bit"),
         (lambda ts: drenova.fluss([1, 0.5]), "index: element 1=0.5 is not an integer"),
-        (lambda ts: drenova.fluss([1.0, 2.0**60]), "index: element 1=1.15292e+18 is not an integer"),
-        (lambda ts: drenova.fluss([1, None]), "index: element 1=nan is not an integer"),
+        (lambda ts: drenova.fluss([1.0, 2.0**60]), "index: element 1=1.152921504606847e+18 lies beyond 9e15"),
+        (lambda ts: drenova.fluss([1, None]), "fluss index: element 1 is None, not an integer"),
+        (lambda ts: drenova.fluss([1.0, float("nan")]), "fluss index: element 1=nan is not an integer"),
         (lambda ts: drenova.fluss([True, 0]), "index: element 0 is a bool, not a number"),
         (lambda ts: drenova.fluss([1, "0"]), "index: element 1 is a str, not a number"),
         (lambda ts: drenova.discords(ts, [False] + [1.0] * 34, 2, 1), "mp: element 0 is a bool, not a number"),
@@ -156,6 +157,13 @@ def test_bad_arguments_are_engine_errors_that_name_them(call, message):
     with pytest.raises(EngineError) as raised:
         call(_series(np.arange(40.0) ** 1.5))
     assert message in str(raised.value)
+
+
+@pytest.mark.parametrize("index", [[1, 0, 2**63], (1, 0, -(2**63) - 1), np.array([0, 2**63], dtype=np.uint64)])
+def test_an_index_the_converter_refuses_is_named_as_the_fluss_index(index):
+    with pytest.raises(EngineError, match="outside the 64-bit integer range") as raised:
+        drenova.fluss(index, 5)
+    assert "FLUSS" in "".join(raised.value.__notes__)
 
 
 def test_text_values_are_refused_naming_the_tick():

@@ -65,12 +65,22 @@ def test_a_reader_that_fails_or_gives_no_observations_fails_the_use(factory):
     with pytest.raises(EngineError, match="element 0"):
         factory.reader(NotObservations()).cache()
 
-    class Nothing:
-        def read(self):
-            return None
 
-    with pytest.raises(EngineError, match=r"TimeSeries.reader: read\(\) returned None"):
-        factory.reader(Nothing()).cache()
+@pytest.mark.parametrize("answer, shown", [(None, "None"), (5, "5"), (2.5, "2.5")])
+def test_a_reader_answering_no_iterable_is_named_with_its_answer(factory, answer, shown):
+    class Stingy:
+        def read(self):
+            return answer
+
+        def __repr__(self):
+            return "the stingy reader"
+
+    with pytest.raises(EngineError) as raised:
+        factory.reader(Stingy()).cache()
+    assert str(raised.value) == (
+        "IllegalArgument: TimeSeries.reader: read() of JavaTimeSeriesReader(the stingy reader) "
+        f"returned {shown}, not an iterable of observations"
+    )
 
 
 @pytest.mark.parametrize(

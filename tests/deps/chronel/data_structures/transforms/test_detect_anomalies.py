@@ -5,7 +5,7 @@ import math
 import numpy as np
 import pytest
 
-from tessan_ts_libs.deps.chronel import forecasters
+from tessan_ts_libs.deps.chronel import _engine, forecasters
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tessan_ts_libs.deps.chronel.functions import transformers
 
@@ -84,3 +84,11 @@ def test_a_failing_series_leaves_the_model_unchanged(series, data):
 def test_confidence_outside_the_open_unit_interval_is_refused(confidence):
     with pytest.raises(EngineError, match="confidence"):
         transformers.detect_anomalies(_model(), confidence)
+
+
+@pytest.mark.parametrize("method", ["detectAnomalies", "detectAnomaliesWithInfo"])
+@pytest.mark.parametrize("model, given", [("model", "str"), (None, "NoneType"), (1.5, "float")])
+def test_a_model_argument_that_is_no_model_is_named(method, model, given):
+    with pytest.raises(EngineError) as raised:
+        getattr(_engine.MathTransformers, method)(model, 0.9, False)
+    assert str(raised.value) == (f"IllegalArgument: {method} model must be a forecasting model (Vosterin), got {given}")
