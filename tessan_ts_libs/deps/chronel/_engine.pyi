@@ -976,7 +976,7 @@ class ItemSetMining(object):
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:412."""
+        Bound at engine/gateway/bind_mining.cc:411."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
@@ -986,7 +986,7 @@ class ItemSetMining(object):
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:404."""
+        Bound at engine/gateway/bind_mining.cc:403."""
 
 class ItemSetSequence(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:149.
@@ -1989,7 +1989,7 @@ class SequenceMatcher(EngineObject):
         Bound at engine/gateway/bind_mining.cc:177."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:419.
+    """Bound at engine/gateway/bind_mining.cc:418.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1997,27 +1997,27 @@ class SequenceMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:430."""
+        Bound at engine/gateway/bind_mining.cc:429."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:420."""
+        Bound at engine/gateway/bind_mining.cc:419."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:463."""
+        Bound at engine/gateway/bind_mining.cc:462."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:443."""
+        Bound at engine/gateway/bind_mining.cc:442."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:455."""
+        Bound at engine/gateway/bind_mining.cc:454."""
 
 class StatReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:273.
@@ -2723,7 +2723,7 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:419."""
+    """Bound at engine/gateway/bind_mining.cc:418."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
