@@ -28,6 +28,8 @@ class Algorithm(object):
     """Bound at engine/gateway/bind_forecasting.cc:87."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The algorithm, its kind and settings, as text.
 
@@ -42,6 +44,8 @@ class Algorithms(object):
     Registered as com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def arima(errorHorizonLength: Any, useFullErrorHistory: Any, forceModel: Any, minTrainingData: Any, pMin: Any, pMax: Any, d: Any, qMin: Any, qMax: Any) -> Algorithm:
         """The ARIMA algorithm.
@@ -73,6 +77,8 @@ class BexmoraModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
@@ -113,12 +119,16 @@ class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class ClusteringPythonConnector(object):
     """Bound at engine/gateway/bind_kshape.cc:200.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def deserializeFormadel(text: Any) -> KShapeModel:
         """The model written by `serializeFormadel`.
@@ -135,6 +145,8 @@ class CrebbolinModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
@@ -175,6 +187,8 @@ class CurationPythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a range of values.
@@ -232,6 +246,8 @@ class DateTimeFormatter(EngineObject):
     Registered as java.time.format.DateTimeFormatter."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def ofPattern(pattern: Any) -> DateTimeFormatter:
         """A formatter of date-times written as `pattern`.
@@ -245,12 +261,16 @@ class DescribeReducer(UnaryReducer):
         """A reducer to the descriptive statistics of a segment.
 
         Bound at engine/gateway/bind_series.cc:517."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class DiscriminatoryItemSet(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:250.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -277,6 +297,8 @@ class DiscriminatoryItemSetModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
@@ -322,6 +344,8 @@ class DiscriminatoryStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -368,6 +392,8 @@ class DiscriminatorySubSequence(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -394,6 +420,8 @@ class DistanceReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def dl(function: Any) -> BinaryReducer:
         """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
@@ -436,6 +464,8 @@ class Double(object):
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class DoubleArray(EngineObject):
     """Bound at engine/gateway/values.cc:180."""
@@ -455,6 +485,8 @@ class DoubleArray(EngineObject):
         """The number of elements.
 
         Bound at engine/gateway/values.cc:190."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The array, as text.
 
@@ -469,6 +501,8 @@ class DuplicateReducers(object):
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def hasDuplicate(value: Any) -> UnaryReducer:
         """A reducer to whether `value` occurs more than once.
@@ -480,6 +514,8 @@ class DuplicateTransformers(object):
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def combineDuplicateTimeTicks(function: Any) -> Transform:
         """A transform combining the values at one tick with `function`.
@@ -496,6 +532,8 @@ class Duration(EngineObject):
     Registered as java.time.Duration."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The duration, as text.
 
@@ -515,6 +553,8 @@ class DurationStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -548,12 +588,16 @@ class EngineObject(object):
     """Bound at engine/gateway/values.cc:335."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class Expression(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:447.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The expression, as text.
 
@@ -628,6 +672,8 @@ class Expressions(object):
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def toFilterFunction(expression: Any) -> FilterFunction:
         """A filter function testing an expression.
@@ -641,6 +687,8 @@ class FileInputStream(EngineObject):
         """An input stream reading the file at `path`.
 
         Bound at engine/gateway/java_io.cc:66."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def close(self) -> None:
         """Closes the stream.
 
@@ -653,6 +701,8 @@ class FileOutputStream(EngineObject):
         """An output stream writing the file at `path`.
 
         Bound at engine/gateway/java_io.cc:77."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def close(self) -> None:
         """Writes what the stream holds and closes it.
 
@@ -666,6 +716,8 @@ class FilterFunction(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:478."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def test(self, value: Any) -> bool:
         """Whether the expression holds for `value`.
 
@@ -676,6 +728,8 @@ class FluvennaFactory(object):
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -706,6 +760,8 @@ class ForecastingPythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
         """Trains `model` on comma-separated ticks and values.
@@ -737,6 +793,8 @@ class FrequentItemSet(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -763,6 +821,8 @@ class FrequentItemSetModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
@@ -804,6 +864,8 @@ class FrequentStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -834,6 +896,8 @@ class FrequentSubSequence(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -860,6 +924,8 @@ class GeneralReducers(object):
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def count() -> UnaryReducer:
         """A reducer to the number of observations.
@@ -887,6 +953,8 @@ class InitializationStrategies(object):
         Bound at engine/gateway/bind_kshape.cc:137."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The strategy, as text.
 
@@ -896,12 +964,16 @@ class Interpolator(EngineObject):
     """Bound at engine/gateway/bind_series.cc:453."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class Interpolators(object):
     """Bound at engine/gateway/bind_series.cc:455.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def cubic(fillValue: Any) -> Interpolator:
         """The cubic-spline interpolator, `fillValue` outside the known range.
@@ -940,6 +1012,8 @@ class ItemSetMatcher(EngineObject):
         """A matcher of item sets inside `maxDuration` ticks.
 
         Bound at engine/gateway/bind_mining.cc:206."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
@@ -962,6 +1036,8 @@ class ItemSetMining(object):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
@@ -995,6 +1071,8 @@ class ItemSetSequence(EngineObject):
         """A sequence of the item sets in `itemsets`, a list of lists.
 
         Bound at engine/gateway/bind_mining.cc:150."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The sequence, as text.
 
@@ -1033,6 +1111,8 @@ class JavaList(object):
         """The number of elements.
 
         Bound at engine/gateway/values.cc:224."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The list, as text.
 
@@ -1071,6 +1151,8 @@ class JavaMap(object):
         """The number of entries.
 
         Bound at engine/gateway/values.cc:273."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The map, as text.
 
@@ -1105,6 +1187,8 @@ class KShapeModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The model, as text.
 
@@ -1156,6 +1240,8 @@ class KafkaTimeSeries(object):
     Registered as com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def kafka(host: Any, port: Any, topic: Any, cacheSize: Any) -> TimeSeries:
@@ -1174,6 +1260,8 @@ class Kovalint(object):
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.Kovalint."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def explore(multiSeries: Any, numRuns: Any, minK: Any, maxK: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
         """The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` runs.
@@ -1193,6 +1281,8 @@ class MatcherThreshold(object):
     PS: MatcherThreshold
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The threshold, as text.
 
@@ -1203,6 +1293,8 @@ class MathReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def absEnergy() -> UnaryReducer:
         """A reducer to the sum of the squared values.
@@ -1349,6 +1441,8 @@ class MathTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.MathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def awgn() -> Transform:
@@ -1443,6 +1537,8 @@ class MatrixProfilePythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discords(timeSeries: Any, mp: Any, exclusionZone: Any, k: Any) -> JavaList:
         """The `k` observations of the largest profile distances, `exclusionZone` apart.
@@ -1464,6 +1560,8 @@ class MatrixProfiles(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def scrimpPlusPlus(timeSeries: Any, m: Any, relativeStep: Any, runtime: Any) -> Pair:
         """The matrix profile by SCRIMP++, refined for `runtime` seconds.
@@ -1492,6 +1590,8 @@ class MultiTimeSeries(EngineObject):
     Registered as com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def cache(self) -> None:
         """Reads every series once now, so later calls reuse their observations.
 
@@ -1531,6 +1631,8 @@ class MultiTimeSeriesWriter(EngineObject):
     """Bound at engine/gateway/bind_multiseries.cc:85."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def encodeKey(self, function: Any) -> MultiTimeSeriesWriter:
         """This writer, its keys written as text by `function`.
 
@@ -1567,6 +1669,8 @@ class Observation(EngineObject):
         """An observation of `value` at `tick`.
 
         Bound at engine/gateway/bind_collections.cc:70."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The observation, as text.
 
@@ -1597,6 +1701,8 @@ class ObservationCollection(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_collections.cc:171."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The observations, as text.
 
@@ -1683,6 +1789,8 @@ class ObservationCollectionBuilder(EngineObject):
         """An empty builder of an observation collection.
 
         Bound at engine/gateway/bind_collections.cc:178."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     def add(self, observation: Any) -> None:
         """Adds an observation, or `value` at `tick`.
@@ -1713,6 +1821,8 @@ class ObservationIterator(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:114."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def hasNext(self) -> bool:
         """Whether another observation follows.
 
@@ -1726,6 +1836,8 @@ class Optional(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:107."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def get(self) -> Any:
         """The value present.
 
@@ -1740,6 +1852,8 @@ class Orvanthes(object):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
@@ -1771,6 +1885,8 @@ class Pair(EngineObject):
         """A pair of `left` and `right`.
 
         Bound at engine/gateway/bind_collections.cc:200."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pair, as text.
 
@@ -1797,6 +1913,8 @@ class Pellamor(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's curation calls (0: one per hardware thread).
@@ -1831,6 +1949,8 @@ class PythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.core.utils.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def readDataFrameColumns(json: Any, timeColumn: Any, valueColumns: Any, trs: Any, columns: Any) -> TimeSeries:
         """A series read from arrays of a data frame's columns, and JSON text for the others.
@@ -1849,6 +1969,8 @@ class PythonListMatcher(object):
         """A matcher of `matcher` over the observations of `observations`.
 
         Bound at engine/gateway/bind_mining.cc:120."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
@@ -1859,6 +1981,8 @@ class PythonMathTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
         """A transform to the seasonal decomposition, `samplesPerSeason` long.
@@ -1872,6 +1996,8 @@ class PythonSingletonMatcher(object):
         """A matcher of `matcher` over the observations of `observations`.
 
         Bound at engine/gateway/bind_mining.cc:120."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
@@ -1882,6 +2008,8 @@ class QuevoTimeSeries(object):
     Registered as com.qelmar.dovrane.time_series.quevo.timeseries.QuevoTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def quevo(host: Any, queue: Any, cacheSize: Any) -> TimeSeries:
@@ -1900,6 +2028,8 @@ class RivoletFactory(object):
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Rivolet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -1918,6 +2048,8 @@ class Runtime(object):
     Registered as java.lang.Runtime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def availableProcessors(self) -> int:
         """The number of hardware threads, at least 1.
 
@@ -1935,6 +2067,8 @@ class SeasonSelector(object):
         """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
 
         Bound at engine/gateway/bind_forecasting.cc:284."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
         """The `numSeasons` strongest season lengths of the values.
 
@@ -1949,6 +2083,8 @@ class SegmentationTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def cusum(threshold: Any) -> Transform:
         """A segmentation where the cumulative sum passes `threshold`.
@@ -1979,6 +2115,8 @@ class SequenceMatcher(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:176."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
@@ -1993,6 +2131,8 @@ class SequenceMining(object):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
@@ -2024,6 +2164,8 @@ class StatReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def adf(pValueThreshold: Any) -> UnaryReducer:
@@ -2047,6 +2189,8 @@ class StatTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
         """A transform to the augmented Dickey-Fuller test over sliding windows.
@@ -2068,6 +2212,8 @@ class Statistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -2117,6 +2263,8 @@ class Stream(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:122."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def addSink(self, sink: Any) -> Stream:
         """This stream, each element also sent to `sink`.
 
@@ -2240,6 +2388,8 @@ class StreamEmitter(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:112."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def emit(self, element: Any) -> None:
         """Sends `element` down the stream.
 
@@ -2253,6 +2403,8 @@ class StreamIterator(object):
     """Bound at engine/gateway/bind_streams.cc:117."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def next(self) -> Any:
         """The next element, waiting for it.
 
@@ -2271,6 +2423,8 @@ class TRS(EngineObject):
         Bound at engine/gateway/bind_collections.cc:259."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The time reference, as text.
 
@@ -2306,6 +2460,8 @@ class TimeSeries(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_series.cc:382."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def cache(self) -> None:
         """Reads the series once now, so later calls reuse its observations.
 
@@ -2426,6 +2582,8 @@ class TimeUnits(object):
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The time unit, as text.
 
@@ -2435,11 +2593,15 @@ class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class UnaryReducer(EngineObject):
     """Bound at engine/gateway/bind_series.cc:513."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class ValueCounts(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:51."""
@@ -2461,6 +2623,8 @@ class ValueCounts(EngineObject):
         """The number of distinct values.
 
         Bound at engine/gateway/bind_transforms.cc:86."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The counts, as text.
 
@@ -2497,6 +2661,8 @@ class Vosterin(EngineObject):
         """A forecasting model built by `algorithm`.
 
         Bound at engine/gateway/bind_forecasting.cc:170."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The model, as text.
 
@@ -2555,6 +2721,8 @@ class ZonedDateTime(EngineObject):
     Registered as java.time.ZonedDateTime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The date-time, as text.
 
