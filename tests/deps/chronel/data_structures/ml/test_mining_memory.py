@@ -145,3 +145,14 @@ def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_o
         """
     )
     assert lines == ["[7]"]
+
+
+def test_an_engine_class_with_its_checked_allocation_still_makes_instances_for_python_subclasses():
+    from tessan_ts_libs.deps.chronel import _engine
+
+    class Named(_engine.Pair):
+        def __new__(cls, *args):
+            return super().__new__(cls, *args)
+
+    pair = Named("a", 1)
+    assert type(pair) is Named and (pair.left(), pair.right()) == ("a", 1)
