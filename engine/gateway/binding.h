@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "convert.h"
-#include "holder_release.h"
 #include "registry.h"
+#include "wrapper_memory.h"
 
 namespace tse::gateway {
 
@@ -138,8 +138,7 @@ class EngineClass {
           java_name_(std::move(java_name)),
           site_(site) {
         registry().add_site(python_name_, site);
-        release_through_holder_only<Type,
-                                    typename pybind11::class_<Type, Options...>::holder_type>();
+        guard_wrappers<Type, typename pybind11::class_<Type, Options...>::holder_type>(cls_);
     }
 
     // Factories returning std::shared_ptr<Type>, then the catch-all `<init>`.

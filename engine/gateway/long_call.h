@@ -3,9 +3,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include "errors.h"
 #include "gil.h"
 #include "tse/core/cancel.h"
-#include "tse/core/thread_locals.h"
 
 namespace tse::gateway {
 
@@ -22,9 +22,14 @@ class PythonSignals final : public CancellationHook {
 // Construct it after the arguments are converted.
 class LongCall {
   public:
-    LongCall() : scope_(&signals_) { claim_thread_locals(); }
+    LongCall() : scope_(&signals_) {}
 
   private:
+    // First, while the GIL is still held: the work may leave too little memory to report its
+    // failure otherwise.
+    struct Ready {
+        Ready() { prepare_to_report(); }
+    } ready_;
     PythonSignals signals_;
     GilReleased release_;
     CancellationScope scope_;

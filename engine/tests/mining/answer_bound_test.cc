@@ -26,7 +26,7 @@ ObservationCollection::Ptr wide_observations(long long observations, long long w
     std::vector<long long> ticks;
     for (long long o = 0; o < observations; ++o) {
         List items;
-        for (long long i = 0; i < width; ++i) items.push_back(Value(o * width + i));
+        for (long long i = 0; i < width; ++i) items.emplace_back(o * width + i);
         values.emplace_back(std::move(items));
         ticks.push_back(o);
     }

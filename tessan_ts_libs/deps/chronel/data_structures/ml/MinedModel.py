@@ -36,12 +36,15 @@ class MinedModel:
 
     def _read(self, j_patterns, wrap):
         """``wrap`` of each engine pattern, in order. Reading an answer back is part of the
-        miners' bound; should the interpreter still run out of memory, the error says so as the
-        engine's do, naming the answer."""
+        miners' bound; should memory still run out, in the engine or in the interpreter, the
+        error names the answer."""
         try:
             return [wrap(j) for j in j_patterns]
         except MemoryError:
             pass  # raised below, once the patterns read so far are released
+        except EngineError as e:
+            if e.kind != "OutOfMemory":
+                raise
         message = f"out of memory while reading the {len(j_patterns)} patterns of a {type(self).__name__} into Python"
         error = EngineError(f"OutOfMemory: {message}")
         error.kind, error.engine_message = "OutOfMemory", message

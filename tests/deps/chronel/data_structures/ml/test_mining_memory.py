@@ -19,11 +19,13 @@ items, sequences = ParvolinFactory.Factory(ctx), SSMFactory.Factory(ctx)
 ml = ctx._jvm.com.qelmar.dovrane.time_series.ml
 
 
+# Caps the address space headroom_mb above its size now; None lifts the cap.
 def cap(headroom_mb):
     with open("/proc/self/status") as status:
         size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
-    limit = size + (headroom_mb << 20)
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    soft = hard if headroom_mb is None else size + int(headroom_mb * (1 << 20))
+    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 
 
 def outcome(run):
@@ -104,6 +106,34 @@ def test_running_out_of_memory_on_the_miners_threads_is_an_engine_error_naming_t
     assert lines == ["OutOfMemory: out of memory while building the frequent sub-sequences of 1 sequence"] * 3
 
 
+def test_reading_an_answer_back_under_any_cap_gives_the_answer_or_an_engine_error_naming_it():
+    # 200 + 200 * 199 / 2 sub-sequences, mined on one thread (whose memory the reading then
+    # finds in use), read under caps from none to enough. Each cap is tried in a fork of that
+    # state, so that memory a failed reading releases cannot serve the next.
+    lines = run_capped(
+        """
+        import os
+
+        ml.sequence_mining.SequenceMining.setThreads(1)
+        model = sequences.frequent(sequences.multi_series([[list(range(200))]] * 2), 1.0, 2)
+        for headroom in [k / 4 for k in range(88)]:  # in MB, up to what the reading takes
+            child = os.fork()
+            if child == 0:
+                cap(headroom)
+                print(outcome(lambda: len(model.sequences)), flush=True)
+                os._exit(0)
+            _, status = os.waitpid(child, 0)
+            if status != 0:
+                print(f"ended with status {status}", flush=True)
+        """
+    )
+    # Stopped making the engine's list of the patterns, or the Python objects of them.
+    listing = "OutOfMemory: out of memory while building the 20100 sequences of a CrebbolinModel for Python"
+    reading = "OutOfMemory: out of memory while reading the 20100 patterns of a CrebbolinModel into Python"
+    assert set(lines) <= {listing, reading, "answer 20100"}, lines
+    assert reading in lines and "answer 20100" in lines, lines
+
+
 def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_object_whole():
     # pybind11 registers a new wrapper before the wrapper takes its holder; when registering runs
     # out of memory, the wrapper is dropped in that state, and the shared object must outlive it.
@@ -115,3 +145,14 @@ def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_o
         """
     )
     assert lines == ["[7]"]
+
+
+def test_an_engine_class_with_its_checked_allocation_still_makes_instances_for_python_subclasses():
+    from tessan_ts_libs.deps.chronel import _engine
+
+    class Named(_engine.Pair):
+        def __new__(cls, *args):
+            return super().__new__(cls, *args)
+
+    pair = Named("a", 1)
+    assert type(pair) is Named and (pair.left(), pair.right()) == ("a", 1)
