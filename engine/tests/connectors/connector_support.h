@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -70,17 +74,35 @@ void expect_failure(Call call, ErrorKind kind, const std::vector<std::string> &p
     }
 }
 
-// A free loopback port (bound, then released), for a server to start on or to find closed.
-inline int free_port() {
+// True when a loopback socket can bind the port now.
+inline bool bindable(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+// A free loopback port, for a server to start on or to find closed. It lies outside the
+// kernel's ephemeral range: a port in it can become the own port of any outgoing connection
+// while the server starts (a probe polling the port can even connect to itself), and the
+// server then cannot listen on it.
+inline int free_port() {
+    int low = 32768, high = 60999;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+    const int below = std::max(low - 1024, 0), above = std::max(65535 - high, 0);
+    if (below + above == 0) throw std::runtime_error("every port is in the ephemeral range");
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, below + above - 1);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int n = pick(random);
+        const int port = n < below ? 1024 + n : high + 1 + (n - below);
+        if (bindable(port)) return port;
+    }
+    throw std::runtime_error("no free port outside the ephemeral range");
 }
 
 }  // namespace tse::connectors::testing
