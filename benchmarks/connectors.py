@@ -25,7 +25,6 @@ interleaved runs; ratio = engine rate / Python rate (target >= 1) unless said ot
 import functools
 import json
 import pathlib
-import socket
 import subprocess
 import sys
 import tempfile
@@ -37,6 +36,7 @@ from _harness import report, timed
 from tessan_ts_libs.deps.chronel import _engine_probes
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
+from tests._ports import free_ports
 
 TOPIC_SIZE, QUEUE_SIZE, RUNS = 1_000_000, 100_000, 3
 PEER_BATCHES = (10_000, 100_000)
@@ -178,16 +178,6 @@ def amqp_python_consume(channel):
     channel.cancel()
     pairs.sort(key=lambda p: p[0])
     return pairs
-
-
-def free_ports(n):
-    sockets = [socket.socket() for _ in range(n)]
-    for s in sockets:
-        s.bind(("127.0.0.1", 0))
-    ports = [s.getsockname()[1] for s in sockets]
-    for s in sockets:
-        s.close()
-    return ports
 
 
 def bench_amqp():

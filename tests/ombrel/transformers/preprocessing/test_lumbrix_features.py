@@ -23,15 +23,7 @@ from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
 )
 from tessan_ts_libs.utils.messages.messages import Messages
 from tests._isolated import run_python
-
-FAMILY = [
-    WaveletFeatures,
-    FFTFeatures,
-    SummaryStatistics,
-    AdvancedSummaryStatistics,
-    HigherOrderStatistics,
-    TimeSeriesFeatureUnion,
-]
+from tests.ombrel.transformers.preprocessing._feature_families import FEATURE_FAMILIES
 
 
 def _message(message_id, *values):
@@ -223,7 +215,7 @@ def test_a_single_feature_name_is_refused_as_a_list(series, func_list, pd_func_l
         t.transform(series)
 
 
-@pytest.mark.parametrize("cls", FAMILY + [customTimeSeriesFeatures])
+@pytest.mark.parametrize("cls", FEATURE_FAMILIES + [customTimeSeriesFeatures])
 def test_worker_count(cls):
     extra = [None, ["mean"]] if cls is customTimeSeriesFeatures else []
     default = inspect.signature(cls).parameters["n_jobs"].default

@@ -9,23 +9,18 @@ from sklearn.exceptions import NotFittedError
 
 from tessan_ts_libs.ombrel.transformers.feature_engineering.base import DataTransformer, TargetTransformer
 from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    AdvancedSummaryStatistics,
     DifferenceFlatten,
     DifferenceNormalizedFlatten,
-    FFTFeatures,
     Flatten,
-    HigherOrderStatistics,
     LocalizedFlatten,
     NormalizedFlatten,
     RandomTimeSeriesFeatures,
     RandomTimeTensorTransformer,
-    SummaryStatistics,
-    TimeSeriesFeatureUnion,
     TimeTensorTransformer,
-    WaveletFeatures,
     customTimeSeriesFeatures,
 )
 from tessan_ts_libs.utils.messages.messages import Messages
+from tests.ombrel.transformers.preprocessing._feature_families import FEATURE_FAMILIES
 
 
 def _message(message_id, *values):
@@ -124,17 +119,7 @@ _OVER_COLUMNS = [
     lambda f: DifferenceFlatten(f, f, 5, 1),
     lambda f: DifferenceNormalizedFlatten(f, f, 5, 1),
     lambda f: LocalizedFlatten(f, f, 5, 1),
-    *[
-        lambda f, cls=cls: cls(f, [0], 5, 1, n_jobs=1)
-        for cls in (
-            WaveletFeatures,
-            FFTFeatures,
-            SummaryStatistics,
-            AdvancedSummaryStatistics,
-            HigherOrderStatistics,
-            TimeSeriesFeatureUnion,
-        )
-    ],
+    *[lambda f, cls=cls: cls(f, [0], 5, 1, n_jobs=1) for cls in FEATURE_FAMILIES],
     lambda f: customTimeSeriesFeatures(f, [0], ["mean_change"], ["mean"], 5, 1, n_jobs=1),
     lambda f: RandomTimeTensorTransformer(f, [0], 5, 1, random_state=0),
     lambda f: RandomTimeSeriesFeatures(f, [0], 5, 1, random_state=0, n_jobs=1),

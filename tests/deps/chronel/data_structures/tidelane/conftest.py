@@ -5,11 +5,11 @@ import contextlib
 import fcntl
 import json
 import pathlib
-import socket
 import subprocess
 
 import pytest
 
+from tests._ports import free_ports
 from tests.deps.chronel.conftest import engine_probes
 
 SERVER_SCRIPT = pathlib.Path(__file__).resolve().parents[5] / "scripts" / "amqp-test-server"
@@ -23,17 +23,6 @@ def kafka_mock_cluster():
 @pytest.fixture
 def kafka_cluster():
     return kafka_mock_cluster()
-
-
-def _free_ports(n):
-    sockets = [socket.socket() for _ in range(n)]
-    try:
-        for s in sockets:
-            s.bind(("127.0.0.1", 0))
-        return [s.getsockname()[1] for s in sockets]
-    finally:
-        for s in sockets:
-            s.close()
 
 
 @contextlib.contextmanager
@@ -55,7 +44,7 @@ def amqp_server(tmp_path_factory, worker_id):
         if state.exists():
             shared = json.loads(state.read_text())
         else:
-            port, dist, epmd = _free_ports(3)
+            port, dist, epmd = free_ports(3)
             started = subprocess.run(
                 [str(SERVER_SCRIPT), "start", str(folder), str(port), str(dist), str(epmd)],
                 capture_output=True,
