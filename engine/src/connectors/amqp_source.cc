@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kBatch = 1000;      // messages acknowledged at once
 constexpr uint16_t kWindow = 2 * kBatch;  // messages the server may send ahead of acknowledgement
 constexpr amqp_channel_t kChannel = 1;
+// How long a failed read waits for the server to confirm that it closes the connection.
+constexpr std::chrono::milliseconds kFarewellBound{2000};
 
 timeval as_timeval(std::chrono::milliseconds ms) {
     timeval t;
@@ -131,6 +133,7 @@ void AmqpSource::check(const AmqpOutcome &step) const {
 
 void AmqpSource::connect() {
     connection_ = std::make_shared<AmqpConnection>();
+    unanswered_acks_ = false;
     check(blocking([host = host_, port = port_, login = login_](AmqpConnection &c) {
         amqp_socket_t *socket = amqp_tcp_socket_new(c.state);
         if (socket == nullptr)
@@ -173,6 +176,7 @@ long long AmqpSource::ready_count() {
     });
     if (not_found(reply)) fail_io("unknown queue");
     check(outcome("finding the queue failed", reply));
+    unanswered_acks_ = false;  // the server acts on a channel's frames in order
     return count;
 }
 
@@ -207,6 +211,7 @@ void AmqpSource::acknowledge(long long tag) {
                                       /*multiple=*/1);
     if (status != AMQP_STATUS_OK)
         fail_io(std::string("acknowledging failed: ") + amqp_error_string2(status));
+    unanswered_acks_ = true;
 }
 
 void AmqpSource::settle(const std::vector<Message> &batch, std::size_t done) {
@@ -258,6 +263,16 @@ void AmqpSource::consume(long long waiting) {
     keep(batch);
 }
 
+void AmqpSource::close_politely() {
+    if (!connection_ || !unanswered_acks_) return;
+    // The answer to a broken connection's close is a failure at once; it goes all the same.
+    blocking([](AmqpConnection &c) {
+        const timeval bound = as_timeval(kFarewellBound);
+        amqp_set_rpc_timeout(c.state, &bound);
+        return amqp_connection_close(c.state, AMQP_REPLY_SUCCESS).reply_type;
+    });
+}
+
 collections::ObservationCollection::Ptr AmqpSource::take() {
     try {
         if (!connection_) connect();
@@ -265,6 +280,7 @@ collections::ObservationCollection::Ptr AmqpSource::take() {
         if (waiting > 0) consume(waiting);
     } catch (...) {
         // Every message taken and not acknowledged goes back to the queue.
+        close_politely();
         disconnect();
         throw;
     }

@@ -62,6 +62,11 @@ class AmqpSource final : public MessageSource {
     void check(const AmqpOutcome &step) const;
     void connect();
     void disconnect() { connection_.reset(); }
+    // When acknowledgements were sent since the server last answered, closes the connection
+    // with the server's answer that it closes, by which it has acted on them: a connection
+    // dropped at once may lose them, and their messages come again. A cancellation during that
+    // wait drops the connection as a failure does.
+    void close_politely();
     // The number of messages ready in the queue.
     long long ready_count();
     void consume(long long waiting);
@@ -76,6 +81,7 @@ class AmqpSource final : public MessageSource {
     std::string queue_;
     AmqpLogin login_;
     std::shared_ptr<AmqpConnection> connection_;
+    bool unanswered_acks_ = false;
 };
 
 }  // namespace tse::connectors

@@ -14,10 +14,10 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:340."""
+    Bound at engine/gateway/values.cc:341."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:353."""
+    Bound at engine/gateway/values.cc:354."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -28,6 +28,8 @@ class Algorithm(object):
     """Bound at engine/gateway/bind_forecasting.cc:87."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The algorithm, its kind and settings, as text.
 
@@ -42,6 +44,8 @@ class Algorithms(object):
     Registered as com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def arima(errorHorizonLength: Any, useFullErrorHistory: Any, forceModel: Any, minTrainingData: Any, pMin: Any, pMax: Any, d: Any, qMin: Any, qMax: Any) -> Algorithm:
         """The ARIMA algorithm.
@@ -69,56 +73,62 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:356.
+    """Bound at engine/gateway/bind_mining.cc:354.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:303."""
+        Bound at engine/gateway/bind_mining.cc:301."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:358."""
+        Bound at engine/gateway/bind_mining.cc:356."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:360."""
+        Bound at engine/gateway/bind_mining.cc:358."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:284."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:280."""
+        Bound at engine/gateway/bind_mining.cc:278."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:310."""
+        Bound at engine/gateway/bind_mining.cc:308."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class ClusteringPythonConnector(object):
     """Bound at engine/gateway/bind_kshape.cc:200.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def deserializeFormadel(text: Any) -> KShapeModel:
         """The model written by `serializeFormadel`.
@@ -131,41 +141,43 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:352.
+    """Bound at engine/gateway/bind_mining.cc:350.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:303."""
+        Bound at engine/gateway/bind_mining.cc:301."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:354."""
+        Bound at engine/gateway/bind_mining.cc:352."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:284."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:280."""
+        Bound at engine/gateway/bind_mining.cc:278."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:310."""
+        Bound at engine/gateway/bind_mining.cc:308."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -175,6 +187,8 @@ class CurationPythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a range of values.
@@ -232,6 +246,8 @@ class DateTimeFormatter(EngineObject):
     Registered as java.time.format.DateTimeFormatter."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def ofPattern(pattern: Any) -> DateTimeFormatter:
         """A formatter of date-times written as `pattern`.
@@ -245,257 +261,279 @@ class DescribeReducer(UnaryReducer):
         """A reducer to the descriptive statistics of a segment.
 
         Bound at engine/gateway/bind_series.cc:517."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:250.
+    """Bound at engine/gateway/bind_mining.cc:248.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:249."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:252."""
+        Bound at engine/gateway/bind_mining.cc:250."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:231."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:232."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:343.
+    """Bound at engine/gateway/bind_mining.cc:341.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:280."""
+        Bound at engine/gateway/bind_mining.cc:278."""
     @staticmethod
     def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:303."""
+        Bound at engine/gateway/bind_mining.cc:301."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:349."""
+        Bound at engine/gateway/bind_mining.cc:347."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:345."""
+        Bound at engine/gateway/bind_mining.cc:343."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:347."""
+        Bound at engine/gateway/bind_mining.cc:345."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:284."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:310."""
+        Bound at engine/gateway/bind_mining.cc:308."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:87.
+    """Bound at engine/gateway/bind_mining.cc:86.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:104."""
+        Bound at engine/gateway/bind_mining.cc:102."""
     def binaryMatchNormFrequencyLeft(self) -> int:
-        """The share of the left series that match.
+        """How many left series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:93."""
+        Bound at engine/gateway/bind_mining.cc:92."""
     def binaryMatchNormFrequencyRight(self) -> int:
-        """The share of the right series that match.
+        """How many right series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:95."""
+        Bound at engine/gateway/bind_mining.cc:94."""
     def coverageLeft(self) -> float:
-        """The share of the left observations the matches cover.
+        """The share of the left series that match.
 
         Bound at engine/gateway/bind_mining.cc:97."""
     def coverageRight(self) -> float:
-        """The share of the right observations the matches cover.
+        """The share of the right series that match.
 
-        Bound at engine/gateway/bind_mining.cc:99."""
+        Bound at engine/gateway/bind_mining.cc:98."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:88."""
+        Bound at engine/gateway/bind_mining.cc:87."""
     def lift(self) -> float:
         """How much more often the pattern matches on the left than on the right.
 
-        Bound at engine/gateway/bind_mining.cc:101."""
+        Bound at engine/gateway/bind_mining.cc:99."""
     def originalSizeLeft(self) -> int:
         """The number of series on the left.
 
-        Bound at engine/gateway/bind_mining.cc:90."""
+        Bound at engine/gateway/bind_mining.cc:89."""
     def originalSizeRight(self) -> int:
         """The number of series on the right.
 
-        Bound at engine/gateway/bind_mining.cc:91."""
+        Bound at engine/gateway/bind_mining.cc:90."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:103."""
+        Bound at engine/gateway/bind_mining.cc:101."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:259.
+    """Bound at engine/gateway/bind_mining.cc:257.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:260."""
+        Bound at engine/gateway/bind_mining.cc:258."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:262."""
+        Bound at engine/gateway/bind_mining.cc:260."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:231."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:232."""
 
 class DistanceReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:394.
+    """Bound at engine/gateway/bind_transforms.cc:398.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def dl(function: Any) -> BinaryReducer:
         """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
 
-        Bound at engine/gateway/bind_transforms.cc:395."""
+        Bound at engine/gateway/bind_transforms.cc:399."""
     @staticmethod
     def dtw(function: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:407."""
+        Bound at engine/gateway/bind_transforms.cc:411."""
     @staticmethod
     def itakuraParallelogramDtw(function: Any, constraint: Any, centerOffset: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping inside an Itakura parallelogram.
 
-        Bound at engine/gateway/bind_transforms.cc:421."""
+        Bound at engine/gateway/bind_transforms.cc:425."""
     @staticmethod
     def jaroWinkler() -> BinaryReducer:
         """A distance reducer: Jaro-Winkler.
 
-        Bound at engine/gateway/bind_transforms.cc:403."""
+        Bound at engine/gateway/bind_transforms.cc:407."""
     @staticmethod
     def manhattan(function: Any) -> BinaryReducer:
         """A distance reducer: Manhattan, elements compared by `function` or the absolute difference.
 
-        Bound at engine/gateway/bind_transforms.cc:430."""
+        Bound at engine/gateway/bind_transforms.cc:434."""
     @staticmethod
     def sakoeChibaDtw(function: Any, constraint: Any) -> BinaryReducer:
         """A distance reducer: dynamic time warping inside a Sakoe-Chiba band.
 
-        Bound at engine/gateway/bind_transforms.cc:413."""
+        Bound at engine/gateway/bind_transforms.cc:417."""
     @staticmethod
     def sbd() -> BinaryReducer:
         """A distance reducer: shape-based distance.
 
-        Bound at engine/gateway/bind_transforms.cc:405."""
+        Bound at engine/gateway/bind_transforms.cc:409."""
 
 class Double(object):
-    """Bound at engine/gateway/bind_transforms.cc:500.
+    """Bound at engine/gateway/bind_transforms.cc:504.
     Registered as java.lang.Double."""
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:180."""
+    """Bound at engine/gateway/values.cc:181."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:192."""
+        Bound at engine/gateway/values.cc:193."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:181."""
+        Bound at engine/gateway/values.cc:182."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:208."""
+        Bound at engine/gateway/values.cc:209."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:190."""
+        Bound at engine/gateway/values.cc:191."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:214."""
+        Bound at engine/gateway/values.cc:215."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:196."""
+        Bound at engine/gateway/values.cc:197."""
 
 class DuplicateReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:297.
+    """Bound at engine/gateway/bind_transforms.cc:301.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def hasDuplicate(value: Any) -> UnaryReducer:
         """A reducer to whether `value` occurs more than once.
 
-        Bound at engine/gateway/bind_transforms.cc:298."""
+        Bound at engine/gateway/bind_transforms.cc:302."""
 
 class DuplicateTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:303.
+    """Bound at engine/gateway/bind_transforms.cc:307.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def combineDuplicateTimeTicks(function: Any) -> Transform:
         """A transform combining the values at one tick with `function`.
 
-        Bound at engine/gateway/bind_transforms.cc:307."""
+        Bound at engine/gateway/bind_transforms.cc:311."""
     @staticmethod
     def removeConsecutiveDuplicateValues() -> Transform:
         """A transform dropping each value equal to the one before.
 
-        Bound at engine/gateway/bind_transforms.cc:304."""
+        Bound at engine/gateway/bind_transforms.cc:308."""
 
 class Duration(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:213.
     Registered as java.time.Duration."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The duration, as text.
 
@@ -515,6 +553,8 @@ class DurationStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -545,94 +585,100 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:335."""
+    """Bound at engine/gateway/values.cc:336."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class Expression(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:447.
+    """Bound at engine/gateway/bind_transforms.cc:451.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The expression, as text.
 
-        Bound at engine/gateway/bind_transforms.cc:460."""
+        Bound at engine/gateway/bind_transforms.cc:464."""
     @staticmethod
     def and_(left: Any, right: Any) -> Expression:
         """The expression `left and right`.
 
-        Bound at engine/gateway/bind_transforms.cc:472."""
+        Bound at engine/gateway/bind_transforms.cc:476."""
     @staticmethod
     def constant(value: Any) -> Expression:
         """The expression of a constant.
 
-        Bound at engine/gateway/bind_transforms.cc:450."""
+        Bound at engine/gateway/bind_transforms.cc:454."""
     @staticmethod
     def eq(left: Any, right: Any) -> Expression:
         """The expression `left == right`.
 
-        Bound at engine/gateway/bind_transforms.cc:470."""
+        Bound at engine/gateway/bind_transforms.cc:474."""
     def evaluate(self, value: Any) -> Any:
         """The expression's value for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:457."""
+        Bound at engine/gateway/bind_transforms.cc:461."""
     @staticmethod
     def ge(left: Any, right: Any) -> Expression:
         """The expression `left >= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:469."""
+        Bound at engine/gateway/bind_transforms.cc:473."""
     @staticmethod
     def gt(left: Any, right: Any) -> Expression:
         """The expression `left > right`.
 
-        Bound at engine/gateway/bind_transforms.cc:467."""
+        Bound at engine/gateway/bind_transforms.cc:471."""
     @staticmethod
     def isNull(expression: Any) -> Expression:
         """The expression testing whether an expression is null.
 
-        Bound at engine/gateway/bind_transforms.cc:454."""
+        Bound at engine/gateway/bind_transforms.cc:458."""
     @staticmethod
     def le(left: Any, right: Any) -> Expression:
         """The expression `left <= right`.
 
-        Bound at engine/gateway/bind_transforms.cc:468."""
+        Bound at engine/gateway/bind_transforms.cc:472."""
     @staticmethod
     def lt(left: Any, right: Any) -> Expression:
         """The expression `left < right`.
 
-        Bound at engine/gateway/bind_transforms.cc:466."""
+        Bound at engine/gateway/bind_transforms.cc:470."""
     @staticmethod
     def ne(left: Any, right: Any) -> Expression:
         """The expression `left != right`.
 
-        Bound at engine/gateway/bind_transforms.cc:471."""
+        Bound at engine/gateway/bind_transforms.cc:475."""
     @staticmethod
     def not_(expression: Any) -> Expression:
         """The negation of an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:452."""
+        Bound at engine/gateway/bind_transforms.cc:456."""
     @staticmethod
     def or_(left: Any, right: Any) -> Expression:
         """The expression `left or right`.
 
-        Bound at engine/gateway/bind_transforms.cc:474."""
+        Bound at engine/gateway/bind_transforms.cc:478."""
     @staticmethod
     def value() -> Expression:
         """The expression of the value under test.
 
-        Bound at engine/gateway/bind_transforms.cc:448."""
+        Bound at engine/gateway/bind_transforms.cc:452."""
 
 class Expressions(object):
-    """Bound at engine/gateway/bind_transforms.cc:482.
+    """Bound at engine/gateway/bind_transforms.cc:486.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def toFilterFunction(expression: Any) -> FilterFunction:
         """A filter function testing an expression.
 
-        Bound at engine/gateway/bind_transforms.cc:483."""
+        Bound at engine/gateway/bind_transforms.cc:487."""
 
 class FileInputStream(EngineObject):
     """Bound at engine/gateway/java_io.cc:65.
@@ -641,6 +687,8 @@ class FileInputStream(EngineObject):
         """An input stream reading the file at `path`.
 
         Bound at engine/gateway/java_io.cc:66."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def close(self) -> None:
         """Closes the stream.
 
@@ -653,6 +701,8 @@ class FileOutputStream(EngineObject):
         """An output stream writing the file at `path`.
 
         Bound at engine/gateway/java_io.cc:77."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def close(self) -> None:
         """Writes what the stream holds and closes it.
 
@@ -663,19 +713,23 @@ class FileOutputStream(EngineObject):
         Bound at engine/gateway/java_io.cc:83."""
 
 class FilterFunction(EngineObject):
-    """Bound at engine/gateway/bind_transforms.cc:478."""
+    """Bound at engine/gateway/bind_transforms.cc:482."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def test(self, value: Any) -> bool:
         """Whether the expression holds for `value`.
 
-        Bound at engine/gateway/bind_transforms.cc:479."""
+        Bound at engine/gateway/bind_transforms.cc:483."""
 
 class FluvennaFactory(object):
     """Bound at engine/gateway/bind_streams.cc:346.
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -706,6 +760,8 @@ class ForecastingPythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
         """Trains `model` on comma-separated ticks and values.
@@ -733,87 +789,93 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:251."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:246.
+    """Bound at engine/gateway/bind_mining.cc:244.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:247."""
+        Bound at engine/gateway/bind_mining.cc:245."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:248."""
+        Bound at engine/gateway/bind_mining.cc:246."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:231."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:232."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:336.
+    """Bound at engine/gateway/bind_mining.cc:334.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:280."""
+        Bound at engine/gateway/bind_mining.cc:278."""
     @staticmethod
     def load(inputStream: FileInputStream) -> FrequentItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:303."""
+        Bound at engine/gateway/bind_mining.cc:301."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:340."""
+        Bound at engine/gateway/bind_mining.cc:338."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:338."""
+        Bound at engine/gateway/bind_mining.cc:336."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:284."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:288."""
+        Bound at engine/gateway/bind_mining.cc:286."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:310."""
+        Bound at engine/gateway/bind_mining.cc:308."""
 
 class FrequentStatistics(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:74.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:83."""
+        Bound at engine/gateway/bind_mining.cc:82."""
     def binaryMatchNormFrequency(self) -> int:
-        """The share of the series that match.
+        """How many series match, each counted once.
 
         Bound at engine/gateway/bind_mining.cc:78."""
     def coverage(self) -> float:
-        """The share of the observations the matches cover.
+        """The share of the series that match.
 
         Bound at engine/gateway/bind_mining.cc:80."""
     def durationStatistics(self) -> DurationStatistics:
@@ -827,49 +889,53 @@ class FrequentStatistics(EngineObject):
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:81."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:254.
+    """Bound at engine/gateway/bind_mining.cc:252.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:235."""
+        Bound at engine/gateway/bind_mining.cc:233."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
+        Bound at engine/gateway/bind_mining.cc:253."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:257."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:231."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:232."""
 
 class GeneralReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:290.
+    """Bound at engine/gateway/bind_transforms.cc:294.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def count() -> UnaryReducer:
         """A reducer to the number of observations.
 
-        Bound at engine/gateway/bind_transforms.cc:293."""
+        Bound at engine/gateway/bind_transforms.cc:297."""
     @staticmethod
     def countByValue() -> UnaryReducer:
         """A reducer to how often each value occurs.
 
-        Bound at engine/gateway/bind_transforms.cc:291."""
+        Bound at engine/gateway/bind_transforms.cc:295."""
 
 class InitializationStrategies(object):
     """Bound at engine/gateway/bind_kshape.cc:125.
@@ -887,6 +953,8 @@ class InitializationStrategies(object):
         Bound at engine/gateway/bind_kshape.cc:137."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The strategy, as text.
 
@@ -896,12 +964,16 @@ class Interpolator(EngineObject):
     """Bound at engine/gateway/bind_series.cc:453."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class Interpolators(object):
     """Bound at engine/gateway/bind_series.cc:455.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def cubic(fillValue: Any) -> Interpolator:
         """The cubic-spline interpolator, `fillValue` outside the known range.
@@ -934,177 +1006,189 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:205.
+    """Bound at engine/gateway/bind_mining.cc:203.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, maxDuration: Any) -> None:
         """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:206."""
+        Bound at engine/gateway/bind_mining.cc:204."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:225."""
+        Bound at engine/gateway/bind_mining.cc:223."""
     def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
         """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:211."""
+        Bound at engine/gateway/bind_mining.cc:209."""
     def maxDuration(self) -> int:
         """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:222."""
+        Bound at engine/gateway/bind_mining.cc:220."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:224."""
+        Bound at engine/gateway/bind_mining.cc:222."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:367.
+    """Bound at engine/gateway/bind_mining.cc:365.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:378."""
+        Bound at engine/gateway/bind_mining.cc:376."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
         """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:368."""
+        Bound at engine/gateway/bind_mining.cc:366."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:411."""
+        Bound at engine/gateway/bind_mining.cc:409."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:392."""
+        Bound at engine/gateway/bind_mining.cc:390."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:403."""
+        Bound at engine/gateway/bind_mining.cc:401."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:149.
+    """Bound at engine/gateway/bind_mining.cc:147.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
     def __init__(self, itemsets: Any) -> None:
         """A sequence of the item sets in `itemsets`, a list of lists.
 
-        Bound at engine/gateway/bind_mining.cc:150."""
+        Bound at engine/gateway/bind_mining.cc:148."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:172."""
+        Bound at engine/gateway/bind_mining.cc:170."""
     def itemsets(self) -> Any:
         """The item sets, in order.
 
-        Bound at engine/gateway/bind_mining.cc:161."""
+        Bound at engine/gateway/bind_mining.cc:159."""
     def toString(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:171."""
+        Bound at engine/gateway/bind_mining.cc:169."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:223."""
+    """Bound at engine/gateway/values.cc:224."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:249."""
+        Bound at engine/gateway/values.cc:250."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:251."""
+        Bound at engine/gateway/values.cc:252."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:226."""
+        Bound at engine/gateway/values.cc:227."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:240."""
+        Bound at engine/gateway/values.cc:241."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:224."""
+        Bound at engine/gateway/values.cc:225."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:257."""
+        Bound at engine/gateway/values.cc:258."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:231."""
+        Bound at engine/gateway/values.cc:232."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:225."""
+        Bound at engine/gateway/values.cc:226."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:272."""
+    """Bound at engine/gateway/values.cc:273."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:291."""
+        Bound at engine/gateway/values.cc:292."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:321."""
+        Bound at engine/gateway/values.cc:322."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:277."""
+        Bound at engine/gateway/values.cc:278."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:314."""
+        Bound at engine/gateway/values.cc:315."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:273."""
+        Bound at engine/gateway/values.cc:274."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:327."""
+        Bound at engine/gateway/values.cc:328."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:289."""
+        Bound at engine/gateway/values.cc:290."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:282."""
+        Bound at engine/gateway/values.cc:283."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:307."""
+        Bound at engine/gateway/values.cc:308."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:293."""
+        Bound at engine/gateway/values.cc:294."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:275."""
+        Bound at engine/gateway/values.cc:276."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:300."""
+        Bound at engine/gateway/values.cc:301."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The model, as text.
 
@@ -1156,6 +1240,8 @@ class KafkaTimeSeries(object):
     Registered as com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def kafka(host: Any, port: Any, topic: Any, cacheSize: Any) -> TimeSeries:
@@ -1174,6 +1260,8 @@ class Kovalint(object):
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.Kovalint."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def explore(multiSeries: Any, numRuns: Any, minK: Any, maxK: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
         """The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` runs.
@@ -1186,181 +1274,187 @@ class Kovalint(object):
         Bound at engine/gateway/bind_kshape.cc:187."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:140.
+    """Bound at engine/gateway/bind_mining.cc:138.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
     PS: MatcherThreshold
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The threshold, as text.
 
-        Bound at engine/gateway/bind_mining.cc:141."""
+        Bound at engine/gateway/bind_mining.cc:139."""
 
 class MathReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:320.
+    """Bound at engine/gateway/bind_transforms.cc:324.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def absEnergy() -> UnaryReducer:
         """A reducer to the sum of the squared values.
 
-        Bound at engine/gateway/bind_transforms.cc:349."""
+        Bound at engine/gateway/bind_transforms.cc:353."""
     @staticmethod
     def absSumOfChanges() -> UnaryReducer:
         """A reducer to the sum of the absolute changes between consecutive values.
 
-        Bound at engine/gateway/bind_transforms.cc:350."""
+        Bound at engine/gateway/bind_transforms.cc:354."""
     @staticmethod
     def autoCorrelation() -> UnaryReducer:
         """A reducer to the autocorrelation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:327."""
+        Bound at engine/gateway/bind_transforms.cc:331."""
     @staticmethod
     def average() -> UnaryReducer:
         """A reducer to the mean of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:323."""
+        Bound at engine/gateway/bind_transforms.cc:327."""
     @staticmethod
     def c3(lag: Any) -> UnaryReducer:
         """A reducer to the c3 non-linearity statistic at `lag`.
 
-        Bound at engine/gateway/bind_transforms.cc:375."""
+        Bound at engine/gateway/bind_transforms.cc:379."""
     @staticmethod
     def cdf(min: Any, max: Any, numBuckets: Any) -> UnaryReducer:
         """A reducer to the cumulative distribution over `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:367."""
+        Bound at engine/gateway/bind_transforms.cc:371."""
     @staticmethod
     def convolve() -> BinaryReducer:
         """A reducer to the convolution of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:329."""
+        Bound at engine/gateway/bind_transforms.cc:333."""
     @staticmethod
     def correlation() -> BinaryReducer:
         """A reducer to the correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:324."""
+        Bound at engine/gateway/bind_transforms.cc:328."""
     @staticmethod
     def crossCorrelation() -> BinaryReducer:
         """A reducer to the cross-correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:325."""
+        Bound at engine/gateway/bind_transforms.cc:329."""
     @staticmethod
     def describe() -> DescribeReducer:
         """A reducer to the descriptive statistics.
 
-        Bound at engine/gateway/bind_transforms.cc:353."""
+        Bound at engine/gateway/bind_transforms.cc:357."""
     @staticmethod
     def distanceCorrelation() -> BinaryReducer:
         """A reducer to the distance correlation of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:342."""
+        Bound at engine/gateway/bind_transforms.cc:346."""
     @staticmethod
     def distanceCovariance() -> BinaryReducer:
         """A reducer to the distance covariance of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:340."""
+        Bound at engine/gateway/bind_transforms.cc:344."""
     @staticmethod
     def distanceVariance() -> UnaryReducer:
         """A reducer to the distance variance of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:338."""
+        Bound at engine/gateway/bind_transforms.cc:342."""
     @staticmethod
     def energyRatio(sumOfSquares: Any) -> UnaryReducer:
         """A reducer to the energy ratio against `sumOfSquares`.
 
-        Bound at engine/gateway/bind_transforms.cc:377."""
+        Bound at engine/gateway/bind_transforms.cc:381."""
     @staticmethod
     def entropy() -> UnaryReducer:
         """A reducer to the entropy of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:337."""
+        Bound at engine/gateway/bind_transforms.cc:341."""
     @staticmethod
     def fft() -> UnaryReducer:
         """A reducer to the discrete Fourier transform of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:330."""
+        Bound at engine/gateway/bind_transforms.cc:334."""
     @staticmethod
     def histogram(min: Any, max: Any, numBuckets: Any, normalize: Any) -> UnaryReducer:
         """A reducer to the histogram of `numBuckets` buckets between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:358."""
+        Bound at engine/gateway/bind_transforms.cc:362."""
     @staticmethod
     def integral() -> UnaryReducer:
         """A reducer to the integral of the values over their ticks.
 
-        Bound at engine/gateway/bind_transforms.cc:347."""
+        Bound at engine/gateway/bind_transforms.cc:351."""
     @staticmethod
     def kurtosis() -> UnaryReducer:
         """A reducer to the kurtosis of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:334."""
+        Bound at engine/gateway/bind_transforms.cc:338."""
     @staticmethod
     def max() -> UnaryReducer:
         """A reducer to the largest value.
 
-        Bound at engine/gateway/bind_transforms.cc:336."""
+        Bound at engine/gateway/bind_transforms.cc:340."""
     @staticmethod
     def median() -> UnaryReducer:
         """A reducer to the median of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:346."""
+        Bound at engine/gateway/bind_transforms.cc:350."""
     @staticmethod
     def min() -> UnaryReducer:
         """A reducer to the smallest value.
 
-        Bound at engine/gateway/bind_transforms.cc:335."""
+        Bound at engine/gateway/bind_transforms.cc:339."""
     @staticmethod
     def mutualInformation() -> BinaryReducer:
         """A reducer to the mutual information of two series.
 
-        Bound at engine/gateway/bind_transforms.cc:344."""
+        Bound at engine/gateway/bind_transforms.cc:348."""
     @staticmethod
     def percentile(quantile: Any) -> UnaryReducer:
         """A reducer to the `quantile` percentile.
 
-        Bound at engine/gateway/bind_transforms.cc:355."""
+        Bound at engine/gateway/bind_transforms.cc:359."""
     @staticmethod
     def regression(intercept: Any) -> UnaryReducer:
         """A reducer to the linear regression of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:383."""
+        Bound at engine/gateway/bind_transforms.cc:387."""
     @staticmethod
     def skewness() -> UnaryReducer:
         """A reducer to the skewness of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:333."""
+        Bound at engine/gateway/bind_transforms.cc:337."""
     @staticmethod
     def standardDeviation() -> UnaryReducer:
         """A reducer to the standard deviation of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:331."""
+        Bound at engine/gateway/bind_transforms.cc:335."""
     @staticmethod
     def sum() -> UnaryReducer:
         """A reducer to the sum of the values.
 
-        Bound at engine/gateway/bind_transforms.cc:322."""
+        Bound at engine/gateway/bind_transforms.cc:326."""
 
 class MathTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:104.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.MathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def awgn() -> Transform:
         """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
+        Bound at engine/gateway/bind_transforms.cc:139."""
     @overload
     @staticmethod
     def awgn(mean: Any, standardDeviation: Any) -> Transform:
         """A transform adding white Gaussian noise of the given mean and deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:135."""
+        Bound at engine/gateway/bind_transforms.cc:139."""
     @staticmethod
     def detectAnomalies(model: Any, confidence: Any, updateModel: Any) -> Transform:
         """A transform keeping the observations outside the model's forecast interval.
@@ -1370,7 +1464,7 @@ class MathTransformers(object):
     def detectAnomaliesWithInfo(model: Any, confidence: Any, updateModel: Any) -> Transform:
         """A transform marking each observation inside or outside the model's forecast interval.
 
-        Bound at engine/gateway/bind_transforms.cc:125."""
+        Bound at engine/gateway/bind_transforms.cc:126."""
     @staticmethod
     def difference() -> Transform:
         """A transform to the differences of consecutive values.
@@ -1380,51 +1474,51 @@ class MathTransformers(object):
     def discreteCosine() -> Transform:
         """A transform to the discrete cosine transform.
 
-        Bound at engine/gateway/bind_transforms.cc:169."""
+        Bound at engine/gateway/bind_transforms.cc:173."""
     @staticmethod
     def ema(window: Any) -> Transform:
         """A transform to the exponential moving average over `window` values.
 
-        Bound at engine/gateway/bind_transforms.cc:165."""
+        Bound at engine/gateway/bind_transforms.cc:169."""
     @staticmethod
     def fitRegression(period: Any) -> Transform:
         """A transform to the fitted seasonal regression of period `period`.
 
-        Bound at engine/gateway/bind_transforms.cc:171."""
+        Bound at engine/gateway/bind_transforms.cc:175."""
     @overload
     @staticmethod
     def minMaxScaler() -> Transform:
         """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
+        Bound at engine/gateway/bind_transforms.cc:180."""
     @overload
     @staticmethod
     def minMaxScaler(min: Any, max: Any) -> Transform:
         """A transform scaling the values into [min, max] (default [0, 1]).
 
-        Bound at engine/gateway/bind_transforms.cc:176."""
+        Bound at engine/gateway/bind_transforms.cc:180."""
     @overload
     @staticmethod
     def mwgn() -> Transform:
         """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
+        Bound at engine/gateway/bind_transforms.cc:150."""
     @overload
     @staticmethod
     def mwgn(standardDeviation: Any) -> Transform:
         """A transform multiplying by white Gaussian noise of the given deviation.
 
-        Bound at engine/gateway/bind_transforms.cc:146."""
+        Bound at engine/gateway/bind_transforms.cc:150."""
     @staticmethod
     def paa(numBuckets: Any) -> Transform:
         """A transform to the piecewise aggregate approximation over `numBuckets` buckets.
 
-        Bound at engine/gateway/bind_transforms.cc:152."""
+        Bound at engine/gateway/bind_transforms.cc:156."""
     @staticmethod
     def sax(min: Any, max: Any, numBins: Any) -> Transform:
         """A transform to the symbolic aggregate approximation over `numBins` bins between `min` and `max`.
 
-        Bound at engine/gateway/bind_transforms.cc:157."""
+        Bound at engine/gateway/bind_transforms.cc:161."""
     @overload
     @staticmethod
     def zscore() -> Transform:
@@ -1443,6 +1537,8 @@ class MatrixProfilePythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discords(timeSeries: Any, mp: Any, exclusionZone: Any, k: Any) -> JavaList:
         """The `k` observations of the largest profile distances, `exclusionZone` apart.
@@ -1464,6 +1560,8 @@ class MatrixProfiles(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def scrimpPlusPlus(timeSeries: Any, m: Any, relativeStep: Any, runtime: Any) -> Pair:
         """The matrix profile by SCRIMP++, refined for `runtime` seconds.
@@ -1492,6 +1590,8 @@ class MultiTimeSeries(EngineObject):
     Registered as com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def cache(self) -> None:
         """Reads every series once now, so later calls reuse their observations.
 
@@ -1531,6 +1631,8 @@ class MultiTimeSeriesWriter(EngineObject):
     """Bound at engine/gateway/bind_multiseries.cc:85."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def encodeKey(self, function: Any) -> MultiTimeSeriesWriter:
         """This writer, its keys written as text by `function`.
 
@@ -1567,6 +1669,8 @@ class Observation(EngineObject):
         """An observation of `value` at `tick`.
 
         Bound at engine/gateway/bind_collections.cc:70."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The observation, as text.
 
@@ -1597,6 +1701,8 @@ class ObservationCollection(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_collections.cc:171."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The observations, as text.
 
@@ -1683,6 +1789,8 @@ class ObservationCollectionBuilder(EngineObject):
         """An empty builder of an observation collection.
 
         Bound at engine/gateway/bind_collections.cc:178."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     def add(self, observation: Any) -> None:
         """Adds an observation, or `value` at `tick`.
@@ -1713,6 +1821,8 @@ class ObservationIterator(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:114."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def hasNext(self) -> bool:
         """Whether another observation follows.
 
@@ -1726,6 +1836,8 @@ class Optional(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:107."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def get(self) -> Any:
         """The value present.
 
@@ -1736,25 +1848,27 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:181.
+    """Bound at engine/gateway/bind_mining.cc:179.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:182."""
+        Bound at engine/gateway/bind_mining.cc:180."""
     @staticmethod
     def sublist(threshold: Any) -> SequenceMatcher:
         """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:184."""
+        Bound at engine/gateway/bind_mining.cc:182."""
     @staticmethod
     def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
         """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:192."""
+        Bound at engine/gateway/bind_mining.cc:190."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:199.
@@ -1771,6 +1885,8 @@ class Pair(EngineObject):
         """A pair of `left` and `right`.
 
         Bound at engine/gateway/bind_collections.cc:200."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The pair, as text.
 
@@ -1797,6 +1913,8 @@ class Pellamor(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's curation calls (0: one per hardware thread).
@@ -1831,6 +1949,8 @@ class PythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.core.utils.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def readDataFrameColumns(json: Any, timeColumn: Any, valueColumns: Any, trs: Any, columns: Any) -> TimeSeries:
         """A series read from arrays of a data frame's columns, and JSON text for the others.
@@ -1843,45 +1963,53 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:202.
+    """Bound at engine/gateway/bind_mining.cc:200.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:120."""
+        Bound at engine/gateway/bind_mining.cc:118."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:126."""
 
 class PythonMathTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:188.
+    """Bound at engine/gateway/bind_transforms.cc:192.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
         """A transform to the seasonal decomposition, `samplesPerSeason` long.
 
-        Bound at engine/gateway/bind_transforms.cc:189."""
+        Bound at engine/gateway/bind_transforms.cc:193."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:203.
+    """Bound at engine/gateway/bind_mining.cc:201.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:120."""
+        Bound at engine/gateway/bind_mining.cc:118."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:128."""
+        Bound at engine/gateway/bind_mining.cc:126."""
 
 class QuevoTimeSeries(object):
     """Bound at engine/gateway/bind_series.cc:408.
     Registered as com.qelmar.dovrane.time_series.quevo.timeseries.QuevoTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def quevo(host: Any, queue: Any, cacheSize: Any) -> TimeSeries:
@@ -1900,6 +2028,8 @@ class RivoletFactory(object):
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Rivolet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -1918,6 +2048,8 @@ class Runtime(object):
     Registered as java.lang.Runtime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def availableProcessors(self) -> int:
         """The number of hardware threads, at least 1.
 
@@ -1935,6 +2067,8 @@ class SeasonSelector(object):
         """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
 
         Bound at engine/gateway/bind_forecasting.cc:281."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
         """The `numSeasons` strongest season lengths of the values.
 
@@ -1945,129 +2079,141 @@ class SeasonSelector(object):
         Bound at engine/gateway/bind_forecasting.cc:291."""
 
 class SegmentationTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:202.
+    """Bound at engine/gateway/bind_transforms.cc:206.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def cusum(threshold: Any) -> Transform:
         """A segmentation where the cumulative sum passes `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:233."""
+        Bound at engine/gateway/bind_transforms.cc:237."""
     @staticmethod
     def dynamicThreshold(alpha: Any, factor: Any, threshold: Any) -> Transform:
         """A segmentation where values leave a moving band of `factor` deviations.
 
-        Bound at engine/gateway/bind_transforms.cc:208."""
+        Bound at engine/gateway/bind_transforms.cc:212."""
     @staticmethod
     def regression(maxError: Any, skip: Any, useRelative: Any) -> Transform:
         """A segmentation into pieces a regression fits within `maxError`.
 
-        Bound at engine/gateway/bind_transforms.cc:217."""
+        Bound at engine/gateway/bind_transforms.cc:221."""
     @staticmethod
     def staticThreshold(threshold: Any) -> Transform:
         """A segmentation where values cross `threshold`.
 
-        Bound at engine/gateway/bind_transforms.cc:203."""
+        Bound at engine/gateway/bind_transforms.cc:207."""
     @staticmethod
     def statisticalChangePoint(minSegmentSize: Any, threshold: Any) -> Transform:
         """A segmentation at statistical change points.
 
-        Bound at engine/gateway/bind_transforms.cc:225."""
+        Bound at engine/gateway/bind_transforms.cc:229."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:176."""
+    """Bound at engine/gateway/bind_mining.cc:174."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:178."""
+        Bound at engine/gateway/bind_mining.cc:176."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:177."""
+        Bound at engine/gateway/bind_mining.cc:175."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:418.
+    """Bound at engine/gateway/bind_mining.cc:416.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:429."""
+        Bound at engine/gateway/bind_mining.cc:427."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:419."""
+        Bound at engine/gateway/bind_mining.cc:417."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:462."""
+        Bound at engine/gateway/bind_mining.cc:460."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:442."""
+        Bound at engine/gateway/bind_mining.cc:440."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:454."""
+        Bound at engine/gateway/bind_mining.cc:452."""
 
 class StatReducers(object):
-    """Bound at engine/gateway/bind_transforms.cc:273.
+    """Bound at engine/gateway/bind_transforms.cc:277.
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @overload
     @staticmethod
     def adf(pValueThreshold: Any) -> UnaryReducer:
         """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
+        Bound at engine/gateway/bind_transforms.cc:278."""
     @overload
     @staticmethod
     def adf(lag: Any, pValueThreshold: Any) -> UnaryReducer:
         """A reducer to the augmented Dickey-Fuller test.
 
-        Bound at engine/gateway/bind_transforms.cc:274."""
+        Bound at engine/gateway/bind_transforms.cc:278."""
     @staticmethod
     def granger(lag: Any) -> BinaryReducer:
         """A binary reducer to the Granger-causality test.
 
-        Bound at engine/gateway/bind_transforms.cc:281."""
+        Bound at engine/gateway/bind_transforms.cc:285."""
 
 class StatTransformers(object):
-    """Bound at engine/gateway/bind_transforms.cc:242.
+    """Bound at engine/gateway/bind_transforms.cc:246.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     @staticmethod
     def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
         """A transform to the augmented Dickey-Fuller test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:243."""
+        Bound at engine/gateway/bind_transforms.cc:247."""
     @staticmethod
     def grangerCausality(window: Any, step: Any, lag: Any) -> Transform:
         """A binary transform to the Granger-causality test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:253."""
+        Bound at engine/gateway/bind_transforms.cc:257."""
     @staticmethod
     def ljungBox(window: Any, step: Any, lags: Any, period: Any) -> Transform:
         """A transform to the Ljung-Box test over sliding windows.
 
-        Bound at engine/gateway/bind_transforms.cc:261."""
+        Bound at engine/gateway/bind_transforms.cc:265."""
 
 class Statistics(EngineObject):
     """Bound at engine/gateway/bind_series.cc:489.
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -2117,6 +2263,8 @@ class Stream(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:122."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def addSink(self, sink: Any) -> Stream:
         """This stream, each element also sent to `sink`.
 
@@ -2240,6 +2388,8 @@ class StreamEmitter(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:112."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def emit(self, element: Any) -> None:
         """Sends `element` down the stream.
 
@@ -2253,6 +2403,8 @@ class StreamIterator(object):
     """Bound at engine/gateway/bind_streams.cc:117."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def next(self) -> Any:
         """The next element, waiting for it.
 
@@ -2271,6 +2423,8 @@ class TRS(EngineObject):
         Bound at engine/gateway/bind_collections.cc:259."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The time reference, as text.
 
@@ -2306,6 +2460,8 @@ class TimeSeries(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_series.cc:382."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def cache(self) -> None:
         """Reads the series once now, so later calls reuse its observations.
 
@@ -2426,6 +2582,8 @@ class TimeUnits(object):
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The time unit, as text.
 
@@ -2435,11 +2593,15 @@ class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class UnaryReducer(EngineObject):
     """Bound at engine/gateway/bind_series.cc:513."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
 
 class ValueCounts(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:51."""
@@ -2461,6 +2623,8 @@ class ValueCounts(EngineObject):
         """The number of distinct values.
 
         Bound at engine/gateway/bind_transforms.cc:86."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The counts, as text.
 
@@ -2497,6 +2661,8 @@ class Vosterin(EngineObject):
         """A forecasting model built by `algorithm`.
 
         Bound at engine/gateway/bind_forecasting.cc:167."""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The model, as text.
 
@@ -2555,6 +2721,8 @@ class ZonedDateTime(EngineObject):
     Registered as java.time.ZonedDateTime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
+    def __new__(self, *args: Any, **kwargs: Any) -> Any:
+        """__new__(...)"""
     def __repr__(self) -> str:
         """The date-time, as text.
 
@@ -2575,13 +2743,13 @@ class ZonedDateTime(EngineObject):
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate:
     DuplicateReducers: type[DuplicateReducers]
-    """Bound at engine/gateway/bind_transforms.cc:297."""
+    """Bound at engine/gateway/bind_transforms.cc:301."""
     DuplicateTransformers: type[DuplicateTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:303."""
+    """Bound at engine/gateway/bind_transforms.cc:307."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_general:
     GeneralReducers: type[GeneralReducers]
-    """Bound at engine/gateway/bind_transforms.cc:290."""
+    """Bound at engine/gateway/bind_transforms.cc:294."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms:
     duplicate: _JvmPackage_com_qelmar_dovrane_time_series_core_core_transforms_duplicate
@@ -2669,27 +2837,27 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:250."""
+    """Bound at engine/gateway/bind_mining.cc:248."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:343."""
+    """Bound at engine/gateway/bind_mining.cc:341."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
-    """Bound at engine/gateway/bind_mining.cc:87."""
+    """Bound at engine/gateway/bind_mining.cc:86."""
     DurationStatistics: type[DurationStatistics]
     """Bound at engine/gateway/bind_mining.cc:63."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:246."""
+    """Bound at engine/gateway/bind_mining.cc:244."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:336."""
+    """Bound at engine/gateway/bind_mining.cc:334."""
     FrequentStatistics: type[FrequentStatistics]
     """Bound at engine/gateway/bind_mining.cc:74."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:205."""
+    """Bound at engine/gateway/bind_mining.cc:203."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:367."""
+    """Bound at engine/gateway/bind_mining.cc:365."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
@@ -2701,29 +2869,29 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:356."""
+    """Bound at engine/gateway/bind_mining.cc:354."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:352."""
+    """Bound at engine/gateway/bind_mining.cc:350."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:259."""
+    """Bound at engine/gateway/bind_mining.cc:257."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:254."""
+    """Bound at engine/gateway/bind_mining.cc:252."""
     ItemSetSequence: type[ItemSetSequence]
-    """Bound at engine/gateway/bind_mining.cc:149."""
+    """Bound at engine/gateway/bind_mining.cc:147."""
     MatcherThreshold: type[MatcherThreshold]
-    """Bound at engine/gateway/bind_mining.cc:140."""
+    """Bound at engine/gateway/bind_mining.cc:138."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:181."""
+    """Bound at engine/gateway/bind_mining.cc:179."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:202."""
+    """Bound at engine/gateway/bind_mining.cc:200."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
-    """Bound at engine/gateway/bind_mining.cc:203."""
+    """Bound at engine/gateway/bind_mining.cc:201."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:418."""
+    """Bound at engine/gateway/bind_mining.cc:416."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
@@ -2756,15 +2924,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]
-    """Bound at engine/gateway/bind_transforms.cc:394."""
+    """Bound at engine/gateway/bind_transforms.cc:398."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_math:
     MathReducers: type[MathReducers]
-    """Bound at engine/gateway/bind_transforms.cc:320."""
+    """Bound at engine/gateway/bind_transforms.cc:324."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_stats:
     StatReducers: type[StatReducers]
-    """Bound at engine/gateway/bind_transforms.cc:273."""
+    """Bound at engine/gateway/bind_transforms.cc:277."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers:
     distance: _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance
@@ -2775,15 +2943,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math:
     MathTransformers: type[MathTransformers]
     """Bound at engine/gateway/bind_transforms.cc:104."""
     PythonMathTransformers: type[PythonMathTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:188."""
+    """Bound at engine/gateway/bind_transforms.cc:192."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_segmentation:
     SegmentationTransformers: type[SegmentationTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:202."""
+    """Bound at engine/gateway/bind_transforms.cc:206."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_stats:
     StatTransformers: type[StatTransformers]
-    """Bound at engine/gateway/bind_transforms.cc:242."""
+    """Bound at engine/gateway/bind_transforms.cc:246."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers:
     math: _JvmPackage_com_qelmar_dovrane_time_series_transforms_transformers_math
@@ -2796,9 +2964,9 @@ class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_python:
     Expression: type[Expression]
-    """Bound at engine/gateway/bind_transforms.cc:447."""
+    """Bound at engine/gateway/bind_transforms.cc:451."""
     Expressions: type[Expressions]
-    """Bound at engine/gateway/bind_transforms.cc:482."""
+    """Bound at engine/gateway/bind_transforms.cc:486."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils:
     interpolators: _JvmPackage_com_qelmar_dovrane_time_series_transforms_utils_interpolators
@@ -2837,7 +3005,7 @@ class _JvmPackage_java_io:
 
 class _JvmPackage_java_lang:
     Double: type[Double]
-    """Bound at engine/gateway/bind_transforms.cc:500."""
+    """Bound at engine/gateway/bind_transforms.cc:504."""
     Runtime: type[Runtime]
     """Bound at engine/gateway/bind_streams.cc:336."""
 
