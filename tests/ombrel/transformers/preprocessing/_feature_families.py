@@ -1,19 +1,12 @@
 """The windowing transformers that compute a fixed family of features per window."""
 
-from tessan_ts_libs.ombrel.transformers.preprocessing.lumbrix import (
-    AdvancedSummaryStatistics,
-    FFTFeatures,
-    HigherOrderStatistics,
-    SummaryStatistics,
-    TimeSeriesFeatureUnion,
-    WaveletFeatures,
-)
+from tessan_ts_libs.ombrel.transformers.preprocessing import lumbrix
 
 FEATURE_FAMILIES = [
-    WaveletFeatures,
-    FFTFeatures,
-    SummaryStatistics,
-    AdvancedSummaryStatistics,
-    HigherOrderStatistics,
-    TimeSeriesFeatureUnion,
+    lumbrix.WaveletFeatures,
+    lumbrix.FFTFeatures,
+    lumbrix.SummaryStatistics,
+    lumbrix.AdvancedSummaryStatistics,
+    lumbrix.HigherOrderStatistics,
+    lumbrix.TimeSeriesFeatureUnion,
 ]
