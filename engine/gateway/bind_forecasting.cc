@@ -153,7 +153,12 @@ std::vector<double> doubles_of(const DoubleArray &a) { return a.values(); }
 // than rounded onto the last tick; any other number is a double.
 forecasting::ForecastTick forecast_tick(py::handle tick, const std::string &what) {
     if (is_number(tick) && PyIndex_Check(tick.ptr())) return to_long(tick, what);
-    return to_double(tick, what);
+    const double number = to_double(tick, what);
+    try {
+        return number;
+    } catch (const EngineException &e) {
+        fail(e.kind(), what, ": ", e.message());  // named by its call, as an int is
+    }
 }
 
 void bind_models(py::module_ &m) {

@@ -19,7 +19,9 @@ using Column = std::vector<double>;
 // ordinary values would underflow once the column is scaled by them.
 const double kHuge = std::ldexp(1.0, numeric::kScaleReach);
 
-bool huge(double v) { return std::isfinite(v) && std::fabs(v) >= kHuge; }
+// Infinities and NaN go with them, each product taken on its own: among the rest, an infinity
+// would meet the zeros left in place of huge values, and inf * 0 is NaN.
+bool huge(double v) { return !(std::fabs(v) < kHuge); }
 
 std::vector<std::size_t> huge_positions(const Column &x) {
     std::vector<std::size_t> out;

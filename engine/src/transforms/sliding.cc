@@ -29,20 +29,38 @@ struct CompensatedSum {
     double value() const { return sum + carry; }
 };
 
+// Whether plain sums of `n` values of magnitude up to `largest` (and, with `squares`, of their
+// squared distances from their mean) can neither overflow nor lose digits to underflow, in
+// whatever order they are added. Additions lose nothing to underflow; the squares do: short of
+// none, the narrowest spread of such values is about an ulp of the largest, 2^-52 of it, and
+// its square, with room for the values' count, stays a normal double from 2^-400 up.
+bool sums_hold(std::size_t n, double largest, bool squares) {
+    const double count = static_cast<double>(n);
+    if (!squares) return largest * count <= 0x1p1022;
+    return largest >= 0x1p-400 && largest * largest * count <= 0x1p1018;
+}
+
 // The power of two a window's sums are kept at: they sum its values times 2^-exponent, so that
 // values near the ends of the double range neither overflow nor underflow them, and their
 // answers scale back exactly.
+template <bool squares>
 class Scale {
   public:
-    // Keeps the present scale while it brings `largest` within the reach where the plain
-    // reducers leave values as they are (most windows need no other, and the answers do not
-    // depend on which one holds); otherwise moves to the scale that brings it near 1, or none
-    // for 0 or an infinity. 2^1022 is the most a value is scaled up, so that both factors are
-    // doubles.
-    void fit(double largest) {
-        const double scaled = largest * down_;
-        if (scaled >= kLeastKept && scaled <= 1.0 / kLeastKept) return;
-        const int exponent = std::max(numeric::scale_exponent(largest), -1022);
+    // Whether sums at this scale suit a window of `n` values up to `largest`, not 0: plain
+    // sums wherever they hold, so that such a window gets what plain sums give whatever came
+    // before it, and scaled ones where they would not and the scale brings `largest` within
+    // their hold.
+    bool suits(std::size_t n, double largest) const {
+        const bool plain = sums_hold(n, largest, squares);
+        return down_ == 1.0 ? plain : !plain && sums_hold(n, largest * down_, squares);
+    }
+    // Keeps the present scale while it suits; otherwise none where plain sums hold, or the
+    // scale that brings `largest` near 1 (none for 0 or an infinity). 2^1022 is the most a value
+    // is scaled up, so that both factors are doubles.
+    void fit(std::size_t n, double largest) {
+        if (suits(n, largest)) return;
+        const int exponent =
+            sums_hold(n, largest, squares) ? 0 : std::max(numeric::scale_exponent(largest), -1022);
         down_ = std::ldexp(1.0, -exponent);
         up_ = std::ldexp(1.0, exponent);
     }
@@ -50,8 +68,6 @@ class Scale {
     double up() const { return up_; }      // 2^exponent
 
   private:
-    // Where the plain reducers start to scale values.
-    inline static const double kLeastKept = std::ldexp(1.0, -numeric::kScaleReach);
     double down_ = 1.0, up_ = 1.0;
 };
 
@@ -74,17 +90,17 @@ class MomentWindow {
 
     void move_to(std::size_t from, std::size_t to) {
         if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
-        if (from > mid_ || from == hi_) rebuild(from, to);
+        if (from > mid_ || from == hi_) rebuild(from, to, to - from);
         Running back = back_;  // a local the compiler need not write back after each value
         for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down(), shift_);
         back_ = back;
         lo_ = from, hi_ = to;
     }
-    // Starts afresh from the present window, at its scale, shifted by its mean when squares
-    // are kept.
-    void restart() { rebuild(lo_, hi_); }
+    // Starts afresh from the present window, of `present` values, at a scale that suits it,
+    // shifted by its mean when squares are kept.
+    void restart(std::size_t present) { rebuild(lo_, hi_, present); }
 
-    const Scale &scale() const { return scale_; }
+    const Scale<keep_squares> &scale() const { return scale_; }
 
     WindowSums sums() const {
         const WindowSums f = lo_ < mid_ ? front_[lo_ - first_] : WindowSums{};
@@ -108,16 +124,16 @@ class MomentWindow {
         }
     };
 
-    // [from, hi) moves in front and the sums start anew, at the scale of [from, to), the window
-    // about to be read: of the largest magnitude the sums hold from `from` on (from `mid` on,
-    // once `from` has passed it) and of the values that enter. The shift is the mean of the
-    // window's finite values.
-    void rebuild(std::size_t from, std::size_t to) {
+    // [from, hi) moves in front and the sums start anew, at a scale that suits [from, to), the
+    // window about to be read, of at most `n` values: of the largest magnitude the sums hold
+    // from `from` on (from `mid` on, once `from` has passed it) and of the values that enter.
+    // The shift is the mean of the window's finite values.
+    void rebuild(std::size_t from, std::size_t to, std::size_t n) {
         double largest = from < hi_ ? back_.largest : 0.0;
         if (from < mid_) largest = std::max(largest, front_[from - first_].largest);
         for (std::size_t i = std::max(from, hi_); i < to; ++i)
             largest = std::max(largest, std::fabs(x_[i]));
-        scale_.fit(largest);
+        scale_.fit(n, largest);
         if (keep_squares) {
             CompensatedSum total;
             std::size_t finite = 0;
@@ -139,7 +155,7 @@ class MomentWindow {
 
     const double *x_;
     std::size_t first_ = 0, lo_ = 0, mid_ = 0, hi_ = 0;
-    Scale scale_;
+    Scale<keep_squares> scale_;
     double shift_ = 0.0;
     std::vector<WindowSums> front_;  // position first_ + k holds the sums of [first_ + k, mid_)
     Running back_;                   // the sums of [mid_, hi_)
@@ -183,22 +199,10 @@ class ExtremeWindow {
 
 using FromScratch = std::function<double(std::size_t)>;
 
-// Whether plain sums of `n` values of magnitude up to `largest`, not 0 (and, with `squares`, of
-// their squared distances from their mean) can neither overflow nor lose digits to underflow,
-// in whatever order they are added. The underflow that matters is the squares': short of none,
-// the narrowest spread of such values is about an ulp of the largest, 2^-52 of it, and its
-// square, with room for the values' count, stays a normal double from 2^-400 up; nothing
-// that counts in sums of values that large falls into the subnormals either.
-bool sums_hold(std::size_t n, double largest, bool squares) {
-    const double count = static_cast<double>(n);
-    if (!(largest >= 0x1p-400)) return false;
-    return squares ? largest * largest * count <= 0x1p1018 : largest * count <= 0x1p1022;
-}
-
 // Windows [first, end) of one base of doubles `x`, by the moments. The sums are kept at a scale
-// that suits the window (they start afresh at the window's own scale when it no longer does), so
-// they neither overflow nor underflow; a window with an infinity among its values is reduced
-// from scratch, so that it gets exactly what the plain reducer makes of it.
+// that suits the window (they start afresh at one that does when it no longer does), so they
+// neither overflow nor underflow; a window with an infinity among its values is reduced from
+// scratch, so that it gets exactly what the plain reducer makes of it.
 template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
@@ -212,16 +216,15 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
             out[i] = kNaN;
             continue;
         }
-        // Only a window of zeros needs no look: scaled, a tiny largest value may round to 0.
-        if (sums.largest != 0.0 &&
-            !sums_hold(sums.present, sums.largest * window.scale().down(), deviation)) {
-            // An infinity among the values; otherwise the sums start afresh at the window's own
-            // scale, where they hold whatever its finite values.
+        // A window of zeros suits any scale.
+        if (sums.largest != 0.0 && !window.scale().suits(sums.present, sums.largest)) {
+            // An infinity among the values; otherwise the sums start afresh at a scale that
+            // suits the window, where they hold whatever its finite values.
             if (std::isinf(sums.largest)) {
                 out[i] = from_scratch(i);
                 continue;
             }
-            window.restart();
+            window.restart(sums.present);
             sums = window.sums();
         }
         if (!deviation) {
@@ -235,7 +238,7 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
             };
             double m2 = about_mean(sums);
             if (std::isnan(m2)) {
-                window.restart();
+                window.restart(sums.present);
                 m2 = about_mean(window.sums());
             }
             out[i] =

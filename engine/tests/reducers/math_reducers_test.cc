@@ -150,6 +150,8 @@ TEST(UnaryReducers, ProductsBeyondTheReachKeepTheOrdinaryOnes) {
     const std::vector<Case> cases = {
         {{0x1p900, 1, 2, 3}, {0x1p300, 1, 1, 1}, {kInf, 0x1p900, 0x1p900, 0x1p900, 6, 5, 3}},
         {{kNan, 0x1p900, 1}, {0x1p300, 1}, {kNan, kNan, 0x1p900, 1}},
+        {{kInf, 1}, {0x1p300, 1}, {kInf, kInf, 1}},
+        {{-kInf}, {0x1p300, -1}, {-kInf, kInf}},
     };
     for (const auto &c : cases) {
         const auto out = reducers::math::convolve_wide(c.a, c.b);

@@ -257,6 +257,30 @@ TEST(SlidingReducers, ForgetLargeAndOverflowingValuesOnceTheyLeave) {
     EXPECT_GE(averages->value(0).as_double(), 1e308);
 }
 
+// Where plain sums hold a window's values, its sum and average are what plain sums give,
+// whatever windows came before: a scale kept from larger ones would push what is left of values
+// that cancel out of the double range.
+TEST(SlidingReducers, SumsThatHoldAWindowAreItsPlainSumsWhateverCameBefore) {
+    const double big = 0x1p300, mid = 0x1p150;
+    const std::vector<std::vector<double>> sequences = {
+        {big, -big, 1e-300},
+        {big, big, big, mid, -mid, 1e-240, 1, 1},
+    };
+    for (const auto &x : sequences) {
+        const Data d{"cancelling", x.size(), [&x](std::size_t i) { return x[i]; }, plain_tick};
+        const auto windows = segments(series_of(d), false, 3, 1);
+        for (const auto &reducer : {reducers::math::sum(), reducers::math::average()}) {
+            const auto fused = transforms::each_segment(reducer)->apply(*windows);
+            for (std::size_t i = 0; i < windows->size(); ++i) {
+                const auto window =
+                    std::dynamic_pointer_cast<ObservationCollection>(windows->value(i).as_handle());
+                EXPECT_EQ(fused->value(i).as_double(), reducer->reduce(*window).as_double())
+                    << "window " << i << " of a sequence of " << x.size();
+            }
+        }
+    }
+}
+
 // Segments of other values than doubles are reduced one by one, as any other segment series.
 TEST(SlidingReducers, ReduceSegmentsOfLongsAndRefuseSegmentsOfText) {
     const auto longs = ObservationCollection::sorted(
