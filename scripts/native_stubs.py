@@ -128,7 +128,9 @@ def _class(name, cls, classes, sites, registered):
     doc += [f"Registered as {dotted}." for dotted in registered.get(name, [])]
     lines.append(_docstring(doc or [name], "    "))
     for member_name, member in sorted(vars(cls).items()):
-        if member_name in ("__doc__", "__module__", "__dict__", "__weakref__") or member_name.startswith("_pybind11"):
+        # __new__ is the interpreter's own maker, which each bound class carries for itself.
+        skipped = ("__doc__", "__module__", "__dict__", "__weakref__", "__new__")
+        if member_name in skipped or member_name.startswith("_pybind11"):
             continue
         if isinstance(member, staticmethod):
             lines += _method(name, member_name, member, classes, sites, True)

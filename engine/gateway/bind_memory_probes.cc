@@ -32,6 +32,14 @@ void bind_memory_probes(py::module_ &probes) {
         },
         "Drops the wrapper of a new engine list as pybind11 drops one whose registration ran out "
         "of memory, then wraps the same list again.");
+    probes.def(
+        "refuse_allocations",
+        [](py::type type) {
+            reinterpret_cast<PyTypeObject *>(type.ptr())->tp_alloc =
+                [](PyTypeObject *, Py_ssize_t) -> PyObject * { return PyErr_NoMemory(); };
+        },
+        "Makes every allocation of an instance of `type` fail as the interpreter's does when "
+        "memory runs out.");
 }
 
 }  // namespace tse::gateway

@@ -99,18 +99,12 @@ const std::vector<const char *> *own_args(const Taking<F> &t) {
     return &t.args;
 }
 
-// "<doc>\n\nBound at <file>:<line>.", or only where it is bound for a class without a doc.
-inline std::string described_at(const char *doc, const Site &site) {
-    const std::string where = "Bound at " + site.text() + ".";
-    return doc ? std::string(doc) + "\n\n" + where : where;
-}
-
 template <class F, std::size_t... I>
 void define_function(pybind11::module_ &m, const MethodName &name, F &&f,
                      std::index_sequence<I...>) {
     registry().add_site(name.text, name.where);
     m.def(name.text, std::forward<F>(f), pybind11::arg(name.args.at(I))...,
-          described_at(name.doc, name.where).c_str());
+          name.where.described(name.doc).c_str());
 }
 
 }  // namespace detail
@@ -239,11 +233,18 @@ class EngineClass {
     }
 
   private:
-    static std::string doc_of(const Site &site) { return detail::described_at(nullptr, site); }
+    static std::string doc_of(const Site &site) { return site.described(nullptr); }
 
     static MethodName with_args(MethodName name, const std::vector<const char *> &args) {
         name.args = args;
         return name;
+    }
+
+    // The argument names of an overload: its own, or its method's list.
+    template <class F>
+    static const std::vector<const char *> &names_of(const MethodName &name, const F &f) {
+        const std::vector<const char *> *own = detail::own_args(f);
+        return own ? *own : name.args;
     }
 
     // The names an overload takes by keyword: its own, or the first of its method's list (none
@@ -251,8 +252,7 @@ class EngineClass {
     template <int Self, class F>
     static std::vector<std::string> keywords(const MethodName &name, const F &f) {
         constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value - Self;
-        const std::vector<const char *> *own = detail::own_args(f);
-        const std::vector<const char *> &args = own ? *own : name.args;
+        const std::vector<const char *> &args = names_of(name, f);
         return std::vector<std::string>(
             args.begin(), args.begin() + static_cast<std::ptrdiff_t>(std::min(n, args.size())));
     }
@@ -269,9 +269,9 @@ class EngineClass {
     template <int Self, class F, class... Extra>
     void define(const MethodName &name, F &&f, const Extra &...extra) {
         constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value - Self;
-        const std::vector<const char *> *own = detail::own_args(f);
-        const std::vector<const char *> &args = own ? *own : name.args;
-        if (own ? own->size() != n : !args.empty() && args.size() < n)
+        const bool own = detail::own_args(f) != nullptr;
+        const std::vector<const char *> &args = names_of(name, f);
+        if (own ? args.size() != n : !args.empty() && args.size() < n)
             throw std::logic_error(python_name_ + "." + name.text + " names " +
                                    std::to_string(args.size()) +
                                    " arguments of an overload taking " + std::to_string(n));
@@ -295,10 +295,10 @@ class EngineClass {
     template <class F>
     void define_init(const MethodName &name, F &&f) {
         constexpr std::size_t n = detail::Parameters<std::decay_t<F>>::value;
-        const std::vector<const char *> *own = detail::own_args(f);
-        if ((own ? own->size() : name.args.size()) < n)
+        const std::vector<const char *> &args = names_of(name, f);
+        if (args.size() < n)
             throw std::logic_error(python_name_ + ".__init__ names fewer arguments than it takes");
-        init_with(detail::callable(f), own ? *own : name.args, std::make_index_sequence<n>());
+        init_with(detail::callable(f), args, std::make_index_sequence<n>());
     }
 
     template <class F, std::size_t... I>
@@ -324,7 +324,7 @@ class EngineClass {
 
     std::string noted(const MethodName &name) {
         registry().add_site(python_name_ + "." + name.text, name.where);
-        return detail::described_at(name.doc, name.where);
+        return name.where.described(name.doc);
     }
 
     pybind11::class_<Type, Options...> cls_;

@@ -35,6 +35,9 @@ void raise_engine_error(ErrorKind kind, const std::string &message) {
     } catch (py::error_already_set &e) {
         // Raised while the error was built: a signal handler's (Ctrl-C's) exception goes first.
         e.restore();
+    } catch (const std::bad_alloc &) {
+        // Not even the error could be built.
+        if (PyErr_Occurred() == nullptr) PyErr_NoMemory();
     }
 }
 

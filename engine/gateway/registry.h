@@ -15,6 +15,12 @@ struct Site {
         return {file, line};
     }
     std::string text() const { return std::string(file) + ":" + std::to_string(line); }
+    // "<doc>\n\nBound at <file>:<line>.", or only where it is bound without a doc: the
+    // generated type stubs repeat it, so that an editor leads from a Python call to the line.
+    std::string described(const char *doc) const {
+        const std::string where = "Bound at " + text() + ".";
+        return doc ? std::string(doc) + "\n\n" + where : where;
+    }
 
     const char *file;
     int line;

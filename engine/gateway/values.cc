@@ -177,7 +177,15 @@ py::dict python_dict(const Record &record) {
     return out;
 }
 
+// An iterator over the elements. pybind11 makes its class at the first one: one made here makes
+// the class, so that its wrappers are allocated as every bound class's are.
+py::iterator elements(const DoubleArray &a) {
+    return py::make_iterator(a.values().begin(), a.values().end());
+}
+
 void bind_double_array(py::module_ &m) {
+    static const DoubleArray none({});
+    detail::check_wrapper_allocation(py::type::handle_of(elements(none)));
     EngineClass<DoubleArray, Object, std::shared_ptr<DoubleArray>>(m, "DoubleArray", "DoubleArray")
         .constructor({"A double array of `size` zeros.", {"size"}},
                      [](py::object n) {
@@ -206,12 +214,7 @@ void bind_double_array(py::module_ &m) {
                      if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
                      a.values()[i] = d;
                  })
-        .special(
-            {"__iter__", "An iterator over the elements."},
-            [](const DoubleArray &a) {
-                return py::make_iterator(a.values().begin(), a.values().end());
-            },
-            py::keep_alive<0, 1>())
+        .special({"__iter__", "An iterator over the elements."}, elements, py::keep_alive<0, 1>())
         .special({"__repr__", "The array, as text."}, [](const DoubleArray &a) {
             std::string out = "DoubleArray[";
             for (size_t i = 0; i < a.values().size(); ++i)

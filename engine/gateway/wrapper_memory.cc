@@ -19,10 +19,15 @@ PyObject *allocate_wrapper(PyTypeObject *type, Py_ssize_t items) {
          " for Python");
 }
 
-// The interpreter calls it directly: no C++ error may leave it.
-PyObject *new_wrapper(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
+// pybind11's maker, with the allocation checked: a Python subclass has the interpreter's own
+// allocation, which answers null with MemoryError set. The interpreter calls it directly: no
+// C++ error may leave it.
+PyObject *new_wrapper(PyTypeObject *type, PyObject *, PyObject *) {
     try {
-        return pybind11::detail::pybind11_object_new(type, args, kwargs);
+        PyObject *self = type->tp_alloc(type, 0);
+        if (self == nullptr) return nullptr;
+        reinterpret_cast<pybind11::detail::instance *>(self)->allocate_layout();
+        return self;
     } catch (...) {
         set_python_error(std::current_exception());
         return nullptr;

@@ -19,13 +19,12 @@ struct KernelName {
     tse::gateway::Site where;
 };
 
-// Binds a kernel whose docstring is its description, then "Bound at <file>:<line>.": the
-// generated type stub repeats it, so that an editor leads from a Python call to this line.
+// Binds a kernel whose docstring is its description, then the line that binds it.
 template <class F, class... Extra>
 void define_kernel(pybind11::module_ &m, const KernelName &name, F &&f, const char *doc,
                    Extra &&...extra) {
-    const std::string described = std::string(doc) + "\n\nBound at " + name.where.text() + ".";
-    m.def(name.text, std::forward<F>(f), std::forward<Extra>(extra)..., described.c_str());
+    m.def(name.text, std::forward<F>(f), std::forward<Extra>(extra)...,
+          name.where.described(doc).c_str());
 }
 
 }  // namespace tse_kernels

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <numeric>
 
@@ -68,6 +69,19 @@ std::string Observation::text() const {
     return "(" + std::to_string(tick_) + "," + value_text(value_) + ")";
 }
 
+namespace {
+
+// How deeply `value` nests; only containers and engine objects nest, so plain values cost a
+// test or two.
+std::size_t depth_of(const Value &value) {
+    const ValueKind kind = value.kind();
+    const bool nests =
+        kind == ValueKind::List || kind == ValueKind::Record || kind == ValueKind::Handle;
+    return nests ? nesting_of(value) : 0;
+}
+
+}  // namespace
+
 ValueColumn::ValueColumn(std::vector<Value> values) {
     const bool all_double = std::all_of(
         values.begin(), values.end(), [](const Value &v) { return v.kind() == ValueKind::Double; });
@@ -76,7 +90,7 @@ ValueColumn::ValueColumn(std::vector<Value> values) {
         for (const Value &v : values) doubles_.push_back(v.as_double());
     } else {
         form_ = Form::Generic;
-        for (const Value &v : values) count(v);
+        for (const Value &v : values) deepest_ = std::max(deepest_, depth_of(v));
         values_ = std::move(values);
     }
 }
@@ -126,6 +140,7 @@ void ValueColumn::own() {
 
 void ValueColumn::make_generic() {
     own();
+    deepest_ = deepest();  // a column of segments holds their depth
     std::vector<Value> values;
     values.reserve(std::max(doubles_.capacity(), longs_.capacity()));
     for (std::size_t i = 0; i < size(); ++i) values.push_back(at(i));
@@ -138,21 +153,19 @@ void ValueColumn::make_generic() {
 }
 
 void ValueColumn::push_back(Value value) {
+    const std::size_t depth = depth_of(value);
+    push_back(std::move(value), depth);
+}
+
+void ValueColumn::push_back(Value value, std::size_t depth) {
     own();
     if (form_ == Form::Doubles && value.kind() == ValueKind::Double) {
         doubles_.push_back(value.as_double());
         return;
     }
     if (form_ != Form::Generic) make_generic();
-    count(value);
+    deepest_ = std::max(deepest_, depth);
     values_.push_back(std::move(value));
-}
-
-void ValueColumn::count(const Value &value) {
-    // Only containers and engine objects nest: plain values cost a test or two.
-    const ValueKind kind = value.kind();
-    if (kind == ValueKind::List || kind == ValueKind::Record || kind == ValueKind::Handle)
-        deepest_ = std::max(deepest_, nesting_of(value));
 }
 
 void ValueColumn::reserve(std::size_t n) {
@@ -406,13 +419,22 @@ std::size_t ObservationCollection::held_bytes() const {
 }
 
 void CollectionBuilder::add(long long tick, Value value) {
-    hold(value, "ObservationCollectionBuilder.add");
+    const std::size_t depth = depth_of(value);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    hold_depth(depth, "ObservationCollectionBuilder.add");
     ticks_.push_back(tick);
-    values_.push_back(std::move(value));
+    values_.push_back(std::move(value), depth);
 }
 
 ObservationCollection::Ptr CollectionBuilder::result() const {
-    return ObservationCollection::sorted(ticks_, values_);
+    std::vector<long long> ticks;
+    ValueColumn values;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ticks = ticks_;
+        values = values_;
+    }
+    return ObservationCollection::sorted(std::move(ticks), std::move(values));
 }
 
 std::shared_ptr<Observation> CollectionIterator::next() {

@@ -301,6 +301,13 @@ TEST(DateTime, FuzzedPatternsAndTextsGiveEngineErrors) {
          {"2021-03-01T01:00:07.250000+01:00", "2021-03-01T01:30:07.250000+01:30+0200",
           "2021-03-01T00:00:07.250000Z+0000"})
         tse::testing::fuzz(text, [&](const std::string &t) { f->parse(t); });
+    // Patterns that give other fields twice.
+    for (const auto &[given_twice, text] : {std::pair{"yyyy-MM-dd yyyy", "2021-03-01 2021"},
+                                            {"SSS'.'SSSSSS", "250.250000"},
+                                            {"HH:mm[:mm][:ss]", "12:30:45"}}) {
+        const auto g = DateTimeFormatter::of_pattern(given_twice);
+        tse::testing::fuzz(text, [&](const std::string &t) { g->parse(t); });
+    }
     // Two offsets in any of their forms: one instant when they agree, refused when not.
     tse::Rng rng(5);
     for (int i = 0; i < 2000; ++i) {

@@ -14,10 +14,10 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:341."""
+    Bound at engine/gateway/values.cc:344."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:354."""
+    Bound at engine/gateway/values.cc:357."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -28,8 +28,6 @@ class Algorithm(object):
     """Bound at engine/gateway/bind_forecasting.cc:87."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The algorithm, its kind and settings, as text.
 
@@ -44,8 +42,6 @@ class Algorithms(object):
     Registered as com.qelmar.dovrane.time_series.forecasting.algorithms.Algorithms."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def arima(errorHorizonLength: Any, useFullErrorHistory: Any, forceModel: Any, minTrainingData: Any, pMin: Any, pMax: Any, d: Any, qMin: Any, qMax: Any) -> Algorithm:
         """The ARIMA algorithm.
@@ -77,8 +73,6 @@ class BexmoraModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
@@ -119,16 +113,12 @@ class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class ClusteringPythonConnector(object):
     """Bound at engine/gateway/bind_kshape.cc:200.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def deserializeFormadel(text: Any) -> KShapeModel:
         """The model written by `serializeFormadel`.
@@ -145,8 +135,6 @@ class CrebbolinModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
@@ -187,8 +175,6 @@ class CurationPythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a range of values.
@@ -246,8 +232,6 @@ class DateTimeFormatter(EngineObject):
     Registered as java.time.format.DateTimeFormatter."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def ofPattern(pattern: Any) -> DateTimeFormatter:
         """A formatter of date-times written as `pattern`.
@@ -261,16 +245,12 @@ class DescribeReducer(UnaryReducer):
         """A reducer to the descriptive statistics of a segment.
 
         Bound at engine/gateway/bind_series.cc:517."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class DiscriminatoryItemSet(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:248.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -297,8 +277,6 @@ class DiscriminatoryItemSetModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
@@ -344,8 +322,6 @@ class DiscriminatoryStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -392,8 +368,6 @@ class DiscriminatorySubSequence(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -420,8 +394,6 @@ class DistanceReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.distance.DistanceReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def dl(function: Any) -> BinaryReducer:
         """A distance reducer: Damerau-Levenshtein, elements compared by `function` or equality.
@@ -464,45 +436,39 @@ class Double(object):
     NaN: float
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:181."""
+    """Bound at engine/gateway/values.cc:189."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:193."""
+        Bound at engine/gateway/values.cc:201."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:182."""
+        Bound at engine/gateway/values.cc:190."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:209."""
+        Bound at engine/gateway/values.cc:217."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:191."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
+        Bound at engine/gateway/values.cc:199."""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:215."""
+        Bound at engine/gateway/values.cc:218."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:197."""
+        Bound at engine/gateway/values.cc:205."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:301.
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def hasDuplicate(value: Any) -> UnaryReducer:
         """A reducer to whether `value` occurs more than once.
@@ -514,8 +480,6 @@ class DuplicateTransformers(object):
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.duplicate.DuplicateTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def combineDuplicateTimeTicks(function: Any) -> Transform:
         """A transform combining the values at one tick with `function`.
@@ -532,8 +496,6 @@ class Duration(EngineObject):
     Registered as java.time.Duration."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The duration, as text.
 
@@ -553,8 +515,6 @@ class DurationStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -585,19 +545,15 @@ class DurationStatistics(EngineObject):
         Bound at engine/gateway/bind_mining.cc:67."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:336."""
+    """Bound at engine/gateway/values.cc:339."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class Expression(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:451.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expression."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The expression, as text.
 
@@ -672,8 +628,6 @@ class Expressions(object):
     Registered as com.qelmar.dovrane.time_series.transforms.utils.python.Expressions."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def toFilterFunction(expression: Any) -> FilterFunction:
         """A filter function testing an expression.
@@ -687,8 +641,6 @@ class FileInputStream(EngineObject):
         """An input stream reading the file at `path`.
 
         Bound at engine/gateway/java_io.cc:66."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def close(self) -> None:
         """Closes the stream.
 
@@ -701,8 +653,6 @@ class FileOutputStream(EngineObject):
         """An output stream writing the file at `path`.
 
         Bound at engine/gateway/java_io.cc:77."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def close(self) -> None:
         """Writes what the stream holds and closes it.
 
@@ -716,8 +666,6 @@ class FilterFunction(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:482."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def test(self, value: Any) -> bool:
         """Whether the expression holds for `value`.
 
@@ -728,8 +676,6 @@ class FluvennaFactory(object):
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Fluvenna."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -756,45 +702,41 @@ class FluvennaFactory(object):
         Bound at engine/gateway/bind_streams.cc:350."""
 
 class ForecastingPythonConnector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:241.
+    """Bound at engine/gateway/bind_forecasting.cc:246.
     Registered as com.qelmar.dovrane.time_series.transforms.forecastors.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def bulkTrain(model: Vosterin, ticks: Any, values: Any) -> None:
         """Trains `model` on comma-separated ticks and values.
 
-        Bound at engine/gateway/bind_forecasting.cc:242."""
+        Bound at engine/gateway/bind_forecasting.cc:247."""
     @staticmethod
     def deserializeModel(text: Any) -> Vosterin:
         """The model written by `serializeModel`.
 
-        Bound at engine/gateway/bind_forecasting.cc:256."""
+        Bound at engine/gateway/bind_forecasting.cc:261."""
     @staticmethod
     def loadVosterin(path: Any) -> Vosterin:
         """The model read from the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:269."""
+        Bound at engine/gateway/bind_forecasting.cc:274."""
     @staticmethod
     def saveVosterin(model: Vosterin, path: Any) -> None:
         """Writes the model to the file at `path`.
 
-        Bound at engine/gateway/bind_forecasting.cc:263."""
+        Bound at engine/gateway/bind_forecasting.cc:268."""
     @staticmethod
     def serializeModel(model: Vosterin) -> str:
         """The model, as text `deserializeModel` reads.
 
-        Bound at engine/gateway/bind_forecasting.cc:251."""
+        Bound at engine/gateway/bind_forecasting.cc:256."""
 
 class FrequentItemSet(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:244.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -821,8 +763,6 @@ class FrequentItemSetModel(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
@@ -864,8 +804,6 @@ class FrequentStatistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -896,8 +834,6 @@ class FrequentSubSequence(EngineObject):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
@@ -924,8 +860,6 @@ class GeneralReducers(object):
     Registered as com.qelmar.dovrane.time_series.core.core_transforms.general.GeneralReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def count() -> UnaryReducer:
         """A reducer to the number of observations.
@@ -953,8 +887,6 @@ class InitializationStrategies(object):
         Bound at engine/gateway/bind_kshape.cc:137."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The strategy, as text.
 
@@ -964,16 +896,12 @@ class Interpolator(EngineObject):
     """Bound at engine/gateway/bind_series.cc:453."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class Interpolators(object):
     """Bound at engine/gateway/bind_series.cc:455.
     Registered as com.qelmar.dovrane.time_series.transforms.utils.interpolators.Interpolators."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def cubic(fillValue: Any) -> Interpolator:
         """The cubic-spline interpolator, `fillValue` outside the known range.
@@ -1012,8 +940,6 @@ class ItemSetMatcher(EngineObject):
         """A matcher of item sets inside `maxDuration` ticks.
 
         Bound at engine/gateway/bind_mining.cc:204."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
@@ -1036,8 +962,6 @@ class ItemSetMining(object):
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
@@ -1071,8 +995,6 @@ class ItemSetSequence(EngineObject):
         """A sequence of the item sets in `itemsets`, a list of lists.
 
         Bound at engine/gateway/bind_mining.cc:148."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The sequence, as text.
 
@@ -1087,108 +1009,102 @@ class ItemSetSequence(EngineObject):
         Bound at engine/gateway/bind_mining.cc:169."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:224."""
+    """Bound at engine/gateway/values.cc:227."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:250."""
+        Bound at engine/gateway/values.cc:253."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:252."""
+        Bound at engine/gateway/values.cc:255."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:227."""
+        Bound at engine/gateway/values.cc:230."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:241."""
+        Bound at engine/gateway/values.cc:244."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:225."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
+        Bound at engine/gateway/values.cc:228."""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:258."""
+        Bound at engine/gateway/values.cc:261."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:232."""
+        Bound at engine/gateway/values.cc:235."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:226."""
+        Bound at engine/gateway/values.cc:229."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:273."""
+    """Bound at engine/gateway/values.cc:276."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:292."""
+        Bound at engine/gateway/values.cc:295."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:322."""
+        Bound at engine/gateway/values.cc:325."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:278."""
+        Bound at engine/gateway/values.cc:281."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:315."""
+        Bound at engine/gateway/values.cc:318."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:274."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
+        Bound at engine/gateway/values.cc:277."""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:328."""
+        Bound at engine/gateway/values.cc:331."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:290."""
+        Bound at engine/gateway/values.cc:293."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:283."""
+        Bound at engine/gateway/values.cc:286."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:308."""
+        Bound at engine/gateway/values.cc:311."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:294."""
+        Bound at engine/gateway/values.cc:297."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:276."""
+        Bound at engine/gateway/values.cc:279."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:301."""
+        Bound at engine/gateway/values.cc:304."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.containers.Formadel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The model, as text.
 
@@ -1240,8 +1156,6 @@ class KafkaTimeSeries(object):
     Registered as com.qelmar.dovrane.time_series.kafka.timeseries.KafkaTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def kafka(host: Any, port: Any, topic: Any, cacheSize: Any) -> TimeSeries:
@@ -1260,8 +1174,6 @@ class Kovalint(object):
     Registered as com.qelmar.dovrane.time_series.ml.clustering.k_shape.Kovalint."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def explore(multiSeries: Any, numRuns: Any, minK: Any, maxK: Any, useEigen: Any, initializationStrategy: Any) -> KShapeModel:
         """The best k-shape model over `k` from `minK` to `maxK`, each the best of `numRuns` runs.
@@ -1281,8 +1193,6 @@ class MatcherThreshold(object):
     PS: MatcherThreshold
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The threshold, as text.
 
@@ -1293,8 +1203,6 @@ class MathReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.math.MathReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def absEnergy() -> UnaryReducer:
         """A reducer to the sum of the squared values.
@@ -1441,8 +1349,6 @@ class MathTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.MathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def awgn() -> Transform:
@@ -1537,8 +1443,6 @@ class MatrixProfilePythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def discords(timeSeries: Any, mp: Any, exclusionZone: Any, k: Any) -> JavaList:
         """The `k` observations of the largest profile distances, `exclusionZone` apart.
@@ -1560,8 +1464,6 @@ class MatrixProfiles(object):
     Registered as com.qelmar.dovrane.time_series.ml.matrix_profile.MatrixProfiles."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def scrimpPlusPlus(timeSeries: Any, m: Any, relativeStep: Any, runtime: Any) -> Pair:
         """The matrix profile by SCRIMP++, refined for `runtime` seconds.
@@ -1590,8 +1492,6 @@ class MultiTimeSeries(EngineObject):
     Registered as com.qelmar.dovrane.time_series.core.timeseries.MultiTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def cache(self) -> None:
         """Reads every series once now, so later calls reuse their observations.
 
@@ -1631,8 +1531,6 @@ class MultiTimeSeriesWriter(EngineObject):
     """Bound at engine/gateway/bind_multiseries.cc:85."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def encodeKey(self, function: Any) -> MultiTimeSeriesWriter:
         """This writer, its keys written as text by `function`.
 
@@ -1669,8 +1567,6 @@ class Observation(EngineObject):
         """An observation of `value` at `tick`.
 
         Bound at engine/gateway/bind_collections.cc:70."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The observation, as text.
 
@@ -1701,8 +1597,6 @@ class ObservationCollection(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_collections.cc:171."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The observations, as text.
 
@@ -1789,8 +1683,6 @@ class ObservationCollectionBuilder(EngineObject):
         """An empty builder of an observation collection.
 
         Bound at engine/gateway/bind_collections.cc:178."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     def add(self, observation: Any) -> None:
         """Adds an observation, or `value` at `tick`.
@@ -1808,8 +1700,6 @@ class ObservationCollectionBuilder(EngineObject):
 
 class ObservationFields(object):
     """The fields of an Observation: _tsc, _time_tick, _value and _j_obs."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __reduce__(self, *args: Any, **kwargs: Any) -> Any:
         """__reduce__(...)"""
     _j_obs: Any
@@ -1821,8 +1711,6 @@ class ObservationIterator(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:114."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def hasNext(self) -> bool:
         """Whether another observation follows.
 
@@ -1836,8 +1724,6 @@ class Optional(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:107."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def get(self) -> Any:
         """The value present.
 
@@ -1852,8 +1738,6 @@ class Orvanthes(object):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
@@ -1885,8 +1769,6 @@ class Pair(EngineObject):
         """A pair of `left` and `right`.
 
         Bound at engine/gateway/bind_collections.cc:200."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The pair, as text.
 
@@ -1913,8 +1795,6 @@ class Pellamor(object):
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's curation calls (0: one per hardware thread).
@@ -1949,8 +1829,6 @@ class PythonConnector(object):
     Registered as com.qelmar.dovrane.time_series.core.utils.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def readDataFrameColumns(json: Any, timeColumn: Any, valueColumns: Any, trs: Any, columns: Any) -> TimeSeries:
         """A series read from arrays of a data frame's columns, and JSON text for the others.
@@ -1969,8 +1847,6 @@ class PythonListMatcher(object):
         """A matcher of `matcher` over the observations of `observations`.
 
         Bound at engine/gateway/bind_mining.cc:118."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
@@ -1981,8 +1857,6 @@ class PythonMathTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.math.PythonMathTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def decompose(samplesPerSeason: Any, multiplicative: Any) -> Transform:
         """A transform to the seasonal decomposition, `samplesPerSeason` long.
@@ -1996,8 +1870,6 @@ class PythonSingletonMatcher(object):
         """A matcher of `matcher` over the observations of `observations`.
 
         Bound at engine/gateway/bind_mining.cc:118."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
@@ -2008,8 +1880,6 @@ class QuevoTimeSeries(object):
     Registered as com.qelmar.dovrane.time_series.quevo.timeseries.QuevoTimeSeries."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def quevo(host: Any, queue: Any, cacheSize: Any) -> TimeSeries:
@@ -2028,8 +1898,6 @@ class RivoletFactory(object):
     Registered as com.qelmar.dovrane.time_series.streaming.timeseries.Rivolet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def reader(reader: Any) -> Stream:
@@ -2048,8 +1916,6 @@ class Runtime(object):
     Registered as java.lang.Runtime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def availableProcessors(self) -> int:
         """The number of hardware threads, at least 1.
 
@@ -2061,30 +1927,26 @@ class Runtime(object):
         Bound at engine/gateway/bind_streams.cc:337."""
 
 class SeasonSelector(object):
-    """Bound at engine/gateway/bind_forecasting.cc:280.
+    """Bound at engine/gateway/bind_forecasting.cc:285.
     Registered as com.qelmar.dovrane.time_series.forecasting.season.SeasonSelector."""
     def __init__(self, subSeasonPercentDelta: Any, maxSeasonLength: Any) -> None:
         """A season selector, sub-seasons within `subSeasonPercentDelta`, seasons at most `maxSeasonLength` long (None: unbounded).
 
-        Bound at engine/gateway/bind_forecasting.cc:281."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
+        Bound at engine/gateway/bind_forecasting.cc:286."""
     def getMultiSeasonLength(self, numSeasons: Any, values: DoubleArray) -> JavaList:
         """The `numSeasons` strongest season lengths of the values.
 
-        Bound at engine/gateway/bind_forecasting.cc:297."""
+        Bound at engine/gateway/bind_forecasting.cc:302."""
     def getSeasonLength(self, values: DoubleArray) -> int:
         """The season length of the values.
 
-        Bound at engine/gateway/bind_forecasting.cc:291."""
+        Bound at engine/gateway/bind_forecasting.cc:296."""
 
 class SegmentationTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:206.
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.segmentation.SegmentationTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def cusum(threshold: Any) -> Transform:
         """A segmentation where the cumulative sum passes `threshold`.
@@ -2115,8 +1977,6 @@ class SequenceMatcher(EngineObject):
     """Bound at engine/gateway/bind_mining.cc:174."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
@@ -2131,8 +1991,6 @@ class SequenceMining(object):
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
@@ -2164,8 +2022,6 @@ class StatReducers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.reducers.stats.StatReducers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @overload
     @staticmethod
     def adf(pValueThreshold: Any) -> UnaryReducer:
@@ -2189,8 +2045,6 @@ class StatTransformers(object):
     Registered as com.qelmar.dovrane.time_series.transforms.transformers.stats.StatTransformers."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     @staticmethod
     def augmentedDickeyFuller(window: Any, step: Any, lag: Any, pValueThreshold: Any) -> Transform:
         """A transform to the augmented Dickey-Fuller test over sliding windows.
@@ -2212,8 +2066,6 @@ class Statistics(EngineObject):
     Registered as com.qelmar.dovrane.time_series.core.utils.Statistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
@@ -2263,8 +2115,6 @@ class Stream(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:122."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def addSink(self, sink: Any) -> Stream:
         """This stream, each element also sent to `sink`.
 
@@ -2388,8 +2238,6 @@ class StreamEmitter(EngineObject):
     """Bound at engine/gateway/bind_streams.cc:112."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def emit(self, element: Any) -> None:
         """Sends `element` down the stream.
 
@@ -2403,8 +2251,6 @@ class StreamIterator(object):
     """Bound at engine/gateway/bind_streams.cc:117."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def next(self) -> Any:
         """The next element, waiting for it.
 
@@ -2423,8 +2269,6 @@ class TRS(EngineObject):
         Bound at engine/gateway/bind_collections.cc:259."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The time reference, as text.
 
@@ -2460,8 +2304,6 @@ class TimeSeries(EngineObject):
         """The number of observations.
 
         Bound at engine/gateway/bind_series.cc:382."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def cache(self) -> None:
         """Reads the series once now, so later calls reuse its observations.
 
@@ -2577,31 +2419,25 @@ class TimeSeries(EngineObject):
         Bound at engine/gateway/bind_series.cc:287."""
 
 class TimeUnits(object):
-    """Bound at engine/gateway/bind_forecasting.cc:160.
+    """Bound at engine/gateway/bind_forecasting.cc:165.
     Registered as com.qelmar.dovrane.time_series.forecasting.timeseries.TimeUnits."""
     Undefined: TimeUnits
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The time unit, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:161."""
+        Bound at engine/gateway/bind_forecasting.cc:166."""
 
 class Transform(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:47."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class UnaryReducer(EngineObject):
     """Bound at engine/gateway/bind_series.cc:513."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
 
 class ValueCounts(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:51."""
@@ -2623,8 +2459,6 @@ class ValueCounts(EngineObject):
         """The number of distinct values.
 
         Bound at engine/gateway/bind_transforms.cc:86."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The counts, as text.
 
@@ -2655,74 +2489,70 @@ class ValueCounts(EngineObject):
         Bound at engine/gateway/bind_transforms.cc:72."""
 
 class Vosterin(EngineObject):
-    """Bound at engine/gateway/bind_forecasting.cc:166.
+    """Bound at engine/gateway/bind_forecasting.cc:171.
     Registered as com.qelmar.dovrane.time_series.forecasting.models.Vosterin."""
     def __init__(self, algorithm: Algorithm) -> None:
         """A forecasting model built by `algorithm`.
 
-        Bound at engine/gateway/bind_forecasting.cc:167."""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
+        Bound at engine/gateway/bind_forecasting.cc:172."""
     def __repr__(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:235."""
+        Bound at engine/gateway/bind_forecasting.cc:240."""
     def __str__(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:231."""
+        Bound at engine/gateway/bind_forecasting.cc:236."""
     def boundsAt(self, time: Any, confidence: Any) -> DoubleArray:
         """The lower and upper bounds of the forecast at `time`, at `confidence`.
 
-        Bound at engine/gateway/bind_forecasting.cc:189."""
+        Bound at engine/gateway/bind_forecasting.cc:194."""
     def errorAt(self, time: Any) -> float:
         """The forecast error expected at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:200."""
+        Bound at engine/gateway/bind_forecasting.cc:205."""
     def forecastAt(self, time: Any) -> float:
         """The forecast at `time`.
 
-        Bound at engine/gateway/bind_forecasting.cc:184."""
+        Bound at engine/gateway/bind_forecasting.cc:189."""
     def getAverageInterval(self) -> float:
         """The mean gap between the ticks of the updates.
 
-        Bound at engine/gateway/bind_forecasting.cc:211."""
+        Bound at engine/gateway/bind_forecasting.cc:216."""
     def getErrorHorizonLength(self) -> int:
         """The number of steps the forecast errors are kept for.
 
-        Bound at engine/gateway/bind_forecasting.cc:215."""
+        Bound at engine/gateway/bind_forecasting.cc:220."""
     def getInitialTimeUpdated(self) -> int:
         """The tick of the first update.
 
-        Bound at engine/gateway/bind_forecasting.cc:219."""
+        Bound at engine/gateway/bind_forecasting.cc:224."""
     def getLastTimeUpdated(self) -> int:
         """The tick of the last update.
 
-        Bound at engine/gateway/bind_forecasting.cc:223."""
+        Bound at engine/gateway/bind_forecasting.cc:228."""
     def isInitialized(self) -> bool:
         """Whether the model has been fitted.
 
-        Bound at engine/gateway/bind_forecasting.cc:205."""
+        Bound at engine/gateway/bind_forecasting.cc:210."""
     def resetModel(self) -> None:
         """Forgets every update.
 
-        Bound at engine/gateway/bind_forecasting.cc:209."""
+        Bound at engine/gateway/bind_forecasting.cc:214."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_forecasting.cc:227."""
+        Bound at engine/gateway/bind_forecasting.cc:232."""
     def updateModel(self, timeUnits: Any, time: Any, value: Any) -> None:
         """Adds the observation `value` at `time`; the update that fills the first window fits the model.
 
-        Bound at engine/gateway/bind_forecasting.cc:172."""
+        Bound at engine/gateway/bind_forecasting.cc:177."""
 
 class ZonedDateTime(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:234.
     Registered as java.time.ZonedDateTime."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
-    def __new__(self, *args: Any, **kwargs: Any) -> Any:
-        """__new__(...)"""
     def __repr__(self) -> str:
         """The date-time, as text.
 
@@ -2790,15 +2620,15 @@ class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_models:
     Vosterin: type[Vosterin]
-    """Bound at engine/gateway/bind_forecasting.cc:166."""
+    """Bound at engine/gateway/bind_forecasting.cc:171."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_season:
     SeasonSelector: type[SeasonSelector]
-    """Bound at engine/gateway/bind_forecasting.cc:280."""
+    """Bound at engine/gateway/bind_forecasting.cc:285."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting_timeseries:
     TimeUnits: type[TimeUnits]
-    """Bound at engine/gateway/bind_forecasting.cc:160."""
+    """Bound at engine/gateway/bind_forecasting.cc:165."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_forecasting:
     algorithms: _JvmPackage_com_qelmar_dovrane_time_series_forecasting_algorithms
@@ -2920,7 +2750,7 @@ class _JvmPackage_com_qelmar_dovrane_time_series_streaming:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_forecastors:
     PythonConnector: type[ForecastingPythonConnector]
-    """Bound at engine/gateway/bind_forecasting.cc:241."""
+    """Bound at engine/gateway/bind_forecasting.cc:246."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_transforms_reducers_distance:
     DistanceReducers: type[DistanceReducers]

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ class ValueColumn {
     ValueColumn &operator=(ValueColumn &&other) noexcept = default;
 
     void push_back(Value value);
+    // As push_back, for a value whose nesting the caller has counted already.
+    void push_back(Value value, std::size_t depth);
     void reserve(std::size_t n);
     std::size_t size() const;
     Value at(std::size_t i) const;
@@ -105,8 +108,6 @@ class ValueColumn {
     // Copies viewed doubles into the column's own, before a change.
     void own();
     void make_generic();
-    // Counts a generic value toward `deepest_`.
-    void count(const Value &value);
     Value window_at(std::size_t i) const;
     std::size_t window_count() const;
 
@@ -231,6 +232,7 @@ class ObservationCollection final : public Object,
 
 // Collects observations one at a time; `result` sorts them stably by tick. It counts the
 // values added toward the nesting limit as the collection it makes will.
+// Adds and results may come from several threads at once.
 class CollectionBuilder final : public Object {
   public:
     void add(long long tick, Value value);
@@ -238,6 +240,7 @@ class CollectionBuilder final : public Object {
     ObservationCollection::Ptr result() const;
 
   private:
+    mutable std::mutex mutex_;
     std::vector<long long> ticks_;
     ValueColumn values_;
 };

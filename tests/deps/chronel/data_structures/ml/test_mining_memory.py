@@ -156,3 +156,23 @@ def test_an_engine_class_with_its_checked_allocation_still_makes_instances_for_p
 
     pair = Named("a", 1)
     assert type(pair) is Named and (pair.left(), pair.right()) == ("a", 1)
+
+
+def test_a_python_subclass_of_an_engine_class_whose_allocation_fails_raises_memory_error():
+    # A Python subclass allocates through the interpreter, which answers nothing when memory runs
+    # out; the engine's maker must not go on with that nothing.
+    lines = run_capped(
+        """
+        from tessan_ts_libs.deps.chronel import _engine, _engine_probes
+
+        class Named(_engine.Pair):
+            pass
+
+        _engine_probes.refuse_allocations(Named)
+        try:
+            Named("a", 1)
+        except MemoryError:
+            print("MemoryError")
+        """
+    )
+    assert lines == ["MemoryError"]
