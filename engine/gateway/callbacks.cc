@@ -159,25 +159,18 @@ bool iterable(py::handle o) {
     return Py_TYPE(o.ptr())->tp_iter != nullptr || PySequence_Check(o.ptr()) == 1;
 }
 
-// repr(o), cut short (by characters, not bytes): enough to tell what it is in a message.
-std::string short_repr(py::handle o) {
-    constexpr std::size_t kLongest = 80;
-    py::str text = py::repr(o);
-    if (py::len(text) <= kLongest) return text.cast<std::string>();
-    const py::slice first(0, static_cast<Py_ssize_t>(kLongest), 1);
-    return py::str(text[first]).cast<std::string>() + "...";
-}
-
 List values_of(py::handle iterable) {
     List out;
     for (py::handle item : py::iter(iterable)) out.push_back(to_value(item));
     return out;
 }
 
-// The text of `value` for a report: its str() as UTF-8, else its ascii() form, else nothing;
-// with the GIL held. A Ctrl-C that comes meanwhile is raised, not lost.
-std::string report_text(py::handle value) {
-    PyObject *(*const renderings[])(PyObject *) = {PyObject_Str, PyObject_ASCII};
+// The text of `value` for a report: its str() (or, with `as_repr`, its repr()) as UTF-8, else
+// its ascii() form, else nothing; with the GIL held. A Ctrl-C that comes meanwhile is raised,
+// not lost.
+std::string report_text(py::handle value, bool as_repr = false) {
+    PyObject *(*const renderings[])(PyObject *) = {as_repr ? PyObject_Repr : PyObject_Str,
+                                                   PyObject_ASCII};
     for (const auto render : renderings) {
         PyObject *text = render(value.ptr());
         Py_ssize_t size = 0;
@@ -203,23 +196,29 @@ std::string raised_text(const py::error_already_set &e) {
     return type_text(e.value()) + (said.empty() ? "" : ": " + said);
 }
 
+// The text of `value` for a message, cut short (never inside a character): enough to tell what
+// it is. A value that cannot give one is named by its type.
+std::string shown(py::handle value, bool as_repr) {
+    constexpr std::size_t kLongest = 80;
+    std::string text = report_text(value, as_repr);
+    if (text.empty()) return "a " + type_text(value) + " that has no text";
+    if (text.size() <= kLongest) return text;
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 // An answer the engine cannot hold, for a report: an int by its digits while they are few,
 // else by its size; anything else by its text, cut short.
 std::string answer_text(py::handle answer) {
     constexpr long long kSpelledBits = 128;
-    constexpr std::size_t kLongest = 80;
     if (PyLong_Check(answer.ptr())) {
         // int's own, which a subclass cannot change.
         const py::handle int_type(reinterpret_cast<PyObject *>(&PyLong_Type));
         const auto bits = int_type.attr("bit_length")(answer).cast<long long>();
         if (bits > kSpelledBits) return "an int of " + std::to_string(bits) + " bits";
     }
-    std::string text = report_text(answer);
-    if (text.empty()) return "a " + type_text(answer) + " that has no text";
-    if (text.size() <= kLongest) return text;
-    std::size_t cut = kLongest;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
+    return shown(answer, false);
 }
 
 class PythonFunction final : public Function {
@@ -234,8 +233,10 @@ class PythonFunction final : public Function {
     void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
         run(arguments, out, nullptr);
     }
-    // The failures noted are the errors the function raises, other than KeyboardInterrupt and
-    // SystemExit, and the answers outside the engine's values (an int beyond 64 bits, say).
+    // The failures noted are the errors the function raises, other than KeyboardInterrupt,
+    // SystemExit and MemoryError (which end the call as they would end any other: running out
+    // of memory says nothing of the message), and the answers outside the engine's values (an
+    // int beyond 64 bits, say).
     void call_each_noting(const std::vector<List> &arguments, std::vector<Value> &out,
                           std::vector<CallFailure> &failures) override {
         run(arguments, out, &failures);
@@ -281,7 +282,9 @@ class PythonFunction final : public Function {
                 out.push_back(to_value(answered));
                 continue;
             } catch (const py::error_already_set &e) {
-                if (e.matches(PyExc_KeyboardInterrupt) || e.matches(PyExc_SystemExit)) throw;
+                if (e.matches(PyExc_KeyboardInterrupt) || e.matches(PyExc_SystemExit) ||
+                    e.matches(PyExc_MemoryError))
+                    throw;
                 // Raised by the function, or by the reading of its answer.
                 failures->push_back(answered ? CallFailure{k, false, answer_text(answered)}
                                              : CallFailure{k, true, raised_text(e)});
@@ -475,8 +478,8 @@ class PythonReader final : public Reader {
         py::object reader = adapter_.object();
         py::object observations = reader.attr("read")();
         if (!iterable(observations)) {
-            fail(ErrorKind::IllegalArgument, "TimeSeries.reader: read() of ", short_repr(reader),
-                 " returned ", short_repr(observations), ", not an iterable of observations");
+            fail(ErrorKind::IllegalArgument, "TimeSeries.reader: read() of ", shown(reader, true),
+                 " returned ", shown(observations, true), ", not an iterable of observations");
         }
         return values_of(observations);
     }

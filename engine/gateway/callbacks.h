@@ -17,9 +17,9 @@ namespace tse::gateway {
 // reference to the adapter, may be called from any engine thread, take the GIL only around
 // the call, and let the adapter's own exception through unchanged, so that the caller of
 // the engine operation sees it as raised (a function run by Function::call_each_noting notes
-// instead the errors other than KeyboardInterrupt and SystemExit). A binding whose engine work may
-// call them from worker threads must release the GIL first (LongCall), or the workers wait for it
-// forever.
+// instead the errors other than KeyboardInterrupt, SystemExit and MemoryError). A binding whose
+// engine work may call them from worker threads must release the GIL first (LongCall), or the
+// workers wait for it forever.
 
 // The role of an adapter, or "" for any other object.
 std::string role_of(pybind11::handle value);

@@ -279,9 +279,13 @@ collections::ObservationCollection::Ptr AmqpSource::take() {
         const long long waiting = ready_count();
         if (waiting > 0) consume(waiting);
     } catch (...) {
-        // Every message taken and not acknowledged goes back to the queue.
+        // Every message taken and not acknowledged goes back to the queue: the connection goes
+        // even when the farewell itself fails (a thread or memory it cannot get).
+        struct Drop {
+            AmqpSource &source;
+            ~Drop() { source.disconnect(); }
+        } drop{*this};
         close_politely();
-        disconnect();
         throw;
     }
     return snapshot();

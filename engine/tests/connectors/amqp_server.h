@@ -21,9 +21,10 @@ class AmqpTestServer {
     AmqpTestServer() {
         char pattern[] = "/tmp/tessan-amqp-XXXXXX";
         dir_ = ::mkdtemp(pattern);
-        port_ = free_port();
-        ports_ = std::to_string(port_) + " " + std::to_string(free_port()) + " " +
-                 std::to_string(free_port());
+        const std::vector<int> ports = free_ports(3);
+        port_ = ports[0];
+        ports_ = std::to_string(ports[0]) + " " + std::to_string(ports[1]) + " " +
+                 std::to_string(ports[2]);
         started_ = start();
     }
     ~AmqpTestServer() {

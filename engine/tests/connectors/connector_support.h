@@ -86,23 +86,28 @@ inline bool bindable(int port) {
     return bound;
 }
 
-// A free loopback port, for a server to start on or to find closed. It lies outside the
-// kernel's ephemeral range: a port in it can become the own port of any outgoing connection
-// while the server starts (a probe polling the port can even connect to itself), and the
-// server then cannot listen on it.
-inline int free_port() {
+// `n` distinct free loopback ports, for a server to start on or to find closed. They lie
+// outside the kernel's ephemeral range: a port in it can become the own port of any outgoing
+// connection while the server starts (a probe polling the port can even connect to itself),
+// and the server then cannot listen on it.
+inline std::vector<int> free_ports(std::size_t n) {
     int low = 32768, high = 60999;
     std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
     const int below = std::max(low - 1024, 0), above = std::max(65535 - high, 0);
     if (below + above == 0) throw std::runtime_error("every port is in the ephemeral range");
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, below + above - 1);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int n = pick(random);
-        const int port = n < below ? 1024 + n : high + 1 + (n - below);
-        if (bindable(port)) return port;
+    std::vector<int> ports;
+    for (int attempt = 0; attempt < 1000 && ports.size() < n; ++attempt) {
+        const int k = pick(random);
+        const int port = k < below ? 1024 + k : high + 1 + (k - below);
+        if (std::find(ports.begin(), ports.end(), port) == ports.end() && bindable(port))
+            ports.push_back(port);
     }
-    throw std::runtime_error("no free port outside the ephemeral range");
+    if (ports.size() < n) throw std::runtime_error("no free ports outside the ephemeral range");
+    return ports;
 }
+
+inline int free_port() { return free_ports(1).front(); }
 
 }  // namespace tse::connectors::testing

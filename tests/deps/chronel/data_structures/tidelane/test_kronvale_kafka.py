@@ -1,7 +1,6 @@
 """Series read from Kafka topics (a cluster inside the process) through the series factory."""
 
 import json
-import socket
 import time
 
 import pytest
@@ -11,6 +10,7 @@ from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import 
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 from tessan_ts_libs.deps.chronel.exceptions import EndOfStream, EngineError
 from tessan_ts_libs.deps.chronel.functions import reducers
+from tests._ports import free_ports
 
 
 def _pairs(series):
@@ -112,9 +112,7 @@ def test_unknown_topics_and_absent_brokers_are_io_errors(kafka_cluster):
     with pytest.raises(EngineError, match="unknown topic") as e:
         _kafka(kafka_cluster, "nowhere")
     assert e.value.kind == "IO" and "nowhere" in str(e.value)
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
+    (port,) = free_ports(1)
     with pytest.raises(EngineError, match=f"127.0.0.1:{port}") as e:
         Kronvale.Factory(get_or_create()).kafka("t", "127.0.0.1", port)
     assert e.value.kind == "IO"

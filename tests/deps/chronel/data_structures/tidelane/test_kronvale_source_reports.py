@@ -128,3 +128,20 @@ def test_a_message_left_out_in_a_read_ctrl_c_ends_is_named_by_the_next_read(sour
     assert f"gave null for the message {source.named(2)}, not an integer; it is left out" in str(e.value)
     assert not re.search(r"as are \d+ other", str(e.value))
     assert _ticks(series) == [0, 1] + list(range(3, 10))
+
+
+@pytest.mark.parametrize("stop", [KeyboardInterrupt, SystemExit, MemoryError])
+def test_an_error_that_stops_the_read_leaves_its_message_to_the_next_read(source, stop):
+    source.publish([str(i) for i in range(10)])
+    raised = []
+
+    def tick(value):
+        if value == 3 and not raised:
+            raised.append(value)
+            raise stop
+        return value
+
+    series = source.series(to_timestamp_op=tick)
+    with pytest.raises(stop):
+        len(series)
+    assert _ticks(series) == list(range(10))
