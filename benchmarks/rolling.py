@@ -16,8 +16,9 @@ its figure (the project pins 1.5.3; later versions time differently).
 A second table times sliding standard deviations (of a wandering level) and sums (of zero-mean
 noise) over 200,000 points with windows of 5,000 and 10,000 on the same values times 1, 1e-150,
 1e160 and 1e305, where squares or sums of plain doubles underflow or overflow: target at most 2
-times the time at scale 1. The answers must be the ones at scale 1 times the scale, up to what
-rounding the scaled values moves them.
+times the time at scale 1, each the best of three runs with the scales taken in turns. The
+answers must be the ones at scale 1 times the scale, up to what rounding the scaled values
+moves them.
 """
 
 import os
@@ -62,15 +63,17 @@ def engine_rolling(tsc, series, step, reducer, window=WINDOW):
     return np.concatenate([batch.transform(reduce).to_numpy()[1] for batch in batches])
 
 
-def in_turns(engine, peer):
-    """The best times of `engine()` and `peer()`, run in turns, and what each gave last."""
-    engine_s = peer_s = float("inf")
-    for _ in range(REPEATS):
-        engine_result, seconds = timed(engine)
-        engine_s = min(engine_s, seconds)
-        peer_result, seconds = timed(peer)
-        peer_s = min(peer_s, seconds)
-    return engine_s, engine_result, peer_s, peer_result
+def in_turns(runs, repeats=REPEATS):
+    """(best seconds, what it gave last) of every run, the runs taken in turns.
+
+    In turns, no run takes the warm-up or a busy spell of the machine alone.
+    """
+    best, results = [float("inf")] * len(runs), [None] * len(runs)
+    for _ in range(repeats):
+        for i, run in enumerate(runs):
+            results[i], seconds = timed(run)
+            best[i] = min(best[i], seconds)
+    return list(zip(best, results))
 
 
 def engine_series(tsc, values):
@@ -84,12 +87,12 @@ def at_scales(tsc, rng):
     for name, reducer, make_values in SCALED_REDUCERS:
         values = make_values(rng)
         for window in SCALED_WINDOWS:
-            at_one = seconds_at_one = None
-            for scale in SCALES:
-                series = engine_series(tsc, values * scale)
-                got, seconds = timed(partial(engine_rolling, tsc, series, 1, reducer, window), SCALED_REPEATS)
-                if at_one is None:
-                    at_one, seconds_at_one = got, seconds
+            runs = [
+                partial(engine_rolling, tsc, engine_series(tsc, values * scale), 1, reducer, window) for scale in SCALES
+            ]
+            timings = in_turns(runs, SCALED_REPEATS)
+            seconds_at_one, at_one = timings[0]
+            for scale, (seconds, got) in zip(SCALES, timings):
                 # Each scaled value rounds by at most an ulp: a sum that cancels moves by that much
                 # of its window's magnitude.
                 atol = 1e-15 * window * np.abs(values).max()
@@ -112,11 +115,13 @@ def main():
     print(f"{N:,} points, windows of {WINDOW}; load average {os.getloadavg()[0]:.1f} " f"on {os.cpu_count()} cores")
     verdicts = []
     for name, step, reducer, statistic, target in CASES:
-        engine_s, got, peer_s, expected = in_turns(
-            partial(engine_rolling, tsc, series, step, reducer),
-            lambda step=step, statistic=statistic: getattr(
-                frames[step].rolling(WINDOW, step=step), statistic
-            )().to_numpy(),
+        (engine_s, got), (peer_s, expected) = in_turns(
+            [
+                partial(engine_rolling, tsc, series, step, reducer),
+                lambda step=step, statistic=statistic: getattr(
+                    frames[step].rolling(WINDOW, step=step), statistic
+                )().to_numpy(),
+            ]
         )
         expected = expected[WINDOW - 1 :] if step == 1 else expected[1:]
         assert len(got) == len(expected), (len(got), len(expected))

@@ -45,8 +45,9 @@ class ZephcastInterpolator(TransformerMixin):
 
     Parameters:
     interpolator_type (str): "linear", "cubic", "nearest", "next", "prev" or "fill".
-        linear draws the line between the known rows around a gap (past the last known row, the
-        line through the last two), cubic the cubic through the two known rows before and the
+        linear draws the line between the known rows around a gap (before the first known row,
+        the first known value repeated; past the last known row, the line through the last two,
+        or the one known value repeated), cubic the cubic through the two known rows before and the
         two after (default_value without them), nearest takes the value of the nearest known
         row (the earlier on a tie), next that of the next known row and prev that of the
         previous one (default_value where there is none); fill puts imputer_fill_value (or the

@@ -17,6 +17,16 @@ def _connector(tsc) -> "type[_engine.MatrixProfilePythonConnector]":
     return tsc._jvm.com.qelmar.dovrane.time_series.ml.matrix_profile.PythonConnector
 
 
+def _converted(values, client, what):
+    """``values`` as an engine list. The converter knows only the list: a refusal, unchanged,
+    gets a note saying which call's list ``what`` it was."""
+    try:
+        return ListConverter().convert(values, client)
+    except Exception as error:
+        error.add_note(f"while converting {what}")
+        raise
+
+
 def stamp(ts, m, sampling=0.2, num_threads=None):
     """(profile, index) of ``ts`` for windows of ``m`` values, from a ``sampling`` share of the
     rows (1 or more: every row, the exact profile)."""
@@ -46,7 +56,7 @@ def scrimp_plus_plus(ts, m, relative_step_size=0.25, runtime=-1):
 def discords(ts, mp, exclusion_zone, k):
     """The ``k`` windows farthest from their nearest neighbours, as observations at the tick of
     each window's first observation with its profile value."""
-    j_mp = ListConverter().convert(mp, ts._tsc._gateway._gateway_client)
+    j_mp = _converted(mp, ts._tsc._gateway._gateway_client, "the matrix profile given to discords (drenova.discords)")
     method = _connector(ts._tsc).discords
     j_discords = method(ts._j_ts, j_mp, exclusion_zone, k)
     found = []
@@ -60,8 +70,9 @@ def motifs(ts, mp_and_index, max_motifs=3, radius=2.0, n_neighbors=-1, exclusion
     """([window starts of each motif], [each motif's distance])."""
     method = _connector(ts._tsc).motifs
     j_ts = ts._j_ts
-    j_mp = ListConverter().convert(mp_and_index[0], ts._tsc._gateway._gateway_client)
-    j_index = ListConverter().convert(mp_and_index[1], ts._tsc._gateway._gateway_client)
+    client = ts._tsc._gateway._gateway_client
+    j_mp = _converted(mp_and_index[0], client, "the matrix profile given to motifs (drenova.motifs)")
+    j_index = _converted(mp_and_index[1], client, "the profile index given to motifs (drenova.motifs)")
     j_pair = method(j_ts, j_mp, j_index, max_motifs, radius, n_neighbors, exclusion_zone)
     members = [list(group) for group in j_pair.left()]
     return members, list(j_pair.right())
@@ -73,12 +84,7 @@ def fluss(mp_index, m=-1):
 
     tsc = get_or_create()
     method = _connector(tsc).fluss
-    try:
-        j_index = ListConverter().convert(mp_index, tsc._gateway._gateway_client)
-    except Exception as error:
-        # The converter knows only the list: say which call's list it was, error unchanged.
-        error.add_note("while converting the profile index given to FLUSS (drenova.fluss)")
-        raise
+    j_index = _converted(mp_index, tsc._gateway._gateway_client, "the profile index given to FLUSS (drenova.fluss)")
     return list(method(j_index, m))
 
 

@@ -159,11 +159,42 @@ def test_bad_arguments_are_engine_errors_that_name_them(call, message):
     assert message in str(raised.value)
 
 
-@pytest.mark.parametrize("index", [[1, 0, 2**63], (1, 0, -(2**63) - 1), np.array([0, 2**63], dtype=np.uint64)])
-def test_an_index_the_converter_refuses_is_named_as_the_fluss_index(index):
+_PROFILE = [1.0] * 35
+
+
+@pytest.mark.parametrize(
+    "call, named",
+    [
+        pytest.param(lambda ts: drenova.fluss([1, 0, 2**63], 5), "profile index given to FLUSS", id="fluss"),
+        pytest.param(
+            lambda ts: drenova.fluss((1, 0, -(2**63) - 1), 5), "profile index given to FLUSS", id="fluss-tuple"
+        ),
+        pytest.param(
+            lambda ts: drenova.fluss(np.array([0, 2**63], dtype=np.uint64), 5),
+            "profile index given to FLUSS",
+            id="fluss-numpy",
+        ),
+        pytest.param(
+            lambda ts: drenova.motifs(ts, (_PROFILE[:-1] + [2**63], [0] * 35)),
+            "matrix profile given to motifs (drenova.motifs)",
+            id="motifs-profile",
+        ),
+        pytest.param(
+            lambda ts: drenova.motifs(ts, (_PROFILE, [0] * 34 + [2**63])),
+            "profile index given to motifs (drenova.motifs)",
+            id="motifs-index",
+        ),
+        pytest.param(
+            lambda ts: drenova.discords(ts, _PROFILE[:-1] + [2**63], 2, 1),
+            "matrix profile given to discords (drenova.discords)",
+            id="discords-profile",
+        ),
+    ],
+)
+def test_a_list_the_converter_refuses_is_named_with_its_call(call, named):
     with pytest.raises(EngineError, match="outside the 64-bit integer range") as raised:
-        drenova.fluss(index, 5)
-    assert "FLUSS" in "".join(raised.value.__notes__)
+        call(_series(np.arange(40.0) ** 1.5))
+    assert named in "".join(getattr(raised.value, "__notes__", []))
 
 
 def test_text_values_are_refused_naming_the_tick():

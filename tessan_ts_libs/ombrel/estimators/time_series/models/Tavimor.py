@@ -23,6 +23,7 @@ from tessan_ts_libs.ombrel.estimators.time_series.models._trend_models import (
     TrendEstimator,
 )
 from tessan_ts_libs.ombrel.estimators.time_series.models.base import OMBRELTimeSeriesForecaster
+from tessan_ts_libs.utils._powers_of_two import largest_exponent
 from tessan_ts_libs.utils._validation import check_int, check_int_at_least, check_no_dates, check_real_between
 from tessan_ts_libs.utils.messages.messages import Messages, catalogue_error  # noqa: F401
 
@@ -80,8 +81,7 @@ def _spread(errors):
     of the plain sum.
     """
     observed = errors[~np.isnan(errors)]
-    largest = np.max(np.abs(observed), initial=0.0)
-    shift = int(np.frexp(largest)[1]) if np.isfinite(largest) else 0
+    shift = largest_exponent(observed)
     scaled = np.ldexp(observed, -shift)
     return float(np.ldexp(np.sqrt((1 / (len(observed) - 2)) * np.sum(scaled**2)), shift))
 

@@ -12,8 +12,10 @@ def unit_exponent(values):
 
     The spread is the range of the finite values; a constant series spreads over its magnitude.
     A threshold fixed for series of ordinary size (1e-10, 1e-8) times the unit keeps its value
-    there and follows a narrower or far wider series, so that a series scaled by a power of two
-    meets the threshold where the series itself did. A power of two scales without rounding.
+    there and follows a narrower or far wider series. A series scaled by a power of two (which
+    rounds nothing) meets the threshold where the series itself did when both spreads lie
+    outside the band 1/2 to 2**500 and both ranges are finite: within the band the unit stays 1
+    and does not follow the scale.
     """
     finite = np.asarray(values, dtype=np.float64)
     finite = finite[np.isfinite(finite)]

@@ -3,6 +3,7 @@
 import numpy as np
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import remove_zero_single_dimensional_array
+from tessan_ts_libs.utils._powers_of_two import largest_exponent
 
 from ._shared import NAN, face, float_errors_ignored, prepare, wide_sum
 
@@ -134,7 +135,7 @@ def _central_moments(x, order):
     """
     mean = x.mean()
     deviations = x - mean
-    e = int(np.frexp(np.max(np.abs(deviations)))[1]) if np.isfinite(deviations).all() else 0
+    e = largest_exponent(deviations)
     deviations = np.ldexp(deviations, -e)
     squares = deviations**2
     m2 = np.mean(squares)

@@ -3,6 +3,8 @@
 import numpy as np
 import pandas as pd
 
+from tessan_ts_libs.utils._powers_of_two import largest_exponent
+
 from ._shared import NAN, face, prepare, quiet
 
 __all__ = [
@@ -45,11 +47,6 @@ def _fit_binned_drift(x, m, r):
     return _centred_polyfit(result.x_mean.to_numpy(), result.y_mean.to_numpy(), m)
 
 
-def _binary_exponent(values):
-    """The exponent e with 2**(e - 1) <= max |values| < 2**e (0 when all are 0)."""
-    return int(np.frexp(np.max(np.abs(values)))[1])
-
-
 class _Drift(np.ndarray):
     """The drift's coefficients in the level, highest power first, and the fit they come from.
 
@@ -80,15 +77,17 @@ def _centred_polyfit(level, change, m):
     Far from zero the powers of the levels agree in all their leading digits and the fit on
     them loses every digit; centred, the levels keep their spread. Both variables are scaled by
     powers of two, which rounds nothing, so that no power leaves the double range. The centred
-    coefficients are then shifted back to the level.
+    coefficients are then shifted back to the level. With no more points than coefficients the
+    fit is not determined and polyfit's minimum-norm answer depends on the origin (one point
+    centred on itself is all zeros, which the solver refuses): the levels are then not centred.
     """
     if not (np.isfinite(level).all() and np.isfinite(change).all()):
         return [np.nan] * (m + 1)
-    e_level, e_change = _binary_exponent(level), _binary_exponent(change)
+    e_level, e_change = largest_exponent(level), largest_exponent(change)
     scaled = np.ldexp(level, -e_level)
-    centre = np.mean(scaled)
+    centre = np.mean(scaled) if len(level) > m else 0.0
     offsets = scaled - centre
-    e_offset = _binary_exponent(offsets)
+    e_offset = largest_exponent(offsets)
     try:
         centred = np.polyfit(np.ldexp(offsets, -e_offset), np.ldexp(change, -e_change), deg=m)
     except (np.linalg.LinAlgError, ValueError):

@@ -5,6 +5,8 @@ import warnings
 import numpy as np
 from scipy.optimize import curve_fit
 
+from tessan_ts_libs.utils._powers_of_two import largest_exponent
+
 from ._lightcurve_cache import RecentResults, checked_curve, content_key
 from ._lightcurve_periodogram import __fasper__
 from ._shared import NAN, float_errors_ignored
@@ -23,10 +25,7 @@ def _near_unit(values):
     The periodogram's peak does not change with the scale, but its sums of squares under- or
     overflow far from 1 (at 1e-150 or 1e150).
     """
-    largest = np.max(np.abs(values))
-    if not np.isfinite(largest) or largest == 0:
-        return values
-    return np.ldexp(values, -np.frexp(largest)[1])
+    return np.ldexp(values, -largest_exponent(values))
 
 
 def _linear_fit(times, values, freq):

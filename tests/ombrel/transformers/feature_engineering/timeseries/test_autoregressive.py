@@ -113,15 +113,44 @@ def test_friedrich_coefficients_of_a_drift_linear_in_the_level(coeff, expected):
     np.testing.assert_allclose(result, expected, atol=1e-9)
 
 
-def test_friedrich_coefficients_match_binned_polyfit():
-    x = np.cumsum(RNG.normal(size=400))
+WALK = np.cumsum(np.random.default_rng(29).normal(size=400))
+
+
+def _binned_polyfit(x, m, r):
+    """``np.polyfit`` of degree ``m`` through the mean change against the mean level of ``r``
+    quantile bins of the levels; NaN levels are left out, and bins without a known change."""
     levels, changes = x[:-1], np.diff(x)
-    edges = np.quantile(levels, np.linspace(0, 1, 6))
-    bins = np.clip(np.searchsorted(edges, levels, side="left") - 1, 0, 4)
-    means = [(levels[bins == b].mean(), changes[bins == b].mean()) for b in range(5)]
-    expected = np.polyfit(*zip(*means), deg=3)
-    result = [functions.friedrich_coefficients(x, 3, 5, coeff) for coeff in range(4)]
+    kept = ~np.isnan(levels)
+    edges = np.quantile(levels[kept], np.linspace(0, 1, r + 1))
+    bins = np.clip(np.searchsorted(edges, levels, side="left") - 1, 0, r - 1)
+    means = []
+    for b in range(r):
+        members = kept & (bins == b)
+        known = members & ~np.isnan(changes)
+        if known.any():
+            means.append((levels[members].mean(), changes[known].mean()))
+    return np.polyfit(*zip(*means), deg=m)
+
+
+@pytest.mark.parametrize(
+    "x, m, r, ignore_nan",
+    [
+        pytest.param(WALK, 3, 5, True, id="more-points-than-coefficients"),
+        pytest.param(WALK, 2, 2, True, id="two-points-quadratic"),
+        pytest.param(WALK, 3, 3, True, id="three-points-cubic"),
+        pytest.param(WALK, 2, 1, True, id="one-bin"),
+        pytest.param(np.array([1.0, NAN, 2.0, NAN, 3.0, NAN, 4.0, 5.0]), 2, 4, False, id="one-bin-with-a-change"),
+    ],
+)
+@pytest.mark.filterwarnings("ignore:Polyfit may be poorly conditioned")  # the reference's, below full rank
+def test_friedrich_coefficients_match_binned_polyfit(capfd, x, m, r, ignore_nan):
+    # with no more points than coefficients, polyfit's minimum-norm answer is the one expected
+    expected = _binned_polyfit(x, m, r)
+    result = [functions.friedrich_coefficients(x, m, r, coeff, ignore_nan) for coeff in range(m + 1)]
     np.testing.assert_allclose(result, expected, rtol=1e-8)
+    fixed_point = functions.max_langevin_fixed_point(x, r, m, ignore_nan)
+    assert fixed_point == pytest.approx(max(np.roots(expected).real), rel=1e-9)
+    assert capfd.readouterr() == ("", "")  # no complaint of the linear algebra printed
 
 
 # 33 values, multiples of 2**-10 below 2**5: moved by the levels below or scaled by a power of
