@@ -313,9 +313,9 @@ TEST(NumberWindows, TakeOnlyWindowsThatReadBackAsOneNumpyType) {
         const char *what;
         std::vector<Value> values;
         std::vector<std::pair<std::size_t, std::size_t>> windows;
-        bool numeric, integral;
-        std::size_t row;
-        std::vector<double> numbers;
+        bool numeric, integral = false;
+        std::size_t row = 0;
+        std::vector<double> numbers = {};
     };
     const Case cases[] = {
         {"doubles, one empty",

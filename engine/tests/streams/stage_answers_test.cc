@@ -96,7 +96,7 @@ TEST(StageAnswers, JoinsKeepTheTicksTheirKindNamesWithNullForAMissingSide) {
           {6, pair(7.0, 60.0)},
           {8, pair(null, 80.0)}}},
     };
-    for (const std::optional<std::string> key :
+    for (const std::optional<std::string> &key :
          {std::optional<std::string>(), std::optional<std::string>("k")}) {
         for (const auto &[kind, expected] : cases) {
             const auto joined = join_node(source(kLeft, key), source(kRight, key), kind,
@@ -133,7 +133,7 @@ TEST(StageAnswers, FillsAndResamplesMatchTheirHandWorkedAnswers) {
          {{0, 1.0}, {2, 3.0}, {4, 5.0}, {7, 11.0}, {8, 13.0}},
          {{0, 1.0}, {3, 4.0}, {6, 9.0}}},
     };
-    for (const std::optional<std::string> key :
+    for (const std::optional<std::string> &key :
          {std::optional<std::string>(), std::optional<std::string>("k")}) {
         for (const auto &c : cases)
             EXPECT_EQ(drained(c.stage(source(c.input, key))), texts(c.expected))
