@@ -66,7 +66,7 @@ std::vector<std::string> drained(const Node::Ptr &node) {
 }
 
 struct Pairing final : Function {
-    Value operator()(const List &a) override { return Value(List{a[0], a[1]}); }
+    Value operator()(const List &a) override { return Value(List{a.at(0), a.at(1)}); }
 };
 
 Value pair(Value l, Value r) { return Value(List{std::move(l), std::move(r)}); }
