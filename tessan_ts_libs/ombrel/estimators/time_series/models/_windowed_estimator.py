@@ -546,12 +546,16 @@ class OMBRELTimeSeriesEstimator(BaseEstimator):
         ensemble's default ``prediction_percentile`` 95): they show how much the members
         disagree, not how far the forecast may be from the outcome, and are no 95 % forecast
         interval. With the strategy "recursive", the answers of the ``multistep_prediction_win``
-        steps are joined along the first axis.
+        steps are joined along the first axis. Without X, the bounds follow the stored look-back
+        history, as a forecast without X does.
         """
         if not isinstance(self.estimator, EnsembleRegressor):
             raise catalogue_error(Exception, "TESSANTSLIBS0053E")
         check_is_fitted(self)
         X = self._table(X)
+        if X is None:
+            # like a forecast: from the stored history, or refused as a forecast refuses
+            X = self._last_window(X)
         if self.pred_win > 0 and self._is_recursive():
             return self._recursive_predict_proba_helper(X)
         self._check_horizon()

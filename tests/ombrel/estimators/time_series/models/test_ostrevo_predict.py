@@ -380,6 +380,23 @@ def test_recursive_interval_accepts_the_history_a_forecast_accepts():
     np.testing.assert_array_equal(forecaster.predict_proba(None), forecaster.predict_proba(history[-LOOKBACK:]))
 
 
+@pytest.mark.parametrize(
+    "settings",
+    [
+        pytest.param(dict(), id="direct"),
+        pytest.param(dict(multistep_prediction_strategy="recursive", multistep_prediction_win=3), id="recursive"),
+    ],
+)
+def test_intervals_without_rows_follow_the_stored_history(settings):
+    data = _levels()
+    forecaster = _forecaster(Flatten, _ensemble(), features=(0,), targets=(0,), store_lookback_history=True, **settings)
+    forecaster.fit(data[:40])
+    np.testing.assert_array_equal(forecaster.predict_proba(None), forecaster.predict_proba(data[40 - LOOKBACK : 40]))
+    forecaster.set_params(store_lookback_history=False).fit(data[:40])
+    with pytest.raises(ValueError, match="no look-back history is stored"):
+        forecaster.predict_proba(None)
+
+
 def test_interval_errors():
     data = _levels()
     with pytest.raises(Exception, match=_message("TESSANTSLIBS0053E")):
