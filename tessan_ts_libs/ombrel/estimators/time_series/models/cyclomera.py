@@ -41,7 +41,15 @@ def generalized_cross_validation_error(data, period):
 
 
 def guess_period(data, periodogram_thresh=0.5, max_period=512):
-    """A utility function to get the period using value axis based check"""
+    """A utility function to get the period using value axis based check
+
+    The series is read in its own unit: it is first scaled by a power of two (exactly) to an
+    ordinary magnitude, so the "close to zero" tests (a detrended variance at most 1e-08, a
+    seasonal error near 0) judge its shape, not its unit. A scaled series keeps its period: a
+    sine of amplitude 1e-4 gives its period, where a rule in absolute units would give 0 for
+    any series whose detrended variance is below 1e-08. A series that is constant or a straight
+    line after detrending still gives 0 at every scale.
+    """
     # Integers would be truncated by the median filter, and a Series would be
     # subtracted by label and its variance taken with another ddof.
     data = np.asarray(data, dtype=np.float64)
