@@ -251,6 +251,7 @@ std::optional<ArimaFit> fit_arima_order(const std::vector<double> &y, int p, int
         return std::nullopt;
     fit.mean = has_mean ? centre + spread * best.x[0] : 0.0;
     fit.sigma2 = l.sigma2 * spread * spread;
+    fit.residuals = static_cast<long long>(w.size());
     fit.loglik = l.loglik - nw * std::log(spread);
     const int k = p + q + offset + 1;
     const int used = static_cast<int>(w.size());
@@ -299,6 +300,7 @@ ArimaFit white_noise_arima(const std::vector<double> &y, int d) {
     double ss = 0.0;
     for (double v : w) ss += (v - fit.mean) * (v - fit.mean);
     fit.sigma2 = w.empty() ? 0.0 : ss / static_cast<double>(w.size());
+    fit.residuals = static_cast<long long>(w.size());
     fit.loglik = std::numeric_limits<double>::quiet_NaN();
     fit.aicc = std::numeric_limits<double>::quiet_NaN();
     return fit;

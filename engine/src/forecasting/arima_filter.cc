@@ -1,4 +1,5 @@
 // engine/src/forecasting/arima_filter.cc
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -90,6 +91,7 @@ Json ArimaFilter::to_json() const {
             {"phi", doubles_to_json(fit_.phi)},
             {"theta", doubles_to_json(fit_.theta)},
             {"sigma2", double_to_json(fit_.sigma2)},
+            {"residuals", fit_.residuals},
             {"loglik", double_to_json(fit_.loglik)},
             {"aicc", double_to_json(fit_.aicc)},
             {"state", doubles_to_json(state_)},
@@ -98,7 +100,7 @@ Json ArimaFilter::to_json() const {
             {"recent", doubles_to_json(recent_)}};
 }
 
-ArimaFilter ArimaFilter::from_json(const Json &in) {
+ArimaFilter ArimaFilter::from_json(const Json &in, long long fallback_window) {
     using detail::check_field;
     ArimaFilter f;
     ArimaFit &fit = f.fit_;
@@ -113,6 +115,8 @@ ArimaFilter ArimaFilter::from_json(const Json &in) {
     fit.phi = json_to_doubles(json_member(in, "phi", kWhat), kWhat);
     fit.theta = json_to_doubles(json_member(in, "theta", kWhat), kWhat);
     fit.sigma2 = json_double(in, "sigma2", kWhat);
+    fit.residuals = in.contains("residuals") ? json_long(in, "residuals", kWhat)
+                                             : std::max(1LL, fallback_window - fit.d);
     fit.loglik = json_double(in, "loglik", kWhat);
     fit.aicc = json_double(in, "aicc", kWhat);
     f.state_ = json_to_doubles(json_member(in, "state", kWhat), kWhat);
@@ -126,6 +130,8 @@ ArimaFilter ArimaFilter::from_json(const Json &in) {
     check_field(fit.has_mean ? !std::isnan(fit.mean) : fit.mean == 0.0, kWhat, "mean", fit.mean,
                 "must be a number, and 0 without a mean");
     check_field(fit.sigma2 >= 0.0, kWhat, "sigma2", fit.sigma2, "must be >= 0");
+    check_field(fit.residuals >= 0 && fit.residuals <= detail::kMaxCounter, kWhat, "residuals",
+                fit.residuals, "must be between 0 and " + std::to_string(detail::kMaxCounter));
     detail::check_size(fit.phi.size(), fit.p, kWhat, "phi");
     detail::check_size(fit.theta.size(), fit.q, kWhat, "theta");
     detail::check_finite(fit.phi, kWhat, "phi");

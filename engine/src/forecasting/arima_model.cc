@@ -152,6 +152,7 @@ class ArimaModel final : public ForecastModel {
     }
 
     double residual_variance() const override { return filter_ ? filter_->fit().sigma2 : kNaN; }
+    long long residual_count() const override { return filter_ ? filter_->fit().residuals : 0; }
 
     std::string describe() const override {
         std::string out = settings_.kind();
@@ -180,7 +181,9 @@ class ArimaModel final : public ForecastModel {
         const char *what = "ARIMA state";
         ArimaModel loaded(config_, settings_);
         if (json_bool(state, "initialized", what)) {
-            loaded.filter_ = ArimaFilter::from_json(json_member(state, "filter", what));
+            // The first attempt's window is the smallest any fit of this model saw.
+            loaded.filter_ = ArimaFilter::from_json(json_member(state, "filter", what),
+                                                    settings_.first_attempt());
             check_orders(loaded.filter_->fit(), what);
         } else {
             loaded.window_.load(json_member(state, "window", what), what);

@@ -188,6 +188,7 @@ class AutoModel final : public ForecastModel {
     double residual_variance() const override {
         return chosen_ ? chosen_->residual_variance() : kNaN;
     }
+    long long residual_count() const override { return chosen_ ? chosen_->residual_count() : 0; }
 
     std::string describe() const override {
         std::string out =

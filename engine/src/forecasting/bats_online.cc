@@ -111,6 +111,8 @@ class BatsOnline final : public ForecastModel {
         return model_ ? model_->variance_factor(h) : kNaN;
     }
     double residual_variance() const override { return model_ ? model_->sigma2() : kNaN; }
+    // The fit sees exactly the training sample.
+    long long residual_count() const override { return model_ ? settings_.sample : 0; }
 
     std::string describe() const override {
         std::string out =

@@ -66,22 +66,37 @@ long long ErrorTracker::count(long long k) const {
     return full_history_ ? counts_[k - 1] : static_cast<long long>(recent_[k - 1].size());
 }
 
-double ErrorTracker::spread(long long k) const {
-    if (full_history_) return std::sqrt(sum_squares_[k - 1] / static_cast<double>(counts_[k - 1]));
+double ErrorTracker::sum_squares(long long k) const {
+    if (full_history_) return sum_squares_[k - 1];
     double total = 0.0;
     for (double e : recent_[k - 1]) total += e * e;
-    return std::sqrt(total / static_cast<double>(recent_[k - 1].size()));
+    return total;
+}
+
+double ErrorTracker::pooled_variance(long long k, const ForecastModel &model) const {
+    const long long tracked = count(k);
+    const double variance = model.residual_variance();
+    if (!std::isfinite(variance) || variance < 0) {
+        // Without an in-sample spread one error is no spread at all.
+        return tracked >= 2 ? sum_squares(k) / static_cast<double>(tracked) : kNaN;
+    }
+    // The in-sample residuals count as errors of their own, so each tracked error moves the
+    // spread by its weight. A window of the latest errors holds them as its oldest members,
+    // until tracked errors fill it.
+    long long prior = model.residual_count();
+    if (!full_history_) prior = std::min(prior, static_cast<long long>(kRecentErrors) - tracked);
+    if (prior <= 0 && tracked == 0) prior = 1;  // no weight known: the in-sample spread alone
+    const double weight = static_cast<double>(std::max(prior, 0LL));
+    return (weight * variance * model.variance_factor(k) + sum_squares(k)) /
+           (weight + static_cast<double>(tracked));
 }
 
 double ErrorTracker::sigma(long long h, const ForecastModel &model) const {
-    if (h <= horizon_ && count(h) >= 2) return spread(h);
-    if (h > horizon_ && count(horizon_) >= 2) {
-        return spread(horizon_) *
-               std::sqrt(model.variance_factor(h) / model.variance_factor(horizon_));
-    }
-    double variance = model.residual_variance();
-    if (!std::isfinite(variance) || variance < 0) return kNaN;
-    return std::sqrt(variance * model.variance_factor(h));
+    const long long k = std::min(h, horizon_);
+    const double sigma = std::sqrt(pooled_variance(k, model));
+    if (h == k) return sigma;
+    // Beyond the horizon the spread at H grows as the model's variance factor does.
+    return sigma * std::sqrt(model.variance_factor(h) / model.variance_factor(k));
 }
 
 Json ErrorTracker::state() const {

@@ -162,6 +162,7 @@ class HoltWinters final : public ForecastModel {
     }
 
     double residual_variance() const override { return sigma2_; }
+    long long residual_count() const override { return initialized_ ? season_ * seasons_ : 0; }
 
     std::string describe() const override {
         std::string out =

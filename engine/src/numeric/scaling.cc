@@ -42,9 +42,13 @@ double largest_magnitude(const std::vector<double> &x) {
     return finite;
 }
 
-int scale_exponent(double magnitude) {
+int unit_exponent(double magnitude) {
     if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return 0;
-    const int e = std::ilogb(magnitude);
+    return std::ilogb(magnitude);
+}
+
+int scale_exponent(double magnitude) {
+    const int e = unit_exponent(magnitude);
     if (e >= -kScaleReach && e < kScaleReach) return 0;
     return e - (e & 1);  // rounded down to even
 }

@@ -2,6 +2,7 @@
 #include "tse/transforms/stat_tests.h"
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -65,8 +66,7 @@ TestResult adf(const std::vector<double> &values, long long lag) {
     }
     const auto fit = numeric::least_squares(design, target);
     const double sigma2 = fit.residual_sum_squares / static_cast<double>(rows - k);
-    const Eigen::MatrixXd xtx = design.transpose() * design;
-    const double var0 = sigma2 * xtx.ldlt().solve(Eigen::VectorXd::Unit(k, 0))(0);
+    const double var0 = sigma2 * fit.inverse_gram_diagonal(0);
     TestResult r;
     r.statistic = fit.coefficients(0) / std::sqrt(var0);
     r.p_value = mackinnon_p_value(r.statistic);
@@ -100,7 +100,14 @@ TestResult granger(const std::vector<double> &caused, const std::vector<double> 
     TestResult out;
     out.df_num = static_cast<double>(p);
     out.df_den = static_cast<double>(rows - (2 * p + 1));
-    out.statistic = (restricted - full) / full / out.df_num * out.df_den;
+    // An exact fit leaves residuals of rounding alone, whose ratio means nothing; the
+    // restricted model can lose to the nested one by rounding only.
+    const double rounding = static_cast<double>(rows) * std::numeric_limits<double>::epsilon();
+    if (full <= rounding * rounding * target.squaredNorm()) {
+        out.statistic = out.p_value = kNaN;
+        return out;
+    }
+    out.statistic = std::max(0.0, restricted - full) / full / out.df_num * out.df_den;
     out.p_value = numeric::f_sf(out.statistic, out.df_num, out.df_den);
     return out;
 }

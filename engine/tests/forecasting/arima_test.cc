@@ -214,14 +214,14 @@ TEST(ArimaFilter, JsonRoundTripIsBitIdentical) {
     ASSERT_TRUE(fit);
     ArimaFilter filter(*fit, y);
     tse::Json j = filter.to_json();
-    ArimaFilter back = ArimaFilter::from_json(nlohmann::json::parse(j.dump()));
+    ArimaFilter back = ArimaFilter::from_json(nlohmann::json::parse(j.dump()), 300);
     for (double v : {1.5, std::nan(""), -2.0}) {
         filter.update(v);
         back.update(v);
     }
     for (long h : {1L, 2L, 7L}) EXPECT_EQ(filter.forecast(h), back.forecast(h));
     j["phi"] = {0.1, 0.2};
-    EXPECT_ANY_THROW(ArimaFilter::from_json(j));
+    EXPECT_ANY_THROW(ArimaFilter::from_json(j, 300));
 }
 
 Vosterin arima(const tse::Json &config) { return Vosterin(Algorithm("arima", config)); }

@@ -311,6 +311,7 @@ class StoppableModel final : public tse::forecasting::ForecastModel {
     double forecast(long long) const override { return last_; }
     double variance_factor(long long h) const override { return static_cast<double>(h); }
     double residual_variance() const override { return 1.0; }
+    long long residual_count() const override { return 1; }
     Json state() const override { return {{"last", last_}}; }
     void load_state(const Json &state) override { last_ = state.at("last").get<double>(); }
     std::string describe() const override { return "stoppable"; }
@@ -375,14 +376,15 @@ TEST(Vosterin, MissingValueStepsWithTheModelsOwnForecast) {
     EXPECT_DOUBLE_EQ(model.forecast_at(61), two_ahead);
 }
 
-TEST(Vosterin, SpreadComesFromTrackedOneStepErrors) {
+TEST(Vosterin, SpreadPoolsTheInSampleResidualsWithTrackedOneStepErrors) {
     auto y = noisy_series(400, 8);
     auto model = hws({{"samples_per_season", 12}, {"initial_training_seasons", 4}});
     EXPECT_EQ(model.error_horizon_length(), 1);
     auto before = model.bounds_at(1.0, 0.95);
     EXPECT_TRUE(std::isinf(before.first) && std::isinf(before.second));
     EXPECT_TRUE(std::isnan(model.error_at(1.0)));
-    double sum_squares = 0.0;
+    const int n0 = 48;  // the residuals of the initial seasons
+    double sum_squares = 0.0, in_sample = NAN;
     int count = 0;
     for (size_t t = 0; t < y.size(); ++t) {
         if (model.is_initialized()) {
@@ -391,8 +393,9 @@ TEST(Vosterin, SpreadComesFromTrackedOneStepErrors) {
             ++count;
         }
         model.update(static_cast<long long>(t), y[t]);
+        if (t + 1 == n0) in_sample = std::pow(model.error_at(double(n0)), 2);
     }
-    double sigma = std::sqrt(sum_squares / count);
+    double sigma = std::sqrt((n0 * in_sample + sum_squares) / (n0 + count));
     double last = double(y.size() - 1);
     EXPECT_NEAR(model.error_at(last + 1), sigma, 1e-12);
     auto bounds = model.bounds_at(last + 1, 0.95);

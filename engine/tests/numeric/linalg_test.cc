@@ -25,6 +25,32 @@ TEST(LeastSquares, RecoversExactLineAndRefusesShapeMismatch) {
     EXPECT_THROW(least_squares(x, Eigen::VectorXd(3)), tse::EngineException);
 }
 
+// A column far smaller or larger than the column of ones is kept, and (x'x)^-1 scales with it.
+TEST(LeastSquares, AnswerDoesNotDependOnAColumnsUnit) {
+    Eigen::MatrixXd x(6, 3);
+    x << 1, 0.3, -1.0, 1, -1.2, 0.5, 1, 2.0, 0.25, 1, 0.7, -0.8, 1, -0.4, 1.5, 1, 1.1, 0.1;
+    Eigen::VectorXd y(6);
+    y << 0.9, -1.7, 3.1, 0.2, 1.4, -0.6;
+    const auto unit = least_squares(x, y);
+    const Eigen::VectorXd direct =
+        (x.transpose() * x).inverse().diagonal();  // well conditioned at unit scale
+    for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(unit.inverse_gram_diagonal[j], direct[j], 1e-12 * direct[j]);
+    for (double scale : {1e-20, std::ldexp(1.0, -192), 1e20, std::ldexp(1.0, 180)}) {
+        SCOPED_TRACE(scale);
+        Eigen::MatrixXd scaled = x;
+        scaled.col(1) *= scale;
+        const auto fit = least_squares(scaled, y);
+        EXPECT_NEAR(fit.coefficients[0], unit.coefficients[0], 1e-12);
+        EXPECT_NEAR(fit.coefficients[1] * scale, unit.coefficients[1], 1e-12);
+        EXPECT_NEAR(fit.residual_sum_squares, unit.residual_sum_squares, 1e-12);
+        EXPECT_NEAR(fit.inverse_gram_diagonal[1] * scale * scale, direct[1], 1e-12 * direct[1]);
+    }
+    Eigen::MatrixXd dependent = x;
+    dependent.col(2) = 2.0 * x.col(1);
+    EXPECT_TRUE(std::isnan(least_squares(dependent, y).inverse_gram_diagonal[0]));
+}
+
 TEST(Linalg, RootModulusAndLyapunov) {
     // 1 - 1.5z + 0.5z^2 = (1 - z)(1 - 0.5z): roots 1 and 2.
     EXPECT_NEAR(min_root_modulus({-1.5, 0.5}), 1.0, 1e-12);

@@ -21,7 +21,8 @@ struct ArimaFit {
     double mean = 0.0;
     std::vector<double> phi;
     std::vector<double> theta;
-    double sigma2 = 0.0;  // in-sample one-step residual variance
+    double sigma2 = 0.0;      // in-sample one-step residual variance
+    long long residuals = 0;  // how many: the values of the differenced fitting window
     double loglik = 0.0;
     double aicc = 0.0;
 };
@@ -89,7 +90,9 @@ class ArimaFilter {
     const ArimaFit &fit() const { return fit_; }
 
     Json to_json() const;
-    static ArimaFilter from_json(const Json &in);
+    // A text without the residual count (written before it was kept) gets the values of a
+    // fitting window of `fallback_window`, differenced.
+    static ArimaFilter from_json(const Json &in, long long fallback_window);
 
   private:
     void step(double w);

@@ -31,7 +31,8 @@ class ErrorTracker {
     // Shifts the window without a forecast (before initialisation).
     void skip();
 
-    // sigma_h for h >= 1 with the rules of the model's variance factor; NaN when unknown.
+    // sigma_h for h >= 1: the in-sample spread pooled with the errors tracked at h (at H beyond
+    // it, grown by the model's variance factor); NaN when unknown.
     double sigma(long long h, const ForecastModel &model) const;
 
     void reset();
@@ -39,8 +40,11 @@ class ErrorTracker {
     void load_state(const Json &state);
 
   private:
-    double spread(long long k) const;  // RMS of the errors at horizon k (1-based)
+    // At horizon k (1-based): the tracked errors' count and sum of squares, and sigma_k^2
+    // pooled with the model's in-sample spread.
     long long count(long long k) const;
+    double sum_squares(long long k) const;
+    double pooled_variance(long long k, const ForecastModel &model) const;
 
     long long horizon_ = 1;
     bool full_history_ = true;

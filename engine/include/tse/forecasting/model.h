@@ -53,6 +53,9 @@ class ForecastModel {
     virtual double variance_factor(long long h) const = 0;
     // sigma-hat^2, the in-sample one-step residual variance at initialisation; NaN if unknown.
     virtual double residual_variance() const = 0;
+    // n0, the number of residuals behind residual_variance(): the weight of the in-sample
+    // spread against the tracked errors.
+    virtual long long residual_count() const = 0;
 
     // Error tracking configuration: H as configured (0 when the algorithm has none) and
     // whether the spread uses every tracked error or the latest ones.

@@ -17,6 +17,8 @@ constexpr int kScaleReach = 192;
 
 // The largest finite magnitude among the values; 0 when there is none.
 double largest_magnitude(const std::vector<double> &x);
+// The exponent e with magnitude * 2^-e in [1, 2); 0 for 0 or a non-finite magnitude.
+int unit_exponent(double magnitude);
 // An even exponent e with magnitude * 2^-e in [1, 4), when the magnitude lies outside the
 // reach above; 0 inside it, and for 0 or a non-finite magnitude. Even, so that square roots
 // scale back exactly too.

@@ -142,3 +142,39 @@ def test_too_short_input_is_a_clear_error(series):
         series([1.0, 2.0, 3.0]).reduce(reducers.adf(2, 0.05))
     with pytest.raises(EngineError, match="differ in length"):
         series([1.0] * 20).reduce(series([1.0] * 19), reducers.granger(1))
+
+
+# Scales the regressions must not depend on: the column of ones is 1 whatever the values are.
+UNIT_SCALES = [2.0**-192, 1e-20, 2.0**-30, 1e20, 2.0**180]
+
+
+@pytest.fixture
+def walk_and_noise(rng):
+    n = 60
+    return np.cumsum(rng.normal(size=n)) + rng.normal(size=n), rng.normal(size=n)
+
+
+@pytest.mark.parametrize("scale", UNIT_SCALES)
+def test_adf_does_not_depend_on_the_unit(series, walk_and_noise, scale):
+    x, _ = walk_and_noise
+    stat = adfuller(x, maxlag=1, autolag=None, regression="c")[0]
+    assert series(x * scale).reduce(reducers.adf(1, 0.05))["statistic"] == pytest.approx(stat, rel=1e-9)
+
+
+@pytest.mark.parametrize("scale", UNIT_SCALES)
+@pytest.mark.parametrize("scaled", ["both", "caused", "causing"])
+def test_granger_does_not_depend_on_either_unit(series, walk_and_noise, scale, scaled):
+    y, x = walk_and_noise
+    f, p = _granger_oracle(y, x, 2)[:2]
+    y_scale = scale if scaled in ("both", "caused") else 1.0
+    x_scale = scale if scaled in ("both", "causing") else 1.0
+    out = series(y * y_scale).reduce(series(x * x_scale), reducers.granger(2))
+    assert (out["F"], out["p_value"]) == pytest.approx((f, p), rel=1e-9)
+
+
+@pytest.mark.parametrize("lag", [1, 2])
+def test_granger_of_an_exact_fit_is_undefined(series, rng, lag):
+    # The caused series' own lags explain it exactly: both sums of squares are rounding only.
+    y = 0.1 * (-1.0) ** np.arange(11)
+    out = series(y).reduce(series(rng.normal(size=11)), reducers.granger(lag))
+    assert math.isnan(out["F"]) and math.isnan(out["p_value"])
