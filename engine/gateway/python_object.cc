@@ -26,29 +26,26 @@ bool PythonObject::equals(const OpaqueValue &other) const {
     if (theirs == nullptr) return false;
     GilHeld gil;
     const int equal = PyObject_RichCompareBool(object_, theirs->object_, Py_EQ);
-    if (equal < 0) PyErr_Clear();
+    if (equal < 0) throw py::error_already_set();
     return equal == 1;
 }
 
 std::size_t PythonObject::hash() const {
+    // A type that declares itself unhashable (a list, a dict) has equality still: all of its
+    // values share one hash, which keeps hashing consistent with `equals`.
+    constexpr std::size_t kUnhashable = 0x756e68617368ULL;
     GilHeld gil;
+    if (Py_TYPE(object_)->tp_hash == PyObject_HashNotImplemented) return kUnhashable;
     const Py_hash_t h = PyObject_Hash(object_);
-    if (h == -1 && PyErr_Occurred()) {
-        PyErr_Clear();
-        return 0x756e68617368ULL;
-    }
+    if (h == -1 && PyErr_Occurred()) throw py::error_already_set();
     return static_cast<std::size_t>(h);
 }
 
 std::string PythonObject::repr() const {
     GilHeld gil;
     PyObject *text = PyObject_Repr(object_);
-    if (text == nullptr) {
-        PyErr_Clear();
-        return "<object>";
-    }
-    py::object owned = py::reinterpret_steal<py::object>(text);
-    return owned.cast<std::string>();
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(text).cast<std::string>();
 }
 
 }  // namespace tse::gateway
