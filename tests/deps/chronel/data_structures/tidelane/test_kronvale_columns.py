@@ -235,6 +235,14 @@ def test_the_json_reader_refuses_numbers_beyond_the_doubles(number):
         CONNECTOR.readDataFrameJsonString(f'[{{"x":1}},{{"x":{number}}}]', None, PAIR("x", "float64"), None)
 
 
+@pytest.mark.parametrize(
+    "number", ["-9223372036854775809", "1" + "0" * 5000], ids=["below-signed", "beyond-long-doubles"]
+)
+def test_the_json_reader_refuses_integers_beyond_64_bits(number):
+    with pytest.raises(EngineError, match=f"row 1, column 'x': the integer {number} exceeds the 64-bit range"):
+        CONNECTOR.readDataFrameJsonString(f'[{{"x":1}},{{"x":{number}}}]', None, PAIR("x", "object"), None)
+
+
 def test_a_frame_under_a_trs_keeps_its_ticks(factory):
     frame = pd.DataFrame({"t": [5, 3], "v": [0.5, 1.5]})
     series = factory.df(frame, "t", "v", granularity=datetime.timedelta(seconds=2))
