@@ -1,11 +1,55 @@
 // engine/gateway/python_object.cc
 #include "python_object.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "gil.h"
 
 namespace py = pybind11;
 
 namespace tse::gateway {
+
+namespace {
+
+// The lowest address of this thread's stack, and the room to keep above it.
+struct StackEnd {
+    std::uintptr_t low = 0;
+    std::size_t margin = 0;
+};
+
+StackEnd stack_end() {
+    StackEnd end;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return end;
+    void *low = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+        end.low = reinterpret_cast<std::uintptr_t>(low);
+        end.margin = std::min<std::size_t>(std::size_t{1} << 20, size / 4);
+    }
+    pthread_attr_destroy(&attributes);
+    return end;
+}
+
+// Python counts its own levels of a held object, but not the engine levels between two held
+// objects, up to the nesting limit each: a chain of both could overflow the stack well inside
+// Python's recursion limit. So a call into Python is refused, as Python refuses one too deep,
+// once the stack left could not hold another stretch of engine levels.
+void check_stack_room() {
+    thread_local const StackEnd end = stack_end();
+    const char here = 0;
+    const auto at = reinterpret_cast<std::uintptr_t>(&here);
+    if (end.low != 0 && at - end.low < end.margin) {
+        PyErr_SetString(PyExc_RecursionError,
+                        "maximum recursion depth exceeded in the engine's values");
+        throw py::error_already_set();
+    }
+}
+
+}  // namespace
 
 PythonObject::PythonObject(py::handle object) : object_(object.inc_ref().ptr()) {}
 
@@ -25,30 +69,30 @@ bool PythonObject::equals(const OpaqueValue &other) const {
     auto *theirs = dynamic_cast<const PythonObject *>(&other);
     if (theirs == nullptr) return false;
     GilHeld gil;
+    check_stack_room();
     const int equal = PyObject_RichCompareBool(object_, theirs->object_, Py_EQ);
-    if (equal < 0) PyErr_Clear();
+    if (equal < 0) throw py::error_already_set();
     return equal == 1;
 }
 
 std::size_t PythonObject::hash() const {
+    // A type that declares itself unhashable (a list, a dict) has equality still: all of its
+    // values share one hash, which keeps hashing consistent with `equals`.
+    constexpr std::size_t kUnhashable = 0x756e68617368ULL;
     GilHeld gil;
+    if (Py_TYPE(object_)->tp_hash == PyObject_HashNotImplemented) return kUnhashable;
+    check_stack_room();
     const Py_hash_t h = PyObject_Hash(object_);
-    if (h == -1 && PyErr_Occurred()) {
-        PyErr_Clear();
-        return 0x756e68617368ULL;
-    }
+    if (h == -1 && PyErr_Occurred()) throw py::error_already_set();
     return static_cast<std::size_t>(h);
 }
 
 std::string PythonObject::repr() const {
     GilHeld gil;
+    check_stack_room();
     PyObject *text = PyObject_Repr(object_);
-    if (text == nullptr) {
-        PyErr_Clear();
-        return "<object>";
-    }
-    py::object owned = py::reinterpret_steal<py::object>(text);
-    return owned.cast<std::string>();
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(text).cast<std::string>();
 }
 
 }  // namespace tse::gateway

@@ -22,11 +22,11 @@ class PythonObject final : public OpaqueValue {
     // With the GIL held.
     pybind11::object object() const;
 
-    // Python ==, under the GIL; a comparison that raises is "not equal".
+    // Python's ==, hash and repr, under the GIL. What they raise (RecursionError,
+    // KeyboardInterrupt, anything) is thrown as py::error_already_set, for the caller to get
+    // unchanged. An object of an unhashable type answers one fixed hash.
     bool equals(const OpaqueValue &other) const override;
-    // Python hash, under the GIL; an unhashable object answers one fixed number.
     std::size_t hash() const override;
-    // Python repr, under the GIL; a repr that raises gives "<object>".
     std::string repr() const override;
 
   private:

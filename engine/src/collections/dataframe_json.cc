@@ -57,6 +57,11 @@ std::optional<double> double_of_text(const std::string &text) {
     return std::nullopt;
 }
 
+// Whether a JSON number's text is an integer: no fraction and no exponent.
+bool integer_text(const std::string &text) {
+    return text.find_first_of(".eE") == std::string::npos;
+}
+
 // The cells of one row, for the wanted columns only; nested cells (lists, objects) are built
 // with a stack of open containers.
 class RecordsReader final : public nlohmann::json_sax<WideJson> {
@@ -75,10 +80,12 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
     bool number_integer(number_integer_t n) override { return scalar(Value(n)); }
     bool number_unsigned(number_unsigned_t n) override {
         if (n > static_cast<number_unsigned_t>(std::numeric_limits<long long>::max()))
-            fail(ErrorKind::Format, where(), ": the integer ", n, " exceeds the 64-bit range");
+            beyond_longs(std::to_string(n));
         return scalar(Value(static_cast<long long>(n)));
     }
     bool number_float(number_float_t, const string_t &text) override {
+        // The lexer reads an integer too wide for its integer types as a float.
+        if (integer_text(text)) beyond_longs(text);
         const auto d = double_of_text(text);
         if (!d) beyond_doubles(text);
         return scalar(Value(*d));
@@ -128,7 +135,10 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
     }
     bool parse_error(std::size_t position, const std::string &token,
                      const nlohmann::detail::exception &e) override {
-        if (e.id == 406) beyond_doubles(token);  // beyond even a long double
+        if (e.id == 406) {  // beyond even a long double
+            if (integer_text(token)) beyond_longs(token);
+            beyond_doubles(token);
+        }
         fail(ErrorKind::Format, "readDataFrameJsonString: malformed JSON at byte ", position, ": ",
              e.what());
     }
@@ -163,6 +173,11 @@ class RecordsReader final : public nlohmann::json_sax<WideJson> {
             }
         }
         return true;
+    }
+
+    // An int of a Python object column wider than a long, which a double would only round.
+    [[noreturn]] void beyond_longs(const std::string &text) const {
+        fail(ErrorKind::Format, where(), ": the integer ", text, " exceeds the 64-bit range");
     }
 
     [[noreturn]] void beyond_doubles(const std::string &text) const {

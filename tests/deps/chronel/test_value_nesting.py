@@ -2,6 +2,10 @@
 walking a value (printing, comparing, hashing, freeing) recurses, so a deeper one is refused
 where it would be built, never left to overflow the stack."""
 
+import subprocess
+import sys
+import textwrap
+
 import pytest
 
 from tessan_ts_libs.deps.chronel import _engine
@@ -90,3 +94,31 @@ def test_expressions_count_their_operands_toward_the_limit():
         _engine.Expression.not_(expression)
     with pytest.raises(EngineError, match=REFUSAL):
         _engine.Expression.and_(_engine.Expression.value(), expression)
+
+
+def test_chains_of_held_objects_and_engine_lists_compare_or_raise_without_a_crash():
+    # Python counts each held tuple as one level of its recursion, not the 900 engine levels
+    # between two of them; a few hundred such stretches once overflowed the stack. Run apart,
+    # so that a crash fails this test alone.
+    script = textwrap.dedent(
+        """
+        from tessan_ts_libs.deps.chronel import _engine
+
+        def chain(stretches):
+            value = 0
+            for level in range(stretches):
+                value = _engine.Pair((value,), level)
+                for _ in range(900):
+                    value = _engine.java_list([value])
+            return value
+
+        print(chain(20) == chain(20))
+        try:
+            chain(300) == chain(300)
+        except RecursionError:
+            print("RecursionError")
+        """
+    )
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stderr[-2000:]
+    assert run.stdout.split() == ["True", "RecursionError"]

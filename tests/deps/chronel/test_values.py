@@ -90,18 +90,91 @@ def test_engine_lists_compare_by_engine_equality(left, right, equal):
 
 def test_records_compare_whatever_their_order_and_opaques_by_python_equality():
     assert _engine.java_map({"a": 1, "b": 2}) == _engine.java_map({"b": 2.0, "a": 1})
-
-    class Raising:
-        def __eq__(self, other):
-            raise RuntimeError("no comparison")
-
-        __hash__ = object.__hash__
-
-    first, second = Raising(), Raising()
-    # A comparison that raises counts as "not equal"; the same object is still equal to itself.
-    assert _engine.java_list([first]) != _engine.java_list([second])
-    assert _engine.java_list([first]) == _engine.java_list([first])
     assert _engine.java_list([(1, 2)]) == _engine.java_list([(1, 2)])
+    assert _engine.java_list([(1, 2)]) != _engine.java_list([(1, 3)])
+    # Unhashable objects still hash, alike, so that engine sets and maps can hold them.
+    assert hash(_engine.Pair([1], 0)) == hash(_engine.Pair([1], 0))
+    assert _engine.TimeSeries.list(_engine.java_list([[1], [1], [2]])).describe().unique() == 2
+
+
+class _Raising:
+    """Raises `error` from the one protocol method named `method`."""
+
+    def __init__(self, method, error):
+        self.method, self.error = method, error
+
+    def _maybe_raise(self, method):
+        if method == self.method:
+            raise self.error
+
+    def __eq__(self, other):
+        self._maybe_raise("__eq__")
+        return self is other
+
+    def __hash__(self):
+        self._maybe_raise("__hash__")
+        return 1  # every instance collides, so that containers compare them
+
+    def __repr__(self):
+        self._maybe_raise("__repr__")
+        return "_Raising"
+
+
+def _series(*values):
+    return _engine.TimeSeries.list(_engine.java_list(list(values)))
+
+
+# Each place the engine compares, hashes or prints what it holds, given two held objects.
+_HOLDER_USES = {
+    "pair-equality": lambda a, b: _engine.Pair(a, 0) == _engine.Pair(b, 0),
+    "list-equality": lambda a, b: _engine.java_list([a]) == _engine.java_list([b]),
+    "map-equality": lambda a, b: _engine.java_map({"k": a}) == _engine.java_map({"k": b}),
+    "collection-equality": lambda a, b: _series(a).collect().equals(_series(b).collect()),
+    "pair-hash": lambda a, b: hash(_engine.Pair(a, 0)),
+    "pair-repr": lambda a, b: repr(_engine.Pair(a, 0)),
+    "collection-text": lambda a, b: _series(a, b).collect().toString(),  # without the GIL
+    "describe": lambda a, b: _series(a, b).describe().unique(),
+    "describe-text": lambda a, b: _series(a, b).describe().toString(),
+    "count-by-value": lambda a, b: _series(a, b).reduce(_engine.GeneralReducers.countByValue()),
+    "has-duplicate": lambda a, b: _series(a).reduce(_engine.DuplicateReducers.hasDuplicate(b)),
+}
+
+
+@pytest.mark.parametrize(
+    "method, uses",
+    [
+        pytest.param("__eq__", ["pair-equality", "list-equality", "map-equality", "collection-equality"], id="eq"),
+        pytest.param("__eq__", ["describe", "count-by-value", "has-duplicate"], id="eq-in-containers"),
+        pytest.param("__hash__", ["pair-hash", "describe", "count-by-value"], id="hash"),
+        pytest.param("__repr__", ["pair-repr", "collection-text", "describe-text"], id="repr"),
+    ],
+)
+@pytest.mark.parametrize("error_type", [KeyboardInterrupt, LookupError], ids=["interrupt", "error"])
+def test_what_a_held_object_raises_reaches_the_caller_unchanged(method, uses, error_type):
+    for use in uses:
+        error = error_type(f"from {method}")
+        with pytest.raises(error_type) as raised:
+            _HOLDER_USES[use](_Raising(method, error), _Raising(method, error))
+        assert raised.value is error, use
+
+
+def _pairs_around_lists(depth, leaf):
+    value = leaf
+    for level in range(depth):
+        value = _engine.Pair([value], level)
+    return value
+
+
+def test_deep_held_objects_compare_correctly_or_raise_recursion_error():
+    assert _pairs_around_lists(100, 0) == _pairs_around_lists(100, 0)
+    assert _pairs_around_lists(100, 0) != _pairs_around_lists(100, 1)
+    # Each level is a Python list compared by Python, which gives up where its recursion limit
+    # says: the error is the answer, never "unequal" or a stand-in text.
+    deep = _pairs_around_lists(400, 0)
+    with pytest.raises(RecursionError):
+        deep == _pairs_around_lists(400, 0)  # noqa: B015
+    with pytest.raises(RecursionError):
+        repr(deep)
 
 
 @pytest.mark.parametrize(

@@ -19,7 +19,8 @@ namespace tse {
 class OpaqueValue {
   public:
     virtual ~OpaqueValue() = default;
-    // The owner's equality; a comparison that fails answers false.
+    // The owner's equality. Like the owner's hash and printed form, it may throw whatever the
+    // owner raises, which engine code lets through unchanged.
     virtual bool equals(const OpaqueValue &other) const = 0;
     // Consistent with `equals`; a value the owner cannot hash answers one fixed number.
     virtual std::size_t hash() const = 0;

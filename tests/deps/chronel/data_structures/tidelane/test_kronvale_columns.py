@@ -190,6 +190,23 @@ def test_float_ticks_and_wide_unsigned_values_are_checked_as_before(factory):
         factory.df(pd.DataFrame({"v": np.array([2**63], dtype=np.uint64)}), value_column="v")
 
 
+@pytest.mark.parametrize("value_column", ["v", None], ids=["value-column", "records"])
+@pytest.mark.parametrize(
+    "cell, wide",
+    [
+        pytest.param(2**64 + 1, 2**64 + 1, id="beyond-unsigned"),
+        pytest.param(10**30, 10**30, id="far-beyond"),
+        pytest.param(-(2**63) - 1, -(2**63) - 1, id="below-signed"),
+        pytest.param([7, 2**64 + 1], 2**64 + 1, id="inside-a-list"),
+    ],
+)
+def test_object_columns_refuse_ints_beyond_64_bits_as_unsigned_columns_do(factory, value_column, cell, wide):
+    # Such an int was read as the nearest double, silently.
+    frame = pd.DataFrame({"v": [1, cell]}, dtype=object)
+    with pytest.raises(EngineError, match=f"row 1, column 'v': the integer {wide} exceeds the 64-bit range"):
+        factory.df(frame, value_column=value_column)
+
+
 @pytest.mark.parametrize("precision", [15, 10, 0])
 def test_the_json_reader_accepts_every_finite_double_pandas_writes(precision):
     frame = pd.DataFrame({"x": np.concatenate([_edge_doubles(), np.nextafter(DBL_MAX, 0) * np.array([1, -1])])})
@@ -216,6 +233,14 @@ def test_the_json_reader_accepts_every_finite_double_pandas_writes(precision):
 def test_the_json_reader_refuses_numbers_beyond_the_doubles(number):
     with pytest.raises(EngineError, match=f"row 1, column 'x': the number {re.escape(number)} is beyond"):
         CONNECTOR.readDataFrameJsonString(f'[{{"x":1}},{{"x":{number}}}]', None, PAIR("x", "float64"), None)
+
+
+@pytest.mark.parametrize(
+    "number", ["-9223372036854775809", "1" + "0" * 5000], ids=["below-signed", "beyond-long-doubles"]
+)
+def test_the_json_reader_refuses_integers_beyond_64_bits(number):
+    with pytest.raises(EngineError, match=f"row 1, column 'x': the integer {number} exceeds the 64-bit range"):
+        CONNECTOR.readDataFrameJsonString(f'[{{"x":1}},{{"x":{number}}}]', None, PAIR("x", "object"), None)
 
 
 def test_a_frame_under_a_trs_keeps_its_ticks(factory):
