@@ -1,6 +1,7 @@
 """Miners against brute force, statistics against hand-computed values, and the model files
 through their loaders."""
 
+import gc
 import math
 import os
 import subprocess
@@ -377,3 +378,26 @@ def test_a_model_file_past_the_miners_bound_is_refused_in_time_linear_in_its_siz
         assert run.stdout.strip() == f"Format: {bound}"
     else:
         assert "member 'id'" in run.stdout and bound not in run.stdout
+
+
+@pytest.mark.parametrize("collecting", [True, False])
+def test_reading_an_answer_back_leaves_the_cyclic_collector_off_the_whole_heap(ctx, collecting):
+    # 2^16 - 1 sub-sequences of one sequence of distinct items: hundreds of thousands of
+    # wrappers, enough to start full passes of the collector, each over every object alive.
+    factory = SSMFactory.Factory(ctx)
+    model = factory.frequent(factory.multi_series([list(range(16))]), 1.0, 16)
+    full_passes = []
+
+    def count(phase, info):
+        if phase == "start" and info["generation"] == 2:
+            full_passes.append(info)
+
+    (gc.enable if collecting else gc.disable)()
+    gc.callbacks.append(count)
+    try:
+        assert len(model.sequences) == 2**16 - 1
+        assert gc.isenabled() == collecting  # the caller's setting is back
+    finally:
+        gc.callbacks.remove(count)
+        gc.enable()
+    assert full_passes == []
