@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "encoded.h"
+
 namespace tse::mining {
 
 // The most a miner's answer may hold. Frequent patterns can number 2^n for an observation of
@@ -37,6 +39,22 @@ class AnswerBound {
     std::atomic<long long> found_{0}, patterns_{0}, items_{0};
     std::atomic<bool> finite_lift_{false};
 };
+
+// Counts `found` frequent patterns of `items` items each against `bound`, those that `keeps`
+// keeps as kept; sides(i) gives pattern i's matched and right sequences.
+template <class Sides>
+void count_found(std::size_t found, Sides sides, const Keeping &keeps, long long items,
+                 AnswerBound &bound) {
+    long long kept = 0;
+    bool finite_lift = false;
+    for (std::size_t i = 0; i < found; ++i) {
+        const auto [matched, right] = sides(i);
+        if (!keeps(matched, right)) continue;
+        ++kept;
+        finite_lift = finite_lift || keeps.finite_lift(right);
+    }
+    bound.add(static_cast<long long>(found), kept, items, finite_lift);
+}
 
 // The bound, as errors name it.
 std::string answer_bound_text();

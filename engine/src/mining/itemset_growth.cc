@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "answer_bound.h"
 #include "common_bits.h"
@@ -137,14 +138,10 @@ class Vertical {
     // Counts the sets of `level`, of `items` items each, against the bound.
     static void count(const Level &level, const Keeping &keeps, long long items,
                       AnswerBound &bound) {
-        long long kept = 0;
-        bool finite_lift = false;
-        for (std::size_t k = 0; k < level.size(); ++k) {
-            if (!keeps(level.matched[k], level.right[k])) continue;
-            ++kept;
-            finite_lift = finite_lift || keeps.finite_lift(level.right[k]);
-        }
-        bound.add(static_cast<long long>(level.size()), kept, items, finite_lift);
+        count_found(
+            level.size(),
+            [&](std::size_t k) { return std::pair(level.matched[k], level.right[k]); }, keeps,
+            items, bound);
     }
 
     std::size_t words() const { return words_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "answer_bound.h"
 #include "tse/core/cancel.h"
@@ -171,15 +172,9 @@ class Growth {
     // Counts the extensions, of `items` items each, against the bound.
     void count(const std::vector<Extension> &extensions, const Keeping &keeps, long long items,
                AnswerBound &bound) const {
-        long long kept = 0;
-        bool finite_lift = false;
-        for (const Extension &x : extensions) {
-            const auto [matched, right] = sides(x.entries);
-            if (!keeps(matched, right)) continue;
-            ++kept;
-            finite_lift = finite_lift || keeps.finite_lift(right);
-        }
-        bound.add(static_cast<long long>(extensions.size()), kept, items, finite_lift);
+        count_found(
+            extensions.size(), [&](std::size_t i) { return sides(extensions[i].entries); }, keeps,
+            items, bound);
     }
 
     static void enter(std::vector<Ids> &pattern, const Extension &x) {
