@@ -39,9 +39,9 @@ class MinedModel:
         """``wrap`` of each engine pattern, in order. Reading an answer back is part of the
         miners' bound; should memory still run out, in the engine or in the interpreter, the
         error names the answer."""
-        # The wrappers make no reference cycles, yet each one made is counted towards the cyclic
-        # collector's next pass, which walks every wrapper made so far: passes over the growing
-        # answer would cost more than the reading itself.
+        # The wrappers make no reference cycles, yet each one made counts towards the cyclic
+        # collector's next pass, and its full passes walk every object alive: over a large
+        # answer they took about as long as the reading itself.
         collecting = gc.isenabled()
         gc.disable()
         try:
