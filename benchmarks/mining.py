@@ -13,6 +13,10 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
   against the frequent mining of each side with the same settings, on one thread and on every
   hardware thread (the count is printed), each answer read into Python; the discriminatory
   miner is held to three times the two frequent runs together;
+- model files and reading answers back: frequent item sets of disjoint transactions (every
+  subset of each frequent: about 16k, 131k and 490k patterns), mined, saved, loaded and read
+  into Python; loading is held to three times the saving, and reading back to three times
+  the mining (`mining.py files` runs this part alone);
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
   under a maximum duration wider than the sequence, against a plain-Python single pass
@@ -26,13 +30,14 @@ is printed before and after.
 
 import random
 import sys
+import tempfile
 from pathlib import Path
 
 from _harness import report, timed
 
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
-from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import ParvolinFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import Fessorin, ParvolinFactory
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import Quillane, SSMFactory
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
@@ -100,6 +105,31 @@ def discriminatory_against_frequent(tsc, left, right):
     compare("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences))
 
 
+def files_and_reading_back(tsc):
+    """Mining, saving, loading and reading back answers of growing size: transactions of
+    disjoint items at a support of one sequence, so each answer is every subset of each."""
+    items = ParvolinFactory.Factory(tsc)
+    loader = Fessorin.Factory(tsc)
+    folder = tempfile.mkdtemp()
+    for widths in ([14], [17], [18, 17, 16, 15]):
+        transactions, first = [], 0
+        for width in widths:
+            transactions.append([list(range(first, first + width))])
+            first += width
+        series, support = items.multi_series(transactions), 1 / len(widths)
+        model, mine = timed(lambda series=series, support=support: items.frequent(series, support, 0))
+        path = f"{folder}/{len(widths)}.json"
+        _, save = timed(lambda model=model, path=path: model.save(path))
+        loaded, load = timed(lambda path=path: loader.load(path))
+        patterns, read = timed(lambda loaded=loaded: len(loaded.item_sets))
+        print(
+            f"{patterns:8,} patterns: mine {mine:7.3f} s  save {save:7.3f} s  load {load:7.3f} s  "
+            f"read back {read:7.3f} s"
+        )
+        VERDICTS.append((f"load / save ({patterns:,} patterns)", load / save, 3))
+        VERDICTS.append((f"read back / mine ({patterns:,} patterns)", read / mine, 3))
+
+
 def not_matching(tsc, catenwold_of):
     rng = random.Random(1)
     values = [rng.choice(ALPHABET) for _ in range(LONG)]
@@ -122,9 +152,19 @@ def not_matching(tsc, catenwold_of):
     row(f"not matching {LONG:,}: item set, wide window", engine, reference)
 
 
+def verdicts():
+    for name, ratio, target in VERDICTS:
+        report(name, ratio, target, at_most=True)
+    print(f"load average {load()}")
+
+
 def main():
     print(f"load average {load()}")
     tsc = get_or_create()
+    if sys.argv[1:] == ["files"]:
+        files_and_reading_back(tsc)
+        verdicts()
+        return
     rng = random.Random(0)
     raw = [[rng.choice(ALPHABET) for _ in range(LENGTH)] for _ in range(SEQUENCES)]
     observations = [list(enumerate(values)) for values in raw]
@@ -197,9 +237,8 @@ def main():
     row(f"frequent sequences ({len(model.sequences)})", engine, reference)
     not_matching(tsc, catenwold_of)
     discriminatory_against_frequent(tsc, left, right)
-    for name, ratio, target in VERDICTS:
-        report(name, ratio, target, at_most=True)
-    print(f"load average {load()}")
+    files_and_reading_back(tsc)
+    verdicts()
 
 
 if __name__ == "__main__":

@@ -90,20 +90,95 @@ double json_double(const Json &object, std::string_view key, std::string_view wh
     fail(ErrorKind::Format, what, ": member '", key, "': expected a number, got ", value.dump());
 }
 
-Json parse_json(std::string_view text, std::string_view what) {
-    std::string member;  // the last member name read, which a bad number is reported under
-    const auto watch = [&](int depth, Json::parse_event_t event, Json &parsed) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            static_cast<std::size_t>(depth) >= kMaxJsonNesting) {
-            fail(ErrorKind::Format, what, ": the JSON nests deeper than the limit of ",
+namespace {
+
+// Builds the document as the library's plain DOM parser does (its parser with a callback scans
+// every array for discarded elements each time an element ends: quadratic in an array's
+// length), checking the nesting and showing each value to `watch` on the way.
+class WatchedParser {
+  public:
+    WatchedParser(Json &result, std::string_view what, const JsonWatch &watch)
+        : dom_(result), what_(what), watch_(watch) {}
+
+    bool null() {
+        return scalar([&] { return dom_.null(); });
+    }
+    bool boolean(bool v) {
+        return scalar([&] { return dom_.boolean(v); });
+    }
+    bool number_integer(Json::number_integer_t v) {
+        return scalar([&] { return dom_.number_integer(v); });
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        return scalar([&] { return dom_.number_unsigned(v); });
+    }
+    bool number_float(Json::number_float_t v, const Json::string_t &text) {
+        return scalar([&] { return dom_.number_float(v, text); });
+    }
+    bool string(Json::string_t &v) {
+        return scalar([&] { return dom_.string(v); });
+    }
+    bool binary(Json::binary_t &v) {
+        return scalar([&] { return dom_.binary(v); });
+    }
+    bool start_object(std::size_t n) {
+        open();
+        return dom_.start_object(n);
+    }
+    bool start_array(std::size_t n) {
+        open();
+        return dom_.start_array(n);
+    }
+    bool key(Json::string_t &k) {
+        member_ = k;
+        members_.back() = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        members_.pop_back();
+        return dom_.end_object();
+    }
+    bool end_array() {
+        members_.pop_back();
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string &token, const Exception &e) {
+        return dom_.parse_error(at, token, e);
+    }
+
+    // The last member name read, which a bad number is reported under.
+    const std::string &member() const { return member_; }
+
+  private:
+    template <class Add>
+    bool scalar(Add add) {
+        if (watch_) watch_(members_.size(), members_);
+        return add();
+    }
+    void open() {
+        if (members_.size() >= kMaxJsonNesting)
+            fail(ErrorKind::Format, what_, ": the JSON nests deeper than the limit of ",
                  kMaxJsonNesting, " levels");
-        }
-        if (event == Json::parse_event_t::key) member = parsed.get<std::string>();
-        return true;
-    };
+        if (watch_) watch_(members_.size(), members_);
+        members_.emplace_back();
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::string_view what_;
+    const JsonWatch &watch_;
+    std::vector<std::string> members_;
+    std::string member_;
+};
+
+}  // namespace
+
+Json parse_json(std::string_view text, std::string_view what, const JsonWatch &watch) {
+    Json result;
+    WatchedParser parser(result, what, watch);
     try {
-        return Json::parse(text.begin(), text.end(), watch);
+        Json::sax_parse(text.begin(), text.end(), &parser);
+        return result;
     } catch (const Json::parse_error &e) {
         fail(ErrorKind::Format, what, ": not a valid JSON text (at byte ", e.byte, ")");
     } catch (const Json::out_of_range &e) {
@@ -113,6 +188,7 @@ Json parse_json(std::string_view text, std::string_view what) {
         const std::string number = open == std::string::npos
                                        ? message
                                        : message.substr(open + 1, message.size() - open - 2);
+        const std::string &member = parser.member();
         fail(ErrorKind::Format, what, member.empty() ? std::string() : ": member '" + member + "'",
              ": the number ", number, " is beyond the range of a double");
     } catch (const Json::exception &e) {

@@ -55,6 +55,23 @@ inline double duration(long long first_tick, long long last_tick) {
     return static_cast<double>(static_cast<__int128>(last_tick) - first_tick);
 }
 
+// Which found patterns an answer keeps: every one for a frequent miner; for a discriminatory
+// one, those whose lift over the counted sequences reaches `min_lift` (NaN never does). The
+// growth applies it as it finds patterns, so that only kept ones are recorded and bounded.
+struct Keeping {
+    bool by_lift = false;
+    double min_lift = 0;
+    long long left = 0, right = 0;  // the sequences on each side
+
+    bool operator()(long long matched, long long right_matched) const {
+        return !by_lift || lift(matched, left, right_matched, right) >= min_lift;
+    }
+    // Whether a kept pattern's lift is finite, so that a higher minLift can leave it out.
+    bool finite_lift(long long right_matched) const {
+        return by_lift && coverage(right_matched, right) > 0.0;
+    }
+};
+
 // A found pattern: in how many sequences it matched (on the mined side, and on the side only
 // counted), and its matches' durations on the mined side.
 template <class Shape>

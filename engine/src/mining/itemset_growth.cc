@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "answer_bound.h"
 #include "common_bits.h"
@@ -101,7 +102,7 @@ class Vertical {
     // Records firsts' member `a` and every frequent set that extends it by later members,
     // depth first in the order of the members. The path is kept on a stack of levels, not
     // of calls, so a set of thousands of items needs no deep call stack.
-    void grow(const Level &firsts, std::size_t a, AnswerBound &bound,
+    void grow(const Level &firsts, std::size_t a, const Keeping &keeps, AnswerBound &bound,
               std::vector<FoundItemSet> &found) const {
         std::deque<Level> levels;  // levels[d]: the extensions of the path's first d + 1 sets
         std::size_t depth = 0;
@@ -109,13 +110,13 @@ class Vertical {
         auto visit = [&](const Level &cls, std::size_t k) {
             check_cancelled();  // once per set: a candidate costs less than reading the clock
             prefix.push_back(cls.items[k]);
-            found.push_back({data_.values(prefix), cls.matched[k], cls.right[k],
-                             durations(prefix, cls.matched[k], starts(cls, k))});
+            if (keeps(cls.matched[k], cls.right[k]))
+                found.push_back({data_.values(prefix), cls.matched[k], cls.right[k],
+                                 durations(prefix, cls.matched[k], starts(cls, k))});
             if (levels.size() == depth) levels.emplace_back();
             Level &next = levels[depth];
             extend(cls, k, next);
-            bound.add(static_cast<long long>(next.size()),
-                      static_cast<long long>(prefix.size()) + 1);
+            count(next, keeps, static_cast<long long>(prefix.size()) + 1, bound);
             if (next.size() > 0) {
                 ++depth;
             } else {
@@ -132,6 +133,15 @@ class Vertical {
                 prefix.pop_back();
             }
         }
+    }
+
+    // Counts the sets of `level`, of `items` items each, against the bound.
+    static void count(const Level &level, const Keeping &keeps, long long items,
+                      AnswerBound &bound) {
+        count_found(
+            level.size(),
+            [&](std::size_t k) { return std::pair(level.matched[k], level.right[k]); }, keeps,
+            items, bound);
     }
 
     std::size_t words() const { return words_; }
@@ -268,12 +278,12 @@ class Vertical {
 
 std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, std::size_t mined,
                                         double min_support, long long max_duration,
-                                        unsigned threads) {
+                                        const Keeping &keeps, unsigned threads) {
     const Vertical vertical(data, mined, min_support, max_duration);
     const Level firsts = vertical.firsts();
     AnswerBound bound(support_can_rise(min_support, mined),
                       vertical.windows_join() ? "a shorter maxDuration" : nullptr);
-    bound.add(static_cast<long long>(firsts.size()), 1);
+    Vertical::count(firsts, keeps, 1, bound);
     // Left to choose, threads are used only on enough work (about one AND of two bit sets per
     // pair of first items): below that, starting and awaiting them costs more on a busy
     // machine.
@@ -282,7 +292,7 @@ std::vector<FoundItemSet> grow_itemsets(const EncodedSequences &data, std::size_
     auto parts = Workers(small && threads == 0 ? 1 : threads)
                      .map<std::vector<FoundItemSet>>(firsts.size(), [&](std::size_t a) {
                          std::vector<FoundItemSet> out;
-                         vertical.grow(firsts, a, bound, out);
+                         vertical.grow(firsts, a, keeps, bound, out);
                          return out;
                      });
     std::vector<FoundItemSet> found;

@@ -37,15 +37,20 @@ EncodedSequences both_sides(const Sequences &left, const Sequences &right, unsig
     return EncodedSequences(both, threads);
 }
 
-// The model of the patterns found on `left` sequences: every one, for a frequent model; for a
-// discriminatory one, those whose lift over the `right` sequences reaches the minimum. Ids
-// follow the found order, whatever the number of threads.
+// What a discriminatory miner keeps of the patterns frequent on `left` sequences.
+Keeping by_lift(double min_lift, std::size_t left, std::size_t right) {
+    return {true, min_lift, static_cast<long long>(left), static_cast<long long>(right)};
+}
+
+// The model of the patterns found on `left` sequences (counted on `right` ones for a
+// discriminatory model). Ids follow the found order, whatever the number of threads.
 template <class Statistics, class Shape>
 typename MinedModel<Mined<Shape, Statistics>>::Ptr model_of(std::vector<Found<Shape>> found,
                                                             std::size_t left, std::size_t right,
                                                             const MiningSettings &settings) {
     using Pattern = Mined<Shape, Statistics>;
     std::vector<typename Pattern::Ptr> patterns;
+    patterns.reserve(found.size());
     for (auto &f : found) {
         std::shared_ptr<Statistics> stats;
         if constexpr (std::is_same_v<Statistics, FrequentStatistics>) {
@@ -55,7 +60,6 @@ typename MinedModel<Mined<Shape, Statistics>>::Ptr model_of(std::vector<Found<Sh
             stats =
                 std::make_shared<Statistics>(static_cast<long long>(left), f.matched,
                                              static_cast<long long>(right), f.right, f.durations);
-            if (!(stats->lift() >= settings.min_lift)) continue;
         }
         patterns.push_back(std::make_shared<Pattern>(std::move(f.shape), std::move(stats),
                                                      static_cast<long long>(patterns.size())));
@@ -89,7 +93,7 @@ FrequentItemSetModel::Ptr mine_frequent_itemsets(const EncodedSequences &sequenc
     const std::size_t n = sequences.sequences();
     return mining("frequent item sets", n, [&] {
         return model_of<FrequentStatistics>(
-            grow_itemsets(sequences, n, min_support, max_duration, threads), n, 0,
+            grow_itemsets(sequences, n, min_support, max_duration, Keeping{}, threads), n, 0,
             {min_support, max_duration, 0, 0});
     });
 }
@@ -106,7 +110,7 @@ DiscriminatoryItemSetModel::Ptr mine_discriminatory_itemsets(const Sequences &le
     return mining("discriminatory item sets", left.size(), [&] {
         return model_of<DiscriminatoryStatistics>(
             grow_itemsets(both_sides(left, right, threads), left.size(), min_support, max_duration,
-                          threads),
+                          by_lift(min_lift, left.size(), right.size()), threads),
             left.size(), right.size(), {min_support, max_duration, 0, min_lift});
     });
 }
@@ -118,7 +122,7 @@ FrequentSequenceModel::Ptr mine_frequent_sequences(const Sequences &sequences, d
     return mining("frequent sub-sequences", sequences.size(), [&] {
         return model_of<FrequentStatistics>(
             grow_sequences(EncodedSequences(sequences, threads), sequences.size(), min_support,
-                           max_length, threads),
+                           max_length, Keeping{}, threads),
             sequences.size(), 0, {min_support, 0, max_length, 0});
     });
 }
@@ -135,7 +139,7 @@ DiscriminatorySequenceModel::Ptr mine_discriminatory_sequences(const Sequences &
     return mining("discriminatory sub-sequences", left.size(), [&] {
         return model_of<DiscriminatoryStatistics>(
             grow_sequences(both_sides(left, right, threads), left.size(), min_support, max_length,
-                           threads),
+                           by_lift(min_lift, left.size(), right.size()), threads),
             left.size(), right.size(), {min_support, 0, max_length, min_lift});
     });
 }

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "answer_bound.h"
 #include "tse/collections/value_json.h"
 #include "tse/core/error.h"
 #include "tse/core/json_io.h"
@@ -165,12 +166,31 @@ void read_shape(const Json &j, const std::string &what, ItemSetSequence::Ptr &ou
     out = std::make_shared<ItemSetSequence>(std::move(itemsets));
 }
 
+// Counts the patterns of a model text and their items as the text is parsed, and refuses a
+// text past the miners' bound before it is read whole. A pattern's items sit at `item_depth`
+// (in an item set, or in the item sets of a sequence).
+JsonWatch answer_bound_watch(std::size_t item_depth, const std::string &what) {
+    auto patterns = std::make_shared<long long>(0), items = std::make_shared<long long>(0);
+    return [=](std::size_t depth, const std::vector<std::string> &members) {
+        if (depth < 2 || members[0] != "patterns") return;
+        if (depth == 2) {
+            ++*patterns;
+        } else if (depth == item_depth && members[2] == "items") {
+            ++*items;
+        } else {
+            return;
+        }
+        if (*patterns > AnswerBound::kPatterns || *items > AnswerBound::kItems)
+            fail(ErrorKind::Format, what, ": the file holds ", answer_bound_text());
+    };
+}
+
 template <class Pattern>
 typename MinedModel<Pattern>::Ptr read(std::string_view text) {
     using K = FileKind<Pattern>;
-    const Json doc = parse_json(text, K::kTag);
-    check_format(doc, K::kTag, 1);
     const std::string what = K::kTag;
+    const Json doc = parse_json(text, K::kTag, answer_bound_watch(K::kSequences ? 5 : 4, what));
+    check_format(doc, K::kTag, 1);
     MiningSettings s;
     s.min_support = json_double(doc, "min_support", what);
     if (K::kSequences) {
@@ -182,6 +202,7 @@ typename MinedModel<Pattern>::Ptr read(std::string_view text) {
     const Json &patterns = json_member(doc, "patterns", what);
     if (!patterns.is_array()) fail(ErrorKind::Format, what, ": 'patterns' must be an array");
     std::vector<typename Pattern::Ptr> read_patterns;
+    read_patterns.reserve(patterns.size());
     std::set<long long> ids;
     for (const Json &p : patterns) {
         if (!p.is_object()) fail(ErrorKind::Format, what, ": a pattern must be an object");

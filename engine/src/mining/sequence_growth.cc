@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "answer_bound.h"
 #include "tse/core/cancel.h"
@@ -133,20 +134,21 @@ class Growth {
     // Records `pattern` (of one item) and every frequent pattern that extends it, depth first
     // in the order of the extensions. The path is kept on a stack of levels, not of calls, so
     // long patterns need no deep call stack.
-    void grow(std::vector<Ids> &pattern, const Projection &entries, Scratch &w, AnswerBound &bound,
-              std::vector<FoundSequence> &found) const {
+    void grow(std::vector<Ids> &pattern, const Projection &entries, Scratch &w,
+              const Keeping &keeps, AnswerBound &bound, std::vector<FoundSequence> &found) const {
         struct Level {
             std::vector<Extension> extensions;
             std::size_t next = 0;  // the next extension to grow
         };
         std::vector<Level> levels;  // levels[d]: the extensions of a pattern of d + 1 items
         auto visit = [&](const Projection &of) {
-            found.push_back(record(pattern, of));
+            const auto [matched, right] = sides(of);
+            if (keeps(matched, right)) found.push_back(record(pattern, of));
             const auto length = static_cast<long long>(levels.size()) + 1;
             if (length >= max_length_) return;
             check_cancelled();
             std::vector<Extension> next = extend(pattern, of, w);
-            bound.add(static_cast<long long>(next.size()), length + 1);
+            count(next, keeps, length + 1, bound);
             if (!next.empty()) levels.push_back({std::move(next), 0});
         };
         visit(entries);
@@ -165,6 +167,14 @@ class Growth {
             enter(pattern, x);
             visit(x.entries);
         }
+    }
+
+    // Counts the extensions, of `items` items each, against the bound.
+    void count(const std::vector<Extension> &extensions, const Keeping &keeps, long long items,
+               AnswerBound &bound) const {
+        count_found(
+            extensions.size(), [&](std::size_t i) { return sides(extensions[i].entries); }, keeps,
+            items, bound);
     }
 
     static void enter(std::vector<Ids> &pattern, const Extension &x) {
@@ -227,6 +237,14 @@ class Growth {
         w.stamp = stamp;
     }
 
+    // How many of the entries' sequences are mined, and how many only counted.
+    std::pair<long long, long long> sides(const Projection &entries) const {
+        const auto mined_end = std::partition_point(
+            entries.begin(), entries.end(), [&](const Entry &e) { return e.sequence < mined_; });
+        const auto matched = static_cast<long long>(mined_end - entries.begin());
+        return {matched, static_cast<long long>(entries.size()) - matched};
+    }
+
     // The pattern with its support on both sides and its durations on the mined side.
     FoundSequence record(const std::vector<Ids> &pattern, const Projection &entries) const {
         std::vector<ItemSet> itemsets;
@@ -255,7 +273,7 @@ class Growth {
 
 std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, std::size_t mined,
                                           double min_support, long long max_length,
-                                          unsigned threads) {
+                                          const Keeping &keeps, unsigned threads) {
     // Projection entries hold sequence numbers and positions in 32 bits.
     if (data.sequences() > UINT32_MAX)
         fail(ErrorKind::IllegalArgument, "mining: ", data.sequences(), " sequences exceed the ",
@@ -274,7 +292,7 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, std::siz
     std::vector<Extension> firsts = growth.extend(root, all, *scratch);
     pool.give(std::move(scratch));
     AnswerBound bound(support_can_rise(min_support, mined), "a shorter maxLength");
-    bound.add(static_cast<long long>(firsts.size()), 1);
+    growth.count(firsts, keeps, 1, bound);
     Projection().swap(all);
     // Each first item's subtree is mined on its own; joined in item order, the answer is the
     // same for any number of threads.
@@ -283,7 +301,7 @@ std::vector<FoundSequence> grow_sequences(const EncodedSequences &data, std::siz
             auto w = pool.take();
             std::vector<Ids> pattern = {{firsts[i].item}};
             std::vector<FoundSequence> out;
-            growth.grow(pattern, firsts[i].entries, *w, bound, out);
+            growth.grow(pattern, firsts[i].entries, *w, keeps, bound, out);
             pool.give(std::move(w));
             Projection().swap(firsts[i].entries);
             return out;

@@ -69,12 +69,18 @@ DiscriminatoryStatistics::DiscriminatoryStatistics(long long size_left, long lon
     check_counts(size_right, matched_right, "right");
 }
 
-double DiscriminatoryStatistics::lift() const {
-    const double left = coverage_left(), right = coverage_right();
+double lift(long long matched_left, long long size_left, long long matched_right,
+            long long size_right) {
+    const double left = coverage(matched_left, size_left);
+    const double right = coverage(matched_right, size_right);
     if (right == 0.0)
         return left == 0.0 ? std::numeric_limits<double>::quiet_NaN()
                            : std::numeric_limits<double>::infinity();
     return left / right;
+}
+
+double DiscriminatoryStatistics::lift() const {
+    return mining::lift(matched_left_, size_left_, matched_right_, size_right_);
 }
 
 std::string DiscriminatoryStatistics::text() const {

@@ -73,9 +73,10 @@ TEST(AnswerBound, StopsTheMinersWithAnErrorNamingOnlyTheSettingsThatCanShrinkThe
         // Every sequence is already asked for, and no window joins observations.
         {"item sets, one observation", [&](unsigned t) { mine_frequent_itemsets(wide, 1.0, 5, t); },
          "no setting can shrink it further, only a smaller input"},
+        // Every lift is 1: a higher minLift keeps none.
         {"discriminatory item sets",
          [&](unsigned t) { mine_discriminatory_itemsets(wide, wide, 1.0, 0, 0.0, t); },
-         "no setting can shrink it further, only a smaller input"},
+         "a higher minLift" + shrinks},
         {"item sets, joined windows", [&](unsigned t) { mine_frequent_itemsets(split, 1.0, 1, t); },
          "a shorter maxDuration" + shrinks},
         {"item sets, windows apart", [&](unsigned t) { mine_frequent_itemsets(split, 1.0, 0, t); },
@@ -95,7 +96,7 @@ TEST(AnswerBound, StopsTheMinersWithAnErrorNamingOnlyTheSettingsThatCanShrinkThe
          "a higher minSupport or a shorter maxLength" + shrinks},
         {"discriminatory sequences",
          [&](unsigned t) { mine_discriminatory_sequences(wide, wide, 1.0, 2, 0.0, t); },
-         "a shorter maxLength" + shrinks},
+         "a higher minLift or a shorter maxLength" + shrinks},
     };
     const std::string bound =
         "mining: the answer would hold more than 500000 patterns or 5000000 items over all "

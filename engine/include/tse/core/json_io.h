@@ -1,6 +1,8 @@
 // engine/include/tse/core/json_io.h
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -31,10 +33,16 @@ double json_double(const Json &object, std::string_view key, std::string_view wh
 // that copy, compare and print JSON.
 constexpr std::size_t kMaxJsonNesting = 4 * kMaxNesting;
 
-// Parses a whole text as JSON; a malformed one, one nested deeper than kMaxJsonNesting or one
-// with a number beyond the double range throws a Format error naming `what` (and the member
-// that holds the number).
-Json parse_json(std::string_view text, std::string_view what);
+// Sees each value as the parser reaches it, before the document is whole, so that a reader can
+// refuse a document too large for it early: `depth` is 0 for the document itself, and
+// members[d] is the name of the member being read in the object open at depth d ("" for an
+// array).
+using JsonWatch = std::function<void(std::size_t depth, const std::vector<std::string> &members)>;
+
+// Parses a whole text as JSON in time linear in its length; a malformed one, one nested deeper
+// than kMaxJsonNesting or one with a number beyond the double range throws a Format error
+// naming `what` (and the member that holds the number).
+Json parse_json(std::string_view text, std::string_view what, const JsonWatch &watch = {});
 
 // Checks {"format": tag, "version": v} with 1 <= v <= max_version; returns v.
 int check_format(const Json &document, std::string_view tag, int max_version);

@@ -16,8 +16,10 @@ struct EncodedPart;
 // Every miner works on `threads` threads (0: one per hardware thread where the input is large
 // enough to pay for them); its answer does not depend on their number. An answer that would
 // hold more than 500,000 patterns, or 5,000,000 items over all its patterns, stops the miner
-// with an engine error naming the settings that can still shrink it; running out of memory
-// stops it with an OutOfMemory error naming the answer it was building.
+// with an engine error naming the settings that can still shrink it; a discriminatory miner
+// counts only the patterns it keeps there, and stops past 5,000,000 frequent patterns searched.
+// Running out of memory stops a miner with an OutOfMemory error naming the answer it was
+// building.
 
 // Item sets found within `max_duration` ticks (the item-set matcher's rule) in at least
 // `min_support` (a share in (0, 1]) of the sequences, by intersecting the items' sets of

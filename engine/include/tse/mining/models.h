@@ -72,8 +72,9 @@ using DiscriminatorySequenceModel = MinedModel<DiscriminatorySubSequence>;
 
 // Model files: {"format": "tse.fis-model" | "tse.dis-model" | "tse.fss-model" |
 // "tse.dss-model", "version": 1, the settings, "patterns": [{"id", "items" (an item set, or a
-// list of item sets), "statistics"}]}. Readers refuse another tag, a newer version and any
-// malformed or inconsistent content with an engine error.
+// list of item sets), "statistics"}]}. Readers take time linear in the text, and refuse another
+// tag, a newer version, more patterns or items than a miner answers (refused while the text is
+// parsed) and any malformed or inconsistent content with an engine error.
 std::string model_text(const FrequentItemSetModel &model);
 std::string model_text(const DiscriminatoryItemSetModel &model);
 std::string model_text(const FrequentSequenceModel &model);

@@ -33,6 +33,11 @@ class DurationStatistics final : public Object {
 // matched / size, 0 for no sequences.
 double coverage(long long matched, long long size);
 
+// coverage on the left / coverage on the right: +inf when only the right one is 0, NaN when
+// both are.
+double lift(long long matched_left, long long size_left, long long matched_right,
+            long long size_right);
+
 // The statistics of a frequent pattern: its sequences, matches and coverage (its support).
 class FrequentStatistics final : public Object {
   public:

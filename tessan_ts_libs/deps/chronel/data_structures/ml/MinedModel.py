@@ -1,5 +1,6 @@
 """What the four mining models share: their context, engine model, settings and file."""
 
+import gc
 from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
@@ -38,6 +39,11 @@ class MinedModel:
         """``wrap`` of each engine pattern, in order. Reading an answer back is part of the
         miners' bound; should memory still run out, in the engine or in the interpreter, the
         error names the answer."""
+        # The wrappers make no reference cycles, yet each one made counts towards the cyclic
+        # collector's next pass, and its full passes walk every object alive: over a large
+        # answer they took about as long as the reading itself.
+        collecting = gc.isenabled()
+        gc.disable()
         try:
             return [wrap(j) for j in j_patterns]
         except MemoryError:
@@ -45,6 +51,9 @@ class MinedModel:
         except EngineError as e:
             if e.kind != "OutOfMemory":
                 raise
+        finally:
+            if collecting:
+                gc.enable()
         message = f"out of memory while reading the {len(j_patterns)} patterns of a {type(self).__name__} into Python"
         error = EngineError(f"OutOfMemory: {message}")
         error.kind, error.engine_message = "OutOfMemory", message

@@ -55,14 +55,14 @@ def test_answers_past_the_bound_stop_naming_only_the_settings_that_can_shrink_th
         ("sequences.frequent(sequences.multi_series([wide, wide]), 1.0, 2).sequences", "a shorter maxLength"),
         (
             "sequences.discriminatory(*[sequences.multi_series([wide, wide, halves])] * 2, 0.5, 2, 0.0).sequences",
-            "a higher minSupport or a shorter maxLength",
+            "a higher minSupport, a higher minLift or a shorter maxLength",
         ),
         # Windows of one observation each, whatever maxDuration.
         ("items.frequent(items.multi_series([wide, wide]), 1.0, 2).item_sets", None),
         ("items.frequent(items.multi_series([halves, halves]), 1.0, 1).item_sets", "a shorter maxDuration"),
         (
             "items.discriminatory(*[items.multi_series([wide, wide, halves])] * 2, 0.6, 1, 0.0).item_sets",
-            "a higher minSupport or a shorter maxDuration",
+            "a higher minSupport, a higher minLift or a shorter maxDuration",
         ),
     ]
     lines = run_capped(
@@ -76,6 +76,45 @@ def test_answers_past_the_bound_stop_naming_only_the_settings_that_can_shrink_th
     for line, (answer, remedy) in zip(lines, cases, strict=True):
         ending = f"{remedy} shrinks it" if remedy else "no setting can shrink it further, only a smaller input"
         assert line == f"IllegalArgument: {BOUND}, the most a miner answers; {ending}", answer
+
+
+def test_a_discriminatory_miner_bounds_the_patterns_it_keeps_and_the_search_apart():
+    # One transaction (or sequence) of distinct items against itself: 2^n - 1 frequent patterns,
+    # each of lift 1. A minLift above 1 keeps none; at 1 it keeps them all.
+    cases = [
+        ("items", 20, 1.5, "answer 0"),
+        ("sequences", 20, 1.5, "answer 0"),
+        ("items", 20, 1.0, f"IllegalArgument: {BOUND}, the most a miner answers; a higher minLift shrinks it"),
+        (
+            "sequences",
+            20,
+            1.0,
+            f"IllegalArgument: {BOUND}, the most a miner answers; a higher minLift or a shorter maxLength shrinks it",
+        ),
+        # 2^23 - 1 frequent item sets, none kept: the search stops, and no minLift shortens it.
+        (
+            "items",
+            23,
+            1.5,
+            "IllegalArgument: mining: more than 5000000 patterns are frequent, the most a miner searches "
+            "for the ones it keeps; no setting can shrink it further, only a smaller input",
+        ),
+    ]
+    lines = run_capped(
+        f"""
+        def mine(kind, n, min_lift):
+            if kind == "items":
+                one = items.multi_series([[list(range(n))]])
+                return items.discriminatory(one, one, 1.0, 0, min_lift).item_sets
+            one = sequences.multi_series([list(range(n))])
+            return sequences.discriminatory(one, one, 1.0, n, min_lift).sequences
+
+        cap({ROAD_MB})
+        for kind, n, min_lift in {[case[:3] for case in cases]!r}:
+            print(outcome(lambda: len(mine(kind, n, min_lift))))
+        """
+    )
+    assert lines == [case[3] for case in cases]
 
 
 def test_an_answer_at_the_bound_is_read_back_within_the_road_it_states():

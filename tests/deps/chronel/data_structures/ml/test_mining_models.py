@@ -1,6 +1,7 @@
 """Miners against brute force, statistics against hand-computed values, and the model files
 through their loaders."""
 
+import gc
 import math
 import os
 import subprocess
@@ -25,6 +26,7 @@ from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStati
     BexmoraStatistics,
 )
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tests._isolated import run_python
 
 from . import mining_reference as ref
 
@@ -312,3 +314,90 @@ def test_a_transaction_of_thousands_of_items_stops_at_the_answer_bound_in_bounde
     assert "more than 500000 patterns or 5000000 items over all patterns" in run.stdout
     # Every sequence asked for, windows of one observation: no setting can shrink it.
     assert "no setting can shrink it further, only a smaller input" in run.stdout
+
+
+# What a loader of each tag is called as in a child interpreter.
+_LOADERS = {
+    "tse.fis-model": "Fessorin",
+    "tse.dis-model": "Dessamon",
+    "tse.fss-model": "CrebbolinModel",
+    "tse.dss-model": "Desqualin",
+}
+
+
+def _empty_patterns(n):
+    return "[" + ",".join(["{}"] * n) + "]"
+
+
+def _item_sets(*sizes):
+    """One pattern whose items are item sets of these sizes."""
+    return '[{"items":[' + ",".join("[" + ",".join(["0"] * n) + "]" for n in sizes) + "]}]"
+
+
+@pytest.mark.parametrize(
+    "tag, patterns, refused",
+    [
+        # Four times the bound: counted while the text is parsed and refused at the first
+        # pattern past it, the patterns' content never reached; an array exactly at the bound
+        # is read on to its content.
+        ("tse.fis-model", (_empty_patterns, 2_000_000), True),
+        ("tse.dis-model", (_empty_patterns, 500_000), False),
+        # Items over all patterns, counted over every item set of a sequence.
+        ("tse.fss-model", (_item_sets, 2_500_000, 2_500_001), True),
+        ("tse.dss-model", (_item_sets, 5_000_000), False),
+    ],
+    ids=["patterns past", "patterns at", "items past", "items at"],
+)
+def test_a_model_file_past_the_miners_bound_is_refused_in_time_linear_in_its_size(tmp_path, tag, patterns, refused):
+    text, *sizes = patterns
+    path = tmp_path / "big.json"
+    settings = '"min_support":1.0,"max_duration":0,"max_length":1,"min_lift":1.0'
+    path.write_text(f'{{"format":"{tag}","version":1,{settings},"patterns":{text(*sizes)}}}')
+    module = "itemset_mining" if tag in ("tse.fis-model", "tse.dis-model") else "sequence_mining"
+    # The timeout guards a reading that grows faster than the file: read whole in time
+    # quadratic in its patterns, the file four times the bound takes half an hour.
+    run = run_python(
+        textwrap.dedent(
+            f"""
+            from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
+            from tessan_ts_libs.deps.chronel.data_structures.ml.{module} import {_LOADERS[tag]}
+            from tessan_ts_libs.deps.chronel.exceptions import EngineError
+            try:
+                {_LOADERS[tag]}.Factory(get_or_create()).load({str(path)!r})
+            except EngineError as e:
+                print(e)
+            """
+        ),
+        timeout=120,
+    )
+    assert run.returncode == 0, run.stderr[-2000:]
+    bound = (
+        f"{tag}: the file holds more than 500000 patterns or 5000000 items over all patterns, the most a miner answers"
+    )
+    if refused:
+        assert run.stdout.strip() == f"Format: {bound}"
+    else:
+        assert "member 'id'" in run.stdout and bound not in run.stdout
+
+
+@pytest.mark.parametrize("collecting", [True, False])
+def test_reading_an_answer_back_leaves_the_cyclic_collector_off_the_whole_heap(ctx, collecting):
+    # 2^16 - 1 sub-sequences of one sequence of distinct items: hundreds of thousands of
+    # wrappers, enough to start full passes of the collector, each over every object alive.
+    factory = SSMFactory.Factory(ctx)
+    model = factory.frequent(factory.multi_series([list(range(16))]), 1.0, 16)
+    full_passes = []
+
+    def count(phase, info):
+        if phase == "start" and info["generation"] == 2:
+            full_passes.append(info)
+
+    (gc.enable if collecting else gc.disable)()
+    gc.callbacks.append(count)
+    try:
+        assert len(model.sequences) == 2**16 - 1
+        assert gc.isenabled() == collecting  # the caller's setting is back
+    finally:
+        gc.callbacks.remove(count)
+        gc.enable()
+    assert full_passes == []

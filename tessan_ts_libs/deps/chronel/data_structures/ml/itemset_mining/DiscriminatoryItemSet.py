@@ -13,7 +13,7 @@ class DiscriminatoryItemSet:
 
     def __init__(self, j_dis):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis
-        self._item_set = list(j_dis.itemSet())
+        self._item_set = j_dis.itemSet()[:]  # a new list, in one engine call
         self._statistics = Tarnequil(j_dis.statistics())
 
     @property

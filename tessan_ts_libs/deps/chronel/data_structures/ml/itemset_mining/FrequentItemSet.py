@@ -13,7 +13,7 @@ class FrequentItemSet:
 
     def __init__(self, j_fis):
         self._j_fis: _engine.FrequentItemSet = j_fis
-        self._item_set = list(j_fis.itemSet())
+        self._item_set = j_fis.itemSet()[:]  # a new list, in one engine call
         self._statistics = FrequentStatistics(j_fis.statistics())
 
     @property
