@@ -17,7 +17,6 @@ using collections::Windows;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInfinity = std::numeric_limits<double>::infinity();
 const double kLargest = std::numeric_limits<double>::max();
 
 // A running sum that keeps what rounding drops from it (Neumaier's compensation).
@@ -61,27 +60,25 @@ class Scale {
     // is scaled up, so that both factors are doubles.
     void fit(std::size_t n, double largest) {
         if (suits(n, largest)) return;
-        set(sums_hold(n, largest, squares) ? 0 : std::max(numeric::scale_exponent(largest), -1022));
+        const int exponent =
+            sums_hold(n, largest, squares) ? 0 : std::max(numeric::scale_exponent(largest), -1022);
+        down_ = std::ldexp(1.0, -exponent);
+        up_ = std::ldexp(1.0, exponent);
     }
-    void plain() { set(0); }
+    void plain() { down_ = up_ = 1.0; }
     double down() const { return down_; }  // 2^-exponent
     double up() const { return up_; }      // 2^exponent
 
   private:
-    void set(int exponent) {
-        down_ = std::ldexp(1.0, -exponent);
-        up_ = std::ldexp(1.0, exponent);
-    }
-
     double down_ = 1.0, up_ = 1.0;
 };
 
 // What a window holds of the sums: its finite values' count and largest magnitude (unscaled),
-// the sums of their scaled distances from a shift (and of the squares of those), and its
-// infinities of each sign, which the sums leave out.
+// the sums of their scaled distances from a shift (and of the squares of those), and the plain
+// sum of its infinities, which those leave out: 0 without any, NaN with both signs.
 struct WindowSums {
-    std::size_t finite = 0, rising = 0, falling = 0;  // rising: +inf, falling: -inf
-    double largest = 0.0, sum = 0.0, squares = 0.0;
+    std::size_t finite = 0;
+    double largest = 0.0, sum = 0.0, squares = 0.0, infinities = 0.0;
 };
 
 // The sums of a window [lo, hi) of a column, kept without ever taking a value away, so that
@@ -123,9 +120,9 @@ class MomentWindow {
 
     WindowSums sums() const {
         const WindowSums f = lo_ < mid_ ? front_[lo_ - first_] : WindowSums{};
-        return {f.finite + back_.finite,   f.rising + back_.rising,
-                f.falling + back_.falling, std::max(f.largest, back_.largest),
-                f.sum + back_.sum.value(), f.squares + back_.squares.value()};
+        return {f.finite + back_.finite, std::max(f.largest, back_.largest),
+                f.sum + back_.sum.value(), f.squares + back_.squares.value(),
+                f.infinities + back_.infinities};
     }
 
   private:
@@ -138,20 +135,21 @@ class MomentWindow {
     }
 
     struct Running {
-        std::size_t finite = 0, rising = 0, falling = 0;
-        double largest = 0.0;
+        std::size_t finite = 0;
+        double largest = 0.0, infinities = 0.0;
         CompensatedSum sum, squares;
-        // A missing value adds nothing and an infinity only its count, without a branch.
+        // A missing value adds nothing, without a branch; an infinity, rare, only to its own
+        // sum.
         void add(double v, double down, double shift) {
             const double m = std::fabs(v);
-            const bool here = m <= kLargest, infinite = m == kInfinity;
+            const bool here = m <= kLargest;  // false against NaN too
             finite += here;
-            rising += infinite & (v > 0);
-            falling += infinite & (v < 0);
-            largest = here && m > largest ? m : largest;
+            // An infinity counts too: a window holding one is answered by `infinities`.
+            largest = std::max(largest, m);  // false against NaN: kept
             const double d = here ? v * down - shift : 0.0;
             sum.add(d);
             if (keep_squares) squares.add(d * d);
+            if (m > kLargest) infinities += v;
         }
     };
 
@@ -184,8 +182,8 @@ class MomentWindow {
         Running suffix;
         for (std::size_t i = hi_; i-- > from;) {
             suffix.add(x_[i], scale_.down(), shift_);
-            front_[i - from] = {suffix.finite,  suffix.rising,      suffix.falling,
-                                suffix.largest, suffix.sum.value(), suffix.squares.value()};
+            front_[i - from] = {suffix.finite, suffix.largest, suffix.sum.value(),
+                                suffix.squares.value(), suffix.infinities};
         }
         first_ = lo_ = from;
         mid_ = hi_;
@@ -251,15 +249,13 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
         window.move_to(s.from, s.to);
         WindowSums sums = window.sums();
         const double n = static_cast<double>(sums.finite);
-        if (sums.finite + sums.rising + sums.falling <= (deviation ? 1u : 0u)) {
-            out[i] = kNaN;
+        if (sums.infinities != 0.0) {
+            // An infinity's distance from the mean is NaN.
+            out[i] = deviation ? kNaN : sums.infinities;
             continue;
         }
-        if (sums.rising + sums.falling > 0) {
-            // inf - inf, and an infinity's distance from the mean, are NaN.
-            out[i] = deviation || (sums.rising && sums.falling) ? kNaN
-                     : sums.rising                              ? kInfinity
-                                                                : -kInfinity;
+        if (sums.finite <= (deviation ? 1u : 0u)) {
+            out[i] = kNaN;
             continue;
         }
         // A window of zeros suits any scale; otherwise the sums start afresh at a scale that
