@@ -144,7 +144,7 @@ class MomentWindow {
             const double m = std::fabs(v);
             const bool here = m <= kLargest;  // false against NaN too
             finite += here;
-            // An infinity counts too: a window holding one is answered by `infinities`.
+            // An infinity counts too: a window holding one is answered before its scale is.
             largest = std::max(largest, m);  // false against NaN: kept
             const double d = here ? v * down - shift : 0.0;
             sum.add(d);
@@ -160,10 +160,8 @@ class MomentWindow {
     void rebuild(std::size_t from, std::size_t to, std::size_t n) {
         double largest = from < hi_ ? back_.largest : 0.0;
         if (from < mid_) largest = std::max(largest, front_[from - first_].largest);
-        for (std::size_t i = std::max(from, hi_); i < to; ++i) {
-            const double m = std::fabs(x_[i]);
-            largest = m <= kLargest && m > largest ? m : largest;
-        }
+        for (std::size_t i = std::max(from, hi_); i < to; ++i)
+            largest = std::max(largest, std::fabs(x_[i]));
         scale_.fit(n, largest);
         start(from, to);
     }
@@ -239,7 +237,7 @@ using FromScratch = std::function<double(std::size_t)>;
 // Windows [first, end) of one base of doubles `x`, by the moments. The sums are kept at a scale
 // that suits the window (they start afresh at one that does when it no longer does), so they
 // neither overflow nor underflow. They leave infinities out: a window holding one answers what
-// the plain reducer makes of it, from their counts.
+// the plain reducer makes of it, from their own sum.
 template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
