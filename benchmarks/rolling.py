@@ -7,11 +7,14 @@ same windows, whose values must equal the engine's (and sampled windows NumPy's)
 
 - sliding windows ``segment(100, 1)``: average and standard deviation against
   ``rolling(100)``, target at most 2 times pandas' time;
-- tumbling windows ``segment(100, 100)``: average and max against ``rolling(100, step=100)``
-  (which computes only those windows), target at most 1 times pandas' time.
+- tumbling windows ``segment(100, 100)``: average, sum and max against ``rolling(100, step=100)``
+  (which computes only those windows), target at most 1 times pandas' time. NumPy's
+  ``reshape(-1, 100)`` reduced along its rows, which reads each value once and keeps no state, is
+  timed in the same turns and printed beside them as the floor.
 
-Each figure is the best of five runs per side, taken in turns; pandas' version is printed beside
-its figure (the project pins 1.5.3; later versions time differently).
+Each figure is the best of five runs per side, taken in turns; the verdicts name the pandas they
+are judged against (the project pins 1.5.3; later versions time differently, 2.x faster at
+tumbling windows).
 
 A second table times sliding standard deviations (of a wandering level) and sums (of zero-mean
 noise) over 200,000 points with windows of 5,000 and 10,000 on the same values times 1, 1e-150,
@@ -19,8 +22,16 @@ noise) over 200,000 points with windows of 5,000 and 10,000 on the same values t
 times the time at scale 1, each the best of three runs with the scales taken in turns. The
 answers must be the ones at scale 1 times the scale, up to what rounding the scaled values
 moves them.
+
+A third table times sliding sums, averages and standard deviations over 200,000 points with
+windows of 10,000 holding an infinity (or a NaN) every 2,500 values, against the same values
+without them: target at most 2 times, each the best of three runs taken in turns.
+
+``--tumbling`` times only the tumbling windows, which every engine version reduces, to set one
+version's figures beside another's on the same CPU (``taskset -c N``).
 """
 
+import argparse
 import os
 from functools import partial
 
@@ -48,11 +59,20 @@ SCALED_REDUCERS = [
     ("sum", reducers.sum, lambda rng: rng.normal(size=SCALED_N)),
 ]
 
+SPECIAL_N, SPECIAL_WINDOW, SPECIAL_EVERY = 200_000, 10_000, 2_500
+# (name, reducer, its answer with an infinity in the window, NumPy's over the present values)
+SPECIAL_REDUCERS = [
+    ("sum", reducers.sum, np.inf, np.nansum),
+    ("average", reducers.average, np.inf, np.nanmean),
+    ("standard deviation", reducers.standard_deviation, np.nan, partial(np.nanstd, ddof=1)),
+]
+
 CASES = [
     # (name, step, reducer, pandas statistic, target); the step is also pandas' step
     ("sliding segment(100, 1) average", 1, reducers.average, "mean", 2.0),
     ("sliding segment(100, 1) standard deviation", 1, reducers.standard_deviation, "std", 2.0),
     ("tumbling segment(100, 100) average", WINDOW, reducers.average, "mean", 1.0),
+    ("tumbling segment(100, 100) sum", WINDOW, reducers.sum, "sum", 1.0),
     ("tumbling segment(100, 100) max", WINDOW, reducers.max, "max", 1.0),
 ]
 
@@ -104,7 +124,41 @@ def at_scales(tsc, rng):
     return verdicts
 
 
+def with_specials(tsc, rng):
+    """Times sliding reductions whose windows hold an infinity or a NaN; the verdicts, against none."""
+    print(
+        f"\n{SPECIAL_N:,} points, sliding windows of {SPECIAL_WINDOW:,} with an infinity or a NaN "
+        f"every {SPECIAL_EVERY:,} values"
+    )
+    values = rng.normal(size=SPECIAL_N)
+    specials = {"none": values}
+    for name, special in (("NaN", np.nan), ("inf", np.inf)):
+        specials[name] = values.copy()
+        specials[name][::SPECIAL_EVERY] = special
+    verdicts = []
+    for name, reducer, with_infinity, present in SPECIAL_REDUCERS:
+        runs = [
+            partial(engine_rolling, tsc, engine_series(tsc, v), 1, reducer, SPECIAL_WINDOW) for v in specials.values()
+        ]
+        timings = dict(zip(specials, in_turns(runs, SCALED_REPEATS)))
+        # Every window holds an infinity, or NaN left out of its sums.
+        np.testing.assert_array_equal(timings["inf"][1], np.full(SPECIAL_N - SPECIAL_WINDOW + 1, with_infinity))
+        sample = np.arange(0, SPECIAL_N - SPECIAL_WINDOW + 1, 997)
+        exact = [present(specials["NaN"][i : i + SPECIAL_WINDOW]) for i in sample]
+        np.testing.assert_allclose(timings["NaN"][1][sample], exact, rtol=1e-9, atol=1e-12)
+        seconds_without = timings["none"][0]
+        for special, (seconds, _) in timings.items():
+            ratio = seconds / seconds_without
+            print(f"{name:18s} {special:4s} engine {seconds:8.4f} s   ratio {ratio:6.2f}")
+            if special != "none":
+                verdicts.append((f"{name} window {SPECIAL_WINDOW} with {special} / without", ratio, 2.0))
+    return verdicts
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tumbling", action="store_true", help="time only the tumbling windows")
+    tumbling_only = parser.parse_args().tumbling
     tsc = get_or_create()
     rng = np.random.default_rng(7)
     values = 1000.0 + np.cumsum(rng.normal(size=N))
@@ -112,17 +166,21 @@ def main():
     # pandas' windows with a step end at multiples of it: one value in front makes them end
     # where the engine's tumbling windows do.
     frames = {1: pd.Series(values), WINDOW: pd.Series(np.concatenate([[np.nan], values]))}
+    rows = values.reshape(-1, WINDOW)
     print(f"{N:,} points, windows of {WINDOW}; load average {os.getloadavg()[0]:.1f} " f"on {os.cpu_count()} cores")
     verdicts = []
     for name, step, reducer, statistic, target in CASES:
-        (engine_s, got), (peer_s, expected) = in_turns(
-            [
-                partial(engine_rolling, tsc, series, step, reducer),
-                lambda step=step, statistic=statistic: getattr(
-                    frames[step].rolling(WINDOW, step=step), statistic
-                )().to_numpy(),
-            ]
-        )
+        if tumbling_only and step != WINDOW:
+            continue
+        runs = [
+            partial(engine_rolling, tsc, series, step, reducer),
+            lambda step=step, statistic=statistic: getattr(
+                frames[step].rolling(WINDOW, step=step), statistic
+            )().to_numpy(),
+        ]
+        if step == WINDOW:
+            runs.append(lambda statistic=statistic: getattr(rows, statistic)(axis=1))
+        (engine_s, got), (peer_s, expected), *floor = in_turns(runs)
         expected = expected[WINDOW - 1 :] if step == 1 else expected[1:]
         assert len(got) == len(expected), (len(got), len(expected))
         # pandas' online rolling variance drifts by about 1e-8; sampled windows reduced by
@@ -130,16 +188,21 @@ def main():
         np.testing.assert_allclose(got, expected, rtol=1e-6)
         sample = np.arange(0, len(got), 997)
         exact = [
-            getattr(np, {"mean": "mean", "std": "std", "max": "max"}[statistic])(
-                values[i * step : i * step + WINDOW], **({"ddof": 1} if statistic == "std" else {})
-            )
+            getattr(np, statistic)(values[i * step : i * step + WINDOW], **({"ddof": 1} if statistic == "std" else {}))
             for i in sample
         ]
         np.testing.assert_allclose(got[sample], exact, rtol=1e-12)
         ratio = engine_s / peer_s
-        print(f"{name:46s} engine {engine_s:8.4f} s   pandas {pd.__version__} {peer_s:8.4f} s   ratio {ratio:6.2f}")
+        line = f"{name:46s} engine {engine_s:8.4f} s   pandas {pd.__version__} {peer_s:8.4f} s   ratio {ratio:6.2f}"
+        if floor:
+            ((floor_s, floor_got),) = floor
+            np.testing.assert_allclose(got, floor_got, rtol=1e-12)
+            line += f"   numpy reshape floor {floor_s:8.4f} s   engine / floor {engine_s / floor_s:6.2f}"
+        print(line)
         verdicts.append((f"{name} engine / pandas {pd.__version__}", ratio, target))
-    verdicts += at_scales(tsc, rng)
+    if not tumbling_only:
+        verdicts += at_scales(tsc, rng)
+        verdicts += with_specials(tsc, rng)
     for name, ratio, target in verdicts:
         report(name, ratio, target, at_most=True)
 

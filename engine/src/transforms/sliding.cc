@@ -17,6 +17,7 @@ using collections::Windows;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kLargest = std::numeric_limits<double>::max();
 
 // A running sum that keeps what rounding drops from it (Neumaier's compensation).
 struct CompensatedSum {
@@ -64,6 +65,7 @@ class Scale {
         down_ = std::ldexp(1.0, -exponent);
         up_ = std::ldexp(1.0, exponent);
     }
+    void plain() { down_ = up_ = 1.0; }
     double down() const { return down_; }  // 2^-exponent
     double up() const { return up_; }      // 2^exponent
 
@@ -71,11 +73,12 @@ class Scale {
     double down_ = 1.0, up_ = 1.0;
 };
 
-// What a window holds of the sums: its present values' count and largest magnitude (unscaled),
-// and the sums of their scaled distances from a shift (and of the squares of those).
+// What a window holds of the sums: its finite values' count and largest magnitude (unscaled),
+// the sums of their scaled distances from a shift (and of the squares of those), and the plain
+// sum of its infinities, which those leave out: 0 without any, NaN with both signs.
 struct WindowSums {
-    std::size_t present = 0;
-    double largest = 0.0, sum = 0.0, squares = 0.0;
+    std::size_t finite = 0;
+    double largest = 0.0, sum = 0.0, squares = 0.0, infinities = 0.0;
 };
 
 // The sums of a window [lo, hi) of a column, kept without ever taking a value away, so that
@@ -90,37 +93,63 @@ class MomentWindow {
 
     void move_to(std::size_t from, std::size_t to) {
         if (from < lo_ || to < hi_ || from > hi_) lo_ = hi_ = mid_ = from;  // a jump
-        if (from > mid_ || from == hi_) rebuild(from, to, to - from);
-        Running back = back_;  // a local the compiler need not write back after each value
-        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down(), shift_);
-        back_ = back;
-        lo_ = from, hi_ = to;
+        if (from == hi_) {
+            // Nothing kept: plain sums, which suit the window wherever they hold (each window
+            // is checked), spare a pass for its largest value.
+            scale_.plain();
+            start(from, to);
+        } else if (from > mid_) {
+            rebuild(from, to, to - from);
+        }
+        enter(to);
+        lo_ = from;
     }
-    // Starts afresh from the present window, of `present` values, at a scale that suits it,
-    // shifted by its mean when squares are kept.
-    void restart(std::size_t present) { rebuild(lo_, hi_, present); }
+    // Starts afresh from the present window, of `finite` finite values, at a scale that suits
+    // it, shifted by its mean when squares are kept. A window that has all entered since the
+    // sums began enters again, so that its sums are made alike at every scale.
+    void restart(std::size_t finite) {
+        if (lo_ < mid_) return rebuild(lo_, hi_, finite);
+        const std::size_t to = hi_;
+        scale_.fit(finite, back_.largest);
+        hi_ = lo_;
+        start(lo_, to);
+        enter(to);
+    }
 
     const Scale<keep_squares> &scale() const { return scale_; }
 
     WindowSums sums() const {
         const WindowSums f = lo_ < mid_ ? front_[lo_ - first_] : WindowSums{};
-        return {f.present + back_.present, std::max(f.largest, back_.largest),
-                f.sum + back_.sum.value(), f.squares + back_.squares.value()};
+        return {f.finite + back_.finite, std::max(f.largest, back_.largest),
+                f.sum + back_.sum.value(), f.squares + back_.squares.value(),
+                f.infinities + back_.infinities};
     }
 
   private:
+    // The values up to `to` enter the sums.
+    void enter(std::size_t to) {
+        Running back = back_;  // a local the compiler need not write back after each value
+        for (std::size_t i = hi_; i < to; ++i) back.add(x_[i], scale_.down(), shift_);
+        back_ = back;
+        hi_ = to;
+    }
+
     struct Running {
-        std::size_t present = 0;
-        double largest = 0.0;
+        std::size_t finite = 0;
+        double largest = 0.0, infinities = 0.0;
         CompensatedSum sum, squares;
-        // A missing value adds nothing, without a branch.
+        // A missing value adds nothing, without a branch; an infinity, rare, only to its own
+        // sum.
         void add(double v, double down, double shift) {
-            const bool here = v == v;
-            present += here;
-            largest = std::max(largest, std::fabs(v));  // false against NaN: kept
+            const double m = std::fabs(v);
+            const bool here = m <= kLargest;  // false against NaN too
+            finite += here;
+            // An infinity counts too: a window holding one is answered before its scale is.
+            largest = std::max(largest, m);  // false against NaN: kept
             const double d = here ? v * down - shift : 0.0;
             sum.add(d);
             if (keep_squares) squares.add(d * d);
+            if (m > kLargest) infinities += v;
         }
     };
 
@@ -134,6 +163,12 @@ class MomentWindow {
         for (std::size_t i = std::max(from, hi_); i < to; ++i)
             largest = std::max(largest, std::fabs(x_[i]));
         scale_.fit(n, largest);
+        start(from, to);
+    }
+
+    // [from, hi) moves in front at the present scale and the sums start anew; the shift is the
+    // mean of the finite values of [from, to), the window about to be read.
+    void start(std::size_t from, std::size_t to) {
         if (keep_squares) {
             CompensatedSum total;
             std::size_t finite = 0;
@@ -145,8 +180,8 @@ class MomentWindow {
         Running suffix;
         for (std::size_t i = hi_; i-- > from;) {
             suffix.add(x_[i], scale_.down(), shift_);
-            front_[i - from] = {suffix.present, suffix.largest, suffix.sum.value(),
-                                suffix.squares.value()};
+            front_[i - from] = {suffix.finite, suffix.largest, suffix.sum.value(),
+                                suffix.squares.value(), suffix.infinities};
         }
         first_ = lo_ = from;
         mid_ = hi_;
@@ -201,8 +236,8 @@ using FromScratch = std::function<double(std::size_t)>;
 
 // Windows [first, end) of one base of doubles `x`, by the moments. The sums are kept at a scale
 // that suits the window (they start afresh at one that does when it no longer does), so they
-// neither overflow nor underflow; a window with an infinity among its values is reduced from
-// scratch, so that it gets exactly what the plain reducer makes of it.
+// neither overflow nor underflow. They leave infinities out: a window holding one answers what
+// the plain reducer makes of it, from their own sum.
 template <bool deviation>
 void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t first,
                    std::size_t end, const FromScratch &from_scratch, std::vector<double> &out) {
@@ -211,20 +246,20 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
         const Windows::Span &s = w.span(i);
         window.move_to(s.from, s.to);
         WindowSums sums = window.sums();
-        const double n = static_cast<double>(sums.present);
-        if (sums.present <= (deviation ? 1u : 0u)) {
+        const double n = static_cast<double>(sums.finite);
+        if (sums.infinities != 0.0) {
+            // An infinity's distance from the mean is NaN.
+            out[i] = deviation ? kNaN : sums.infinities;
+            continue;
+        }
+        if (sums.finite <= (deviation ? 1u : 0u)) {
             out[i] = kNaN;
             continue;
         }
-        // A window of zeros suits any scale.
-        if (sums.largest != 0.0 && !window.scale().suits(sums.present, sums.largest)) {
-            // An infinity among the values; otherwise the sums start afresh at a scale that
-            // suits the window, where they hold whatever its finite values.
-            if (std::isinf(sums.largest)) {
-                out[i] = from_scratch(i);
-                continue;
-            }
-            window.restart(sums.present);
+        // A window of zeros suits any scale; otherwise the sums start afresh at a scale that
+        // suits the window, where they hold whatever its values.
+        if (sums.largest != 0.0 && !window.scale().suits(sums.finite, sums.largest)) {
+            window.restart(sums.finite);
             sums = window.sums();
         }
         if (!deviation) {
@@ -238,7 +273,7 @@ void slide_moments(Slide kind, const double *x, const Windows &w, std::size_t fi
             };
             double m2 = about_mean(sums);
             if (std::isnan(m2)) {
-                window.restart(sums.present);
+                window.restart(sums.finite);
                 m2 = about_mean(window.sums());
             }
             out[i] =

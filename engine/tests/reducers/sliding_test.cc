@@ -2,6 +2,8 @@
 // each window from scratch gives: missing values, infinities, constant runs, large levels,
 // values near the ends of the double range, ties and gaps in ticks, windows across the blocks a
 // stream hands on.
+#include "tse/transforms/sliding.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,6 +100,14 @@ void expect_close(double fused, double plain, double scale, const std::string &w
     EXPECT_NEAR(fused, plain, 1e-12 * std::max(scale, std::fabs(plain)) + 1e-300) << where;
 }
 
+// A window's largest finite |x|, times its size for a sum.
+double scale_of(const ObservationCollection &window, bool sum) {
+    double largest = 0.0;
+    for (double v : window.values().doubles())
+        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+    return sum ? largest * static_cast<double>(window.size()) : largest;
+}
+
 struct Cut {
     bool by_time;
     long long window, step;
@@ -135,11 +145,7 @@ void expect_fused_as_from_scratch(const ObservationCollection::Ptr &series, cons
                     EXPECT_EQ(got, plain) << where << " window " << i;
                     continue;
                 }
-                double largest = 0.0;
-                for (double v : window->values().doubles())
-                    if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
-                const double scale = r.scaled ? largest * window->size() : largest;
-                expect_close(got.as_double(), plain.as_double(), scale,
+                expect_close(got.as_double(), plain.as_double(), scale_of(*window, r.scaled),
                              where + " window " + std::to_string(i));
             }
         }
@@ -276,6 +282,48 @@ TEST(SlidingReducers, SumsThatHoldAWindowAreItsPlainSumsWhateverCameBefore) {
                     std::dynamic_pointer_cast<ObservationCollection>(windows->value(i).as_handle());
                 EXPECT_EQ(fused->value(i).as_double(), reducer->reduce(*window).as_double())
                     << "window " << i << " of a sequence of " << x.size();
+            }
+        }
+    }
+}
+
+// Windows holding infinities of either sign, or both, keep to the running sums: the plain
+// reducer behind a sliding one is never called on a column of doubles, yet its answers come.
+TEST(SlidingReducers, WindowsHoldingInfinitiesAreNotReducedFromScratch) {
+    std::vector<double> x(600);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 150 == 7 ? kInf : i % 150 == 100 ? -kInf : i % 11 == 5 ? kNaN : wave(i);
+    const Data d{"infinities", x.size(), [&x](std::size_t i) { return x[i]; }, plain_tick};
+    const auto series = series_of(d);
+    struct Kind {
+        const char *name;
+        transforms::Slide slide;
+        std::shared_ptr<collections::UnaryReducer> plain;
+    };
+    const std::vector<Kind> kinds = {
+        {"sum", transforms::Slide::Sum, reducers::math::sum()},
+        {"average", transforms::Slide::Average, reducers::math::average()},
+        {"standardDeviation", transforms::Slide::StandardDeviation,
+         reducers::math::standard_deviation()},
+    };
+    const std::vector<Cut> cuts = {{false, 50, 1}, {false, 50, 50}, {false, 120, 1}};
+    for (const Kind &k : kinds) {
+        int calls = 0;
+        const auto counted = std::make_shared<reducers::FunctionReducer>(
+            [&calls, &k](const ObservationCollection &c) { return ++calls, k.plain->reduce(c); });
+        const auto sliding = std::make_shared<transforms::SlidingReducer>(k.slide, counted);
+        for (const Cut &cut : cuts) {
+            const std::string where = std::string(k.name) + " " + std::to_string(cut.window) + "/" +
+                                      std::to_string(cut.step);
+            const auto windows = segments(series, cut.by_time, cut.window, cut.step);
+            const auto fused = transforms::each_segment(sliding)->apply(*windows);
+            EXPECT_EQ(calls, 0) << where;
+            for (std::size_t i = 0; i < windows->size(); ++i) {
+                const auto window =
+                    std::dynamic_pointer_cast<ObservationCollection>(windows->value(i).as_handle());
+                expect_close(fused->value(i).as_double(), k.plain->reduce(*window).as_double(),
+                             scale_of(*window, k.slide == transforms::Slide::Sum),
+                             where + " window " + std::to_string(i));
             }
         }
     }

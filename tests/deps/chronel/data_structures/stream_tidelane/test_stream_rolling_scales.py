@@ -24,12 +24,12 @@ NOISE = np.clip(_rng.normal(size=N), -3.5, 3.5)
 ULPS = np.ldexp(1.0 + _rng.integers(0, 5, N) * 2.0**-52, -479)
 
 
-def _sliding(values, make, window=WINDOW):
+def _sliding(values, make, window=WINDOW, step=1):
     tsc = get_or_create()
     timeseries = tsc._jvm.com.qelmar.dovrane.time_series.core.timeseries.TimeSeries
     series = timeseries.list(_engine.java_list(values.tolist()))
     reducer = make()
-    batches = Rivolet(tsc, series.toStream()).segment(window, 1)
+    batches = Rivolet(tsc, series.toStream()).segment(window, step)
     return np.concatenate([batch.transform(reducer).to_numpy()[1] for batch in batches])
 
 
@@ -54,14 +54,16 @@ CASES = [
 ]
 
 
+# Tumbling windows, each summed once, start from plain sums wherever they hold.
+@pytest.mark.parametrize("step", [1, WINDOW], ids=["sliding", "tumbling"])
 @pytest.mark.parametrize(
     "values, make, statistic, scale",
     [pytest.param(v, m, s, scale, id=f"{name}-x{scale:g}") for name, v, m, s, scales in CASES for scale in scales],
 )
-def test_sliding_reductions_are_exact_at_every_scale(values, make, statistic, scale):
+def test_sliding_reductions_are_exact_at_every_scale(values, make, statistic, scale, step):
     scaled = values * scale
-    got = _sliding(scaled, make)
-    exact = _exact(scaled, statistic)
+    got = _sliding(scaled, make, step=step)
+    exact = _exact(scaled, statistic)[::step]
     assert len(got) == len(exact)
     assert np.all(np.isfinite(got))
     if statistic == "variance":
@@ -71,7 +73,7 @@ def test_sliding_reductions_are_exact_at_every_scale(values, make, statistic, sc
     else:
         # Against the same statistic of the magnitudes: the sums of zero-mean noise cancel, and
         # a few roundings of that size are all the compensated sums may cost.
-        magnitude = _exact(np.abs(scaled), statistic)
+        magnitude = _exact(np.abs(scaled), statistic)[::step]
         errors = [abs(Fraction(g) - e) / m for g, e, m in zip(got.tolist(), exact, magnitude)]
         assert max(errors) <= 5e-16
 

@@ -301,6 +301,43 @@ def test_convolutions_of_huge_and_ordinary_values_are_exact(series, a, b, atol):
     np.testing.assert_allclose(actual, _exact_convolution(a, b), rtol=1e-12, atol=atol)
 
 
+def _noise(n, seed, at):
+    """n normal values, with the values of `at` ({position: value}) put in."""
+    x = np.random.default_rng(seed).normal(size=n)
+    x[list(at)] = list(at.values())
+    return x
+
+
+# Runs of infinities of both signs, a NaN and an infinity that meets a zero: more than a few
+# non-finite values in long columns.
+_MANY = {
+    **{i: math.inf for i in range(0, 60, 2)},
+    **{i: -math.inf for i in range(41, 101, 2)},
+    300: math.nan,
+    **{i: math.inf for i in range(450, 470, 2)},
+}
+
+
+# Each non-finite value reaches the outputs np.convolve's direct sums give it: +-inf, or NaN
+# where it meets a NaN, a zero or an infinity of the other sign; the rest stay finite.
+@pytest.mark.parametrize(
+    "a,b",
+    [
+        (_noise(100, 1, {5: math.inf}), _noise(100, 2, {})),
+        (_noise(100, 1, {5: math.inf, 60: -math.inf}), _noise(90, 2, {0: 0.0, 70: math.nan})),
+        (_noise(150, 3, {10: 1e300, 40: -math.inf}), _noise(120, 4, {7: math.inf})),
+        (_noise(600, 5, _MANY), _noise(100, 6, {10: 0.0})),
+        (_noise(300, 7, {i: math.inf for i in range(0, 140, 2)}), _noise(100, 8, {3: 0.0, 50: -math.inf})),
+    ],
+    ids=["one infinity", "both signs, zero and NaN", "beside a huge value", "many", "many on both sides"],
+)
+def test_convolutions_with_non_finite_values_follow_numpy(series, a, b):
+    expected = np.convolve(a, b)
+    assert np.isfinite(expected).any() and np.isinf(expected).any()
+    actual = list(series(a).reduce(series(b), reducers.convolve()))
+    np.testing.assert_allclose(actual, expected, rtol=1e-9, atol=1e-9)
+
+
 @pytest.mark.parametrize(
     "values,expected",
     [([1e308, -1e308], 0.0), ([1.7e308] * 3, 1.7e308), ([1.5e308, 1.5e308, -1.5e308], 5e307)],
