@@ -16,8 +16,9 @@ each the best of five runs, taken in turns.
   error a poll; the time a refusal costs must not grow with the backlog behind it. The ratio is
   the time per refusal draining 64,000 values / draining 8,000, in one run. Seconds to drain
   8k / 16k / 32k / 64k refused values on the shared 8-core machine, the queue: 8.4 / 30 / 132 /
-  483 before the fix (each poll built the map's arguments for the whole backlog), 0.24 / 0.53
-  / 1.1 / 3.2 after; the keyed queue: 4.9 / 13 / 73 / - before, 0.29 / 0.64 / 1.3 / 2.4 after.
+  483 before the fix (each poll built the map's arguments for the whole backlog), 0.22 / 0.44
+  / 0.87 / 1.8 after; the keyed queue: 4.9 / 13 / 73 / 137 before, 0.25 / 0.59 / 1.0 / 2.0
+  after.
 """
 
 import os
