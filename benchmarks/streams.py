@@ -11,6 +11,14 @@ Python generator pipeline doing the same work in one run.
 
 Ratios are the generator pipeline's time / the stream's time (above 1: the stream is faster),
 each the best of five runs, taken in turns.
+
+- refusals: a queue-fed stream (and a keyed one) whose map raises on every value reports one
+  error a poll; the time a refusal costs must not grow with the backlog behind it. The ratio is
+  the time per refusal draining 64,000 values / draining 8,000, in one run. Seconds to drain
+  8k / 16k / 32k / 64k refused values on the shared 8-core machine, the queue: 8.4 / 30 / 132 /
+  483 before the fix (each poll built the map's arguments for the whole backlog), 0.22 / 0.44
+  / 0.87 / 1.8 after; the keyed queue: 4.9 / 13 / 73 / 137 before, 0.25 / 0.59 / 1.0 / 2.0
+  after.
 """
 
 import os
@@ -27,6 +35,7 @@ from tessan_ts_libs.deps.chronel.data_structures.io.Brindora import Brindora
 from tessan_ts_libs.deps.chronel.data_structures.io.PullRivoletReader import PullRivoletReader
 from tessan_ts_libs.deps.chronel.data_structures.observations.Observation import Observation
 from tessan_ts_libs.deps.chronel.data_structures.stream_multi_tidelane.Fenwicket import Factory
+from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane import queue as stream_queue
 from tessan_ts_libs.deps.chronel.data_structures.stream_tidelane.Rivolet import Rivolet
 
 N = 500_000
@@ -208,6 +217,39 @@ def engine_side(tsc):
     row("engine-side segmentByTime -> sink", stream_s, python_s, N, 20)
 
 
+def refused(v):
+    raise ValueError("refused")
+
+
+def refusals(tsc):
+    """Seconds per refusal while draining backlogs of values a map refuses, one error a poll."""
+
+    def drain(n, keyed):
+        q = queue.Queue()
+        for t in range(n):
+            o = Observation(tsc, t, float(t))
+            q.put_nowait(("k", o) if keyed else o)
+        stream = (Factory(tsc).queue(q) if keyed else stream_queue(q)).map(refused)
+
+        def run():
+            for _ in range(n):
+                try:
+                    stream.poll(1)
+                except ValueError:
+                    continue
+                raise AssertionError("a refused value went through")
+
+        return timed(run)[1]
+
+    sizes = (8_000, 16_000, 32_000, 64_000)
+    for keyed in (False, True):
+        name = f"{'keyed ' if keyed else ''}queue, map refusing every value"
+        seconds = [drain(n, keyed) for n in sizes]
+        shown = " / ".join(f"{s:.2f}" for s in seconds)
+        print(f"{name:44s} {' / '.join(f'{n // 1000}k' for n in sizes)} values: {shown} s")
+        report(f"{name} (per refusal, 64k / 8k)", (seconds[-1] / sizes[-1]) / (seconds[0] / sizes[0]), 2, True)
+
+
 def resident_bytes():
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
@@ -245,6 +287,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         from_text_file(tsc, folder)
     engine_side(tsc)
+    refusals(tsc)
     if "--quick" not in sys.argv:
         memory()
 

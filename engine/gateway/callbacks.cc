@@ -190,22 +190,29 @@ std::string type_text(py::handle value) {
     return report_text(py::type::handle_of(value).attr("__name__"));
 }
 
-// "ValueError: no tick", or the type's name alone when the error says nothing.
-std::string raised_text(const py::error_already_set &e) {
-    const std::string said = report_text(e.value());
-    return type_text(e.value()) + (said.empty() ? "" : ": " + said);
-}
-
-// The text of `value` for a message, cut short (never inside a character): enough to tell what
-// it is. A value that cannot give one is named by its type.
-std::string shown(py::handle value, bool as_repr) {
+// `text` cut short (never inside a character): enough to tell what it is.
+std::string cut_short(std::string text) {
     constexpr std::size_t kLongest = 80;
-    std::string text = report_text(value, as_repr);
-    if (text.empty()) return "a " + type_text(value) + " that has no text";
     if (text.size() <= kLongest) return text;
     std::size_t cut = kLongest;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
+    text.resize(cut);
+    return text + "...";
+}
+
+// "ValueError: no tick", or the type's name alone when the error says nothing; what it says
+// is cut short, as an answer is.
+std::string raised_text(const py::error_already_set &e) {
+    const std::string said = cut_short(report_text(e.value()));
+    return type_text(e.value()) + (said.empty() ? "" : ": " + said);
+}
+
+// The text of `value` for a message, cut short. A value that cannot give one is named by its
+// type.
+std::string shown(py::handle value, bool as_repr) {
+    std::string text = report_text(value, as_repr);
+    if (text.empty()) return "a " + type_text(value) + " that has no text";
+    return cut_short(std::move(text));
 }
 
 // An answer the engine cannot hold, for a report: an int by its digits while they are few,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 
 namespace tse::collections {
@@ -81,19 +82,43 @@ Series::Ptr Series::from_list(const List &values, const std::shared_ptr<Function
     return of(ObservationCollection::sorted(std::move(ticks), std::move(column), trs), trs);
 }
 
+void Series::await_turn(std::unique_lock<std::mutex> &lock) const {
+    if (reading_ && reader_thread_ == std::this_thread::get_id()) {
+        fail(ErrorKind::IllegalState,
+             "TimeSeries: the series is being read by the call that asks for it (a reader or "
+             "timestamp function that reads its own series)");
+    }
+    // In slices, so that a wait for another thread's long read can be interrupted.
+    constexpr std::chrono::milliseconds kSlice{50};
+    while (reading_) {
+        if (read_done_.wait_for(lock, kSlice, [&] { return !reading_; })) break;
+        lock.unlock();
+        check_cancelled();
+        lock.lock();
+    }
+}
+
+void Series::start_reading() const {
+    reading_ = true;
+    reader_thread_ = std::this_thread::get_id();
+}
+
+void Series::end_reading() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = false;
+    reader_thread_ = std::thread::id();
+    read_done_.notify_all();
+}
+
 ObservationCollection::Ptr Series::take_live() const {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        read_done_.wait(lock, [&] { return !reading_; });
-        reading_ = true;
+        await_turn(lock);
+        start_reading();
     }
     struct Done {
         const Series &s;
-        ~Done() {
-            std::lock_guard<std::mutex> lock(s.mutex_);
-            s.reading_ = false;
-            s.read_done_.notify_all();
-        }
+        ~Done() { s.end_reading(); }
     } done{*this};
     return live_->take();
 }
@@ -103,10 +128,10 @@ ObservationCollection::Ptr Series::collect() const {
     std::shared_ptr<Reader> reader;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        read_done_.wait(lock, [&] { return !reading_; });
+        await_turn(lock);
         if (observations_) return observations_;
         reader = reader_;
-        reading_ = true;
+        start_reading();
     }
     ObservationCollection::Ptr read;
     try {
@@ -130,17 +155,16 @@ ObservationCollection::Ptr Series::collect() const {
         }
         read = ObservationCollection::sorted(std::move(ticks), std::move(values), trs_);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reading_ = false;
-        read_done_.notify_all();
+        end_reading();
         throw;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    observations_ = read;
-    reader_.reset();
-    reading_ = false;
-    read_done_.notify_all();
-    return observations_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        observations_ = read;
+        reader_.reset();
+    }
+    end_reading();
+    return read;
 }
 
 Series::Ptr Series::with_trs(std::shared_ptr<const TRS> trs) const {

@@ -19,16 +19,18 @@ void MessageSource::keep(std::vector<Message> &batch) {
     if (batch.empty()) return;
     std::size_t done = 0;
     LeftOut left_out;
+    // Noted before the messages are settled: a failure to settle them must not lose what
+    // they left out, as their repeats will not be counted again.
     try {
         cache_.add(batch, done, left_out);
     } catch (...) {
-        settle(batch, done);
         note(left_out);
+        settle(batch, done);
         batch.clear();
         throw;
     }
-    settle(batch, batch.size());
     note(left_out);
+    settle(batch, batch.size());
     batch.clear();
 }
 

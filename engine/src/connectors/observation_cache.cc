@@ -102,6 +102,11 @@ bool is_utf8(const std::string &text) {
     return true;
 }
 
+void IdCounts::remove(const std::string &id) {
+    const auto count = counts_.find(id);
+    if (--count->second == 0) counts_.erase(count);
+}
+
 ObservationCache::ObservationCache(long long capacity, std::shared_ptr<Function> to_tick)
     : capacity_(static_cast<std::size_t>(capacity)), to_tick_(std::move(to_tick)) {}
 
@@ -110,8 +115,7 @@ void ObservationCache::keep(long long tick, Value value, const std::string &id) 
         ticks_.pop_front();
         values_.pop_front();
         if (!ids_.empty() && ids_.front().first == arrivals_ - capacity_) {
-            const auto count = id_counts_.find(ids_.front().second);
-            if (--count->second == 0) id_counts_.erase(count);
+            kept_ids_.remove(ids_.front().second);
             ids_.pop_front();
         }
     }
@@ -119,14 +123,28 @@ void ObservationCache::keep(long long tick, Value value, const std::string &id) 
     values_.push_back(std::move(value));
     if (!id.empty()) {
         ids_.emplace_back(arrivals_, id);
-        ++id_counts_[id];
+        kept_ids_.add(id);
     }
     ++arrivals_;
     snapshot_.reset();
 }
 
 bool ObservationCache::is_kept_repeat(const Message &m) const {
-    return m.repeat && !m.id.empty() && id_counts_.count(m.id) != 0;
+    return m.repeat && !m.id.empty() && kept_ids_.contains(m.id);
+}
+
+bool ObservationCache::is_refused_repeat(const Message &m) const {
+    return m.repeat && !m.id.empty() && refused_ids_.contains(m.id);
+}
+
+void ObservationCache::remember_refused(const Message &m) {
+    if (m.id.empty()) return;
+    if (refused_.size() == capacity_) {
+        refused_ids_.remove(refused_.front());
+        refused_.pop_front();
+    }
+    refused_.push_back(m.id);
+    refused_ids_.add(m.id);
 }
 
 void ObservationCache::add(const std::vector<Message> &batch, std::size_t &done,
@@ -140,6 +158,8 @@ void ObservationCache::add(const std::vector<Message> &batch, std::size_t &done,
     for (const Message &m : batch) {
         if (is_kept_repeat(m)) {
             repeats.push_back(&m);
+        } else if (is_refused_repeat(m)) {
+            continue;
         } else if (!is_utf8(m.payload)) {
             refused.push_back({&m, ErrorKind::Format, "the message ", " is not UTF-8 text"});
         } else if (!to_tick_ && !m.stamp_fault.empty()) {
@@ -158,8 +178,11 @@ void ObservationCache::add(const std::vector<Message> &batch, std::size_t &done,
         std::stable_sort(refused.begin(), refused.end(), [](const Refusal &a, const Refusal &b) {
             return std::less<const Message *>()(a.message, b.message);
         });
-        for (Refusal &r : refused)
-            if (dealt_with(r.message)) left_out.refused.push_back(std::move(r));
+        for (Refusal &r : refused) {
+            if (!dealt_with(r.message)) continue;
+            remember_refused(*r.message);
+            left_out.refused.push_back(std::move(r));
+        }
     };
     if (!to_tick_) {
         for (std::size_t i = 0; i < good.size(); ++i)

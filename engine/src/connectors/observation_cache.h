@@ -49,6 +49,17 @@ struct LeftOut {
     std::size_t repeats = 0;
 };
 
+// How many of a set of messages carry each id.
+class IdCounts {
+  public:
+    void add(const std::string &id) { ++counts_[id]; }
+    void remove(const std::string &id);
+    bool contains(const std::string &id) const { return counts_.count(id) != 0; }
+
+  private:
+    std::unordered_map<std::string, int> counts_;
+};
+
 // Turns messages into observations and keeps the latest `capacity` of them by arrival.
 class ObservationCache {
   public:
@@ -60,7 +71,8 @@ class ObservationCache {
     // timestamp beyond the ticks, a tick function's answer that is not a 64-bit integer, an
     // error the function raised) is left out and added to `left_out`, and so is the count of
     // repeats whose id is among the kept observations', which are dropped; a failure leaves in
-    // `left_out` what the messages dealt with left out.
+    // `left_out` what the messages dealt with left out. A repeat of a message left out (by its
+    // id) was counted already: it is dropped and not counted again.
     void add(const std::vector<Message> &batch, std::size_t &done, LeftOut &left_out);
 
     // Everything kept, in tick order (ties in arrival order).
@@ -69,6 +81,8 @@ class ObservationCache {
   private:
     void keep(long long tick, Value value, const std::string &id);
     bool is_kept_repeat(const Message &m) const;
+    bool is_refused_repeat(const Message &m) const;
+    void remember_refused(const Message &m);
 
     std::size_t capacity_;
     std::shared_ptr<Function> to_tick_;
@@ -77,7 +91,10 @@ class ObservationCache {
     // The ids of the kept observations that have one, by arrival number, and their counts.
     unsigned long long arrivals_ = 0;
     std::deque<std::pair<unsigned long long, std::string>> ids_;
-    std::unordered_map<std::string, int> id_counts_;
+    IdCounts kept_ids_;
+    // The ids of the latest messages left out, as many as the cache holds observations.
+    std::deque<std::string> refused_;
+    IdCounts refused_ids_;
     collections::ObservationCollection::Ptr snapshot_;
 };
 

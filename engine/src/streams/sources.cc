@@ -122,28 +122,35 @@ class PullSource final : public Source {
   protected:
     void produce() override {
         if (ended()) return;
-        if (unparsed_.empty()) {
+        if (next_ == unparsed_.size()) {
             auto batch = reader_->poll();
             if (!batch) {
                 finish();
                 return;
             }
             unparsed_ = std::move(*batch);
+            next_ = 0;
         }
-        List elements;
-        elements.swap(unparsed_);
-        List parsed;
-        parsed.reserve(elements.size());
-        try {
-            reader_->parse_each(elements, parsed);
-        } catch (...) {
-            // The element that failed is dropped; the ones after it wait for the next pull.
-            unparsed_.assign(elements.begin() + std::min(elements.size(), parsed.size() + 1),
-                             elements.end());
+        Runs runs;
+        while (next_ < unparsed_.size()) {
+            const std::size_t n = runs.next(unparsed_.size() - next_);
+            const auto from = unparsed_.begin() + static_cast<std::ptrdiff_t>(next_);
+            const List elements(from, from + static_cast<std::ptrdiff_t>(n));
+            List parsed;
+            parsed.reserve(n);
+            try {
+                reader_->parse_each(elements, parsed);
+            } catch (...) {
+                // The element that failed is dropped; the ones after it wait for the next pull.
+                next_ += std::min(n, parsed.size() + 1);
+                take(parsed);
+                throw;
+            }
+            next_ += n;
             take(parsed);
-            throw;
         }
-        take(parsed);
+        List().swap(unparsed_);
+        next_ = 0;
         report_late();
     }
 
@@ -162,7 +169,8 @@ class PullSource final : public Source {
 
     std::shared_ptr<PullReader> reader_;
     bool keyed_;
-    List unparsed_;
+    List unparsed_;  // polled; those from `next_` on are not yet parsed
+    std::size_t next_ = 0;
 };
 
 // The engine queue a push reader fills.

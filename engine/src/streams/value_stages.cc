@@ -66,22 +66,27 @@ class MapNode final : public ItemNode {
         emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
-        if (pending.empty()) return;
-        std::vector<List> arguments;
-        arguments.reserve(pending.size());
-        for (const Item &item : pending)
-            arguments.push_back(with_key_ ? List{key_value(item.key), item.value}
-                                          : List{item.value});
-        std::vector<Value> answers;
-        answers.reserve(pending.size());
-        try {
-            f_->call_each(arguments, answers);
-        } catch (...) {
+        Runs runs;
+        while (!pending.empty()) {
+            const std::size_t n = runs.next(pending.size());
+            std::vector<List> arguments;
+            arguments.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Item &item = pending[i];
+                arguments.push_back(with_key_ ? List{key_value(item.key), item.value}
+                                              : List{item.value});
+            }
+            std::vector<Value> answers;
+            answers.reserve(n);
+            try {
+                f_->call_each(arguments, answers);
+            } catch (...) {
+                take_answered(pending, answers);
+                pending.pop_front();  // the one that failed
+                throw;
+            }
             take_answered(pending, answers);
-            pending.pop_front();  // the one that failed
-            throw;
         }
-        take_answered(pending, answers);
     }
 
   private:
@@ -143,26 +148,29 @@ class FilterNode final : public ItemNode {
         if ((*keep_)(item.value)) emit(std::move(item));
     }
     void accept_all(std::deque<Item> &pending) override {
-        if (pending.empty()) return;
-        std::vector<Value> values;
-        values.reserve(pending.size());
-        for (const Item &item : pending) values.push_back(item.value);
-        std::vector<char> kept;
-        kept.reserve(pending.size());
-        auto take = [&] {
-            for (char keep : kept) {
-                if (keep) emit(std::move(pending.front()));
-                pending.pop_front();
+        Runs runs;
+        while (!pending.empty()) {
+            const std::size_t n = runs.next(pending.size());
+            std::vector<Value> values;
+            values.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) values.push_back(pending[i].value);
+            std::vector<char> kept;
+            kept.reserve(n);
+            auto take = [&] {
+                for (char keep : kept) {
+                    if (keep) emit(std::move(pending.front()));
+                    pending.pop_front();
+                }
+            };
+            try {
+                keep_->test_each(values, kept);
+            } catch (...) {
+                take();
+                pending.pop_front();  // the one that failed
+                throw;
             }
-        };
-        try {
-            keep_->test_each(values, kept);
-        } catch (...) {
             take();
-            pending.pop_front();  // the one that failed
-            throw;
         }
-        take();
     }
 
   private:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "tse/collections/series.h"
 #include "tse/collections/statistics.h"
 #include "tse/collections/windows.h"
+#include "tse/core/cancel.h"
 #include "tse/core/error.h"
 #include "tse/core/workers.h"
 
@@ -223,6 +226,78 @@ TEST(Series, ThreadsCollectingAReaderSeriesShareOneRead) {
     auto sizes = Workers(4).map<std::size_t>(8, [&](std::size_t) { return s->collect()->size(); });
     EXPECT_EQ(sizes, std::vector<std::size_t>(8, 1));
     EXPECT_EQ(reader->reads.load(), 1);
+}
+
+// A live source whose `take` runs `during` first, on the reading thread.
+struct CallingSource final : LiveSource {
+    std::function<void()> during;
+    ObservationCollection::Ptr take() override {
+        if (during) during();
+        return ObservationCollection::empty();
+    }
+};
+
+TEST(Series, AReadThatAsksForItsOwnSeriesIsRefusedAtOnce) {
+    auto live_source = std::make_shared<CallingSource>();
+    auto live = Series::live(live_source);
+    live_source->during = [&] { live->size(); };
+    struct SelfReader final : Reader {
+        Series::Ptr own;
+        List read() override {
+            if (own) own->size();
+            return List{};
+        }
+    };
+    auto self_reader = std::make_shared<SelfReader>();
+    auto read = Series::from_reader(self_reader);
+    self_reader->own = read;
+    for (const Series::Ptr &s : {live, read}) {
+        try {
+            s->collect();
+            ADD_FAILURE() << "a read that reads its own series went through";
+        } catch (const EngineException &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::IllegalState);
+            EXPECT_NE(std::string(e.what()).find("being read by the call that asks"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // The refusal leaves the series readable.
+    live_source->during = nullptr;
+    EXPECT_EQ(live->size(), 0u);
+    self_reader->own = nullptr;
+    EXPECT_EQ(read->size(), 0u);
+}
+
+TEST(Series, AThreadWaitingForAnotherThreadsReadAnswersCancellation) {
+    std::promise<void> reading, release;
+    std::shared_future<void> released = release.get_future().share();
+    auto source = std::make_shared<CallingSource>();
+    source->during = [&reading, released, first = true]() mutable {
+        if (!first) return;
+        first = false;
+        reading.set_value();
+        released.wait();
+    };
+    auto s = Series::live(source);
+    std::thread reader([&] { s->size(); });
+    reading.get_future().wait();
+    // Polled only from inside the wait: its first poll ends it.
+    struct Interrupt final : CancellationHook {
+        int polls = 0;
+        void poll() override {
+            ++polls;
+            throw std::runtime_error("interrupted");
+        }
+    } hook;
+    {
+        CancellationScope scope(&hook, std::chrono::milliseconds(0));
+        EXPECT_THROW(s->size(), std::runtime_error);
+    }
+    EXPECT_EQ(hook.polls, 1);
+    release.set_value();
+    reader.join();
+    EXPECT_EQ(s->size(), 0u);
 }
 
 TEST(Statistics, DescribeCountsTiesAndGaps) {

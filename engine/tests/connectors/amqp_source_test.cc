@@ -119,9 +119,11 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
     // Last, as they end the server: acknowledgements on their way are lost with it, and every
     // message it kept comes again after the restart, marked redelivered. Gives the series that
     // read the durable queue's messages (payloads 0, 1, ...; `ids` their ids) with the server
-    // crashed part-way, and the number of messages ready once it is started again.
-    const auto crashed_mid_read = [&](const std::string &queue,
-                                      const std::vector<std::string> &ids) {
+    // crashed part-way, and the number of messages ready once it is started again. The tick
+    // function gives null for the payload `refused`, counting in `refusals` the times it does.
+    const auto crashed_mid_read = [&](const std::string &queue, const std::vector<std::string> &ids,
+                                      long long refused = -1,
+                                      std::shared_ptr<int> refusals = std::make_shared<int>()) {
         const int n = static_cast<int>(ids.size());
         std::vector<std::string> payloads;
         for (int i = 0; i < n; ++i) payloads.push_back(std::to_string(i));
@@ -133,10 +135,13 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         EXPECT_TRUE(server.sync()) << "the test AMQP server did not write its log";
         // The series reads on after this returns: the function owns what it uses.
         const auto crashed = std::make_shared<bool>(false);
-        auto f = std::make_shared<TickFunction>([&server, n, crashed](const Value &v) {
-            if (v.as_long() == n / 2 && !*crashed) *crashed = server.crash();
-            return v;
-        });
+        auto f = std::make_shared<TickFunction>(
+            [&server, n, crashed, refused, refusals](const Value &v) {
+                if (v.as_long() == n / 2 && !*crashed) *crashed = server.crash();
+                if (v.as_long() != refused) return v;
+                ++*refusals;
+                return Value();
+            });
         auto s = quevo_series(host, queue, 10 * n, f);
         expect_failure([&] { s->collect(); }, ErrorKind::IO, {host});
         EXPECT_TRUE(*crashed);
@@ -163,6 +168,33 @@ TEST(AmqpSource, ReadsTheQueuesOfALocalServer) {
         expect_failure([&] { s->collect(); }, ErrorKind::IO,
                        {": " + std::to_string(redelivered) + " redelivered messages are dropped"});
         EXPECT_GE(static_cast<long long>(s->size()) + redelivered, n);
+    }
+    {
+        SCOPED_TRACE("a message left out before a crash is named once after it");
+        // Too few to fill a batch: none is acknowledged before the crash, all come again.
+        constexpr int n = 20;
+        std::vector<std::string> ids;
+        for (int i = 0; i < n; ++i) ids.push_back("e" + std::to_string(i));
+        const auto refusals = std::make_shared<int>(0);
+        const auto [s, redelivered] = crashed_mid_read("e", ids, /*refused=*/5, refusals);
+        ASSERT_EQ(redelivered, n);
+        try {
+            s->collect();
+            ADD_FAILURE() << "the message left out is not named";
+        } catch (const EngineException &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::IllegalArgument) << e.what();
+            const std::string text = e.what();
+            EXPECT_NE(text.find("gave null for the message with delivery tag 6, not an integer; "
+                                "it is left out; 19 redelivered messages are dropped"),
+                      std::string::npos)
+                << text;
+        }
+        // Its copy is known by its id: it is not refused, and counted, a second time.
+        EXPECT_EQ(*refusals, 1);
+        Pairs expected;
+        for (int i = 0; i < n; ++i)
+            if (i != 5) expected.emplace_back(i, Value(i));
+        EXPECT_EQ(pairs(*s->collect()), expected);
     }
 }
 

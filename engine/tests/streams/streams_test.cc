@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -209,6 +210,99 @@ TEST(StreamStages, RefuseBadSizesWhenBuilt) {
         [&] { retime_node(in, nullptr, nullptr); },
     };
     for (const auto &build : builds) EXPECT_THROW(build(), EngineException);
+}
+
+// Callbacks that refuse every item and count the items they are handed.
+struct RefusingMap final : Function {
+    explicit RefusingMap(std::size_t &handed) : handed(handed) {}
+    Value operator()(const List &) override { fail(ErrorKind::IllegalArgument, "refused"); }
+    void call_each(const std::vector<List> &arguments, std::vector<Value> &out) override {
+        handed += arguments.size();
+        Function::call_each(arguments, out);
+    }
+    std::size_t &handed;
+};
+
+struct RefusingFilter final : Predicate {
+    explicit RefusingFilter(std::size_t &handed) : handed(handed) {}
+    bool operator()(const Value &) override { fail(ErrorKind::IllegalArgument, "refused"); }
+    void test_each(const std::vector<Value> &values, std::vector<char> &out) override {
+        handed += values.size();
+        Predicate::test_each(values, out);
+    }
+    std::size_t &handed;
+};
+
+// Gives all its elements at the first poll and refuses to parse any of them.
+struct RefusingReader final : PullReader {
+    RefusingReader(List elements, std::size_t &handed)
+        : elements(std::move(elements)), handed(handed) {}
+    std::optional<List> poll() override {
+        if (polled) return std::nullopt;
+        polled = true;
+        return std::move(elements);
+    }
+    Value parse(const Value &) override { fail(ErrorKind::IllegalArgument, "refused"); }
+    void parse_each(const List &given, List &out) override {
+        handed += given.size();
+        PullReader::parse_each(given, out);
+    }
+    List elements;
+    std::size_t &handed;
+    bool polled = false;
+};
+
+TEST(StreamStages, ARefusedItemCostsTheSameWhateverBacklogStandsBehindIt) {
+    using Build = std::function<Node::Ptr(List, std::size_t &)>;
+    const auto source = [](List elements) {
+        const std::size_t n = elements.size();
+        return pull_source(std::make_shared<VectorReader>(std::move(elements), n), false);
+    };
+    const std::vector<std::pair<const char *, Build>> stages = {
+        {"map",
+         [&](List e, std::size_t &handed) {
+             return map_node(source(std::move(e)), std::make_shared<RefusingMap>(handed));
+         }},
+        {"filter",
+         [&](List e, std::size_t &handed) {
+             return filter_node(source(std::move(e)), std::make_shared<RefusingFilter>(handed));
+         }},
+        {"reader's parse",
+         [](List e, std::size_t &handed) {
+             return pull_source(std::make_shared<RefusingReader>(std::move(e), handed), false);
+         }},
+    };
+    // Long values: the stages take them one by one, not as a block of doubles.
+    const auto backlog = [](std::size_t n) {
+        List elements;
+        for (std::size_t i = 0; i < n; ++i)
+            elements.push_back(observation(static_cast<long long>(i), Value(1LL)));
+        return elements;
+    };
+    for (const auto &[stage, build] : stages) {
+        SCOPED_TRACE(stage);
+        // The items handed on by the two pulls that refuse the first two items.
+        std::vector<std::size_t> handed_by_size;
+        for (const std::size_t n : {1000, 100000}) {
+            std::size_t handed = 0;
+            const Node::Ptr node = build(backlog(n), handed);
+            EXPECT_THROW(node->pull(), EngineException);
+            EXPECT_THROW(node->pull(), EngineException);
+            handed_by_size.push_back(handed);
+        }
+        EXPECT_EQ(handed_by_size[0], handed_by_size[1]);
+        // Each pull reports one refused item, until the source ends.
+        std::size_t handed = 0, refusals = 0;
+        const Node::Ptr node = build(backlog(300), handed);
+        while (!node->ended()) {
+            try {
+                EXPECT_TRUE(node->pull().empty());
+            } catch (const EngineException &) {
+                ++refusals;
+            }
+        }
+        EXPECT_EQ(refusals, 300u);
+    }
 }
 
 // "key,tick,value" into (key, observation); anything else is an engine error.

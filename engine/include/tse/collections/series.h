@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "tse/collections/collection.h"
 #include "tse/collections/interpolator.h"
@@ -70,6 +71,13 @@ class Series final : public Object {
           reader_(std::move(reader)),
           trs_(std::move(trs)) {}
     ObservationCollection::Ptr take_live() const;
+    // Waits, answering cancellation, until no other thread reads the source; a thread that is
+    // reading it already (its callback asks for the series again) is refused, as it would
+    // wait on itself.
+    void await_turn(std::unique_lock<std::mutex> &lock) const;
+    // With the lock held, after await_turn.
+    void start_reading() const;
+    void end_reading() const;
     Ptr derived(std::vector<long long> ticks, ValueColumn values) const;
 
     mutable std::mutex mutex_;
@@ -77,6 +85,7 @@ class Series final : public Object {
     mutable ObservationCollection::Ptr observations_;
     mutable std::shared_ptr<Reader> reader_;
     mutable bool reading_ = false;
+    mutable std::thread::id reader_thread_;
     std::shared_ptr<LiveSource> live_;
     std::shared_ptr<const TRS> trs_;
 };

@@ -1,6 +1,7 @@
 // engine/include/tse/streams/node.h
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -103,6 +104,21 @@ class ItemNode : public UnaryNode {
 
   private:
     std::deque<Item> pending_;
+};
+
+// The lengths of successive runs over a backlog, doubling from a short first one. Work that
+// calls out once per run and stops at a failure has then built at most about twice what it
+// handed on: the cost of a refused item does not grow with the backlog behind it.
+class Runs {
+  public:
+    std::size_t next(std::size_t left) {
+        const std::size_t n = std::min(length_, left);
+        if (length_ < left) length_ *= 2;
+        return n;
+    }
+
+  private:
+    std::size_t length_ = 64;
 };
 
 // Per-key state of a stage. Consecutive observations mostly share their key, so the last

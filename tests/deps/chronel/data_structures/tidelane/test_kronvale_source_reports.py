@@ -79,6 +79,10 @@ def _raises(error):
 _BAD_ANSWERS = {
     "ValueError": (_raises(ValueError("no tick in 3")), "failed for the message {} (ValueError: no tick in 3)"),
     "own exception": (_raises(_NoTick()), "failed for the message {} (_NoTick)"),
+    "20 MB ValueError": (
+        _raises(ValueError("é" * 10_000_000)),
+        "failed for the message {} (ValueError: " + "é" * 40 + "...)",
+    ),
     "text not UTF-8": (
         _raises(ValueError("x\ud800")),
         r"failed for the message {} (ValueError: ValueError('x\ud800'))",
