@@ -200,11 +200,13 @@ def real_spectrum(x):
 
     The roots of unity of a coefficient past the first sum to zero, so a level adds nothing to
     it; but their rounded values do not cancel it, and leave digits of the level in coefficients
-    of ordinary size. The first coefficient is the plain sum. ``x`` must not be empty.
+    of ordinary size. The first coefficient, the sum, gets the level back. ``x`` must not be
+    empty.
     """
     x = np.real(x)  # the transform takes the real parts only
-    if not math.isfinite(x[0]):  # no offsets from an infinity or NaN
+    first = float(x[0])
+    if not math.isfinite(first):  # no offsets from an infinity or NaN
         return np.fft.rfft(x)
     spectrum = np.fft.rfft(x - x[0])
-    spectrum[0] = np.sum(x, dtype=spectrum.real.dtype)
+    spectrum[0] += len(x) * first
     return spectrum
