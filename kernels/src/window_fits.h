@@ -268,7 +268,12 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
     // scaled by a power of two near 1 first, so that no mean is rounded among subnormals
     // either, and no offset or change overflows.
     const int exponent = detail::binary_exponent(x, static_cast<int>(n));
-    const double origin = std::ldexp(levels[m / 2], -exponent);
+    // a product with a power of two that is a double rounds as ldexp does, at a fraction of
+    // its cost; below 2^-1022 the power is not one
+    const bool by_product = exponent >= -1022;
+    const double unit = by_product ? std::ldexp(1.0, -exponent) : 0.0;
+    auto scaled = [&](double v) { return by_product ? v * unit : std::ldexp(v, -exponent); };
+    const double origin = scaled(levels[m / 2]);
     // compensated sums per bin, as the grouped mean forms them
     double sum_x[4] = {0, 0, 0, 0}, comp_x[4] = {0, 0, 0, 0};
     double sum_d[4] = {0, 0, 0, 0}, comp_d[4] = {0, 0, 0, 0};
@@ -284,9 +289,9 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         int bin = 0;
         while (bin < 3 && v > edges[bin + 1]) ++bin;
         ++count[bin];
-        const double level = std::ldexp(v, -exponent);
+        const double level = scaled(v);
         add(sum_x[bin], comp_x[bin], level - origin);
-        add(sum_d[bin], comp_d[bin], std::ldexp(x[t + 1], -exponent) - level);
+        add(sum_d[bin], comp_d[bin], scaled(x[t + 1]) - level);
     }
     double mean_x[4], mean_d[4];
     int points = 0;

@@ -246,12 +246,15 @@ class RealDft {
 
   private:
     void fold(const double *x) {
-        total_ = x[0] + (n_ % 2 ? 0.0 : x[n_ / 2]);
+        const double first = x[0];
+        double total = first + (n_ % 2 ? 0.0 : x[n_ / 2]);
+        double *sums = sums_.data(), *differences = differences_.data();
         for (std::size_t j = 1; j <= pairs_; ++j) {
-            total_ += x[j] + x[n_ - j];
-            sums_[j - 1] = (x[j] - x[0]) + (x[n_ - j] - x[0]);
-            differences_[j - 1] = x[j] - x[n_ - j];
+            total += x[j] + x[n_ - j];
+            sums[j - 1] = (x[j] - first) + (x[n_ - j] - first);
+            differences[j - 1] = x[j] - x[n_ - j];
         }
+        total_ = total;
     }
     // the offsets of the pairs, and for an even window that of its middle value, whose cosine
     // is (-1)^k; the first coefficient is the plain sum
