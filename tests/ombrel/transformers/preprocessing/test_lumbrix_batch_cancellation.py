@@ -111,3 +111,9 @@ def test_trend_slope_is_the_exact_least_squares_slope(window):
     expected = _exact_slope(window)
     assert_equal_within_ulps(functions.trend_slop(np.array(window)), expected)
     assert_equal_within_ulps(_kernel(window, "trend_slop")[0], expected)
+
+
+def test_trend_slope_of_integers_beyond_the_doubles_cancels_their_level():
+    # the kernel takes doubles; the per-call function keeps integers, whose offsets are exact
+    window = np.array([2**60 + 1, 2**60 + 2, 2**60 + 4, 2**60 + 3])
+    assert functions.trend_slop(window) == _exact_slope([int(v) for v in window]) == 0.8

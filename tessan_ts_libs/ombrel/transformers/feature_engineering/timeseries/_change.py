@@ -137,7 +137,9 @@ def _least_squares_slope(x):
     """
     dt = np.arange(len(x)) - (len(x) - 1) / 2
     shift = 2.0 ** max(0, largest_exponent(x) + 2 * len(x).bit_length() + 1 - 1023)
-    return np.dot(dt, x / shift - x[0] / shift) / np.dot(dt, dt) * shift
+    if shift > 1.0:  # never for integers, whose offsets are exact only as integers
+        x = x / shift
+    return np.dot(dt, x - x[0]) / np.dot(dt, dt) * shift
 
 
 def abs_energy(x, ignore_nan=True):
