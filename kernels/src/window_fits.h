@@ -220,8 +220,9 @@ inline DickeyFuller dickey_fuller(const double *x, std::size_t n, const double *
 }
 
 // The drift fit: the levels x[0 .. n - 2] cut into four bins at their quartiles (each bin
-// (q[i-1], q[i]], the lowest value in the first), the mean level and mean change x[t + 1] -
-// x[t] per bin summed with compensation, and the least-squares quadratic through the means
+// (q[i-1], q[i]], the lowest value in the first), the mean level (as an offset from the middle
+// level) and mean change x[t + 1] - x[t] per bin summed with compensation, and the
+// least-squares quadratic through the means
 // (columns scaled to unit norm, cutoff 4 eps). Fails (empty) when two quartiles coincide.
 // The fit is made on the mean levels centred on their mean: far from zero the powers of the
 // levels themselves agree in their leading digits and leave the fit nothing to work with.
@@ -262,6 +263,17 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         edges[i] = window_numeric::sorted_quantile(levels.data(), m, 0.25 * i);
     for (int i = 1; i < 5; ++i)
         if (!(edges[i] != edges[i - 1])) return drift;
+    // Each bin averages the levels' offsets from the middle level, not the levels: a mean at
+    // the level would be rounded there, and lose the digits the fit needs. The values are
+    // scaled by a power of two near 1 first, so that no mean is rounded among subnormals
+    // either, and no offset or change overflows.
+    const int exponent = detail::binary_exponent(x, static_cast<int>(n));
+    // a product with a power of two that is a double rounds as ldexp does, at a fraction of
+    // its cost; below 2^-1022 the power is not one
+    const bool by_product = exponent >= -1022;
+    const double unit = by_product ? std::ldexp(1.0, -exponent) : 0.0;
+    auto scaled = [&](double v) { return by_product ? v * unit : std::ldexp(v, -exponent); };
+    const double origin = scaled(levels[m / 2]);
     // compensated sums per bin, as the grouped mean forms them
     double sum_x[4] = {0, 0, 0, 0}, comp_x[4] = {0, 0, 0, 0};
     double sum_d[4] = {0, 0, 0, 0}, comp_d[4] = {0, 0, 0, 0};
@@ -277,8 +289,9 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         int bin = 0;
         while (bin < 3 && v > edges[bin + 1]) ++bin;
         ++count[bin];
-        add(sum_x[bin], comp_x[bin], v);
-        add(sum_d[bin], comp_d[bin], x[t + 1] - x[t]);
+        const double level = scaled(v);
+        add(sum_x[bin], comp_x[bin], level - origin);
+        add(sum_d[bin], comp_d[bin], scaled(x[t + 1]) - level);
     }
     double mean_x[4], mean_d[4];
     int points = 0;
@@ -288,22 +301,17 @@ inline Drift drift_fit(const double *x, std::size_t n, std::vector<double> &leve
         mean_d[points] = sum_d[b] / static_cast<double>(count[b]);
         ++points;
     }
-    // sums beyond the double range: whether they overflow is the other code's to decide
-    for (int r = 0; r < points; ++r)
-        if (!std::isfinite(mean_x[r]) || !std::isfinite(mean_d[r])) {
-            drift.deferred = true;
-            return drift;
-        }
-    drift.level_exponent = detail::binary_exponent(mean_x, points);
-    drift.change_exponent = detail::binary_exponent(mean_d, points);
+    drift.level_exponent = exponent;
+    const int change_exponent = detail::binary_exponent(mean_d, points);
+    drift.change_exponent = exponent + change_exponent;
     double centre = 0.0;
     for (int r = 0; r < points; ++r) {
-        mean_x[r] = std::ldexp(mean_x[r], -drift.level_exponent);
-        mean_d[r] = std::ldexp(mean_d[r], -drift.change_exponent);
+        mean_d[r] = std::ldexp(mean_d[r], -change_exponent);
         centre += mean_x[r];
     }
-    drift.centre = centre / points;
-    for (int r = 0; r < points; ++r) mean_x[r] -= drift.centre;
+    centre /= points;
+    drift.centre = origin + centre;
+    for (int r = 0; r < points; ++r) mean_x[r] -= centre;
     drift.offset_exponent = detail::binary_exponent(mean_x, points);
     Matrix lhs(points, 3);
     Vector rhs(points);

@@ -171,18 +171,23 @@ inline std::size_t crossings(const double *v, std::size_t n, double level) {
     return count;
 }
 
-// Least-squares line of the values against their positions: (slope, correlation), from the
-// covariance matrix with divisor n as the statistics library forms it. The products are
-// summed in extended precision, so the only roundings left are the final ones.
+// Least-squares line of the values against their positions: (slope, correlation). The
+// correlation comes from the covariance matrix with divisor n, as the statistics library forms
+// it. The slope is sum dx (y - y_0) / sum dx^2: the positions' offsets dx sum to zero, so any
+// origin gives it, and the first value's keeps a level out of the products (a level cancels
+// exactly in y - y_0) where the mean's would carry a huge value's share into every one of them.
+// Products and sums are taken in extended precision, so the only roundings left are the final
+// ones.
 inline std::pair<double, double> regression(const double *y, std::size_t n) {
     const double x_mean = static_cast<double>(n - 1) / 2.0;  // exact, as the pairwise mean is
     const double y_mean = mean(y, n);
-    long double sxx = 0.0L, sxy = 0.0L, syy = 0.0L;
+    long double sxx = 0.0L, sxy = 0.0L, syy = 0.0L, sxy_first = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
         const double dx = static_cast<double>(i) - x_mean, dy = y[i] - y_mean;
         sxx += static_cast<long double>(dx) * dx;
         sxy += static_cast<long double>(dx) * dy;
         syy += static_cast<long double>(dy) * dy;
+        sxy_first += dx * (static_cast<long double>(y[i]) - y[0]);
     }
     const double scale = 1.0 / static_cast<double>(n);
     const double ssxm = static_cast<double>(sxx) * scale;
@@ -190,14 +195,16 @@ inline std::pair<double, double> regression(const double *y, std::size_t n) {
     const double ssym = static_cast<double>(syy) * scale;
     double r = 0.0;
     if (ssxm != 0.0 && ssym != 0.0) r = std::clamp(ssxym / std::sqrt(ssxm * ssym), -1.0, 1.0);
-    return {ssxym / ssxm, r};
+    return {static_cast<double>(sxy_first / sxx), r};
 }
 
 // The one-sided discrete Fourier transform, its real parts and its moduli. Values j and n - j
 // share their cosine and negate their sine, so each sum runs over half the window, against
 // tables of cosines and sines rounded once from extended precision and laid out contiguously
-// per output k; four partial sums keep the loop short, and leave rounding noise far below the
-// window's scale.
+// per output k; four partial sums keep the loop short. Every coefficient but the first is taken
+// from the offsets x_j - x_0: the cosines and sines of k > 0 sum to zero, so a level adds nothing
+// to it, but their rounded values would not cancel it. At quarter turns the tables hold exact
+// zeros and ones, so that a huge value there leaves no residue in the others' coefficient.
 class RealDft {
   public:
     explicit RealDft(std::size_t n)
@@ -210,10 +217,18 @@ class RealDft {
         const long double two_pi = 6.283185307179586476925286766559L;
         for (std::size_t k = 0; k < size(); ++k)
             for (std::size_t j = 1; j <= pairs_; ++j) {
+                const std::size_t turn = k * j % n;
+                double &c = cosines_[k * pairs_ + j - 1], &s = sines_[k * pairs_ + j - 1];
+                if (4 * turn % n == 0) {
+                    const std::size_t quarter = 4 * turn / n;
+                    c = quarter == 0 ? 1.0 : quarter == 2 ? -1.0 : 0.0;
+                    s = quarter == 1 ? 1.0 : quarter == 3 ? -1.0 : 0.0;
+                    continue;
+                }
                 const long double angle =
-                    two_pi * static_cast<long double>(k * j % n) / static_cast<long double>(n);
-                cosines_[k * pairs_ + j - 1] = static_cast<double>(std::cos(angle));
-                sines_[k * pairs_ + j - 1] = static_cast<double>(std::sin(angle));
+                    two_pi * static_cast<long double>(turn) / static_cast<long double>(n);
+                c = static_cast<double>(std::cos(angle));
+                s = static_cast<double>(std::sin(angle));
             }
     }
     std::size_t size() const { return n_ / 2 + 1; }
@@ -231,15 +246,22 @@ class RealDft {
 
   private:
     void fold(const double *x) {
+        const double first = x[0];
+        double total = first + (n_ % 2 ? 0.0 : x[n_ / 2]);
+        double *sums = sums_.data(), *differences = differences_.data();
         for (std::size_t j = 1; j <= pairs_; ++j) {
-            sums_[j - 1] = x[j] + x[n_ - j];
-            differences_[j - 1] = x[j] - x[n_ - j];
+            total += x[j] + x[n_ - j];
+            sums[j - 1] = (x[j] - first) + (x[n_ - j] - first);
+            differences[j - 1] = x[j] - x[n_ - j];
         }
+        total_ = total;
     }
-    // x_0, the pairs, and for an even window its middle value, whose cosine is (-1)^k
+    // the offsets of the pairs, and for an even window that of its middle value, whose cosine
+    // is (-1)^k; the first coefficient is the plain sum
     double real_part(const double *x, std::size_t k) const {
-        const double middle = n_ % 2 ? 0.0 : (k % 2 ? -x[n_ / 2] : x[n_ / 2]);
-        return (x[0] + middle) + dot(cosines_.data() + k * pairs_, sums_.data());
+        if (k == 0) return total_;
+        const double middle = n_ % 2 ? 0.0 : (x[n_ / 2] - x[0]) * (k % 2 ? -1.0 : 1.0);
+        return middle + dot(cosines_.data() + k * pairs_, sums_.data());
     }
     double dot(const double *table, const double *values) const {
         double partial[4] = {0.0, 0.0, 0.0, 0.0};
@@ -253,6 +275,7 @@ class RealDft {
 
     std::size_t n_, pairs_;
     std::vector<double> cosines_, sines_, sums_, differences_;
+    double total_ = 0.0;
 };
 
 }  // namespace window_numeric

@@ -6,6 +6,7 @@ import numpy as np
 from scipy.stats import linregress, mode
 
 from tessan_ts_libs.ombrel.transformers.utils.artisel import check_single_dimensional_array
+from tessan_ts_libs.utils._powers_of_two import largest_exponent
 
 from ._shared import INT64_MAX, NAN, float_errors_ignored, prepare, quiet, wide_sum
 
@@ -116,10 +117,29 @@ def trend_slop(x, ignore_nan=True):
         float.
     """
     x = prepare(x, ignore_nan)
-    if len(x) < 2:
+    if len(x) < 2 or x.dtype.kind not in "iufc":  # no line through text or objects
         return NAN
-    fit = _regression(x)
-    return NAN if fit is None else fit[0]
+    if x.dtype.kind in "fc":  # narrower floats would round their offsets
+        x = x.astype(np.result_type(x.dtype, np.float64), copy=False)
+    if not np.isfinite(x).all():  # no line through an infinity or NaN
+        return np.float64(np.nan)
+    return _least_squares_slope(x)
+
+
+def _least_squares_slope(x):
+    """The least-squares slope of the values against their positions 0 .. n - 1.
+
+    The positions' offsets from their mean sum to zero, so the slope is theirs against the
+    offsets of the values from any origin. From the first value a level cancels exactly, and a
+    huge value whose position is the middle one adds nothing; from the mean of the values it
+    would enter every product. Near the top of the double range the values are taken a power
+    of two lower, which rounds nothing, so that no offset or product overflows.
+    """
+    dt = np.arange(len(x)) - (len(x) - 1) / 2
+    shift = 2.0 ** max(0, largest_exponent(x) + 2 * len(x).bit_length() + 1 - 1023)
+    if shift > 1.0:  # never for integers, whose offsets are exact only as integers
+        x = x / shift
+    return np.dot(dt, x - x[0]) / np.dot(dt, dt) * shift
 
 
 def abs_energy(x, ignore_nan=True):

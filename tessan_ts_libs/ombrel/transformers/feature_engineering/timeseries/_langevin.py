@@ -34,17 +34,25 @@ def _fit_binned_drift(x, m, r):
     # Integer bin codes rather than pandas' interval labels, which round the edges to a few
     # digits: subnormal edges become NaN (and every bin is lost), edges of levels far from zero
     # merge. Repeated edges are still refused, with a ValueError.
-    df = pd.DataFrame({"signal": x[:-1], "delta": np.diff(x)})
+    # Each bin averages the levels' offsets from a middle level rather than the levels: a mean
+    # at the level would be rounded there, and lose the digits the fit needs. Values are scaled
+    # by a power of two near 1 first, so that no mean is rounded among subnormals either.
+    exponent = largest_exponent(x[np.isfinite(x)])
+    scaled = np.ldexp(x, -exponent)
+    levels = scaled[:-1]
+    finite = levels[np.isfinite(levels)]
+    origin = float(np.partition(finite, len(finite) // 2)[len(finite) // 2]) if len(finite) else 0.0
+    df = pd.DataFrame({"signal": x[:-1], "offset": levels - origin, "delta": np.diff(scaled)})
     try:
         df["quantiles"] = pd.qcut(df.signal, r, labels=False)
     except ValueError:
         return [np.nan] * (m + 1)
     quantiles = df.groupby("quantiles")
-    result = pd.DataFrame({"x_mean": quantiles.signal.mean(), "y_mean": quantiles.delta.mean()})
+    result = pd.DataFrame({"offset": quantiles.offset.mean(), "delta": quantiles.delta.mean()})
     result.dropna(inplace=True)
     if result.empty:  # no bin has a mean change (the changes are NaN kept in)
         return [np.nan] * (m + 1)
-    return _centred_polyfit(result.x_mean.to_numpy(), result.y_mean.to_numpy(), m)
+    return _centred_polyfit(result.offset.to_numpy(), result.delta.to_numpy(), m, origin, exponent)
 
 
 class _Drift(np.ndarray):
@@ -71,33 +79,37 @@ def _taylor_shift(coefficients, shift):
     return np.array(c)
 
 
-def _centred_polyfit(level, change, m):
-    """``np.polyfit(level, change, m)`` made on the levels centred on their mean, as a ``_Drift``.
+def _centred_polyfit(offsets, change, m, origin, exponent):
+    """``np.polyfit(level, change * 2**exponent, m)`` made on the levels centred on their mean,
+    as a ``_Drift``, where level = (``origin`` + ``offsets``) * 2**``exponent``.
 
     Far from zero the powers of the levels agree in all their leading digits and the fit on
-    them loses every digit; centred, the levels keep their spread. Both variables are scaled by
-    powers of two, which rounds nothing, so that no power leaves the double range. The centred
-    coefficients are then shifted back to the level. With no more points than coefficients the
-    fit is not determined and polyfit's minimum-norm answer depends on the origin (one point
-    centred on itself is all zeros, which the solver refuses): the levels are then not centred.
+    them loses every digit; centred, the levels keep their spread, which the offsets hold to
+    their own digits. Both variables are scaled by powers of two, which rounds nothing, so that
+    no power leaves the double range. The centred coefficients are then shifted back to the
+    level. With no more points than coefficients the fit is not determined and polyfit's
+    minimum-norm answer depends on the origin (one point centred on itself is all zeros, which
+    the solver refuses): the levels are then not centred.
     """
-    if not (np.isfinite(level).all() and np.isfinite(change).all()):
+    if not (np.isfinite(offsets).all() and np.isfinite(change).all()):
         return [np.nan] * (m + 1)
-    e_level, e_change = largest_exponent(level), largest_exponent(change)
-    scaled = np.ldexp(level, -e_level)
-    centre = np.mean(scaled) if len(level) > m else 0.0
-    offsets = scaled - centre
-    e_offset = largest_exponent(offsets)
+    if len(offsets) > m:
+        centre = np.mean(offsets)
+        from_centre, level_centre = offsets - centre, origin + centre
+    else:
+        from_centre, level_centre = offsets + origin, 0.0
+    e_offset, e_change = largest_exponent(from_centre), largest_exponent(change)
     try:
-        centred = np.polyfit(np.ldexp(offsets, -e_offset), np.ldexp(change, -e_change), deg=m)
+        centred = np.polyfit(np.ldexp(from_centre, -e_offset), np.ldexp(change, -e_change), deg=m)
     except (np.linalg.LinAlgError, ValueError):
         return [np.nan] * (m + 1)
-    # in units of 2**unit the centre is centre * 2**-e_offset; the coefficient of that unit's
-    # p-th power scales by 2**(e_change - p * unit) into the level's
-    unit = e_level + e_offset
-    shifted = _taylor_shift(centred, np.ldexp(centre, -e_offset))
-    coefficients = np.ldexp(shifted, e_change - unit * np.arange(m, -1, -1))
-    return _Drift(coefficients, centred, float(np.ldexp(centre, e_level)), unit)
+    # in units of 2**e_offset the centre is level_centre * 2**-e_offset; the coefficient of
+    # that unit's p-th power scales by 2**(e_change - p * e_offset), then by
+    # 2**((1 - p) * exponent) into the level's
+    unit = exponent + e_offset
+    shifted = _taylor_shift(centred, np.ldexp(level_centre, -e_offset))
+    coefficients = np.ldexp(shifted, exponent + e_change - unit * np.arange(m, -1, -1))
+    return _Drift(coefficients, centred, float(np.ldexp(level_centre, exponent)), unit)
 
 
 def _largest_real_root(coefficients):

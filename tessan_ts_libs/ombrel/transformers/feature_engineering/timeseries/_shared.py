@@ -192,3 +192,21 @@ def median(x):
         return 0.0 + np.float64(np.partition(x, half)[half])
     part = np.partition(x, (half - 1, half))
     return (0.0 + np.float64(part[half - 1]) + np.float64(part[half])) / 2
+
+
+def real_spectrum(x):
+    """numpy's real-input Fourier transform of ``x``, every coefficient but the first taken from
+    the offsets ``x - x[0]``.
+
+    The roots of unity of a coefficient past the first sum to zero, so a level adds nothing to
+    it; but their rounded values do not cancel it, and leave digits of the level in coefficients
+    of ordinary size. The first coefficient, the sum, gets the level back. ``x`` must not be
+    empty.
+    """
+    x = np.real(x)  # the transform takes the real parts only
+    first = float(x[0])
+    if not math.isfinite(first):  # no offsets from an infinity or NaN
+        return np.fft.rfft(x)
+    spectrum = np.fft.rfft(x - x[0])
+    spectrum[0] += len(x) * first
+    return spectrum

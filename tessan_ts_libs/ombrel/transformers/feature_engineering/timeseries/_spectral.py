@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from ._shared import NAN, as_float, face, float_errors_ignored, prepare
+from ._shared import NAN, as_float, face, float_errors_ignored, prepare, real_spectrum
 
 __all__ = [
     "_fft_aggregated",
@@ -59,7 +59,7 @@ _CALCULATION = {
 @float_errors_ignored
 def _fft_aggregated(x, type):
     """Returns the statistic named ``type`` of the magnitude spectrum over the bin index."""
-    fft_abs = np.abs(np.fft.rfft(x))
+    fft_abs = np.abs(real_spectrum(x))
     return _CALCULATION[type](fft_abs)
 
 

@@ -7,7 +7,7 @@ from scipy.stats import zscore
 
 from tessan_ts_libs.ombrel.transformers.utils.brisquor import get_Haar_Wavelet
 
-from ._shared import NAN, face, float_errors_ignored, prepare, quiet
+from ._shared import NAN, face, float_errors_ignored, prepare, quiet, real_spectrum
 
 _LOG_LAMBDA_LIMIT = 0.01  # at or below this |lambda| Box-Cox is the logarithm itself
 _RELATIVE_CHANGE_LIMIT = 1e8
@@ -215,7 +215,7 @@ def fft_coefficient_real(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if not len(x):
         return NAN
-    return np.real(np.fft.rfft(x))
+    return np.real(real_spectrum(x))
 
 
 def fft_coefficient_abs(x, ignore_nan=True):
@@ -230,7 +230,7 @@ def fft_coefficient_abs(x, ignore_nan=True):
     x = prepare(x, ignore_nan)
     if not len(x):
         return NAN
-    return np.abs(np.fft.rfft(x))
+    return np.abs(real_spectrum(x))
 
 
 def discrete_cosine(x, ignore_nan=True):

@@ -154,7 +154,8 @@ def test_friedrich_coefficients_match_binned_polyfit(capfd, x, m, r, ignore_nan)
 
 
 # 33 values, multiples of 2**-10 below 2**5: moved by the levels below or scaled by a power of
-# two, every value, change and bin mean (eight levels per quartile bin) stays exact in doubles
+# two, every value and change stays exact in doubles, and the bin means (eight levels per
+# quartile bin) need three bits more
 DRIFTING = np.round(np.random.default_rng(23).normal(size=33).cumsum() * 1024) / 1024
 
 
@@ -193,8 +194,36 @@ def _drift_features(x, batch):
 @pytest.mark.parametrize("batch", [False, True], ids=["per-call", "batch"])
 @pytest.mark.parametrize(
     "level, scale",
-    [(0.0, 1.0), (1e7, 1.0), (1e8, 1.0), (1e9, 1.0), (-1e9, 1.0), (0.0, 2.0**-1030)],
-    ids=["ordinary", "1e7", "1e8", "1e9", "-1e9", "subnormal"],
+    [
+        (0.0, 1.0),
+        (1e7, 1.0),
+        (1e8, 1.0),
+        (1e9, 1.0),
+        (-1e9, 1.0),
+        (0.0, 2.0**-1030),
+        # the values four spacings of the level (or of the subnormals) apart: their bin means
+        # fall between the doubles there
+        (1e8, 2.0**-14),
+        (1e9, 2.0**-11),
+        (1e12, 2.0**-1),
+        (-1e12, 2.0**-1),
+        (1e15, 2.0**9),
+        (0.0, 2.0**-1062),
+    ],
+    ids=[
+        "ordinary",
+        "1e7",
+        "1e8",
+        "1e9",
+        "-1e9",
+        "subnormal",
+        "1e8-fine",
+        "1e9-fine",
+        "1e12",
+        "-1e12",
+        "1e15",
+        "subnormal-fine",
+    ],
 )
 def test_drift_features_equal_the_exact_fit_at_any_level_and_scale(level, scale, batch):
     x = level + DRIFTING * scale
@@ -202,6 +231,10 @@ def test_drift_features_equal_the_exact_fit_at_any_level_and_scale(level, scale,
     constant, linear, square = _exact_drift(x)
     friedrich, fixed_point = _drift_features(x, batch)
     assert friedrich == pytest.approx(float(linear), rel=1e-10)
+    # the kernel answers the linear coefficient only; the subnormal windows' x^2 coefficient
+    # lies beyond the double range
+    if not batch and scale > 2.0**-1000:
+        assert functions.friedrich_coefficients(x, coeff=0) == pytest.approx(float(square), rel=1e-10)
     # the largest root in u, the level plus the scale times u: the exact quadratic in u, brought
     # to coefficients of ordinary size, has roots that numpy finds to their last digits
     in_u = [
