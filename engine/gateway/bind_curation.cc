@@ -18,6 +18,7 @@
 #include "long_call.h"
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
+#include "tse/core/thread_slot.h"
 #include "tse/curation/curation.h"
 
 namespace py = pybind11;
@@ -34,7 +35,10 @@ namespace {
 
 // Threads of the curation calls made from this thread; 0 is one per hardware thread. Each
 // caller's own, so that concurrent callers never change one another's calls.
-thread_local unsigned curation_threads = 0;
+ThreadSlot<unsigned> &curation_threads() {
+    static ThreadSlot<unsigned> slot;
+    return slot;
+}
 
 // The str subclass of the answers whose windows also come as numbers.
 py::handle answer_type;
@@ -150,7 +154,7 @@ py::object answer_text(const std::vector<curation::ItemBlock> &blocks, py::handl
     auto [text, at] = new_ascii(type, starts.back());
     {
         GilReleased release;
-        Workers(curation_threads).for_each(pieces.size(), [&, at = at](std::size_t i) {
+        Workers(curation_threads().get()).for_each(pieces.size(), [&, at = at](std::size_t i) {
             std::memcpy(at + starts[i], pieces[i].data(), pieces[i].size());
         });
     }
@@ -179,7 +183,7 @@ py::object run(const Request &r) {
     std::vector<curation::ItemBlock> blocks;
     {
         LongCall call;
-        blocks = curation::curate_blocks(r, Workers(curation_threads), true);
+        blocks = curation::curate_blocks(r, Workers(curation_threads().get()), true);
     }
     return answer(std::move(blocks));
 }
@@ -332,18 +336,18 @@ void bind_pellamor(py::module_ &m) {
                 if (r.positive_share == -1.0 && r.negative_share == -1.0) r.form = Form::Prediction;
                 return run(r);
             })
-        .static_method({"setThreads",
-                        "Sets the threads of this thread's curation calls (None or 0: one per "
-                        "hardware thread).",
-                        {"threads"}},
-                       [](O threads) {
-                           curation_threads =
-                               to_thread_count(threads, "Pellamor.setThreads threads");
-                       })
+        .static_method(
+            {"setThreads",
+             "Sets the threads of this thread's curation calls (None or 0: one per "
+             "hardware thread).",
+             {"threads"}},
+            [](O threads) {
+                curation_threads().set(to_thread_count(threads, "Pellamor.setThreads threads"));
+            })
         .static_method(
             {"getThreads",
              "The threads of this thread's curation calls (0: one per hardware thread)."},
-            [] { return curation_threads; })
+            [] { return curation_threads().get(); })
         .registered_as("ml.data_curation.Pellamor");
 }
 

@@ -17,6 +17,7 @@
 #include "tse/core/error.h"
 #include "tse/core/format.h"
 #include "tse/core/json_io.h"
+#include "tse/core/thread_slot.h"
 #include "tse/mining/itemset_series.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
@@ -34,7 +35,14 @@ namespace {
 
 // Threads of the miners called from this thread; 0 is one per hardware thread. Each caller's
 // own, so that concurrent callers never change one another's calls.
-thread_local unsigned itemset_threads = 0, sequence_threads = 0;
+ThreadSlot<unsigned> &itemset_threads() {
+    static ThreadSlot<unsigned> slot;
+    return slot;
+}
+ThreadSlot<unsigned> &sequence_threads() {
+    static ThreadSlot<unsigned> slot;
+    return slot;
+}
 
 py::object java_list(List items) {
     return py::cast(std::make_shared<JavaList>(std::make_shared<const List>(std::move(items))));
@@ -371,22 +379,22 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "ItemSetMining.frequent minSupport");
                 const long long d = to_long(max_duration, "ItemSetMining.frequent maxDuration");
                 LongCall call;
-                return mine_frequent_itemsets(series, s, d, itemset_threads);
+                return mine_frequent_itemsets(series, s, d, itemset_threads().get());
             })
-        .static_method({"discriminatory",
-                        "The model of the item sets more frequent in `left` than in `right`.",
-                        {"left", "right", "minSupport", "maxDuration", "minLift"}},
-                       [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
-                          py::object max_duration, py::object min_lift) {
-                           const char *w = "ItemSetMining.discriminatory";
-                           const double s = to_double(min_support, std::string(w) + " minSupport");
-                           const long long d =
-                               to_long(max_duration, std::string(w) + " maxDuration");
-                           const double l = to_double(min_lift, std::string(w) + " minLift");
-                           LongCall call;
-                           return mine_discriminatory_itemsets(
-                               sequences_of(left), sequences_of(right), s, d, l, itemset_threads);
-                       })
+        .static_method(
+            {"discriminatory",
+             "The model of the item sets more frequent in `left` than in `right`.",
+             {"left", "right", "minSupport", "maxDuration", "minLift"}},
+            [](const MultiSeries &left, const MultiSeries &right, py::object min_support,
+               py::object max_duration, py::object min_lift) {
+                const char *w = "ItemSetMining.discriminatory";
+                const double s = to_double(min_support, std::string(w) + " minSupport");
+                const long long d = to_long(max_duration, std::string(w) + " maxDuration");
+                const double l = to_double(min_lift, std::string(w) + " minLift");
+                LongCall call;
+                return mine_discriminatory_itemsets(sequences_of(left), sequences_of(right), s, d,
+                                                    l, itemset_threads().get());
+            })
         .static_method(
             {"multiSeries",
              "A multi-series of item sets, from a mapping of key to series.",
@@ -398,18 +406,18 @@ void bind_miners(py::module_ &m) {
                 return MultiSeries::Ptr(std::make_shared<ItemSetSeries>(std::move(read.series),
                                                                         std::move(read.encoded)));
             })
-        .static_method({"setThreads",
-                        "Sets the threads of this thread's item-set mining calls (None or 0: one "
-                        "per hardware thread).",
-                        {"threads"}},
-                       [](py::object threads) {
-                           itemset_threads =
-                               to_thread_count(threads, "ItemSetMining.setThreads threads");
-                       })
+        .static_method(
+            {"setThreads",
+             "Sets the threads of this thread's item-set mining calls (None or 0: one "
+             "per hardware thread).",
+             {"threads"}},
+            [](py::object threads) {
+                itemset_threads().set(to_thread_count(threads, "ItemSetMining.setThreads threads"));
+            })
         .static_method(
             {"getThreads",
              "The threads of this thread's item-set mining calls (0: one per hardware thread)."},
-            [] { return itemset_threads; })
+            [] { return itemset_threads().get(); })
         .registered_as("ml.itemset_mining.ItemSetMining");
 
     struct SequenceMining {};
@@ -422,7 +430,8 @@ void bind_miners(py::module_ &m) {
                 const double s = to_double(min_support, "SequenceMining.frequent minSupport");
                 const long long n = to_long(max_length, "SequenceMining.frequent maxLength");
                 LongCall call;
-                return mine_frequent_sequences(sequences_of(series), s, n, sequence_threads);
+                return mine_frequent_sequences(sequences_of(series), s, n,
+                                               sequence_threads().get());
             })
         .static_method({"discriminatory",
                         "The model of the sequences more frequent in `left` than in `right`.",
@@ -434,8 +443,9 @@ void bind_miners(py::module_ &m) {
                            const long long n = to_long(max_length, std::string(w) + " maxLength");
                            const double l = to_double(min_lift, std::string(w) + " minLift");
                            LongCall call;
-                           return mine_discriminatory_sequences(
-                               sequences_of(left), sequences_of(right), s, n, l, sequence_threads);
+                           return mine_discriminatory_sequences(sequences_of(left),
+                                                                sequences_of(right), s, n, l,
+                                                                sequence_threads().get());
                        })
         .static_method(
             {"multiSeries",
@@ -454,13 +464,13 @@ void bind_miners(py::module_ &m) {
                         "per hardware thread).",
                         {"threads"}},
                        [](py::object threads) {
-                           sequence_threads =
-                               to_thread_count(threads, "SequenceMining.setThreads threads");
+                           sequence_threads().set(
+                               to_thread_count(threads, "SequenceMining.setThreads threads"));
                        })
         .static_method(
             {"getThreads",
              "The threads of this thread's sequence mining calls (0: one per hardware thread)."},
-            [] { return sequence_threads; })
+            [] { return sequence_threads().get(); })
         .registered_as("ml.sequence_mining.SequenceMining");
 }
 

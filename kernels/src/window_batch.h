@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -95,18 +97,32 @@ inline std::vector<DeferredCell> compute_window_features(const double *windows,
         }
         return true;
     };
+    // A helper's failure stops the batch and reaches the caller; none may end the process.
+    std::vector<std::exception_ptr> failures(threads);
     auto work = [&](std::size_t t) {
-        ColumnFeatures features(length);
-        std::vector<double> column(length);
-        while (run_block(features, column, deferred_by_thread[t])) {
+        try {
+            ColumnFeatures features(length);
+            std::vector<double> column(length);
+            while (run_block(features, column, deferred_by_thread[t])) {
+            }
+        } catch (...) {
+            failures[t] = std::current_exception();
+            stop = true;
         }
     };
     std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
     auto finish = [&] {
         for (auto &worker : workers) worker.join();
     };
     try {
+        workers.reserve(threads - 1);
+        for (std::size_t t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back(work, t);
+            } catch (const std::system_error &) {
+                break;  // no more threads to be had: the ones running share the blocks
+            }
+        }
         ColumnFeatures features(length);
         std::vector<double> column(length);
         while (run_block(features, column, deferred_by_thread[0])) {
@@ -121,6 +137,8 @@ inline std::vector<DeferredCell> compute_window_features(const double *windows,
         throw;
     }
     finish();
+    for (const auto &failure : failures)
+        if (failure) std::rethrow_exception(failure);
     std::vector<DeferredCell> deferred;
     for (const auto &cells : deferred_by_thread)
         deferred.insert(deferred.end(), cells.begin(), cells.end());

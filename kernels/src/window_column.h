@@ -146,6 +146,7 @@ class ColumnFeatures {
     std::pair<double, double> regression_;
     std::vector<double> centred_;
     window_dependence::Autocovariances acov_;
+    window_dependence::LevinsonScratch levinson_;
     bool autocovariances_ready_ = false, dickey_fuller_ready_ = false, drift_ready_ = false;
     window_fits::DickeyFuller dickey_fuller_;
     window_fits::Drift drift_;

@@ -117,13 +117,19 @@ Real levinson_durbin(const Real *acov, std::size_t lag, std::vector<Real> &phi,
 // when its double run (on rounded autocovariances) and its extended run differ beyond
 // 5e-11 relative, rounding decides the ninth digit and the value is left to the per-call
 // function (`deferred`).
-inline double partial_autocorrelation(const Autocovariances &acov, std::size_t n, bool &deferred) {
+// The recursion's working rows, kept by the caller across windows. Not thread_locals: the
+// loader allocates those at a thread's first use and ends the process when it cannot.
+struct LevinsonScratch {
+    std::vector<double> phi, next;
+    std::vector<long double> phi_extended, next_extended;
+};
+
+inline double partial_autocorrelation(const Autocovariances &acov, std::size_t n, bool &deferred,
+                                      LevinsonScratch &scratch) {
     const std::size_t lag = n / 2;
-    thread_local std::vector<double> phi, next;
-    thread_local std::vector<long double> phi_extended, next_extended;
-    const double rounded = levinson_durbin(acov.rounded.data(), lag, phi, next);
+    const double rounded = levinson_durbin(acov.rounded.data(), lag, scratch.phi, scratch.next);
     const long double extended =
-        levinson_durbin(acov.extended.data(), lag, phi_extended, next_extended);
+        levinson_durbin(acov.extended.data(), lag, scratch.phi_extended, scratch.next_extended);
     const double value = static_cast<double>(extended);
     deferred = std::isfinite(value) && !(std::fabs(rounded - value) <= 5e-11 * std::fabs(value));
     return deferred ? kNan : value;

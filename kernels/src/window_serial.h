@@ -37,7 +37,7 @@ inline void ColumnFeatures::write_serial(SerialFeature feature, const double *x,
                                                   scratch_);
             break;
         case SerialFeature::PartialAutoCorrelation:
-            *out = wd::partial_autocorrelation(autocovariances(x), n_, deferred_now_);
+            *out = wd::partial_autocorrelation(autocovariances(x), n_, deferred_now_, levinson_);
             break;
         case SerialFeature::C3:
             *out = wd::lagged_triple(x, n_, false, scratch_);

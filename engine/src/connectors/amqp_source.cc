@@ -12,7 +12,7 @@
 
 #include "tse/core/cancel.h"
 #include "tse/core/error.h"
-#include "tse/core/thread_locals.h"
+#include "tse/core/start_thread.h"
 #include "wait_bound.h"
 
 namespace tse::connectors {
@@ -108,10 +108,7 @@ auto AmqpSource::blocking(Call call) {
     auto task = std::make_shared<std::packaged_task<Result()>>(
         [connection = connection_, call = std::move(call)] { return call(*connection); });
     std::future<Result> answer = task->get_future();
-    std::thread helper([task] {
-        claim_thread_locals();
-        (*task)();
-    });
+    std::thread helper = start_thread([task] { (*task)(); });
     try {
         while (answer.wait_for(std::chrono::milliseconds(kWaitSliceMs / 2)) !=
                std::future_status::ready)

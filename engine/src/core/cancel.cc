@@ -1,11 +1,16 @@
 // engine/src/core/cancel.cc
 #include "tse/core/cancel.h"
 
+#include "tse/core/thread_slot.h"
+
 namespace tse {
 
 namespace {
 
-thread_local CancellationScope *innermost = nullptr;
+ThreadSlot<CancellationScope *> &innermost() {
+    static ThreadSlot<CancellationScope *> slot;
+    return slot;
+}
 
 }  // namespace
 
@@ -13,13 +18,13 @@ CancellationScope::CancellationScope(CancellationHook *hook, std::chrono::millis
     : hook_(hook),
       interval_(interval),
       last_poll_(std::chrono::steady_clock::now()),
-      outer_(innermost) {
-    innermost = this;
+      outer_(innermost().get()) {
+    innermost().set(this);
 }
 
-CancellationScope::~CancellationScope() { innermost = outer_; }
+CancellationScope::~CancellationScope() { innermost().set(outer_); }
 
-CancellationScope *CancellationScope::current() { return innermost; }
+CancellationScope *CancellationScope::current() { return innermost().get(); }
 
 void CancellationScope::check() {
     if (hook_ == nullptr) return;
@@ -32,7 +37,7 @@ void CancellationScope::check() {
 }
 
 void check_cancelled() {
-    if (innermost != nullptr) innermost->check();
+    if (CancellationScope *scope = innermost().get()) scope->check();
 }
 
 }  // namespace tse

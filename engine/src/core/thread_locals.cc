@@ -5,19 +5,11 @@
 
 namespace tse {
 
-namespace {
-
-thread_local char engine_block;
-
-}  // namespace
-
 void claim_thread_locals() {
-    // Reaching a thread-local of a library gives the thread that library's whole block; the
-    // runtime's holds the exception being thrown. Volatile, so that neither reach is dropped.
+    // Reaching one of the runtime's thread-locals (here the exception being thrown) gives the
+    // thread the runtime's whole block. Volatile, so that the reach is not dropped.
     abi::__cxa_eh_globals *volatile runtime = abi::__cxa_get_globals();
-    char *volatile engine = &engine_block;
     static_cast<void>(runtime);
-    static_cast<void>(engine);
 }
 
 }  // namespace tse

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "tse/core/thread_slot.h"
+
 namespace tse::streams {
 
 Value key_value(const Key &key) {
@@ -39,12 +41,15 @@ Batch Node::pull() {
 bool Node::ended() const { return ended_; }
 
 namespace {
-thread_local long long arrivals_on_thread = 0;
+ThreadSlot<long long> &arrivals_on_thread() {
+    static ThreadSlot<long long> slot;
+    return slot;
+}
 }  // namespace
 
-long long arrivals() { return arrivals_on_thread; }
+long long arrivals() { return arrivals_on_thread().get(); }
 
-void count_arrivals(long long n) { arrivals_on_thread += n; }
+void count_arrivals(long long n) { arrivals_on_thread().set(arrivals_on_thread().get() + n); }
 
 void ItemNode::accept_all(std::deque<Item> &pending) {
     while (!pending.empty()) {

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "tse/core/error.h"
+#include "tse/core/start_thread.h"
 #include "tse/core/thread_exit.h"
-#include "tse/core/thread_locals.h"
 #include "tse/streams/nodes.h"
 
 namespace tse::streams {
@@ -112,17 +112,11 @@ class PartitionNode final : public Node {
         shared_->inboxes.resize(partitions);
     }
 
-    ~PartitionNode() override {
-        {
-            std::lock_guard<std::mutex> lock(shared_->mutex);
-            shared_->stop = true;
-        }
-        shared_->wake.notify_all();
-        for (std::thread &t : threads_) t.join();
-    }
+    ~PartitionNode() override { stop_threads(); }
 
   protected:
     void produce() override {
+        if (start_error_) std::rethrow_exception(start_error_);
         if (threads_.empty()) start();
         std::exception_ptr error;
         {
@@ -140,23 +134,42 @@ class PartitionNode final : public Node {
     }
 
   private:
+    // All the threads or none: a partition without its thread would keep the stream from ever
+    // ending. A failed start stops what did start and stays the stream's answer.
     void start() {
-        threads_.emplace_back([input = plan_.dispatched, shared = shared_, interval = interval_] {
-            claim_thread_locals();
-            dispatch(*input, *shared, interval);
-        });
-        for (std::size_t p = 0; p < partitions_; ++p) {
-            auto inbox = std::make_shared<Inbox>(shared_, p);
-            Node::Ptr top = inbox;
-            for (auto stage = plan_.stages.rbegin(); stage != plan_.stages.rend(); ++stage)
-                top = (*stage)(std::move(top));
-            threads_.emplace_back([inbox, top, shared = shared_, p, interval = interval_] {
-                claim_thread_locals();
-                run(*inbox, *top, *shared, p, interval);
-            });
+        try {
+            threads_.reserve(partitions_ + 1);
+            threads_.push_back(
+                start_thread([input = plan_.dispatched, shared = shared_, interval = interval_] {
+                    dispatch(*input, *shared, interval);
+                }));
+            for (std::size_t p = 0; p < partitions_; ++p) {
+                auto inbox = std::make_shared<Inbox>(shared_, p);
+                Node::Ptr top = inbox;
+                for (auto stage = plan_.stages.rbegin(); stage != plan_.stages.rend(); ++stage)
+                    top = (*stage)(std::move(top));
+                threads_.push_back(
+                    start_thread([inbox, top, shared = shared_, p, interval = interval_] {
+                        run(*inbox, *top, *shared, p, interval);
+                    }));
+            }
+        } catch (...) {
+            start_error_ = std::current_exception();
+            stop_threads();
+            throw;
         }
         // Named so that they can be told apart from the process's other threads.
         for (std::thread &t : threads_) pthread_setname_np(t.native_handle(), "tse-partition");
+    }
+
+    void stop_threads() {
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            shared_->stop = true;
+        }
+        shared_->wake.notify_all();
+        for (std::thread &t : threads_) t.join();
+        threads_.clear();
     }
 
     // Pulls the input and routes each key to its partition, until the input ends.
@@ -225,6 +238,7 @@ class PartitionNode final : public Node {
     std::chrono::milliseconds interval_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::vector<std::thread> threads_;
+    std::exception_ptr start_error_;
 };
 
 }  // namespace
