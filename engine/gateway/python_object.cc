@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gil.h"
+#include "tse/core/thread_slot.h"
 
 namespace py = pybind11;
 
@@ -14,24 +15,19 @@ namespace tse::gateway {
 
 namespace {
 
-// The lowest address of this thread's stack, and the room to keep above it.
-struct StackEnd {
-    std::uintptr_t low = 0;
-    std::size_t margin = 0;
-};
-
-StackEnd stack_end() {
-    StackEnd end;
+// The lowest address of this thread's stack at which a call into Python may still start, or 1
+// when the stack cannot be told (no address is below it).
+std::uintptr_t stack_limit() {
+    std::uintptr_t limit = 1;
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return end;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return limit;
     void *low = nullptr;
     std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
-        end.low = reinterpret_cast<std::uintptr_t>(low);
-        end.margin = std::min<std::size_t>(std::size_t{1} << 20, size / 4);
-    }
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+        limit = reinterpret_cast<std::uintptr_t>(low) +
+                std::min<std::size_t>(std::size_t{1} << 20, size / 4);
     pthread_attr_destroy(&attributes);
-    return end;
+    return limit;
 }
 
 // Python counts its own levels of a held object, but not the engine levels between two held
@@ -39,10 +35,11 @@ StackEnd stack_end() {
 // Python's recursion limit. So a call into Python is refused, as Python refuses one too deep,
 // once the stack left could not hold another stretch of engine levels.
 void check_stack_room() {
-    thread_local const StackEnd end = stack_end();
+    static ThreadSlot<std::uintptr_t> limit_of_thread;
+    std::uintptr_t limit = limit_of_thread.get();
+    if (limit == 0) limit_of_thread.set(limit = stack_limit());
     const char here = 0;
-    const auto at = reinterpret_cast<std::uintptr_t>(&here);
-    if (end.low != 0 && at - end.low < end.margin) {
+    if (reinterpret_cast<std::uintptr_t>(&here) < limit) {
         PyErr_SetString(PyExc_RecursionError,
                         "maximum recursion depth exceeded in the engine's values");
         throw py::error_already_set();
