@@ -2,6 +2,7 @@
 #include "mined_parts.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "binding.h"
 #include "convert.h"
@@ -16,6 +17,9 @@ namespace tse::gateway {
 using namespace tse::mining;
 
 namespace {
+
+// The most wrappers the parts of one pattern make: a sub-sequence's.
+constexpr std::size_t kWrappersEach = 4;
 
 // A new tuple that takes `parts`.
 template <class... Parts>
@@ -35,21 +39,33 @@ py::object list_of(const Elements &elements, Make make) {
     return out;
 }
 
+// The wrapper of `p` as py::cast finds or makes it, less the look-up of its class at every
+// call: T is final, so the class is T's own.
+template <class T>
+py::object wrapper_of(const std::shared_ptr<T> &p) {
+    static_assert(std::is_final_v<T>);
+    static const py::detail::type_info *const type = py::detail::get_type_info(typeid(T), true);
+    return py::reinterpret_steal<py::object>(
+        py::detail::type_caster_generic::cast(p.get(), py::return_value_policy::take_ownership,
+                                              py::handle(), type, nullptr, nullptr, &p));
+}
+
 py::object items_of(const ItemSet &items) { return python_list(items.data(), items.size()); }
 
 // An item set's parts: the pattern, a list of its items, its statistics and their durations.
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSet, Statistics>> &p) {
-    return tuple_of(py::cast(p), items_of(p->shape()), py::cast(p->statistics()),
-                    py::cast(p->statistics()->duration_statistics()));
+    return tuple_of(wrapper_of(p), items_of(p->shape()), wrapper_of(p->statistics()),
+                    wrapper_of(p->statistics()->duration_statistics()));
 }
 
 // A sub-sequence's parts: the pattern, its item-set sequence (shared, not copied), a list of
 // lists of its items, its statistics and their durations.
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSetSequence::Ptr, Statistics>> &p) {
-    return tuple_of(py::cast(p), py::cast(p->shape()), list_of(p->shape()->itemsets(), items_of),
-                    py::cast(p->statistics()), py::cast(p->statistics()->duration_statistics()));
+    return tuple_of(wrapper_of(p), wrapper_of(p->shape()),
+                    list_of(p->shape()->itemsets(), items_of), wrapper_of(p->statistics()),
+                    wrapper_of(p->statistics()->duration_statistics()));
 }
 
 // The parts of `value` when it is a pattern of one of the kinds `Patterns`.
@@ -80,6 +96,10 @@ void define_mined_parts(py::module_ &m) {
                     .items();
             return building(
                 [&] {
+                    // Room for every wrapper made, so that pybind11's table of them grows once
+                    // rather than rehashing, at a cache miss a wrapper, as it doubles.
+                    auto &wrappers = py::detail::get_internals().registered_instances;
+                    wrappers.reserve(wrappers.size() + kWrappersEach * all.size());
                     std::size_t i = 0;
                     return list_of(all, [&](const Value &value) {
                         return parts_of_any<FrequentItemSet, DiscriminatoryItemSet,
