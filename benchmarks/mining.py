@@ -14,9 +14,10 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
   hardware thread (the count is printed), each answer read into Python; the discriminatory
   miner is held to three times the two frequent runs together;
 - model files and reading answers back: frequent item sets of disjoint transactions (every
-  subset of each frequent: about 16k, 131k and 490k patterns), mined, saved, loaded and read
-  into Python; loading is held to three times the saving, and reading back to three times
-  the mining (`mining.py files` runs this part alone);
+  subset of each frequent: about 16k, 131k and 490k patterns), as item sets and as
+  sub-sequences, mined, saved, loaded and read into Python; loading is held to three times
+  the saving, and reading back to three times the mining (`mining.py files` runs this part
+  alone);
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
   under a maximum duration wider than the sequence, against a plain-Python single pass
@@ -38,7 +39,7 @@ from _harness import report, timed
 from tessan_ts_libs.deps.chronel.data_structures import utils
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import Fessorin, ParvolinFactory
-from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import Quillane, SSMFactory
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import CrebbolinModel, Quillane, SSMFactory
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
 
@@ -105,29 +106,37 @@ def discriminatory_against_frequent(tsc, left, right):
     compare("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences))
 
 
+def one_answer(kind, miner, loader, patterns_of, widths, path):
+    """Mines transactions of disjoint items of ``widths`` at a support of one of them, saves,
+    loads and reads the answer back, and records the figures."""
+    transactions, first = [], 0
+    for width in widths:
+        transactions.append([list(range(first, first + width))])
+        first += width
+    series, support = miner.multi_series(transactions), 1 / len(widths)
+    bound = max(widths) if patterns_of == "sequences" else 0  # every subset of each transaction
+    model, mine = timed(lambda: miner.frequent(series, support, bound))
+    _, save = timed(lambda: model.save(path))
+    loaded, load = timed(lambda: loader.load(path))
+    patterns, read = timed(lambda: len(getattr(loaded, patterns_of)))
+    print(
+        f"{kind:13s} {patterns:8,} patterns: mine {mine:7.3f} s  save {save:7.3f} s  "
+        f"load {load:7.3f} s  read back {read:7.3f} s"
+    )
+    VERDICTS.append((f"{kind}: load / save ({patterns:,} patterns)", load / save, 3))
+    VERDICTS.append((f"{kind}: read back / mine ({patterns:,} patterns)", read / mine, 3))
+
+
 def files_and_reading_back(tsc):
-    """Mining, saving, loading and reading back answers of growing size: transactions of
-    disjoint items at a support of one sequence, so each answer is every subset of each."""
-    items = ParvolinFactory.Factory(tsc)
-    loader = Fessorin.Factory(tsc)
+    """Mining, saving, loading and reading back answers of growing size, as item sets and as
+    sub-sequences of one item set: each answer is every subset of each transaction."""
     folder = tempfile.mkdtemp()
-    for widths in ([14], [17], [18, 17, 16, 15]):
-        transactions, first = [], 0
-        for width in widths:
-            transactions.append([list(range(first, first + width))])
-            first += width
-        series, support = items.multi_series(transactions), 1 / len(widths)
-        model, mine = timed(lambda series=series, support=support: items.frequent(series, support, 0))
-        path = f"{folder}/{len(widths)}.json"
-        _, save = timed(lambda model=model, path=path: model.save(path))
-        loaded, load = timed(lambda path=path: loader.load(path))
-        patterns, read = timed(lambda loaded=loaded: len(loaded.item_sets))
-        print(
-            f"{patterns:8,} patterns: mine {mine:7.3f} s  save {save:7.3f} s  load {load:7.3f} s  "
-            f"read back {read:7.3f} s"
-        )
-        VERDICTS.append((f"load / save ({patterns:,} patterns)", load / save, 3))
-        VERDICTS.append((f"read back / mine ({patterns:,} patterns)", read / mine, 3))
+    for kind, miner, loader, patterns_of in (
+        ("item sets", ParvolinFactory.Factory(tsc), Fessorin.Factory(tsc), "item_sets"),
+        ("sub-sequences", SSMFactory.Factory(tsc), CrebbolinModel.Factory(tsc), "sequences"),
+    ):
+        for widths in ([14], [17], [18, 17, 16, 15]):
+            one_answer(kind, miner, loader, patterns_of, widths, f"{folder}/{len(widths)}.json")
 
 
 def not_matching(tsc, catenwold_of):

@@ -13,6 +13,7 @@
 #include "convert.h"
 #include "java_io.h"
 #include "long_call.h"
+#include "mined_parts.h"
 #include "tse/collections/multiseries.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
@@ -480,6 +481,7 @@ void bind_mining(py::module_ &m) {
     bind_statistics(m);
     bind_matchers(m);
     bind_patterns(m);
+    define_mined_parts(m);
     bind_models(m);
     bind_miners(m);
 }

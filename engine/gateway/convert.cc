@@ -213,6 +213,13 @@ Value element_value(py::handle item, std::size_t i) {
     }
 }
 
+py::object checked(PyObject *made) {
+    if (made == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(made);
+}
+
+// pybind11's makers of ints, floats and texts raise a plain error when memory runs out; these
+// raise the interpreter's own (MemoryError), as a list's elements must.
 py::object from_value(const Value &value) {
     switch (value.kind()) {
         case ValueKind::Null:
@@ -220,11 +227,14 @@ py::object from_value(const Value &value) {
         case ValueKind::Bool:
             return py::bool_(value.as_bool());
         case ValueKind::Long:
-            return py::int_(value.as_long());
+            return checked(PyLong_FromLongLong(value.as_long()));
         case ValueKind::Double:
-            return py::float_(value.as_double());
-        case ValueKind::Str:
-            return py::str(value.as_str());
+            return checked(PyFloat_FromDouble(value.as_double()));
+        case ValueKind::Str: {
+            const std::string &text = value.as_str();
+            return checked(
+                PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+        }
         case ValueKind::List:
             return py::cast(std::make_shared<JavaList>(value.list_ptr()));
         case ValueKind::Record:
@@ -238,6 +248,15 @@ py::object from_value(const Value &value) {
         }
     }
     fail(ErrorKind::IllegalState, "an engine value of unknown kind");
+}
+
+py::list python_list(const Value *values, std::size_t count) {
+    auto out = py::reinterpret_steal<py::list>(
+        checked(PyList_New(static_cast<Py_ssize_t>(count))).release());
+    for (std::size_t i = 0; i < count; ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
+                        from_value(values[i]).release().ptr());
+    return out;
 }
 
 Record::Key to_record_key(py::handle key) {

@@ -89,6 +89,10 @@ bool is_engine_object(pybind11::handle value);
 // The Python view of an engine value: JavaList for lists, JavaMap for records, the bound
 // object for handles and the very object for opaques.
 pybind11::object from_value(const Value &value);
+// A new Python list of the `from_value` of each of the `count` values from `values` on.
+pybind11::list python_list(const Value *values, std::size_t count);
+// `made`, a new reference the interpreter answered, or its error (MemoryError, ...) raised.
+pybind11::object checked(PyObject *made);
 // A record key: a text or an integer (not a bool).
 Record::Key to_record_key(pybind11::handle key);
 

@@ -50,12 +50,7 @@ size_t element_index(py::handle index, size_t size, bool from_end) {
 py::list python_list(const JavaList &l, size_t from, size_t count) {
     if (const auto *numbers = l.doubles()) return python_numbers(numbers->data() + from, count);
     if (const auto *numbers = l.longs()) return python_numbers(numbers->data() + from, count);
-    const List &items = l.items();
-    py::list out(count);
-    for (size_t i = 0; i < count; ++i)
-        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
-                        from_value(items[from + i]).release().ptr());
-    return out;
+    return gateway::python_list(l.items().data() + from, count);
 }
 
 py::list python_list(const JavaList &l) { return python_list(l, 0, l.size()); }

@@ -14,10 +14,13 @@ def engine_observations(items: list, pythonClass: Any) -> list:
     Bound at engine/gateway/bind_collections.cc:269."""
 def java_list(items: Any) -> JavaList:
     """A JavaList holding the elements of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:344."""
+    Bound at engine/gateway/values.cc:339."""
 def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
-    Bound at engine/gateway/values.cc:357."""
+    Bound at engine/gateway/values.cc:352."""
+def mined_parts(patterns: Any) -> Any:
+    """For each mined pattern of the JavaList `patterns`, a tuple of the parts its Python view holds: the pattern, its items as a list (for a sub-sequence its item-set sequence, then a list of lists), its statistics and their duration statistics.
+    Bound at engine/gateway/mined_parts.cc:86."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:
@@ -69,7 +72,7 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:354.
+    """Bound at engine/gateway/bind_mining.cc:355.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -77,37 +80,37 @@ class BexmoraModel(EngineObject):
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:301."""
+        Bound at engine/gateway/bind_mining.cc:302."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:356."""
+        Bound at engine/gateway/bind_mining.cc:357."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:358."""
+        Bound at engine/gateway/bind_mining.cc:359."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:284."""
+        Bound at engine/gateway/bind_mining.cc:285."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:278."""
+        Bound at engine/gateway/bind_mining.cc:279."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:308."""
+        Bound at engine/gateway/bind_mining.cc:309."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -131,7 +134,7 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:350.
+    """Bound at engine/gateway/bind_mining.cc:351.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -139,33 +142,33 @@ class CrebbolinModel(EngineObject):
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:301."""
+        Bound at engine/gateway/bind_mining.cc:302."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:352."""
+        Bound at engine/gateway/bind_mining.cc:353."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:284."""
+        Bound at engine/gateway/bind_mining.cc:285."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:278."""
+        Bound at engine/gateway/bind_mining.cc:279."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:308."""
+        Bound at engine/gateway/bind_mining.cc:309."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
@@ -247,147 +250,147 @@ class DescribeReducer(UnaryReducer):
         Bound at engine/gateway/bind_series.cc:517."""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:248.
+    """Bound at engine/gateway/bind_mining.cc:249.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:234."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:249."""
+        Bound at engine/gateway/bind_mining.cc:250."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:250."""
+        Bound at engine/gateway/bind_mining.cc:251."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:232."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:233."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:341.
+    """Bound at engine/gateway/bind_mining.cc:342.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:278."""
+        Bound at engine/gateway/bind_mining.cc:279."""
     @staticmethod
     def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:301."""
+        Bound at engine/gateway/bind_mining.cc:302."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:347."""
+        Bound at engine/gateway/bind_mining.cc:348."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:343."""
+        Bound at engine/gateway/bind_mining.cc:344."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:345."""
+        Bound at engine/gateway/bind_mining.cc:346."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:284."""
+        Bound at engine/gateway/bind_mining.cc:285."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:308."""
+        Bound at engine/gateway/bind_mining.cc:309."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:86.
+    """Bound at engine/gateway/bind_mining.cc:87.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:102."""
+        Bound at engine/gateway/bind_mining.cc:103."""
     def binaryMatchNormFrequencyLeft(self) -> int:
         """How many left series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:92."""
+        Bound at engine/gateway/bind_mining.cc:93."""
     def binaryMatchNormFrequencyRight(self) -> int:
         """How many right series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:94."""
+        Bound at engine/gateway/bind_mining.cc:95."""
     def coverageLeft(self) -> float:
         """The share of the left series that match.
 
-        Bound at engine/gateway/bind_mining.cc:97."""
+        Bound at engine/gateway/bind_mining.cc:98."""
     def coverageRight(self) -> float:
         """The share of the right series that match.
 
-        Bound at engine/gateway/bind_mining.cc:98."""
+        Bound at engine/gateway/bind_mining.cc:99."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:87."""
+        Bound at engine/gateway/bind_mining.cc:88."""
     def lift(self) -> float:
         """How much more often the pattern matches on the left than on the right.
 
-        Bound at engine/gateway/bind_mining.cc:99."""
+        Bound at engine/gateway/bind_mining.cc:100."""
     def originalSizeLeft(self) -> int:
         """The number of series on the left.
 
-        Bound at engine/gateway/bind_mining.cc:89."""
+        Bound at engine/gateway/bind_mining.cc:90."""
     def originalSizeRight(self) -> int:
         """The number of series on the right.
 
-        Bound at engine/gateway/bind_mining.cc:90."""
+        Bound at engine/gateway/bind_mining.cc:91."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:101."""
+        Bound at engine/gateway/bind_mining.cc:102."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:257.
+    """Bound at engine/gateway/bind_mining.cc:258.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:234."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:258."""
+        Bound at engine/gateway/bind_mining.cc:259."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:260."""
+        Bound at engine/gateway/bind_mining.cc:261."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:232."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:233."""
 
 class DistanceReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:398.
@@ -438,31 +441,31 @@ class Double(object):
         """__init__(...)"""
 
 class DoubleArray(EngineObject):
-    """Bound at engine/gateway/values.cc:189."""
+    """Bound at engine/gateway/values.cc:184."""
     def __getitem__(self, index: Any) -> float:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:201."""
+        Bound at engine/gateway/values.cc:196."""
     def __init__(self, size: Any) -> None:
         """A double array of `size` zeros.
 
-        Bound at engine/gateway/values.cc:190."""
+        Bound at engine/gateway/values.cc:185."""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:217."""
+        Bound at engine/gateway/values.cc:212."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:199."""
+        Bound at engine/gateway/values.cc:194."""
     def __repr__(self) -> str:
         """The array, as text.
 
-        Bound at engine/gateway/values.cc:218."""
+        Bound at engine/gateway/values.cc:213."""
     def __setitem__(self, index: Any, value: Any) -> None:
         """Sets the element at `index` to the number `value`.
 
-        Bound at engine/gateway/values.cc:205."""
+        Bound at engine/gateway/values.cc:200."""
 
 class DuplicateReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:301.
@@ -511,41 +514,41 @@ class Duration(EngineObject):
         Bound at engine/gateway/bind_collections.cc:219."""
 
 class DurationStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:63.
+    """Bound at engine/gateway/bind_mining.cc:64.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:70."""
+        Bound at engine/gateway/bind_mining.cc:71."""
     def count(self) -> int:
         """The number of durations.
 
-        Bound at engine/gateway/bind_mining.cc:68."""
+        Bound at engine/gateway/bind_mining.cc:69."""
     def max(self) -> float:
         """The longest duration.
 
-        Bound at engine/gateway/bind_mining.cc:65."""
+        Bound at engine/gateway/bind_mining.cc:66."""
     def mean(self) -> float:
         """The mean duration.
 
-        Bound at engine/gateway/bind_mining.cc:66."""
+        Bound at engine/gateway/bind_mining.cc:67."""
     def min(self) -> float:
         """The shortest duration.
 
-        Bound at engine/gateway/bind_mining.cc:64."""
+        Bound at engine/gateway/bind_mining.cc:65."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:69."""
+        Bound at engine/gateway/bind_mining.cc:70."""
     def variance(self) -> float:
         """The variance of the durations.
 
-        Bound at engine/gateway/bind_mining.cc:67."""
+        Bound at engine/gateway/bind_mining.cc:68."""
 
 class EngineObject(object):
-    """Bound at engine/gateway/values.cc:339."""
+    """Bound at engine/gateway/values.cc:334."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
 
@@ -733,127 +736,127 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:256."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:244.
+    """Bound at engine/gateway/bind_mining.cc:245.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:234."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:245."""
+        Bound at engine/gateway/bind_mining.cc:246."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:246."""
+        Bound at engine/gateway/bind_mining.cc:247."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:232."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:233."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:334.
+    """Bound at engine/gateway/bind_mining.cc:335.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:278."""
+        Bound at engine/gateway/bind_mining.cc:279."""
     @staticmethod
     def load(inputStream: FileInputStream) -> FrequentItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:301."""
+        Bound at engine/gateway/bind_mining.cc:302."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:338."""
+        Bound at engine/gateway/bind_mining.cc:339."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:336."""
+        Bound at engine/gateway/bind_mining.cc:337."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:284."""
+        Bound at engine/gateway/bind_mining.cc:285."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:286."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:308."""
+        Bound at engine/gateway/bind_mining.cc:309."""
 
 class FrequentStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:74.
+    """Bound at engine/gateway/bind_mining.cc:75.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:83."""
     def binaryMatchNormFrequency(self) -> int:
         """How many series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:78."""
+        Bound at engine/gateway/bind_mining.cc:79."""
     def coverage(self) -> float:
         """The share of the series that match.
 
-        Bound at engine/gateway/bind_mining.cc:80."""
+        Bound at engine/gateway/bind_mining.cc:81."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:75."""
+        Bound at engine/gateway/bind_mining.cc:76."""
     def originalSize(self) -> int:
         """The number of series mined.
 
-        Bound at engine/gateway/bind_mining.cc:77."""
+        Bound at engine/gateway/bind_mining.cc:78."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:81."""
+        Bound at engine/gateway/bind_mining.cc:82."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:252.
+    """Bound at engine/gateway/bind_mining.cc:253.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:234."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:253."""
+        Bound at engine/gateway/bind_mining.cc:254."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:255."""
+        Bound at engine/gateway/bind_mining.cc:256."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:231."""
+        Bound at engine/gateway/bind_mining.cc:232."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:233."""
 
 class GeneralReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:294.
@@ -934,31 +937,31 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:203.
+    """Bound at engine/gateway/bind_mining.cc:204.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, maxDuration: Any) -> None:
         """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:204."""
+        Bound at engine/gateway/bind_mining.cc:205."""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:223."""
+        Bound at engine/gateway/bind_mining.cc:224."""
     def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
         """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:209."""
+        Bound at engine/gateway/bind_mining.cc:210."""
     def maxDuration(self) -> int:
         """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:220."""
+        Bound at engine/gateway/bind_mining.cc:221."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:222."""
+        Bound at engine/gateway/bind_mining.cc:223."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:365.
+    """Bound at engine/gateway/bind_mining.cc:366.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -966,139 +969,139 @@ class ItemSetMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:376."""
+        Bound at engine/gateway/bind_mining.cc:377."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
         """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:366."""
+        Bound at engine/gateway/bind_mining.cc:367."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:409."""
+        Bound at engine/gateway/bind_mining.cc:410."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:390."""
+        Bound at engine/gateway/bind_mining.cc:391."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:401."""
+        Bound at engine/gateway/bind_mining.cc:402."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:147.
+    """Bound at engine/gateway/bind_mining.cc:148.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
     def __init__(self, itemsets: Any) -> None:
         """A sequence of the item sets in `itemsets`, a list of lists.
 
-        Bound at engine/gateway/bind_mining.cc:148."""
+        Bound at engine/gateway/bind_mining.cc:149."""
     def __repr__(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:170."""
+        Bound at engine/gateway/bind_mining.cc:171."""
     def itemsets(self) -> Any:
         """The item sets, in order.
 
-        Bound at engine/gateway/bind_mining.cc:159."""
+        Bound at engine/gateway/bind_mining.cc:160."""
     def toString(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:169."""
+        Bound at engine/gateway/bind_mining.cc:170."""
 
 class JavaList(object):
-    """Bound at engine/gateway/values.cc:227."""
+    """Bound at engine/gateway/values.cc:222."""
     def __contains__(self, value: Any) -> bool:
         """Whether `value` is an element.
 
-        Bound at engine/gateway/values.cc:253."""
+        Bound at engine/gateway/values.cc:248."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaList or list of equal elements.
 
-        Bound at engine/gateway/values.cc:255."""
+        Bound at engine/gateway/values.cc:250."""
     def __getitem__(self, index: Any) -> Any:
         """The element at `index`, or a Python list of a slice.
 
-        Bound at engine/gateway/values.cc:230."""
+        Bound at engine/gateway/values.cc:225."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the elements.
 
-        Bound at engine/gateway/values.cc:244."""
+        Bound at engine/gateway/values.cc:239."""
     def __len__(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:228."""
+        Bound at engine/gateway/values.cc:223."""
     def __repr__(self) -> str:
         """The list, as text.
 
-        Bound at engine/gateway/values.cc:261."""
+        Bound at engine/gateway/values.cc:256."""
     def get(self, index: Any) -> Any:
         """The element at `index`.
 
-        Bound at engine/gateway/values.cc:235."""
+        Bound at engine/gateway/values.cc:230."""
     def size(self) -> int:
         """The number of elements.
 
-        Bound at engine/gateway/values.cc:229."""
+        Bound at engine/gateway/values.cc:224."""
 
 class JavaMap(object):
-    """Bound at engine/gateway/values.cc:276."""
+    """Bound at engine/gateway/values.cc:271."""
     def __contains__(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:295."""
+        Bound at engine/gateway/values.cc:290."""
     def __eq__(self, other: Any) -> bool:
         """Whether `other` is a JavaMap or dict of equal entries.
 
-        Bound at engine/gateway/values.cc:325."""
+        Bound at engine/gateway/values.cc:320."""
     def __getitem__(self, key: Any) -> Any:
         """The value of `key`; KeyError when there is none.
 
-        Bound at engine/gateway/values.cc:281."""
+        Bound at engine/gateway/values.cc:276."""
     __hash__: Any
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __iter__(self) -> Any:
         """An iterator over the keys.
 
-        Bound at engine/gateway/values.cc:318."""
+        Bound at engine/gateway/values.cc:313."""
     def __len__(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:277."""
+        Bound at engine/gateway/values.cc:272."""
     def __repr__(self) -> str:
         """The map, as text.
 
-        Bound at engine/gateway/values.cc:331."""
+        Bound at engine/gateway/values.cc:326."""
     def containsKey(self, key: Any) -> bool:
         """Whether `key` has a value.
 
-        Bound at engine/gateway/values.cc:293."""
+        Bound at engine/gateway/values.cc:288."""
     def get(self, key: Any, default: Any = ...) -> Any:
         """The value of `key`, or `default`.
 
-        Bound at engine/gateway/values.cc:286."""
+        Bound at engine/gateway/values.cc:281."""
     def items(self) -> list:
         """The (key, value) pairs, in order.
 
-        Bound at engine/gateway/values.cc:311."""
+        Bound at engine/gateway/values.cc:306."""
     def keys(self) -> list:
         """The keys, in order.
 
-        Bound at engine/gateway/values.cc:297."""
+        Bound at engine/gateway/values.cc:292."""
     def size(self) -> int:
         """The number of entries.
 
-        Bound at engine/gateway/values.cc:279."""
+        Bound at engine/gateway/values.cc:274."""
     def values(self) -> list:
         """The values, in the order of the keys.
 
-        Bound at engine/gateway/values.cc:304."""
+        Bound at engine/gateway/values.cc:299."""
 
 class KShapeModel(EngineObject):
     """Bound at engine/gateway/bind_kshape.cc:143.
@@ -1186,7 +1189,7 @@ class Kovalint(object):
         Bound at engine/gateway/bind_kshape.cc:187."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:138.
+    """Bound at engine/gateway/bind_mining.cc:139.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
@@ -1196,7 +1199,7 @@ class MatcherThreshold(object):
     def __repr__(self) -> str:
         """The threshold, as text.
 
-        Bound at engine/gateway/bind_mining.cc:139."""
+        Bound at engine/gateway/bind_mining.cc:140."""
 
 class MathReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:324.
@@ -1734,7 +1737,7 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:179.
+    """Bound at engine/gateway/bind_mining.cc:180.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1742,17 +1745,17 @@ class Orvanthes(object):
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:180."""
+        Bound at engine/gateway/bind_mining.cc:181."""
     @staticmethod
     def sublist(threshold: Any) -> SequenceMatcher:
         """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:182."""
+        Bound at engine/gateway/bind_mining.cc:183."""
     @staticmethod
     def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
         """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:190."""
+        Bound at engine/gateway/bind_mining.cc:191."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:199.
@@ -1841,16 +1844,16 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:200.
+    """Bound at engine/gateway/bind_mining.cc:201.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:118."""
+        Bound at engine/gateway/bind_mining.cc:119."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:126."""
+        Bound at engine/gateway/bind_mining.cc:127."""
 
 class PythonMathTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:192.
@@ -1864,16 +1867,16 @@ class PythonMathTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:193."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:201.
+    """Bound at engine/gateway/bind_mining.cc:202.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:118."""
+        Bound at engine/gateway/bind_mining.cc:119."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:126."""
+        Bound at engine/gateway/bind_mining.cc:127."""
 
 class QuevoTimeSeries(object):
     """Bound at engine/gateway/bind_series.cc:408.
@@ -1974,20 +1977,20 @@ class SegmentationTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:229."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:174."""
+    """Bound at engine/gateway/bind_mining.cc:175."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:176."""
+        Bound at engine/gateway/bind_mining.cc:177."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:175."""
+        Bound at engine/gateway/bind_mining.cc:176."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:416.
+    """Bound at engine/gateway/bind_mining.cc:417.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1995,27 +1998,27 @@ class SequenceMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:427."""
+        Bound at engine/gateway/bind_mining.cc:428."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:417."""
+        Bound at engine/gateway/bind_mining.cc:418."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:460."""
+        Bound at engine/gateway/bind_mining.cc:461."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:440."""
+        Bound at engine/gateway/bind_mining.cc:441."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:452."""
+        Bound at engine/gateway/bind_mining.cc:453."""
 
 class StatReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:277.
@@ -2667,27 +2670,27 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:248."""
+    """Bound at engine/gateway/bind_mining.cc:249."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:341."""
+    """Bound at engine/gateway/bind_mining.cc:342."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
-    """Bound at engine/gateway/bind_mining.cc:86."""
+    """Bound at engine/gateway/bind_mining.cc:87."""
     DurationStatistics: type[DurationStatistics]
-    """Bound at engine/gateway/bind_mining.cc:63."""
+    """Bound at engine/gateway/bind_mining.cc:64."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:244."""
+    """Bound at engine/gateway/bind_mining.cc:245."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:334."""
+    """Bound at engine/gateway/bind_mining.cc:335."""
     FrequentStatistics: type[FrequentStatistics]
-    """Bound at engine/gateway/bind_mining.cc:74."""
+    """Bound at engine/gateway/bind_mining.cc:75."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:203."""
+    """Bound at engine/gateway/bind_mining.cc:204."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:365."""
+    """Bound at engine/gateway/bind_mining.cc:366."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
@@ -2699,29 +2702,29 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:354."""
+    """Bound at engine/gateway/bind_mining.cc:355."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:350."""
+    """Bound at engine/gateway/bind_mining.cc:351."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:257."""
+    """Bound at engine/gateway/bind_mining.cc:258."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:252."""
+    """Bound at engine/gateway/bind_mining.cc:253."""
     ItemSetSequence: type[ItemSetSequence]
-    """Bound at engine/gateway/bind_mining.cc:147."""
+    """Bound at engine/gateway/bind_mining.cc:148."""
     MatcherThreshold: type[MatcherThreshold]
-    """Bound at engine/gateway/bind_mining.cc:138."""
+    """Bound at engine/gateway/bind_mining.cc:139."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:179."""
+    """Bound at engine/gateway/bind_mining.cc:180."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:200."""
-    PythonSingletonMatcher: type[PythonSingletonMatcher]
     """Bound at engine/gateway/bind_mining.cc:201."""
+    PythonSingletonMatcher: type[PythonSingletonMatcher]
+    """Bound at engine/gateway/bind_mining.cc:202."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:416."""
+    """Bound at engine/gateway/bind_mining.cc:417."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 

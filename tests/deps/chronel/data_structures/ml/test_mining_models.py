@@ -10,21 +10,28 @@ import textwrap
 
 import pytest
 
+from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining import (
     Dessamon,
     Fessorin,
     Issarend,
     ParvolinFactory,
 )
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DiscriminatoryItemSet import (
+    DiscriminatoryItemSet,
+)
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentItemSet import FrequentItemSet
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import (
     CrebbolinModel,
     Desqualin,
     SSMFactory,
 )
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Bexmora import Bexmora
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import (
     BexmoraStatistics,
 )
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Crebbolin import Crebbolin
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tests._isolated import run_python
 
@@ -401,3 +408,69 @@ def test_reading_an_answer_back_leaves_the_cyclic_collector_off_the_whole_heap(c
         gc.callbacks.remove(count)
         gc.enable()
     assert full_passes == []
+
+
+def _same_view(a, b):
+    """Whether two Python views hold the same: the same classes all through, equal copies and
+    the very same engine objects (an engine object alive has one wrapper)."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, list):
+        return len(a) == len(b) and all(map(_same_view, a, b))
+    if type(a).__module__.startswith("tessan_ts_libs.deps.chronel.data_structures"):
+        return vars(a).keys() == vars(b).keys() and all(_same_view(vars(a)[k], vars(b)[k]) for k in vars(a))
+    if type(a).__module__ == _engine.__name__:
+        return a is b
+    return a == b
+
+
+# Each kind's view class and the engine call listing its patterns.
+VIEWS = {"fis": (FrequentItemSet, "itemSets"), "dis": (DiscriminatoryItemSet, "itemSets")}
+VIEWS |= {"fss": (Crebbolin, "sequences"), "dss": (Bexmora, "sequences")}
+# What the views' constructors ask the engine for, once per pattern.
+PER_PATTERN = [
+    (_engine.FrequentItemSet, "itemSet"),
+    (_engine.DiscriminatoryItemSet, "itemSet"),
+    (_engine.FrequentSubSequence, "sequence"),
+    (_engine.DiscriminatorySubSequence, "sequence"),
+    (_engine.ItemSetSequence, "itemsets"),
+]
+PER_PATTERN += [(c, "statistics") for c, _ in PER_PATTERN[:4]]
+PER_PATTERN += [
+    (_engine.FrequentStatistics, "durationStatistics"),
+    (_engine.DiscriminatoryStatistics, "durationStatistics"),
+]
+
+
+@pytest.mark.parametrize("kind", ["fis", "dis", "fss", "dss"])
+def test_reading_an_answer_back_builds_what_the_constructors_build_in_one_engine_call(
+    ctx, multi_series, monkeypatch, kind
+):
+    model, _ = _mined(ctx, multi_series)[kind]
+    view, listing = VIEWS[kind]
+    built = [view(j) for j in getattr(model._j_model, listing)()]
+
+    def refused(*args):
+        raise AssertionError("asked the engine once per pattern")
+
+    for engine_class, method in PER_PATTERN:
+        monkeypatch.setattr(engine_class, method, refused)
+    read = model.item_sets if kind in ("fis", "dis") else model.sequences
+    assert len(read) > 1 and not _same_view(read[0], read[1])  # the comparison tells patterns apart
+    assert _same_view(read, built)
+
+
+@pytest.mark.parametrize(
+    "patterns, message",
+    [
+        ([["a"]], "IllegalArgument: mined_parts: expected a JavaList of mined patterns, got list"),
+        ("engine", "IllegalArgument: mined_parts: element 1 is not a mined pattern"),
+    ],
+)
+def test_the_parts_of_mined_patterns_refuse_anything_else(ctx, multi_series, engine_list, patterns, message):
+    if patterns == "engine":
+        mined = _mined(ctx, multi_series)["fis"][0]._j_model.itemSets()
+        patterns = engine_list([mined[0], "a"])
+    with pytest.raises(EngineError) as raised:
+        _engine.mined_parts(patterns)
+    assert str(raised.value) == message

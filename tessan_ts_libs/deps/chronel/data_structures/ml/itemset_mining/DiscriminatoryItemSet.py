@@ -2,6 +2,7 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 
 if TYPE_CHECKING:
@@ -12,9 +13,20 @@ class DiscriminatoryItemSet:
     """A discriminatory item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_dis):
+        items = j_dis.itemSet()[:]  # a new list, in one engine call
+        self._hold(j_dis, items, Tarnequil(j_dis.statistics()))
+
+    @classmethod
+    def _of_parts(cls, j_dis, item_set, j_statistics, j_duration_statistics):
+        """One made from its parts as ``_engine.mined_parts`` gives them."""
+        made = bare(cls)
+        made._hold(j_dis, item_set, statistics_of(Tarnequil, j_statistics, j_duration_statistics))
+        return made
+
+    def _hold(self, j_dis, item_set, statistics):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis
-        self._item_set = j_dis.itemSet()[:]  # a new list, in one engine call
-        self._statistics = Tarnequil(j_dis.statistics())
+        self._item_set = item_set
+        self._statistics = statistics
 
     @property
     def item_set(self):

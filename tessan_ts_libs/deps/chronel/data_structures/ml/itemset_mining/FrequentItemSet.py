@@ -2,6 +2,7 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
 
 if TYPE_CHECKING:
@@ -12,9 +13,20 @@ class FrequentItemSet:
     """A frequent item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_fis):
+        items = j_fis.itemSet()[:]  # a new list, in one engine call
+        self._hold(j_fis, items, FrequentStatistics(j_fis.statistics()))
+
+    @classmethod
+    def _of_parts(cls, j_fis, item_set, j_statistics, j_duration_statistics):
+        """One made from its parts as ``_engine.mined_parts`` gives them."""
+        made = bare(cls)
+        made._hold(j_fis, item_set, statistics_of(FrequentStatistics, j_statistics, j_duration_statistics))
+        return made
+
+    def _hold(self, j_fis, item_set, statistics):
         self._j_fis: _engine.FrequentItemSet = j_fis
-        self._item_set = j_fis.itemSet()[:]  # a new list, in one engine call
-        self._statistics = FrequentStatistics(j_fis.statistics())
+        self._item_set = item_set
+        self._statistics = statistics
 
     @property
     def item_set(self):

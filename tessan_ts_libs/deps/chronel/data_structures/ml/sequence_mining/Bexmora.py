@@ -2,6 +2,7 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import BexmoraStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 
@@ -13,9 +14,21 @@ class Bexmora:
     """A discriminatory sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_dss):
+        self._hold(j_dss, Catenwold(j_dss.sequence()), BexmoraStatistics(j_dss.statistics()))
+
+    @classmethod
+    def _of_parts(cls, j_dss, j_sequence, sequence, j_statistics, j_duration_statistics):
+        """One made from its parts as ``_engine.mined_parts`` gives them."""
+        catenwold = bare(Catenwold)
+        catenwold._hold(j_sequence, sequence)
+        made = bare(cls)
+        made._hold(j_dss, catenwold, statistics_of(BexmoraStatistics, j_statistics, j_duration_statistics))
+        return made
+
+    def _hold(self, j_dss, sequence, statistics):
         self._j_dss: _engine.DiscriminatorySubSequence = j_dss
-        self._sequence = Catenwold(j_dss.sequence())
-        self._statistics = BexmoraStatistics(j_dss.statistics())
+        self._sequence = sequence
+        self._statistics = statistics
 
     @property
     def sequence(self):

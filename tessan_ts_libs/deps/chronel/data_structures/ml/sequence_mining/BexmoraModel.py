@@ -9,7 +9,7 @@ class BexmoraModel(MinedModel):
 
     @property
     def sequences(self):
-        return self._read(self._j_model.sequences(), Bexmora)
+        return self._read(self._j_model.sequences(), Bexmora._of_parts)
 
     @property
     def max_length(self):

@@ -11,13 +11,16 @@ class Catenwold:
     and a list of per-item-set lists copied once, at construction."""
 
     def __init__(self, j_itemset_sequence):
-        self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
         sequence = []
         for j_itemset in j_itemset_sequence.itemsets():
             items = []
             for item in j_itemset:
                 items.append(item)
             sequence.append(items)
+        self._hold(j_itemset_sequence, sequence)
+
+    def _hold(self, j_itemset_sequence, sequence):
+        self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
         self._sequence = sequence
 
     @property

@@ -2,6 +2,7 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 
@@ -13,9 +14,21 @@ class Crebbolin:
     """A frequent sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_fss):
+        self._hold(j_fss, Catenwold(j_fss.sequence()), CrebbolinStatistics(j_fss.statistics()))
+
+    @classmethod
+    def _of_parts(cls, j_fss, j_sequence, sequence, j_statistics, j_duration_statistics):
+        """One made from its parts as ``_engine.mined_parts`` gives them."""
+        catenwold = bare(Catenwold)
+        catenwold._hold(j_sequence, sequence)
+        made = bare(cls)
+        made._hold(j_fss, catenwold, statistics_of(CrebbolinStatistics, j_statistics, j_duration_statistics))
+        return made
+
+    def _hold(self, j_fss, sequence, statistics):
         self._j_fss: _engine.FrequentSubSequence = j_fss
-        self._sequence = Catenwold(j_fss.sequence())
-        self._statistics = CrebbolinStatistics(j_fss.statistics())
+        self._sequence = sequence
+        self._statistics = statistics
 
     @property
     def sequence(self):
