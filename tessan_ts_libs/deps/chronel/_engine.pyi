@@ -72,7 +72,7 @@ class Algorithms(object):
         Bound at engine/gateway/bind_forecasting.cc:110."""
 
 class BexmoraModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:355.
+    """Bound at engine/gateway/bind_mining.cc:363.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.BexmoraModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -80,37 +80,37 @@ class BexmoraModel(EngineObject):
     def load(inputStream: FileInputStream) -> BexmoraModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:302."""
+        Bound at engine/gateway/bind_mining.cc:310."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:357."""
+        Bound at engine/gateway/bind_mining.cc:365."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:359."""
+        Bound at engine/gateway/bind_mining.cc:367."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:285."""
+        Bound at engine/gateway/bind_mining.cc:293."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:279."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:309."""
+        Bound at engine/gateway/bind_mining.cc:317."""
 
 class BinaryReducer(EngineObject):
     """Bound at engine/gateway/bind_transforms.cc:49."""
@@ -134,7 +134,7 @@ class ClusteringPythonConnector(object):
         Bound at engine/gateway/bind_kshape.cc:201."""
 
 class CrebbolinModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:351.
+    """Bound at engine/gateway/bind_mining.cc:359.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.CrebbolinModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -142,39 +142,39 @@ class CrebbolinModel(EngineObject):
     def load(inputStream: FileInputStream) -> CrebbolinModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:302."""
+        Bound at engine/gateway/bind_mining.cc:310."""
     def maxLength(self) -> int:
         """The longest sequence mined.
 
-        Bound at engine/gateway/bind_mining.cc:353."""
+        Bound at engine/gateway/bind_mining.cc:361."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:285."""
+        Bound at engine/gateway/bind_mining.cc:293."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     def sequences(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:279."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:309."""
+        Bound at engine/gateway/bind_mining.cc:317."""
 
 class CurationAnswer(str):
     """A curation answer: its JSON text, with its windows as numbers too."""
 
 class CurationPythonConnector(object):
-    """Bound at engine/gateway/bind_curation.cc:221.
+    """Bound at engine/gateway/bind_curation.cc:225.
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.PythonConnector."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -182,53 +182,53 @@ class CurationPythonConnector(object):
     def prepareComplexLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a range of values.
 
-        Bound at engine/gateway/bind_curation.cc:251."""
+        Bound at engine/gateway/bind_curation.cc:255."""
     @overload
     @staticmethod
     def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
         """The JSON answer of labelled windows, the labels and the features reduced.
 
-        Bound at engine/gateway/bind_curation.cc:261."""
+        Bound at engine/gateway/bind_curation.cc:265."""
     @overload
     @staticmethod
     def prepareComplexLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any, featureReducer: Any) -> Any:
         """The JSON answer of labelled windows, the labels and the features reduced.
 
-        Bound at engine/gateway/bind_curation.cc:261."""
+        Bound at engine/gateway/bind_curation.cc:265."""
     @staticmethod
     def prepareComplexLabelWithReduceLabelOnly(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, labelReducer: Any) -> Any:
         """The JSON answer of labelled windows, the labels reduced by `labelReducer`.
 
-        Bound at engine/gateway/bind_curation.cc:279."""
+        Bound at engine/gateway/bind_curation.cc:283."""
     @staticmethod
     def preparePredictions(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any) -> Any:
         """The JSON answer of every anchor's window, for prediction.
 
-        Bound at engine/gateway/bind_curation.cc:290."""
+        Bound at engine/gateway/bind_curation.cc:294."""
     @overload
     @staticmethod
     def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
 
-        Bound at engine/gateway/bind_curation.cc:222."""
+        Bound at engine/gateway/bind_curation.cc:226."""
     @overload
     @staticmethod
     def prepareSimpleLabel(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows around each anchor, the label a truth, sampled by the shares.
 
-        Bound at engine/gateway/bind_curation.cc:222."""
+        Bound at engine/gateway/bind_curation.cc:226."""
     @overload
     @staticmethod
     def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
         """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
 
-        Bound at engine/gateway/bind_curation.cc:236."""
+        Bound at engine/gateway/bind_curation.cc:240."""
     @overload
     @staticmethod
     def prepareSimpleLabelWithReduce(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any, featureReducer: Any) -> Any:
         """The JSON answer of labelled windows, each window's features reduced by `featureReducer`.
 
-        Bound at engine/gateway/bind_curation.cc:236."""
+        Bound at engine/gateway/bind_curation.cc:240."""
 
 class DateTimeFormatter(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:224.
@@ -250,147 +250,147 @@ class DescribeReducer(UnaryReducer):
         Bound at engine/gateway/bind_series.cc:517."""
 
 class DiscriminatoryItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:249.
+    """Bound at engine/gateway/bind_mining.cc:257.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:242."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:250."""
+        Bound at engine/gateway/bind_mining.cc:258."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:251."""
+        Bound at engine/gateway/bind_mining.cc:259."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:241."""
 
 class DiscriminatoryItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:342.
+    """Bound at engine/gateway/bind_mining.cc:350.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:279."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @staticmethod
     def load(inputStream: FileInputStream) -> DiscriminatoryItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:302."""
+        Bound at engine/gateway/bind_mining.cc:310."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:348."""
+        Bound at engine/gateway/bind_mining.cc:356."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:344."""
+        Bound at engine/gateway/bind_mining.cc:352."""
     def minLift(self) -> float:
         """The smallest lift a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:346."""
+        Bound at engine/gateway/bind_mining.cc:354."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:285."""
+        Bound at engine/gateway/bind_mining.cc:293."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:309."""
+        Bound at engine/gateway/bind_mining.cc:317."""
 
 class DiscriminatoryStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:87.
+    """Bound at engine/gateway/bind_mining.cc:95.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DiscriminatoryStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:103."""
+        Bound at engine/gateway/bind_mining.cc:111."""
     def binaryMatchNormFrequencyLeft(self) -> int:
         """How many left series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:93."""
+        Bound at engine/gateway/bind_mining.cc:101."""
     def binaryMatchNormFrequencyRight(self) -> int:
         """How many right series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:95."""
+        Bound at engine/gateway/bind_mining.cc:103."""
     def coverageLeft(self) -> float:
         """The share of the left series that match.
 
-        Bound at engine/gateway/bind_mining.cc:98."""
+        Bound at engine/gateway/bind_mining.cc:106."""
     def coverageRight(self) -> float:
         """The share of the right series that match.
 
-        Bound at engine/gateway/bind_mining.cc:99."""
+        Bound at engine/gateway/bind_mining.cc:107."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:88."""
+        Bound at engine/gateway/bind_mining.cc:96."""
     def lift(self) -> float:
         """How much more often the pattern matches on the left than on the right.
 
-        Bound at engine/gateway/bind_mining.cc:100."""
+        Bound at engine/gateway/bind_mining.cc:108."""
     def originalSizeLeft(self) -> int:
         """The number of series on the left.
 
-        Bound at engine/gateway/bind_mining.cc:90."""
+        Bound at engine/gateway/bind_mining.cc:98."""
     def originalSizeRight(self) -> int:
         """The number of series on the right.
 
-        Bound at engine/gateway/bind_mining.cc:91."""
+        Bound at engine/gateway/bind_mining.cc:99."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:102."""
+        Bound at engine/gateway/bind_mining.cc:110."""
 
 class DiscriminatorySubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:258.
+    """Bound at engine/gateway/bind_mining.cc:266.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.DiscriminatorySubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:242."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:259."""
+        Bound at engine/gateway/bind_mining.cc:267."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:261."""
+        Bound at engine/gateway/bind_mining.cc:269."""
     def statistics(self) -> DiscriminatoryStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:241."""
 
 class DistanceReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:398.
@@ -514,38 +514,38 @@ class Duration(EngineObject):
         Bound at engine/gateway/bind_collections.cc:219."""
 
 class DurationStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:64.
+    """Bound at engine/gateway/bind_mining.cc:72.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.DurationStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:71."""
+        Bound at engine/gateway/bind_mining.cc:79."""
     def count(self) -> int:
         """The number of durations.
 
-        Bound at engine/gateway/bind_mining.cc:69."""
+        Bound at engine/gateway/bind_mining.cc:77."""
     def max(self) -> float:
         """The longest duration.
 
-        Bound at engine/gateway/bind_mining.cc:66."""
+        Bound at engine/gateway/bind_mining.cc:74."""
     def mean(self) -> float:
         """The mean duration.
 
-        Bound at engine/gateway/bind_mining.cc:67."""
+        Bound at engine/gateway/bind_mining.cc:75."""
     def min(self) -> float:
         """The shortest duration.
 
-        Bound at engine/gateway/bind_mining.cc:65."""
+        Bound at engine/gateway/bind_mining.cc:73."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:70."""
+        Bound at engine/gateway/bind_mining.cc:78."""
     def variance(self) -> float:
         """The variance of the durations.
 
-        Bound at engine/gateway/bind_mining.cc:68."""
+        Bound at engine/gateway/bind_mining.cc:76."""
 
 class EngineObject(object):
     """Bound at engine/gateway/values.cc:334."""
@@ -736,127 +736,127 @@ class ForecastingPythonConnector(object):
         Bound at engine/gateway/bind_forecasting.cc:256."""
 
 class FrequentItemSet(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:245.
+    """Bound at engine/gateway/bind_mining.cc:253.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSet."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:242."""
     def itemSet(self) -> Any:
         """The items of the set.
 
-        Bound at engine/gateway/bind_mining.cc:246."""
+        Bound at engine/gateway/bind_mining.cc:254."""
     def itemSetID(self) -> int:
         """The identifier of the item set.
 
-        Bound at engine/gateway/bind_mining.cc:247."""
+        Bound at engine/gateway/bind_mining.cc:255."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:241."""
 
 class FrequentItemSetModel(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:335.
+    """Bound at engine/gateway/bind_mining.cc:343.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentItemSetModel."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def itemSets(self) -> Any:
         """The patterns of the model.
 
-        Bound at engine/gateway/bind_mining.cc:279."""
+        Bound at engine/gateway/bind_mining.cc:287."""
     @staticmethod
     def load(inputStream: FileInputStream) -> FrequentItemSetModel:
         """The model read from an input stream.
 
-        Bound at engine/gateway/bind_mining.cc:302."""
+        Bound at engine/gateway/bind_mining.cc:310."""
     def matcher(self) -> ItemSetMatcher:
         """A matcher of item sets inside the model's duration.
 
-        Bound at engine/gateway/bind_mining.cc:339."""
+        Bound at engine/gateway/bind_mining.cc:347."""
     def maxDuration(self) -> int:
         """The longest duration an item set may span.
 
-        Bound at engine/gateway/bind_mining.cc:337."""
+        Bound at engine/gateway/bind_mining.cc:345."""
     def minSupport(self) -> float:
         """The smallest support a pattern was mined at.
 
-        Bound at engine/gateway/bind_mining.cc:285."""
+        Bound at engine/gateway/bind_mining.cc:293."""
     @overload
     def save(self, outputStream: FileOutputStream) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     @overload
     def save(self, path: str) -> None:
         """Writes the model to an output stream or a file path.
 
-        Bound at engine/gateway/bind_mining.cc:287."""
+        Bound at engine/gateway/bind_mining.cc:295."""
     def toString(self) -> str:
         """The model, as text.
 
-        Bound at engine/gateway/bind_mining.cc:309."""
+        Bound at engine/gateway/bind_mining.cc:317."""
 
 class FrequentStatistics(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:75.
+    """Bound at engine/gateway/bind_mining.cc:83.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.containers.FrequentStatistics."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:83."""
+        Bound at engine/gateway/bind_mining.cc:91."""
     def binaryMatchNormFrequency(self) -> int:
         """How many series match, each counted once.
 
-        Bound at engine/gateway/bind_mining.cc:79."""
+        Bound at engine/gateway/bind_mining.cc:87."""
     def coverage(self) -> float:
         """The share of the series that match.
 
-        Bound at engine/gateway/bind_mining.cc:81."""
+        Bound at engine/gateway/bind_mining.cc:89."""
     def durationStatistics(self) -> DurationStatistics:
         """The statistics of the durations of the matches.
 
-        Bound at engine/gateway/bind_mining.cc:76."""
+        Bound at engine/gateway/bind_mining.cc:84."""
     def originalSize(self) -> int:
         """The number of series mined.
 
-        Bound at engine/gateway/bind_mining.cc:78."""
+        Bound at engine/gateway/bind_mining.cc:86."""
     def toString(self) -> str:
         """The statistics, as text.
 
-        Bound at engine/gateway/bind_mining.cc:82."""
+        Bound at engine/gateway/bind_mining.cc:90."""
 
 class FrequentSubSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:253.
+    """Bound at engine/gateway/bind_mining.cc:261.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.FrequentSubSequence."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:234."""
+        Bound at engine/gateway/bind_mining.cc:242."""
     def sequence(self) -> ItemSetSequence:
         """The item sets of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:254."""
+        Bound at engine/gateway/bind_mining.cc:262."""
     def sequenceID(self) -> int:
         """The identifier of the sequence.
 
-        Bound at engine/gateway/bind_mining.cc:256."""
+        Bound at engine/gateway/bind_mining.cc:264."""
     def statistics(self) -> FrequentStatistics:
         """The statistics of the pattern's matches.
 
-        Bound at engine/gateway/bind_mining.cc:232."""
+        Bound at engine/gateway/bind_mining.cc:240."""
     def toString(self) -> str:
         """The pattern, as text.
 
-        Bound at engine/gateway/bind_mining.cc:233."""
+        Bound at engine/gateway/bind_mining.cc:241."""
 
 class GeneralReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:294.
@@ -937,31 +937,31 @@ class Interpolators(object):
         Bound at engine/gateway/bind_series.cc:471."""
 
 class ItemSetMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:204.
+    """Bound at engine/gateway/bind_mining.cc:212.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.functions.ItemSetMatcher."""
     def __init__(self, maxDuration: Any) -> None:
         """A matcher of item sets inside `maxDuration` ticks.
 
-        Bound at engine/gateway/bind_mining.cc:205."""
+        Bound at engine/gateway/bind_mining.cc:213."""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:224."""
+        Bound at engine/gateway/bind_mining.cc:232."""
     def matches(self, itemSet: Any, observations: ObservationCollection) -> ObservationCollection:
         """Whether the item set `itemSet` occurs in the observations inside the duration.
 
-        Bound at engine/gateway/bind_mining.cc:210."""
+        Bound at engine/gateway/bind_mining.cc:218."""
     def maxDuration(self) -> int:
         """The longest duration a match may span.
 
-        Bound at engine/gateway/bind_mining.cc:221."""
+        Bound at engine/gateway/bind_mining.cc:229."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:223."""
+        Bound at engine/gateway/bind_mining.cc:231."""
 
 class ItemSetMining(object):
-    """Bound at engine/gateway/bind_mining.cc:366.
+    """Bound at engine/gateway/bind_mining.cc:374.
     Registered as com.qelmar.dovrane.time_series.ml.itemset_mining.ItemSetMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -969,47 +969,47 @@ class ItemSetMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxDuration: Any, minLift: Any) -> DiscriminatoryItemSetModel:
         """The model of the item sets more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:377."""
+        Bound at engine/gateway/bind_mining.cc:385."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxDuration: Any) -> FrequentItemSetModel:
         """The model of the item sets frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:367."""
+        Bound at engine/gateway/bind_mining.cc:375."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's item-set mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:410."""
+        Bound at engine/gateway/bind_mining.cc:418."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of item sets, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:391."""
+        Bound at engine/gateway/bind_mining.cc:399."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's item-set mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:402."""
+        Bound at engine/gateway/bind_mining.cc:410."""
 
 class ItemSetSequence(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:148.
+    """Bound at engine/gateway/bind_mining.cc:156.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.ItemSetSequence."""
     def __init__(self, itemsets: Any) -> None:
         """A sequence of the item sets in `itemsets`, a list of lists.
 
-        Bound at engine/gateway/bind_mining.cc:149."""
+        Bound at engine/gateway/bind_mining.cc:157."""
     def __repr__(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:171."""
+        Bound at engine/gateway/bind_mining.cc:179."""
     def itemsets(self) -> Any:
         """The item sets, in order.
 
-        Bound at engine/gateway/bind_mining.cc:160."""
+        Bound at engine/gateway/bind_mining.cc:168."""
     def toString(self) -> str:
         """The sequence, as text.
 
-        Bound at engine/gateway/bind_mining.cc:170."""
+        Bound at engine/gateway/bind_mining.cc:178."""
 
 class JavaList(object):
     """Bound at engine/gateway/values.cc:222."""
@@ -1189,7 +1189,7 @@ class Kovalint(object):
         Bound at engine/gateway/bind_kshape.cc:187."""
 
 class MatcherThreshold(object):
-    """Bound at engine/gateway/bind_mining.cc:139.
+    """Bound at engine/gateway/bind_mining.cc:147.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.containers.MatcherThreshold."""
     MS: MatcherThreshold
     PM: MatcherThreshold
@@ -1199,7 +1199,7 @@ class MatcherThreshold(object):
     def __repr__(self) -> str:
         """The threshold, as text.
 
-        Bound at engine/gateway/bind_mining.cc:140."""
+        Bound at engine/gateway/bind_mining.cc:148."""
 
 class MathReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:324.
@@ -1737,7 +1737,7 @@ class Optional(EngineObject):
         Bound at engine/gateway/bind_streams.cc:108."""
 
 class Orvanthes(object):
-    """Bound at engine/gateway/bind_mining.cc:180.
+    """Bound at engine/gateway/bind_mining.cc:188.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.Orvanthes."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1745,17 +1745,17 @@ class Orvanthes(object):
     def seq() -> SequenceMatcher:
         """A matcher of the pattern as a contiguous run.
 
-        Bound at engine/gateway/bind_mining.cc:181."""
+        Bound at engine/gateway/bind_mining.cc:189."""
     @staticmethod
     def sublist(threshold: Any) -> SequenceMatcher:
         """A matcher of the pattern as a sublist, each item set matched at `threshold`.
 
-        Bound at engine/gateway/bind_mining.cc:183."""
+        Bound at engine/gateway/bind_mining.cc:191."""
     @staticmethod
     def subseq(threshold: Any, thresholdKind: MatcherThreshold) -> SequenceMatcher:
         """A matcher of the pattern as a subsequence, each item set matched at `threshold` of kind `thresholdKind`.
 
-        Bound at engine/gateway/bind_mining.cc:191."""
+        Bound at engine/gateway/bind_mining.cc:199."""
 
 class Pair(EngineObject):
     """Bound at engine/gateway/bind_collections.cc:199.
@@ -1794,7 +1794,7 @@ class Pair(EngineObject):
         Bound at engine/gateway/bind_collections.cc:207."""
 
 class Pellamor(object):
-    """Bound at engine/gateway/bind_curation.cc:308.
+    """Bound at engine/gateway/bind_curation.cc:312.
     Registered as com.qelmar.dovrane.time_series.ml.data_curation.Pellamor."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1802,30 +1802,30 @@ class Pellamor(object):
     def getThreads() -> int:
         """The threads of this thread's curation calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_curation.cc:343."""
+        Bound at engine/gateway/bind_curation.cc:347."""
     @overload
     @staticmethod
     def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
 
-        Bound at engine/gateway/bind_curation.cc:309."""
+        Bound at engine/gateway/bind_curation.cc:313."""
     @overload
     @staticmethod
     def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
 
-        Bound at engine/gateway/bind_curation.cc:309."""
+        Bound at engine/gateway/bind_curation.cc:313."""
     @overload
     @staticmethod
     def preparePythonToString(data: MultiTimeSeries, labels: Any, anchor: Any, leftDelta: Any, rightDelta: Any, labelStart: Any, labelEnd: Any, featureStart: Any, featureEnd: Any, positivePercent: Any, negativePercent: Any, withReplacement: Any) -> Any:
         """The JSON answer of labelled windows; both shares at -1.0 ask for the prediction windows.
 
-        Bound at engine/gateway/bind_curation.cc:309."""
+        Bound at engine/gateway/bind_curation.cc:313."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's curation calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_curation.cc:335."""
+        Bound at engine/gateway/bind_curation.cc:339."""
 
 class PythonConnector(object):
     """Bound at engine/gateway/bind_series.cc:387.
@@ -1844,16 +1844,16 @@ class PythonConnector(object):
         Bound at engine/gateway/bind_series.cc:388."""
 
 class PythonListMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:201.
+    """Bound at engine/gateway/bind_mining.cc:209.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonListMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:119."""
+        Bound at engine/gateway/bind_mining.cc:127."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:127."""
+        Bound at engine/gateway/bind_mining.cc:135."""
 
 class PythonMathTransformers(object):
     """Bound at engine/gateway/bind_transforms.cc:192.
@@ -1867,16 +1867,16 @@ class PythonMathTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:193."""
 
 class PythonSingletonMatcher(object):
-    """Bound at engine/gateway/bind_mining.cc:202.
+    """Bound at engine/gateway/bind_mining.cc:210.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.functions.PythonSingletonMatcher."""
     def __init__(self, matcher: SequenceMatcher, observations: ObservationCollection) -> None:
         """A matcher of `matcher` over the observations of `observations`.
 
-        Bound at engine/gateway/bind_mining.cc:119."""
+        Bound at engine/gateway/bind_mining.cc:127."""
     def matches(self, pattern: ItemSetSequence) -> ObservationCollection:
         """Whether the item-set sequence `pattern` matches the observations.
 
-        Bound at engine/gateway/bind_mining.cc:127."""
+        Bound at engine/gateway/bind_mining.cc:135."""
 
 class QuevoTimeSeries(object):
     """Bound at engine/gateway/bind_series.cc:408.
@@ -1977,20 +1977,20 @@ class SegmentationTransformers(object):
         Bound at engine/gateway/bind_transforms.cc:229."""
 
 class SequenceMatcher(EngineObject):
-    """Bound at engine/gateway/bind_mining.cc:175."""
+    """Bound at engine/gateway/bind_mining.cc:183."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
     def __repr__(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:177."""
+        Bound at engine/gateway/bind_mining.cc:185."""
     def toString(self) -> str:
         """The matcher, as text.
 
-        Bound at engine/gateway/bind_mining.cc:176."""
+        Bound at engine/gateway/bind_mining.cc:184."""
 
 class SequenceMining(object):
-    """Bound at engine/gateway/bind_mining.cc:417.
+    """Bound at engine/gateway/bind_mining.cc:425.
     Registered as com.qelmar.dovrane.time_series.ml.sequence_mining.SequenceMining."""
     def __init__(self, *args: Any, **kwargs: Any) -> None:
         """__init__(...)"""
@@ -1998,27 +1998,27 @@ class SequenceMining(object):
     def discriminatory(left: MultiTimeSeries, right: MultiTimeSeries, minSupport: Any, maxLength: Any, minLift: Any) -> BexmoraModel:
         """The model of the sequences more frequent in `left` than in `right`.
 
-        Bound at engine/gateway/bind_mining.cc:428."""
+        Bound at engine/gateway/bind_mining.cc:437."""
     @staticmethod
     def frequent(multiSeries: MultiTimeSeries, minSupport: Any, maxLength: Any) -> CrebbolinModel:
         """The model of the sequences frequent in `multiSeries`.
 
-        Bound at engine/gateway/bind_mining.cc:418."""
+        Bound at engine/gateway/bind_mining.cc:426."""
     @staticmethod
     def getThreads() -> int:
         """The threads of this thread's sequence mining calls (0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:461."""
+        Bound at engine/gateway/bind_mining.cc:471."""
     @staticmethod
     def multiSeries(sequences: Any) -> MultiTimeSeries:
         """A multi-series of sequences, from a mapping of key to series.
 
-        Bound at engine/gateway/bind_mining.cc:441."""
+        Bound at engine/gateway/bind_mining.cc:451."""
     @staticmethod
     def setThreads(threads: Any) -> None:
         """Sets the threads of this thread's sequence mining calls (None or 0: one per hardware thread).
 
-        Bound at engine/gateway/bind_mining.cc:453."""
+        Bound at engine/gateway/bind_mining.cc:463."""
 
 class StatReducers(object):
     """Bound at engine/gateway/bind_transforms.cc:277.
@@ -2664,33 +2664,33 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_clustering:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_data_curation:
     Pellamor: type[Pellamor]
-    """Bound at engine/gateway/bind_curation.cc:308."""
+    """Bound at engine/gateway/bind_curation.cc:312."""
     PythonConnector: type[CurationPythonConnector]
-    """Bound at engine/gateway/bind_curation.cc:221."""
+    """Bound at engine/gateway/bind_curation.cc:225."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers:
     DiscriminatoryItemSet: type[DiscriminatoryItemSet]
-    """Bound at engine/gateway/bind_mining.cc:249."""
+    """Bound at engine/gateway/bind_mining.cc:257."""
     DiscriminatoryItemSetModel: type[DiscriminatoryItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:342."""
+    """Bound at engine/gateway/bind_mining.cc:350."""
     DiscriminatoryStatistics: type[DiscriminatoryStatistics]
-    """Bound at engine/gateway/bind_mining.cc:87."""
+    """Bound at engine/gateway/bind_mining.cc:95."""
     DurationStatistics: type[DurationStatistics]
-    """Bound at engine/gateway/bind_mining.cc:64."""
+    """Bound at engine/gateway/bind_mining.cc:72."""
     FrequentItemSet: type[FrequentItemSet]
-    """Bound at engine/gateway/bind_mining.cc:245."""
+    """Bound at engine/gateway/bind_mining.cc:253."""
     FrequentItemSetModel: type[FrequentItemSetModel]
-    """Bound at engine/gateway/bind_mining.cc:335."""
+    """Bound at engine/gateway/bind_mining.cc:343."""
     FrequentStatistics: type[FrequentStatistics]
-    """Bound at engine/gateway/bind_mining.cc:75."""
+    """Bound at engine/gateway/bind_mining.cc:83."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions:
     ItemSetMatcher: type[ItemSetMatcher]
-    """Bound at engine/gateway/bind_mining.cc:204."""
+    """Bound at engine/gateway/bind_mining.cc:212."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining:
     ItemSetMining: type[ItemSetMining]
-    """Bound at engine/gateway/bind_mining.cc:366."""
+    """Bound at engine/gateway/bind_mining.cc:374."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_itemset_mining_functions
 
@@ -2702,29 +2702,29 @@ class _JvmPackage_com_qelmar_dovrane_time_series_ml_matrix_profile:
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers:
     BexmoraModel: type[BexmoraModel]
-    """Bound at engine/gateway/bind_mining.cc:355."""
+    """Bound at engine/gateway/bind_mining.cc:363."""
     CrebbolinModel: type[CrebbolinModel]
-    """Bound at engine/gateway/bind_mining.cc:351."""
+    """Bound at engine/gateway/bind_mining.cc:359."""
     DiscriminatorySubSequence: type[DiscriminatorySubSequence]
-    """Bound at engine/gateway/bind_mining.cc:258."""
+    """Bound at engine/gateway/bind_mining.cc:266."""
     FrequentSubSequence: type[FrequentSubSequence]
-    """Bound at engine/gateway/bind_mining.cc:253."""
+    """Bound at engine/gateway/bind_mining.cc:261."""
     ItemSetSequence: type[ItemSetSequence]
-    """Bound at engine/gateway/bind_mining.cc:148."""
+    """Bound at engine/gateway/bind_mining.cc:156."""
     MatcherThreshold: type[MatcherThreshold]
-    """Bound at engine/gateway/bind_mining.cc:139."""
+    """Bound at engine/gateway/bind_mining.cc:147."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions:
     Orvanthes: type[Orvanthes]
-    """Bound at engine/gateway/bind_mining.cc:180."""
+    """Bound at engine/gateway/bind_mining.cc:188."""
     PythonListMatcher: type[PythonListMatcher]
-    """Bound at engine/gateway/bind_mining.cc:201."""
+    """Bound at engine/gateway/bind_mining.cc:209."""
     PythonSingletonMatcher: type[PythonSingletonMatcher]
-    """Bound at engine/gateway/bind_mining.cc:202."""
+    """Bound at engine/gateway/bind_mining.cc:210."""
 
 class _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining:
     SequenceMining: type[SequenceMining]
-    """Bound at engine/gateway/bind_mining.cc:417."""
+    """Bound at engine/gateway/bind_mining.cc:425."""
     containers: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_containers
     functions: _JvmPackage_com_qelmar_dovrane_time_series_ml_sequence_mining_functions
 
