@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 
 if TYPE_CHECKING:
@@ -19,9 +19,7 @@ class DiscriminatoryItemSet:
     @classmethod
     def _of_parts(cls, j_dis, item_set, j_statistics, j_duration_statistics):
         """One made from its parts as ``_engine.mined_parts`` gives them."""
-        made = bare(cls)
-        made._hold(j_dis, item_set, statistics_of(Tarnequil, j_statistics, j_duration_statistics))
-        return made
+        return held(cls, j_dis, item_set, statistics_of(Tarnequil, j_statistics, j_duration_statistics))
 
     def _hold(self, j_dis, item_set, statistics):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis

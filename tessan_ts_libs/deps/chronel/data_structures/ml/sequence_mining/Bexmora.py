@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import BexmoraStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 
@@ -19,11 +19,8 @@ class Bexmora:
     @classmethod
     def _of_parts(cls, j_dss, j_sequence, sequence, j_statistics, j_duration_statistics):
         """One made from its parts as ``_engine.mined_parts`` gives them."""
-        catenwold = bare(Catenwold)
-        catenwold._hold(j_sequence, sequence)
-        made = bare(cls)
-        made._hold(j_dss, catenwold, statistics_of(BexmoraStatistics, j_statistics, j_duration_statistics))
-        return made
+        statistics = statistics_of(BexmoraStatistics, j_statistics, j_duration_statistics)
+        return held(cls, j_dss, held(Catenwold, j_sequence, sequence), statistics)
 
     def _hold(self, j_dss, sequence, statistics):
         self._j_dss: _engine.DiscriminatorySubSequence = j_dss

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import bare, statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 
@@ -19,11 +19,8 @@ class Crebbolin:
     @classmethod
     def _of_parts(cls, j_fss, j_sequence, sequence, j_statistics, j_duration_statistics):
         """One made from its parts as ``_engine.mined_parts`` gives them."""
-        catenwold = bare(Catenwold)
-        catenwold._hold(j_sequence, sequence)
-        made = bare(cls)
-        made._hold(j_fss, catenwold, statistics_of(CrebbolinStatistics, j_statistics, j_duration_statistics))
-        return made
+        statistics = statistics_of(CrebbolinStatistics, j_statistics, j_duration_statistics)
+        return held(cls, j_fss, held(Catenwold, j_sequence, sequence), statistics)
 
     def _hold(self, j_fss, sequence, statistics):
         self._j_fss: _engine.FrequentSubSequence = j_fss
