@@ -15,8 +15,8 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
   miner is held to three times the two frequent runs together;
 - model files and reading answers back: frequent item sets of disjoint transactions (every
   subset of each frequent: about 16k, 131k and 490k patterns), as item sets and as
-  sub-sequences, mined, saved, loaded and read into Python; loading is held to three times
-  the saving, and reading back to three times the mining (`mining.py files` runs this part
+  sub-sequences, mined on one thread, saved, loaded and read into Python; loading is held to
+  three times the saving, and reading back to three times the mining (`mining.py files` runs this part
   alone);
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
@@ -106,7 +106,7 @@ def discriminatory_against_frequent(tsc, left, right):
     compare("sequences", SSMFactory.Factory(tsc), ml.sequence_mining.SequenceMining, lambda m: len(m.sequences))
 
 
-def one_answer(kind, miner, loader, patterns_of, widths, path):
+def one_answer(kind, miner, engine_class, loader, patterns_of, widths, path):
     """Mines transactions of disjoint items of ``widths`` at a support of one of them, saves,
     loads and reads the answer back, and records the figures."""
     transactions, first = [], 0
@@ -115,7 +115,12 @@ def one_answer(kind, miner, loader, patterns_of, widths, path):
         first += width
     series, support = miner.multi_series(transactions), 1 / len(widths)
     bound = max(widths) if patterns_of == "sequences" else 0  # every subset of each transaction
-    model, mine = timed(lambda: miner.frequent(series, support, bound))
+    # On one thread, as reading back runs: the ratio then holds work against work.
+    engine_class.setThreads(1)
+    try:
+        model, mine = timed(lambda: miner.frequent(series, support, bound))
+    finally:
+        engine_class.setThreads(0)
     _, save = timed(lambda: model.save(path))
     loaded, load = timed(lambda: loader.load(path))
     patterns, read = timed(lambda: len(getattr(loaded, patterns_of)))
@@ -130,13 +135,27 @@ def one_answer(kind, miner, loader, patterns_of, widths, path):
 def files_and_reading_back(tsc):
     """Mining, saving, loading and reading back answers of growing size, as item sets and as
     sub-sequences of one item set: each answer is every subset of each transaction."""
-    folder = tempfile.mkdtemp()
-    for kind, miner, loader, patterns_of in (
-        ("item sets", ParvolinFactory.Factory(tsc), Fessorin.Factory(tsc), "item_sets"),
-        ("sub-sequences", SSMFactory.Factory(tsc), CrebbolinModel.Factory(tsc), "sequences"),
-    ):
-        for widths in ([14], [17], [18, 17, 16, 15]):
-            one_answer(kind, miner, loader, patterns_of, widths, f"{folder}/{len(widths)}.json")
+    ml = tsc._jvm.com.qelmar.dovrane.time_series.ml
+    with tempfile.TemporaryDirectory() as folder:  # the largest files take tens of MB each
+        for kind, miner, engine_class, loader, patterns_of in (
+            (
+                "item sets",
+                ParvolinFactory.Factory(tsc),
+                ml.itemset_mining.ItemSetMining,
+                Fessorin.Factory(tsc),
+                "item_sets",
+            ),
+            (
+                "sub-sequences",
+                SSMFactory.Factory(tsc),
+                ml.sequence_mining.SequenceMining,
+                CrebbolinModel.Factory(tsc),
+                "sequences",
+            ),
+        ):
+            for widths in ([14], [17], [18, 17, 16, 15]):
+                path = f"{folder}/{len(widths)}.json"
+                one_answer(kind, miner, engine_class, loader, patterns_of, widths, path)
 
 
 def not_matching(tsc, catenwold_of):

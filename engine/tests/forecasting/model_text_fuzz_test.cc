@@ -84,44 +84,6 @@ std::vector<Trained> trained_texts() {
     return out;
 }
 
-// Every single-field change: numbers to extremes, lists emptied and lengthened, keys dropped,
-// flags flipped and texts replaced. Calls `visit(description, changed document)`.
-void mutate_each_field(const Json &document,
-                       const std::function<void(const std::string &, const Json &)> &visit) {
-    const std::vector<Json> extremes = {0,          -1,           1,     2,      1000000, kLongMax,
-                                        kLongMin,   kLongMax - 1, 1e308, -1e308, 0.5,     "NaN",
-                                        "Infinity", "-Infinity"};
-    std::function<void(const Json &, const Json::json_pointer &)> walk =
-        [&](const Json &node, const Json::json_pointer &at) {
-            auto changed_to = [&](const std::string &what, const Json &value) {
-                Json changed = document;
-                changed[at] = value;
-                visit(at.to_string() + " " + what, changed);
-            };
-            if (node.is_number()) {
-                for (const Json &v : extremes) changed_to("= " + v.dump(), v);
-            } else if (node.is_boolean()) {
-                changed_to("flipped", !node.get<bool>());
-            } else if (node.is_string()) {
-                changed_to("= \"x\"", "x");
-            } else if (node.is_array()) {
-                changed_to("emptied", Json::array());
-                Json longer = node;
-                longer.push_back(node.empty() ? Json(0.5) : node.back());
-                changed_to("lengthened", longer);
-                for (std::size_t i = 0; i < node.size(); ++i) walk(node[i], at / i);
-            } else if (node.is_object()) {
-                for (const auto &item : node.items()) {
-                    Json dropped = node;
-                    dropped.erase(item.key());
-                    changed_to("without " + item.key(), dropped);
-                    walk(item.value(), at / item.key());
-                }
-            }
-        };
-    walk(document, Json::json_pointer());
-}
-
 // Everything a caller may do with a loaded model; only engine errors may come out.
 void use(Vosterin &model) {
     model.to_string();
@@ -153,13 +115,14 @@ void use(Vosterin &model) {
 TEST(ModelTextFuzz, EverySingleFieldChangeIsRefusedOrGivesAWorkingModel) {
     for (const Trained &trained : trained_texts()) {
         SCOPED_TRACE(trained.label);
-        mutate_each_field(trained.document, [](const std::string &what, const Json &changed) {
-            SCOPED_TRACE(what);
-            tse::testing::expect_engine_error_or_success([&] {
-                Vosterin model = Vosterin::deserialize(changed.dump());
-                use(model);
+        tse::testing::mutate_each_field(
+            trained.document, [](const std::string &what, const Json &changed) {
+                SCOPED_TRACE(what);
+                tse::testing::expect_engine_error_or_success([&] {
+                    Vosterin model = Vosterin::deserialize(changed.dump());
+                    use(model);
+                });
             });
-        });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tse/collections/collection.h"
 #include "tse/core/error.h"
 #include "tse/core/format.h"
+#include "tse/core/json_io.h"
 #include "tse/core/value_text.h"
 #include "tse/mining/miners.h"
 #include "tse/mining/models.h"
@@ -230,6 +231,32 @@ TEST(ModelFiles, RoundTripExactlyAndRefuseDamage) {
                         read_frequent_sequence_model);
     round_trip_and_fuzz(model_text(*mine_discriminatory_sequences(fixture(), right, 0.25, 3, 0.5)),
                         read_discriminatory_sequence_model);
+}
+
+// Each single-field change of a model file is refused with an engine error or reads to a model
+// whose own file reads back to the same text.
+template <class Read>
+void fuzz_fields(const std::string &text, Read read) {
+    tse::testing::mutate_each_field(
+        Json::parse(text), [&](const std::string &what, const Json &changed) {
+            SCOPED_TRACE(what);
+            tse::testing::expect_engine_error_or_success([&] {
+                const std::string saved = model_text(*read(changed.dump()));
+                EXPECT_EQ(model_text(*read(saved)), saved);
+            });
+        });
+}
+
+TEST(ModelFiles, RefuseOrKeepEverySingleFieldChange) {
+    const Sequences right = {of({"c"}), of({"a", "x"})};
+    fuzz_fields(model_text(*mine_frequent_itemsets(fixture(), 0.25, 2)),
+                read_frequent_itemset_model);
+    fuzz_fields(model_text(*mine_discriminatory_itemsets(fixture(), right, 0.25, 2, 0.5)),
+                read_discriminatory_itemset_model);
+    fuzz_fields(model_text(*mine_frequent_sequences(fixture(), 0.25, 3)),
+                read_frequent_sequence_model);
+    fuzz_fields(model_text(*mine_discriminatory_sequences(fixture(), right, 0.25, 3, 0.5)),
+                read_discriminatory_sequence_model);
 }
 
 TEST(ModelFiles, RefuseAnotherKindANewerVersionAndInconsistentCounts) {

@@ -230,6 +230,15 @@ TEST(KShapeModelText, RoundTripsBitForBitAndRefusesDamagedTexts) {
         EXPECT_NE(std::string(e.what()).find("at byte 41"), std::string::npos) << e.what();
     }
     tse::testing::fuzz(text, [](const std::string &t) { from_text(t); });
+    // Each single-field change is refused or reads to a model whose text reads back the same.
+    tse::testing::mutate_each_field(
+        tse::Json::parse(text), [](const std::string &what, const tse::Json &changed) {
+            SCOPED_TRACE(what);
+            tse::testing::expect_engine_error_or_success([&] {
+                const std::string saved = to_text(from_text(changed.dump()));
+                EXPECT_EQ(to_text(from_text(saved)), saved);
+            });
+        });
     std::string huge = text;
     huge.replace(huge.find("\"centroids\":[["), 14, "\"centroids\":[[1e400,");
     try {
