@@ -9,7 +9,7 @@ import pytest
 from tests._isolated import run_python
 
 _PRELUDE = """
-import os, signal, sys, threading, time
+import dis, os, signal, sys, threading, time
 from tessan_ts_libs.deps.chronel import others
 from tessan_ts_libs.deps.chronel.data_structures.context import get_or_create
 from tessan_ts_libs.deps.chronel.data_structures.tidelane import Kronvale
@@ -76,26 +76,25 @@ def test_a_thread_waiting_for_another_threads_read_answers_ctrl_c():
         reading.wait()
         main = threading.main_thread().ident
 
-        def callers(frame):
-            while frame is not None:
-                yield frame.f_code.co_name
-                frame = frame.f_back
-
-        def interrupt():
-            # Once the main thread has stood still inside asking(), it waits in the engine.
-            while True:
-                frame = sys._current_frames()[main]
-                if "asking" in callers(frame):
-                    at = frame.f_lasti
-                    time.sleep(0.1)
-                    if sys._current_frames()[main] is frame and frame.f_lasti == at:
-                        break
-                time.sleep(0.01)
-            os.kill(os.getpid(), signal.SIGINT)
-
         def asking():
             return len(series)
 
+        # The call of len(): a frame standing on it is inside the engine or about to enter it,
+        # with no check for signals in between.
+        call = [i.offset for i in dis.get_instructions(asking) if i.opname == "CALL"][-1]
+
+        def interrupt():
+            while True:
+                frame = sys._current_frames()[main]
+                while frame is not None and frame.f_code is not asking.__code__:
+                    frame = frame.f_back
+                if frame is not None and frame.f_lasti == call:
+                    break
+                time.sleep(0.01)
+            os.kill(os.getpid(), signal.SIGINT)
+
+        # Python leaves SIGINT ignored when it starts with it ignored (a background job, nohup).
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         threading.Thread(target=interrupt, daemon=True).start()
         try:
             asking()
