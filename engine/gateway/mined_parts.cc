@@ -18,9 +18,6 @@ using namespace tse::mining;
 
 namespace {
 
-// The most wrappers the parts of one pattern make: a sub-sequence's.
-constexpr std::size_t kWrappersEach = 4;
-
 // A new tuple that takes `parts`.
 template <class... Parts>
 py::object tuple_of(Parts... parts) {
@@ -52,20 +49,15 @@ py::object wrapper_of(const std::shared_ptr<T> &p) {
 
 py::object items_of(const ItemSet &items) { return python_list(items.data(), items.size()); }
 
-// An item set's parts: the pattern, a list of its items, its statistics and their durations.
+// A pattern's parts: its wrapper and a copy of its items (for a sub-sequence a list of lists).
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSet, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), items_of(p->shape()), wrapper_of(p->statistics()),
-                    wrapper_of(p->statistics()->duration_statistics()));
+    return tuple_of(wrapper_of(p), items_of(p->shape()));
 }
 
-// A sub-sequence's parts: the pattern, its item-set sequence (shared, not copied), a list of
-// lists of its items, its statistics and their durations.
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSetSequence::Ptr, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), wrapper_of(p->shape()),
-                    list_of(p->shape()->itemsets(), items_of), wrapper_of(p->statistics()),
-                    wrapper_of(p->statistics()->duration_statistics()));
+    return tuple_of(wrapper_of(p), list_of(p->shape()->itemsets(), items_of));
 }
 
 // The parts of `value` when it is a pattern of one of the kinds `Patterns`.
@@ -87,8 +79,7 @@ void define_mined_parts(py::module_ &m) {
         m,
         {"mined_parts",
          "For each mined pattern of the JavaList `patterns`, a tuple of the parts its Python view "
-         "holds: the pattern, its items as a list (for a sub-sequence its item-set sequence, then "
-         "a list of lists), its statistics and their duration statistics.",
+         "holds: the pattern and its items as a list (for a sub-sequence a list of lists).",
          {"patterns"}},
         [](py::handle patterns) {
             const List &all =
@@ -99,7 +90,7 @@ void define_mined_parts(py::module_ &m) {
                     // Room for every wrapper made, so that pybind11's table of them grows once
                     // rather than rehashing, at a cache miss a wrapper, as it doubles.
                     auto &wrappers = py::detail::get_internals().registered_instances;
-                    wrappers.reserve(wrappers.size() + kWrappersEach * all.size());
+                    wrappers.reserve(wrappers.size() + all.size());
                     std::size_t i = 0;
                     return list_of(all, [&](const Value &value) {
                         return parts_of_any<FrequentItemSet, DiscriminatoryItemSet,

@@ -34,17 +34,23 @@ class MinedModel:
     def __str__(self):
         return self._j_model.toString()
 
-    def _read(self, j_patterns, of_parts):
-        """``of_parts`` of the parts of each engine pattern, in order, the parts all fetched in
-        one engine call. Reading an answer back is part of the miners' bound; should memory
-        still run out, in the engine or in the interpreter, the error names the answer."""
+    def _read(self, j_patterns, view):
+        """A ``view`` of each engine pattern, in order, their parts all fetched in one engine
+        call. Reading an answer back is part of the miners' bound; should memory still run out,
+        in the engine or in the interpreter, the error names the answer."""
         # The wrappers make no reference cycles, yet each one made counts towards the cyclic
         # collector's next pass, and its full passes walk every object alive: over a large
         # answer they took about as long as the reading itself.
         collecting = gc.isenabled()
         gc.disable()
         try:
-            return [of_parts(*parts) for parts in _engine.mined_parts(j_patterns)]
+            # held() inlined: a call less a pattern is a tenth of the whole reading.
+            made, new = [], object.__new__
+            for parts in _engine.mined_parts(j_patterns):
+                one = new(view)
+                one._hold(*parts)
+                made.append(one)
+            return made
         except MemoryError:
             pass  # raised below, once the patterns read so far are released
         except EngineError as e:

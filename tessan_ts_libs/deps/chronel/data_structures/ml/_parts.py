@@ -1,8 +1,8 @@
-"""Python views of mined patterns made from the parts a model's read-back fetches for all its
-patterns in one engine call (``_engine.mined_parts``), rather than one call per part. Each view
-is given its parts by its ``_hold``, which its constructor also ends with."""
-
-from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import DurationStatistics
+"""What the Python views of mined patterns share. A view holds its engine pattern and a copy of
+its items, no more: its statistics, their durations and a sub-sequence's engine sequence are
+asked of the engine when first used. A model's answer then reads back with one engine wrapper a
+pattern, all patterns' parts fetched in one engine call (``_engine.mined_parts``) and each view
+given them by its ``_hold``, which its constructor also ends with."""
 
 
 def held(cls, *parts):
@@ -12,6 +12,23 @@ def held(cls, *parts):
     return made
 
 
-def statistics_of(cls, j_statistics, j_duration_statistics):
-    """Statistics of class ``cls`` holding their duration statistics."""
-    return held(cls, j_statistics, DurationStatistics(j_duration_statistics))
+class fetched:
+    """A read-only attribute of a view, made by the decorated method on first use and then kept."""
+
+    def __init__(self, make):
+        self._make = make
+        self._name = make.__name__
+        self.__doc__ = make.__doc__
+
+    def __get__(self, view, owner=None):
+        if view is None:
+            return self
+        kept = view.__dict__
+        made = kept.get(self._name)
+        if made is None:
+            # setdefault: threads that race here all answer the first one kept.
+            made = kept.setdefault(self._name, self._make(view))
+        return made
+
+    def __set__(self, view, value):
+        raise AttributeError(f"attribute '{self._name}' of '{type(view).__name__}' object has no setter")

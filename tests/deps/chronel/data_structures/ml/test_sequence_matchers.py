@@ -4,7 +4,7 @@ import random
 
 import pytest
 
-from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import Quillane
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining import Quillane, SSMFactory
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
 from tessan_ts_libs.deps.chronel.exceptions import EngineError
 from tessan_ts_libs.deps.chronel.java_collections import JavaList
@@ -65,6 +65,23 @@ def test_every_matcher_kind_agrees_with_the_reference(ctx, collection, engine_li
         got = matcher.matches(_pattern(ctx, engine_list, itemsets), collection(obs))
         want = None if expected is None else [obs[i] for i in expected]
         assert _pairs(got) == want, (kind, theta, itemsets, obs)
+
+
+@pytest.mark.parametrize("mined", ["frequent", "discriminatory"])
+def test_a_mined_sub_sequence_read_back_matches_as_its_items_do(ctx, collection, engine_list, multi_series, mined):
+    # A read-back view holds no engine sequence of its own: matching asks its pattern for it.
+    left, right = multi_series([[(0, "a"), (1, "b"), (2, "c")]]), multi_series([[(0, "c")]])
+    miner = SSMFactory.Factory(ctx)
+    model = miner.frequent(left, 1.0, 3) if mined == "frequent" else miner.discriminatory(left, right, 1.0, 3, 0.0)
+    series = collection([(0, "b"), (1, "a"), (4, "x"), (5, "c"), (7, "b")])
+    matcher = Quillane.Factory(ctx).subseq(0.0, "PS")
+    for pattern in model.sequences:
+        expected = _pairs(matcher.matches(_pattern(ctx, engine_list, pattern.sequence.sequence), series))
+        assert _pairs(matcher.matches(pattern.sequence, series)) == expected
+    assert (
+        _pairs(matcher.matches(next(p.sequence for p in model.sequences if len(p.sequence.sequence) == 3), series))
+        is None
+    )
 
 
 def test_the_first_value_chooses_between_the_list_and_the_singleton_matcher(ctx, collection, engine_list):

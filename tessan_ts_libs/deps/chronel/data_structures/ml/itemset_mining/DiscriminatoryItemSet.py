@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 
 if TYPE_CHECKING:
@@ -13,18 +13,11 @@ class DiscriminatoryItemSet:
     """A discriminatory item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_dis):
-        items = j_dis.itemSet()[:]  # a new list, in one engine call
-        self._hold(j_dis, items, Tarnequil(j_dis.statistics()))
+        self._hold(j_dis, j_dis.itemSet()[:])  # a new list, in one engine call
 
-    @classmethod
-    def _of_parts(cls, j_dis, item_set, j_statistics, j_duration_statistics):
-        """One made from its parts as ``_engine.mined_parts`` gives them."""
-        return held(cls, j_dis, item_set, statistics_of(Tarnequil, j_statistics, j_duration_statistics))
-
-    def _hold(self, j_dis, item_set, statistics):
+    def _hold(self, j_dis, item_set):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis
         self._item_set = item_set
-        self._statistics = statistics
 
     @property
     def item_set(self):
@@ -35,9 +28,9 @@ class DiscriminatoryItemSet:
     def item_set_id(self):
         return self._j_dis.itemSetID()
 
-    @property
+    @fetched
     def statistics(self):
-        return self._statistics
+        return Tarnequil(self._j_dis.statistics())
 
     def __str__(self):
         return self._j_dis.toString()

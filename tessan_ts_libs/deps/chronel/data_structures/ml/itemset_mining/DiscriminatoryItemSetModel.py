@@ -10,7 +10,7 @@ class DiscriminatoryItemSetModel(MinedModel):
 
     @property
     def item_sets(self):
-        return self._read(self._j_model.itemSets(), DiscriminatoryItemSet._of_parts)
+        return self._read(self._j_model.itemSets(), DiscriminatoryItemSet)
 
     @property
     def max_duration(self):

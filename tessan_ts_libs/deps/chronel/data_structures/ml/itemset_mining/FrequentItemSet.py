@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
 
 if TYPE_CHECKING:
@@ -13,18 +13,11 @@ class FrequentItemSet:
     """A frequent item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_fis):
-        items = j_fis.itemSet()[:]  # a new list, in one engine call
-        self._hold(j_fis, items, FrequentStatistics(j_fis.statistics()))
+        self._hold(j_fis, j_fis.itemSet()[:])  # a new list, in one engine call
 
-    @classmethod
-    def _of_parts(cls, j_fis, item_set, j_statistics, j_duration_statistics):
-        """One made from its parts as ``_engine.mined_parts`` gives them."""
-        return held(cls, j_fis, item_set, statistics_of(FrequentStatistics, j_statistics, j_duration_statistics))
-
-    def _hold(self, j_fis, item_set, statistics):
+    def _hold(self, j_fis, item_set):
         self._j_fis: _engine.FrequentItemSet = j_fis
         self._item_set = item_set
-        self._statistics = statistics
 
     @property
     def item_set(self):
@@ -35,9 +28,9 @@ class FrequentItemSet:
     def item_set_id(self):
         return self._j_fis.itemSetID()
 
-    @property
+    @fetched
     def statistics(self):
-        return self._statistics
+        return FrequentStatistics(self._j_fis.statistics())
 
     def __str__(self):
         return self._j_fis.toString()

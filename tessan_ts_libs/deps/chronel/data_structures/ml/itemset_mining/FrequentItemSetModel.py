@@ -10,7 +10,7 @@ class FrequentItemSetModel(MinedModel):
 
     @property
     def item_sets(self):
-        return self._read(self._j_model.itemSets(), FrequentItemSet._of_parts)
+        return self._read(self._j_model.itemSets(), FrequentItemSet)
 
     @property
     def max_duration(self):

@@ -2,6 +2,7 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
@@ -15,11 +16,7 @@ class FrequentStatistics:
     coverage (its support) and the durations of the matches."""
 
     def __init__(self, j_statistics):
-        self._hold(j_statistics, DurationStatistics(j_statistics.durationStatistics()))
-
-    def _hold(self, j_statistics, duration_statistics):
         self._j_statistics: _engine.FrequentStatistics = j_statistics
-        self._duration_statistics = duration_statistics
 
     @property
     def original_size(self):
@@ -33,9 +30,9 @@ class FrequentStatistics:
     def coverage(self):
         return self._j_statistics.coverage()
 
-    @property
+    @fetched
     def duration_statistics(self):
-        return self._duration_statistics
+        return DurationStatistics(self._j_statistics.durationStatistics())
 
     def __str__(self):
         return self._j_statistics.toString()

@@ -9,7 +9,7 @@ class BexmoraModel(MinedModel):
 
     @property
     def sequences(self):
-        return self._read(self._j_model.sequences(), Bexmora._of_parts)
+        return self._read(self._j_model.sequences(), Bexmora)
 
     @property
     def max_length(self):

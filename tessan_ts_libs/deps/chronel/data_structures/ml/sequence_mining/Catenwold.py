@@ -1,9 +1,11 @@
 """An engine sequence of item sets with a Python copy of its items."""
 
-from typing import TYPE_CHECKING
+from tessan_ts_libs.deps.chronel import _engine
 
-if TYPE_CHECKING:
-    from tessan_ts_libs.deps.chronel import _engine
+
+def items_of(j_itemset_sequence):
+    """A new list of per-item-set lists of the items of an engine sequence of item sets."""
+    return [list(j_itemset) for j_itemset in j_itemset_sequence.itemsets()]
 
 
 class Catenwold:
@@ -11,17 +13,19 @@ class Catenwold:
     and a list of per-item-set lists copied once, at construction."""
 
     def __init__(self, j_itemset_sequence):
-        sequence = []
-        for j_itemset in j_itemset_sequence.itemsets():
-            items = []
-            for item in j_itemset:
-                items.append(item)
-            sequence.append(items)
-        self._hold(j_itemset_sequence, sequence)
+        self._hold(j_itemset_sequence, items_of(j_itemset_sequence))
 
-    def _hold(self, j_itemset_sequence, sequence):
-        self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
+    def _hold(self, j_source, sequence):
+        # An engine ItemSetSequence, or the mined sub-sequence whose sequence this is: that one is
+        # asked for it only when matching, so that a mined answer reads back with one wrapper a
+        # pattern.
+        self._j_source = j_source
         self._sequence = sequence
+
+    @property
+    def _j_itemset_sequence(self) -> _engine.ItemSetSequence:
+        j = self._j_source
+        return j if isinstance(j, _engine.ItemSetSequence) else j.sequence()
 
     @property
     def sequence(self):

@@ -2,8 +2,8 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
-from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched, held
+from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold, items_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 
 if TYPE_CHECKING:
@@ -14,18 +14,11 @@ class Crebbolin:
     """A frequent sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_fss):
-        self._hold(j_fss, Catenwold(j_fss.sequence()), CrebbolinStatistics(j_fss.statistics()))
+        self._hold(j_fss, items_of(j_fss.sequence()))
 
-    @classmethod
-    def _of_parts(cls, j_fss, j_sequence, sequence, j_statistics, j_duration_statistics):
-        """One made from its parts as ``_engine.mined_parts`` gives them."""
-        statistics = statistics_of(CrebbolinStatistics, j_statistics, j_duration_statistics)
-        return held(cls, j_fss, held(Catenwold, j_sequence, sequence), statistics)
-
-    def _hold(self, j_fss, sequence, statistics):
+    def _hold(self, j_fss, itemsets):
         self._j_fss: _engine.FrequentSubSequence = j_fss
-        self._sequence = sequence
-        self._statistics = statistics
+        self._sequence = held(Catenwold, j_fss, itemsets)
 
     @property
     def sequence(self):
@@ -35,9 +28,9 @@ class Crebbolin:
     def sequence_id(self):
         return self._j_fss.sequenceID()
 
-    @property
+    @fetched
     def statistics(self):
-        return self._statistics
+        return CrebbolinStatistics(self._j_fss.statistics())
 
     def __str__(self):
         return self._j_fss.toString()

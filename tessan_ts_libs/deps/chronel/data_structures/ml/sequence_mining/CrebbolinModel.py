@@ -10,7 +10,7 @@ class CrebbolinModel(MinedModel):
 
     @property
     def sequences(self):
-        return self._read(self._j_model.sequences(), Crebbolin._of_parts)
+        return self._read(self._j_model.sequences(), Crebbolin)
 
     @property
     def max_length(self):
