@@ -1,8 +1,9 @@
-"""What the Python views of mined patterns share. A view holds its engine pattern and a copy of
-its items, no more: its statistics, their durations and a sub-sequence's engine sequence are
-asked of the engine when first used. A model's answer then reads back with one engine wrapper a
-pattern, all patterns' parts fetched in one engine call (``_engine.mined_parts``) and each view
-given them by its ``_hold``, which its constructor also ends with."""
+"""What the Python views of mined patterns share. Reading a model's answer back fetches every
+pattern's engine object and a copy of its items in one engine call (``_engine.mined_parts``)
+and makes all the views then, while the cyclic collector is paused. The engine objects of a
+pattern's statistics, their durations and a sub-sequence's sequence are asked of the pattern
+only when first used: an answer then reads back with one engine wrapper a pattern, and asking
+for one later makes no Python object the collector tracks."""
 
 
 def held(cls, *parts):
@@ -12,23 +13,29 @@ def held(cls, *parts):
     return made
 
 
-class fetched:
-    """A read-only attribute of a view, made by the decorated method on first use and then kept."""
+class asked:
+    """A view's engine object (``_j``): the one its constructor was given or, for a view of a part
+    of the mined pattern ``_j_pattern``, the one the pattern answers along ``path`` on first use,
+    then kept."""
 
-    def __init__(self, make):
-        self._make = make
-        self._name = make.__name__
-        self.__doc__ = make.__doc__
+    def __init__(self, *path):
+        self._path = path
 
     def __get__(self, view, owner=None):
         if view is None:
             return self
-        kept = view.__dict__
-        made = kept.get(self._name)
-        if made is None:
-            # setdefault: threads that race here all answer the first one kept.
-            made = kept.setdefault(self._name, self._make(view))
-        return made
+        j = view._j
+        if j is None:
+            j = view._j_pattern
+            for step in self._path:
+                j = getattr(j, step)()
+            view._j = j
+        return j
 
-    def __set__(self, view, value):
-        raise AttributeError(f"attribute '{self._name}' of '{type(view).__name__}' object has no setter")
+
+def part_of(cls, j_pattern):
+    """A ``cls`` view of a part of the mined pattern ``j_pattern``, whose engine object is asked for
+    on first use."""
+    made = object.__new__(cls)
+    made._j, made._j_pattern = None, j_pattern
+    return made

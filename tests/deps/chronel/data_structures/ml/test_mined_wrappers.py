@@ -51,13 +51,15 @@ def test_a_mined_sub_sequence_copies_its_items_once_and_asks_for_the_rest_when_f
     mined = cls(j)
     assert j.calls == ["sequence"] and j_sequence.calls == ["itemsets"]
     assert mined.sequence is mined.sequence and mined.sequence.sequence == [["a"], ["b"]]
-    assert mined.statistics is mined.statistics
-    assert mined.statistics._j_statistics is statistics and statistics.calls == []
-    assert mined.statistics.duration_statistics._j_duration_statistics is durations
-    assert mined.sequence._j_itemset_sequence is j_sequence  # asked again for each matching
+    assert mined.statistics is mined.statistics and j.calls == ["sequence"]
+    # Each engine object is asked of the pattern on first use, then kept.
+    for _ in range(2):
+        assert mined.statistics._j_statistics is statistics
+        assert mined.statistics.duration_statistics._j_duration_statistics is durations
+        assert mined.sequence._j_itemset_sequence is j_sequence
     assert (mined.sequence_id, mined.sequence_id) == (7, 8)
     assert str(mined) == "text"
-    assert j.calls == ["sequence", "statistics", "sequence", "sequenceID", "sequenceID", "toString"]
+    assert j.calls == ["sequence", "statistics", "statistics", "sequence", "sequenceID", "sequenceID", "toString"]
     assert statistics.calls == ["durationStatistics"] and j_sequence.calls == ["itemsets"]
     for name in ("statistics", "sequence"):
         with pytest.raises(AttributeError, match="has no setter"):

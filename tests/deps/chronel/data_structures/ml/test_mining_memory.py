@@ -179,8 +179,8 @@ def test_the_parts_a_read_back_pattern_fetches_on_first_use_come_or_memory_error
         import os
 
         ml.sequence_mining.SequenceMining.setThreads(1)
-        read = sequences.frequent(sequences.multi_series([[list(range(200))]] * 2), 1.0, 2).sequences
-        for headroom in [k / 2 for k in range(40)]:  # in MB, up to what fetching them all takes
+        read = sequences.frequent(sequences.multi_series([[list(range(400))]] * 2), 1.0, 2).sequences
+        for headroom in range(40):  # in MB, up to what fetching them all takes
             child = os.fork()
             if child == 0:
                 cap(headroom)
@@ -197,8 +197,8 @@ def test_the_parts_a_read_back_pattern_fetches_on_first_use_come_or_memory_error
                 print(f"ended with status {status}", flush=True)
         """
     )
-    assert set(lines) <= {"OutOfMemory", "MemoryError", "fetched 20100"}, lines
-    assert "fetched 20100" in lines and len(set(lines)) > 1, lines
+    assert set(lines) <= {"OutOfMemory", "MemoryError", "fetched 80200"}, lines
+    assert "fetched 80200" in lines and len(set(lines)) > 1, lines
 
 
 def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_object_whole():

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
+from tessan_ts_libs.deps.chronel.data_structures.ml._mined_statistics import statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 
 if TYPE_CHECKING:
@@ -18,6 +18,7 @@ class DiscriminatoryItemSet:
     def _hold(self, j_dis, item_set):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis
         self._item_set = item_set
+        self._statistics = statistics_of(Tarnequil, j_dis)
 
     @property
     def item_set(self):
@@ -28,9 +29,9 @@ class DiscriminatoryItemSet:
     def item_set_id(self):
         return self._j_dis.itemSetID()
 
-    @fetched
+    @property
     def statistics(self):
-        return Tarnequil(self._j_dis.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_dis.toString()

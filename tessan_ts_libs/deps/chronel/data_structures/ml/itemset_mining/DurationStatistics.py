@@ -2,6 +2,8 @@
 
 from typing import TYPE_CHECKING
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import asked
+
 if TYPE_CHECKING:
     from tessan_ts_libs.deps.chronel import _engine
 
@@ -11,7 +13,10 @@ class DurationStatistics:
     read from the engine; the four figures are NaN when nothing matched."""
 
     def __init__(self, j_duration_statistics):
-        self._j_duration_statistics: _engine.DurationStatistics = j_duration_statistics
+        self._j: _engine.DurationStatistics | None = j_duration_statistics
+        self._j_pattern = None
+
+    _j_duration_statistics = asked("statistics", "durationStatistics")
 
     @property
     def min(self):

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
+from tessan_ts_libs.deps.chronel.data_structures.ml._mined_statistics import statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
 
 if TYPE_CHECKING:
@@ -18,6 +18,7 @@ class FrequentItemSet:
     def _hold(self, j_fis, item_set):
         self._j_fis: _engine.FrequentItemSet = j_fis
         self._item_set = item_set
+        self._statistics = statistics_of(FrequentStatistics, j_fis)
 
     @property
     def item_set(self):
@@ -28,9 +29,9 @@ class FrequentItemSet:
     def item_set_id(self):
         return self._j_fis.itemSetID()
 
-    @fetched
+    @property
     def statistics(self):
-        return FrequentStatistics(self._j_fis.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_fis.toString()

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import asked
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
@@ -16,7 +16,11 @@ class FrequentStatistics:
     coverage (its support) and the durations of the matches."""
 
     def __init__(self, j_statistics):
-        self._j_statistics: _engine.FrequentStatistics = j_statistics
+        self._j: _engine.FrequentStatistics | None = j_statistics
+        self._j_pattern = None
+        self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
+
+    _j_statistics = asked("statistics")
 
     @property
     def original_size(self):
@@ -30,9 +34,9 @@ class FrequentStatistics:
     def coverage(self):
         return self._j_statistics.coverage()
 
-    @fetched
+    @property
     def duration_statistics(self):
-        return DurationStatistics(self._j_statistics.durationStatistics())
+        return self._duration_statistics
 
     def __str__(self):
         return self._j_statistics.toString()

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import asked
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
@@ -16,7 +16,11 @@ class Tarnequil:
     lift, and the durations of the matches, as the engine keeps them."""
 
     def __init__(self, j_statistics):
-        self._j_statistics: _engine.DiscriminatoryStatistics = j_statistics
+        self._j: _engine.DiscriminatoryStatistics | None = j_statistics
+        self._j_pattern = None
+        self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
+
+    _j_statistics = asked("statistics")
 
     @property
     def original_size_left(self):
@@ -26,9 +30,9 @@ class Tarnequil:
     def original_size_right(self):
         return self._j_statistics.originalSizeRight()
 
-    @fetched
+    @property
     def duration_statistics(self):
-        return DurationStatistics(self._j_statistics.durationStatistics())
+        return self._duration_statistics
 
     @property
     def binary_match_norm_frequency_left(self):

@@ -2,7 +2,8 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched, held
+from tessan_ts_libs.deps.chronel.data_structures.ml._mined_statistics import statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import BexmoraStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold, items_of
 
@@ -18,7 +19,8 @@ class Bexmora:
 
     def _hold(self, j_dss, itemsets):
         self._j_dss: _engine.DiscriminatorySubSequence = j_dss
-        self._sequence = held(Catenwold, j_dss, itemsets)
+        self._sequence = held(Catenwold, None, j_dss, itemsets)
+        self._statistics = statistics_of(BexmoraStatistics, j_dss)
 
     @property
     def sequence(self):
@@ -28,9 +30,9 @@ class Bexmora:
     def sequence_id(self):
         return self._j_dss.sequenceID()
 
-    @fetched
+    @property
     def statistics(self):
-        return BexmoraStatistics(self._j_dss.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_dss.toString()

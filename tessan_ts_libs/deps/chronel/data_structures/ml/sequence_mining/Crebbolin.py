@@ -2,7 +2,8 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched, held
+from tessan_ts_libs.deps.chronel.data_structures.ml._mined_statistics import statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold, items_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.CrebbolinStatistics import CrebbolinStatistics
 
@@ -18,7 +19,8 @@ class Crebbolin:
 
     def _hold(self, j_fss, itemsets):
         self._j_fss: _engine.FrequentSubSequence = j_fss
-        self._sequence = held(Catenwold, j_fss, itemsets)
+        self._sequence = held(Catenwold, None, j_fss, itemsets)
+        self._statistics = statistics_of(CrebbolinStatistics, j_fss)
 
     @property
     def sequence(self):
@@ -28,9 +30,9 @@ class Crebbolin:
     def sequence_id(self):
         return self._j_fss.sequenceID()
 
-    @fetched
+    @property
     def statistics(self):
-        return CrebbolinStatistics(self._j_fss.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_fss.toString()
