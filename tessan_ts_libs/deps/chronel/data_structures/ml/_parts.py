@@ -14,22 +14,23 @@ def held(cls, *parts):
 
 
 class asked:
-    """A view's engine object (``_j``): the one its constructor was given or, for a view of a part
-    of the mined pattern ``_j_pattern``, the one the pattern answers along ``path`` on first use,
-    then kept."""
+    """A view's engine object: set by its constructor or, for a view of a part of the mined
+    pattern ``_j_pattern``, answered by the pattern along ``path`` on first use and then set in
+    the view under the same name, where later reads find it as a plain attribute."""
 
     def __init__(self, *path):
         self._path = path
 
+    def __set_name__(self, owner, name):
+        self._name = name
+
     def __get__(self, view, owner=None):
         if view is None:
             return self
-        j = view._j
-        if j is None:
-            j = view._j_pattern
-            for step in self._path:
-                j = getattr(j, step)()
-            view._j = j
+        j = view._j_pattern
+        for step in self._path:
+            j = getattr(j, step)()
+        setattr(view, self._name, j)
         return j
 
 
@@ -37,5 +38,5 @@ def part_of(cls, j_pattern):
     """A ``cls`` view of a part of the mined pattern ``j_pattern``, whose engine object is asked for
     on first use."""
     made = object.__new__(cls)
-    made._j, made._j_pattern = None, j_pattern
+    made._j_pattern = j_pattern
     return made

@@ -13,8 +13,7 @@ class DurationStatistics:
     read from the engine; the four figures are NaN when nothing matched."""
 
     def __init__(self, j_duration_statistics):
-        self._j: _engine.DurationStatistics | None = j_duration_statistics
-        self._j_pattern = None
+        self._j_duration_statistics: _engine.DurationStatistics = j_duration_statistics
 
     _j_duration_statistics = asked("statistics", "durationStatistics")
 

@@ -16,9 +16,8 @@ class FrequentStatistics:
     coverage (its support) and the durations of the matches."""
 
     def __init__(self, j_statistics):
-        self._j: _engine.FrequentStatistics | None = j_statistics
-        self._j_pattern = None
         self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
+        self._j_statistics: _engine.FrequentStatistics = j_statistics
 
     _j_statistics = asked("statistics")
 

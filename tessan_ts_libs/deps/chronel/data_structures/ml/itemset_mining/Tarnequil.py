@@ -16,9 +16,8 @@ class Tarnequil:
     lift, and the durations of the matches, as the engine keeps them."""
 
     def __init__(self, j_statistics):
-        self._j: _engine.DiscriminatoryStatistics | None = j_statistics
-        self._j_pattern = None
         self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
+        self._j_statistics: _engine.DiscriminatoryStatistics = j_statistics
 
     _j_statistics = asked("statistics")
 

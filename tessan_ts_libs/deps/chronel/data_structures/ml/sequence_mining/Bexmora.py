@@ -19,7 +19,7 @@ class Bexmora:
 
     def _hold(self, j_dss, itemsets):
         self._j_dss: _engine.DiscriminatorySubSequence = j_dss
-        self._sequence = held(Catenwold, None, j_dss, itemsets)
+        self._sequence = held(Catenwold, j_dss, itemsets)
         self._statistics = statistics_of(BexmoraStatistics, j_dss)
 
     @property

@@ -19,7 +19,7 @@ class Crebbolin:
 
     def _hold(self, j_fss, itemsets):
         self._j_fss: _engine.FrequentSubSequence = j_fss
-        self._sequence = held(Catenwold, None, j_fss, itemsets)
+        self._sequence = held(Catenwold, j_fss, itemsets)
         self._statistics = statistics_of(CrebbolinStatistics, j_fss)
 
     @property
