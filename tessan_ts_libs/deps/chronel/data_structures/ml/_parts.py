@@ -1,9 +1,9 @@
 """What the Python views of mined patterns share. Reading a model's answer back fetches every
-pattern's engine object and a copy of its items in one engine call (``_engine.mined_parts``)
-and makes all the views then, while the cyclic collector is paused. The engine objects of a
-pattern's statistics, their durations and a sub-sequence's sequence are asked of the pattern
-only when first used: an answer then reads back with one engine wrapper a pattern, and asking
-for one later makes no Python object the collector tracks."""
+pattern's parts in one engine call (``_engine.mined_parts``) and makes all the views then, while
+the cyclic collector is paused, each given its parts by its ``_hold``, which its constructor also
+ends with."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import DurationStatistics
 
 
 def held(cls, *parts):
@@ -13,13 +13,18 @@ def held(cls, *parts):
     return made
 
 
+def statistics_of(cls, j_statistics, j_duration_statistics):
+    """Statistics of class ``cls`` holding their duration statistics."""
+    return held(cls, j_statistics, DurationStatistics(j_duration_statistics))
+
+
 class asked:
-    """A view's engine object: set by its constructor or, for a view of a part of the mined
-    pattern ``_j_pattern``, answered by the pattern along ``path`` on first use and then set in
+    """A view's engine object that its constructor sets or, for a view of a part of the mined
+    pattern ``_j_pattern``, that the pattern answers by ``method`` on first use. It is then set in
     the view under the same name, where later reads find it as a plain attribute."""
 
-    def __init__(self, *path):
-        self._path = path
+    def __init__(self, method):
+        self._method = method
 
     def __set_name__(self, owner, name):
         self._name = name
@@ -27,16 +32,6 @@ class asked:
     def __get__(self, view, owner=None):
         if view is None:
             return self
-        j = view._j_pattern
-        for step in self._path:
-            j = getattr(j, step)()
+        j = getattr(view._j_pattern, self._method)()
         setattr(view, self._name, j)
         return j
-
-
-def part_of(cls, j_pattern):
-    """A ``cls`` view of a part of the mined pattern ``j_pattern``, whose engine object is asked for
-    on first use."""
-    made = object.__new__(cls)
-    made._j_pattern = j_pattern
-    return made

@@ -2,8 +2,6 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import asked
-
 if TYPE_CHECKING:
     from tessan_ts_libs.deps.chronel import _engine
 
@@ -14,8 +12,6 @@ class DurationStatistics:
 
     def __init__(self, j_duration_statistics):
         self._j_duration_statistics: _engine.DurationStatistics = j_duration_statistics
-
-    _j_duration_statistics = asked("statistics", "durationStatistics")
 
     @property
     def min(self):
