@@ -15,9 +15,9 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
   miner is held to three times the two frequent runs together;
 - model files and reading answers back: frequent item sets of disjoint transactions (every
   subset of each frequent: about 16k, 131k and 490k patterns), as item sets and as
-  sub-sequences, mined on one thread, saved, loaded and read into Python; loading is held to
-  three times the saving, and reading back to three times the mining (`mining.py files` runs this part
-  alone);
+  sub-sequences, mined on one thread, saved, loaded and read into Python, then read again with
+  every pattern's statistics; loading is held to three times the saving, and reading back to
+  three times the mining (`mining.py files` runs this part alone);
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
   under a maximum duration wider than the sequence, against a plain-Python single pass
@@ -124,9 +124,13 @@ def one_answer(kind, miner, engine_class, loader, patterns_of, widths, path):
     _, save = timed(lambda: model.save(path))
     loaded, load = timed(lambda: loader.load(path))
     patterns, read = timed(lambda: len(getattr(loaded, patterns_of)))
+    # As an answer is mostly used: every pattern's support and count of matches read once.
+    _, used = timed(
+        lambda: [(p.statistics.coverage, p.statistics.duration_statistics.count) for p in getattr(loaded, patterns_of)]
+    )
     print(
         f"{kind:13s} {patterns:8,} patterns: mine {mine:7.3f} s  save {save:7.3f} s  "
-        f"load {load:7.3f} s  read back {read:7.3f} s"
+        f"load {load:7.3f} s  read back {read:7.3f} s  with statistics {used:7.3f} s"
     )
     VERDICTS.append((f"{kind}: load / save ({patterns:,} patterns)", load / save, 3))
     VERDICTS.append((f"{kind}: read back / mine ({patterns:,} patterns)", read / mine, 3))

@@ -18,6 +18,9 @@ using namespace tse::mining;
 
 namespace {
 
+// The wrappers the parts of one pattern make.
+constexpr std::size_t kWrappersEach = 3;
+
 // A new tuple that takes `parts`.
 template <class... Parts>
 py::object tuple_of(Parts... parts) {
@@ -49,15 +52,20 @@ py::object wrapper_of(const std::shared_ptr<T> &p) {
 
 py::object items_of(const ItemSet &items) { return python_list(items.data(), items.size()); }
 
-// A pattern's parts: its wrapper and a copy of its items (for a sub-sequence a list of lists).
+// A pattern's parts: its wrapper, a copy of its items, its statistics and their durations.
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSet, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), items_of(p->shape()));
+    return tuple_of(wrapper_of(p), items_of(p->shape()), wrapper_of(p->statistics()),
+                    wrapper_of(p->statistics()->duration_statistics()));
 }
 
+// A sub-sequence's parts: as an item set's, its items a list of lists. Its engine sequence is
+// asked for only when matching needs it.
 template <class Statistics>
 py::object parts_of(const std::shared_ptr<Mined<ItemSetSequence::Ptr, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), list_of(p->shape()->itemsets(), items_of));
+    return tuple_of(wrapper_of(p), list_of(p->shape()->itemsets(), items_of),
+                    wrapper_of(p->statistics()),
+                    wrapper_of(p->statistics()->duration_statistics()));
 }
 
 // The parts of `value` when it is a pattern of one of the kinds `Patterns`.
@@ -79,7 +87,8 @@ void define_mined_parts(py::module_ &m) {
         m,
         {"mined_parts",
          "For each mined pattern of the JavaList `patterns`, a tuple of the parts its Python view "
-         "holds: the pattern and its items as a list (for a sub-sequence a list of lists).",
+         "holds: the pattern, its items as a list (for a sub-sequence a list of lists), its "
+         "statistics and their duration statistics.",
          {"patterns"}},
         [](py::handle patterns) {
             const List &all =
@@ -90,7 +99,7 @@ void define_mined_parts(py::module_ &m) {
                     // Room for every wrapper made, so that pybind11's table of them grows once
                     // rather than rehashing, at a cache miss a wrapper, as it doubles.
                     auto &wrappers = py::detail::get_internals().registered_instances;
-                    wrappers.reserve(wrappers.size() + all.size());
+                    wrappers.reserve(wrappers.size() + kWrappersEach * all.size());
                     std::size_t i = 0;
                     return list_of(all, [&](const Value &value) {
                         return parts_of_any<FrequentItemSet, DiscriminatoryItemSet,

@@ -1,8 +1,9 @@
-"""What the Python views of mined patterns share. A view holds its engine pattern and a copy of
-its items, no more: its statistics, their durations and a sub-sequence's engine sequence are
-asked of the engine when first used. A model's answer then reads back with one engine wrapper a
-pattern, all patterns' parts fetched in one engine call (``_engine.mined_parts``) and each view
-given them by its ``_hold``, which its constructor also ends with."""
+"""What the Python views of mined patterns share. Reading a model's answer back fetches every
+pattern's parts in one engine call (``_engine.mined_parts``) and makes all the views then, while
+the cyclic collector is paused, each given its parts by its ``_hold``, which its constructor also
+ends with."""
+
+from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import DurationStatistics
 
 
 def held(cls, *parts):
@@ -12,23 +13,25 @@ def held(cls, *parts):
     return made
 
 
-class fetched:
-    """A read-only attribute of a view, made by the decorated method on first use and then kept."""
+def statistics_of(cls, j_statistics, j_duration_statistics):
+    """Statistics of class ``cls`` holding their duration statistics."""
+    return held(cls, j_statistics, DurationStatistics(j_duration_statistics))
 
-    def __init__(self, make):
-        self._make = make
-        self._name = make.__name__
-        self.__doc__ = make.__doc__
+
+class asked:
+    """A view's engine object that its constructor sets or, for a view of a part of the mined
+    pattern ``_j_pattern``, that the pattern answers by ``method`` on first use. It is then set in
+    the view under the same name, where later reads find it as a plain attribute."""
+
+    def __init__(self, method):
+        self._method = method
+
+    def __set_name__(self, owner, name):
+        self._name = name
 
     def __get__(self, view, owner=None):
         if view is None:
             return self
-        kept = view.__dict__
-        made = kept.get(self._name)
-        if made is None:
-            # setdefault: threads that race here all answer the first one kept.
-            made = kept.setdefault(self._name, self._make(view))
-        return made
-
-    def __set__(self, view, value):
-        raise AttributeError(f"attribute '{self._name}' of '{type(view).__name__}' object has no setter")
+        j = getattr(view._j_pattern, self._method)()
+        setattr(view, self._name, j)
+        return j

@@ -42,23 +42,21 @@ def test_an_item_set_sequence_is_copied_once_with_empty_and_repeated_items(ctx, 
 
 
 @pytest.mark.parametrize("cls", [Bexmora, Crebbolin])
-def test_a_mined_sub_sequence_copies_its_items_once_and_asks_for_the_rest_when_first_used(cls):
+def test_a_mined_sub_sequence_reads_its_items_and_statistics_once_and_its_engine_sequence_when_matched(cls):
     ids = iter([7, 8])
-    durations = Recorder()
-    statistics = Recorder(durationStatistics=durations, originalSize=3, binaryMatchNormFrequency=1, coverage=1 / 3)
+    statistics = Recorder(durationStatistics=Recorder(), originalSize=3, binaryMatchNormFrequency=1, coverage=1 / 3)
     j_sequence = Recorder(itemsets=[["a"], ["b"]])
     j = Recorder(sequence=j_sequence, statistics=statistics, sequenceID=lambda: next(ids), toString="text")
     mined = cls(j)
-    assert j.calls == ["sequence"] and j_sequence.calls == ["itemsets"]
+    assert j.calls == ["statistics", "sequence"] and j_sequence.calls == ["itemsets"]
     assert mined.sequence is mined.sequence and mined.sequence.sequence == [["a"], ["b"]]
-    assert mined.statistics is mined.statistics
-    assert mined.statistics._j_statistics is statistics and statistics.calls == []
-    assert mined.statistics.duration_statistics._j_duration_statistics is durations
-    assert mined.sequence._j_itemset_sequence is j_sequence  # asked again for each matching
+    assert mined.statistics is mined.statistics and mined.statistics._j_statistics is statistics
+    # Matching asks the pattern for its engine sequence the first time, then finds it kept.
+    assert mined.sequence._j_itemset_sequence is j_sequence and mined.sequence._j_itemset_sequence is j_sequence
     assert (mined.sequence_id, mined.sequence_id) == (7, 8)
     assert str(mined) == "text"
-    assert j.calls == ["sequence", "statistics", "sequence", "sequenceID", "sequenceID", "toString"]
-    assert statistics.calls == ["durationStatistics"] and j_sequence.calls == ["itemsets"]
+    assert j.calls == ["statistics", "sequence", "sequence", "sequenceID", "sequenceID", "toString"]
+    assert j_sequence.calls == ["itemsets"]
     for name in ("statistics", "sequence"):
         with pytest.raises(AttributeError, match="has no setter"):
             setattr(mined, name, None)

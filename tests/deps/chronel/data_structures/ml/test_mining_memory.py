@@ -173,19 +173,19 @@ def test_reading_an_answer_back_under_any_cap_gives_the_answer_or_an_engine_erro
     assert reading in lines and "answer 20100" in lines, lines
 
 
-def test_the_parts_a_read_back_pattern_fetches_on_first_use_come_or_memory_errors_do_under_any_cap():
+def test_the_engine_sequences_read_back_sub_sequences_ask_for_later_come_or_memory_errors_do_under_any_cap():
     lines = run_capped(
         """
         import os
 
         ml.sequence_mining.SequenceMining.setThreads(1)
-        read = sequences.frequent(sequences.multi_series([[list(range(200))]] * 2), 1.0, 2).sequences
-        for headroom in [k / 2 for k in range(40)]:  # in MB, up to what fetching them all takes
+        read = sequences.frequent(sequences.multi_series([[list(range(700))]] * 2), 1.0, 2).sequences
+        for headroom in range(40):  # in MB, up to what fetching them all takes
             child = os.fork()
             if child == 0:
                 cap(headroom)
                 try:
-                    parts = [(p.statistics.duration_statistics, p.sequence._j_itemset_sequence) for p in read]
+                    parts = [p.sequence._j_itemset_sequence for p in read]
                     print(f"fetched {len(parts)}", flush=True)
                 except EngineError as e:
                     print(e.kind, flush=True)
@@ -197,8 +197,8 @@ def test_the_parts_a_read_back_pattern_fetches_on_first_use_come_or_memory_error
                 print(f"ended with status {status}", flush=True)
         """
     )
-    assert set(lines) <= {"OutOfMemory", "MemoryError", "fetched 20100"}, lines
-    assert "fetched 20100" in lines and len(set(lines)) > 1, lines
+    assert set(lines) <= {"OutOfMemory", "MemoryError", "fetched 245350"}, lines
+    assert "fetched 245350" in lines and len(set(lines)) > 1, lines
 
 
 def test_a_wrapper_dropped_when_its_registration_runs_out_of_memory_leaves_its_object_whole():

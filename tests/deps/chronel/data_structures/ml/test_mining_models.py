@@ -458,13 +458,11 @@ def test_reading_an_answer_back_builds_what_the_constructors_build_in_one_engine
     read = model.item_sets if kind in ("fis", "dis") else model.sequences
     assert len(read) > 1 and not _same_view(read[0], read[1])  # the comparison tells patterns apart
     assert _same_view(read, built)
-    # What a view asks for when first used, read back or built, is the same too.
+    # A sub-sequence's engine sequence, asked of its pattern when matching needs it, is the same too.
     monkeypatch.undo()
-    for view in read + built:
-        assert view.statistics.duration_statistics is view.statistics.duration_statistics
-    assert _same_view(read, built)
     if kind in ("fss", "dss"):
         assert all(a.sequence._j_itemset_sequence is b.sequence._j_itemset_sequence for a, b in zip(read, built))
+        assert _same_view(read, built)
 
 
 @pytest.mark.parametrize(

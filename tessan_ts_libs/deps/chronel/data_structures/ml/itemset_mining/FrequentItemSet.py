@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.FrequentStatistics import FrequentStatistics
 
 if TYPE_CHECKING:
@@ -13,11 +13,14 @@ class FrequentItemSet:
     """A frequent item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_fis):
-        self._hold(j_fis, j_fis.itemSet()[:])  # a new list, in one engine call
+        j_statistics = j_fis.statistics()
+        items = j_fis.itemSet()[:]  # a new list, in one engine call
+        self._hold(j_fis, items, j_statistics, j_statistics.durationStatistics())
 
-    def _hold(self, j_fis, item_set):
+    def _hold(self, j_fis, item_set, j_statistics, j_duration_statistics):
         self._j_fis: _engine.FrequentItemSet = j_fis
         self._item_set = item_set
+        self._statistics = statistics_of(FrequentStatistics, j_statistics, j_duration_statistics)
 
     @property
     def item_set(self):
@@ -28,9 +31,9 @@ class FrequentItemSet:
     def item_set_id(self):
         return self._j_fis.itemSetID()
 
-    @fetched
+    @property
     def statistics(self):
-        return FrequentStatistics(self._j_fis.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_fis.toString()

@@ -2,7 +2,6 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
@@ -16,7 +15,11 @@ class FrequentStatistics:
     coverage (its support) and the durations of the matches."""
 
     def __init__(self, j_statistics):
+        self._hold(j_statistics, DurationStatistics(j_statistics.durationStatistics()))
+
+    def _hold(self, j_statistics, duration_statistics):
         self._j_statistics: _engine.FrequentStatistics = j_statistics
+        self._duration_statistics = duration_statistics
 
     @property
     def original_size(self):
@@ -30,9 +33,9 @@ class FrequentStatistics:
     def coverage(self):
         return self._j_statistics.coverage()
 
-    @fetched
+    @property
     def duration_statistics(self):
-        return DurationStatistics(self._j_statistics.durationStatistics())
+        return self._duration_statistics
 
     def __str__(self):
         return self._j_statistics.toString()

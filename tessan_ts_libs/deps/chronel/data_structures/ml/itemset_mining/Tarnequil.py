@@ -2,7 +2,6 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import (
     DurationStatistics,
 )
@@ -16,7 +15,11 @@ class Tarnequil:
     lift, and the durations of the matches, as the engine keeps them."""
 
     def __init__(self, j_statistics):
+        self._hold(j_statistics, DurationStatistics(j_statistics.durationStatistics()))
+
+    def _hold(self, j_statistics, duration_statistics):
         self._j_statistics: _engine.DiscriminatoryStatistics = j_statistics
+        self._duration_statistics = duration_statistics
 
     @property
     def original_size_left(self):
@@ -26,9 +29,9 @@ class Tarnequil:
     def original_size_right(self):
         return self._j_statistics.originalSizeRight()
 
-    @fetched
+    @property
     def duration_statistics(self):
-        return DurationStatistics(self._j_statistics.durationStatistics())
+        return self._duration_statistics
 
     @property
     def binary_match_norm_frequency_left(self):

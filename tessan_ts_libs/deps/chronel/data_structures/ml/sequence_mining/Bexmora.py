@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import fetched, held
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import held, statistics_of
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.BexmoraStatistics import BexmoraStatistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold, items_of
 
@@ -14,11 +14,13 @@ class Bexmora:
     """A discriminatory sub-sequence: its item-set sequence, its engine id and its statistics."""
 
     def __init__(self, j_dss):
-        self._hold(j_dss, items_of(j_dss.sequence()))
+        j_statistics = j_dss.statistics()
+        self._hold(j_dss, items_of(j_dss.sequence()), j_statistics, j_statistics.durationStatistics())
 
-    def _hold(self, j_dss, itemsets):
+    def _hold(self, j_dss, itemsets, j_statistics, j_duration_statistics):
         self._j_dss: _engine.DiscriminatorySubSequence = j_dss
         self._sequence = held(Catenwold, j_dss, itemsets)
+        self._statistics = statistics_of(BexmoraStatistics, j_statistics, j_duration_statistics)
 
     @property
     def sequence(self):
@@ -28,9 +30,9 @@ class Bexmora:
     def sequence_id(self):
         return self._j_dss.sequenceID()
 
-    @fetched
+    @property
     def statistics(self):
-        return BexmoraStatistics(self._j_dss.statistics())
+        return self._statistics
 
     def __str__(self):
         return self._j_dss.toString()

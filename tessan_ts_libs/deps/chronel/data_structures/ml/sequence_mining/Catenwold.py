@@ -1,6 +1,11 @@
 """An engine sequence of item sets with a Python copy of its items."""
 
-from tessan_ts_libs.deps.chronel import _engine
+from typing import TYPE_CHECKING
+
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import asked
+
+if TYPE_CHECKING:
+    from tessan_ts_libs.deps.chronel import _engine
 
 
 def items_of(j_itemset_sequence):
@@ -13,19 +18,16 @@ class Catenwold:
     and a list of per-item-set lists copied once, at construction."""
 
     def __init__(self, j_itemset_sequence):
-        self._hold(j_itemset_sequence, items_of(j_itemset_sequence))
+        self._hold(None, items_of(j_itemset_sequence))
+        self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
 
-    def _hold(self, j_source, sequence):
-        # An engine ItemSetSequence, or the mined sub-sequence whose sequence this is: that one is
-        # asked for it only when matching, so that a mined answer reads back with one wrapper a
-        # pattern.
-        self._j_source = j_source
+    def _hold(self, j_pattern, sequence):
+        # Of a mined sub-sequence, the engine sequence is asked of the pattern when matching first
+        # needs it.
+        self._j_pattern = j_pattern
         self._sequence = sequence
 
-    @property
-    def _j_itemset_sequence(self) -> _engine.ItemSetSequence:
-        j = self._j_source
-        return j if isinstance(j, _engine.ItemSetSequence) else j.sequence()
+    _j_itemset_sequence = asked("sequence")
 
     @property
     def sequence(self):
