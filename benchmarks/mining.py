@@ -16,8 +16,9 @@ written from the same rules (tests/deps/chronel/data_structures/ml/mining_refere
 - model files and reading answers back: frequent item sets of disjoint transactions (every
   subset of each frequent: about 16k, 131k and 490k patterns), as item sets and as
   sub-sequences, mined on one thread, saved, loaded and read into Python, then read again with
-  every pattern's statistics; loading is held to three times the saving, and reading back to
-  three times the mining (`mining.py files` runs this part alone);
+  every pattern's statistics (their engine objects come at the first read of any, so this
+  column holds the whole cost of an answer so used); loading is held to three times the saving,
+  and reading back to three times the mining (`mining.py files` runs this part alone);
 - patterns that do not match one long sequence of 200,000 observations: subseq for PS, PM
   and MS with an item set that never occurs, and an item set with a never-occurring item
   under a maximum duration wider than the sequence, against a plain-Python single pass

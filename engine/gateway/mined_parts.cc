@@ -18,9 +18,6 @@ using namespace tse::mining;
 
 namespace {
 
-// The wrappers the parts of one pattern make.
-constexpr std::size_t kWrappersEach = 3;
-
 // A new tuple that takes `parts`.
 template <class... Parts>
 py::object tuple_of(Parts... parts) {
@@ -51,64 +48,81 @@ py::object wrapper_of(const std::shared_ptr<T> &p) {
 }
 
 py::object items_of(const ItemSet &items) { return python_list(items.data(), items.size()); }
-
-// A pattern's parts: its wrapper, a copy of its items, its statistics and their durations.
-template <class Statistics>
-py::object parts_of(const std::shared_ptr<Mined<ItemSet, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), items_of(p->shape()), wrapper_of(p->statistics()),
-                    wrapper_of(p->statistics()->duration_statistics()));
+py::object items_of(const ItemSetSequence::Ptr &sequence) {
+    return list_of(sequence->itemsets(), [](const ItemSet &items) { return items_of(items); });
 }
 
-// A sub-sequence's parts: as an item set's, its items a list of lists. Its engine sequence is
-// asked for only when matching needs it.
-template <class Statistics>
-py::object parts_of(const std::shared_ptr<Mined<ItemSetSequence::Ptr, Statistics>> &p) {
-    return tuple_of(wrapper_of(p), list_of(p->shape()->itemsets(), items_of),
-                    wrapper_of(p->statistics()),
-                    wrapper_of(p->statistics()->duration_statistics()));
-}
-
-// The parts of `value` when it is a pattern of one of the kinds `Patterns`.
-template <class Pattern, class... Patterns>
-py::object parts_of_any(const Value &value, std::size_t i) {
-    if (value.kind() == ValueKind::Handle)
-        if (auto p = std::dynamic_pointer_cast<Pattern>(value.as_handle())) return parts_of(p);
-    if constexpr (sizeof...(Patterns) > 0) {
-        return parts_of_any<Patterns...>(value, i);
-    } else {
-        fail(ErrorKind::IllegalArgument, "mined_parts: element ", i, " is not a mined pattern");
+// What a view holds from the start: the pattern's wrapper and a copy of its items, for a
+// sub-sequence a list of lists (its engine sequence is asked for when matching needs it).
+struct Held {
+    static constexpr std::size_t kWrappers = 1;
+    template <class Pattern>
+    py::object operator()(const std::shared_ptr<Pattern> &p) const {
+        return tuple_of(wrapper_of(p), items_of(p->shape()));
     }
+};
+
+// What the views ask for when a pattern's statistics are first read: the statistics and their
+// durations.
+struct Statistics {
+    static constexpr std::size_t kWrappers = 2;
+    template <class Pattern>
+    py::object operator()(const std::shared_ptr<Pattern> &p) const {
+        return tuple_of(wrapper_of(p->statistics()),
+                        wrapper_of(p->statistics()->duration_statistics()));
+    }
+};
+
+// `part(p)` when `value` is a pattern `p` of one of the kinds `Patterns`.
+template <class Part, class Pattern, class... Patterns>
+py::object part_of_any(const Part &part, const Value &value, std::size_t i, const char *name) {
+    if (value.kind() == ValueKind::Handle)
+        if (auto p = std::dynamic_pointer_cast<Pattern>(value.as_handle())) return part(p);
+    if constexpr (sizeof...(Patterns) > 0) {
+        return part_of_any<Part, Patterns...>(part, value, i, name);
+    } else {
+        fail(ErrorKind::IllegalArgument, name, ": element ", i, " is not a mined pattern");
+    }
+}
+
+// Defines `name`, a function giving `Part` of every pattern of a JavaList of them in one call.
+template <class Part>
+void define_parts(py::module_ &m, const MethodName &name) {
+    define_function(m, name, [name = name.text](py::handle patterns) {
+        const List &all =
+            bound_arg<JavaList>(patterns,
+                                std::string(name) + ": expected a JavaList of mined patterns")
+                .items();
+        return building(
+            [&] {
+                // Room for every wrapper made, so that pybind11's table of them grows once
+                // rather than rehashing, at a cache miss a wrapper, as it doubles.
+                auto &wrappers = py::detail::get_internals().registered_instances;
+                wrappers.reserve(wrappers.size() + Part::kWrappers * all.size());
+                std::size_t i = 0;
+                return list_of(all, [&](const Value &value) {
+                    return part_of_any<Part, FrequentItemSet, DiscriminatoryItemSet,
+                                       FrequentSubSequence, DiscriminatorySubSequence>(
+                        Part{}, value, i++, name);
+                });
+            },
+            "the ", name, " of ", all.size(), " mined patterns for Python");
+    });
 }
 
 }  // namespace
 
 void define_mined_parts(py::module_ &m) {
-    define_function(
-        m,
-        {"mined_parts",
-         "For each mined pattern of the JavaList `patterns`, a tuple of the parts its Python view "
-         "holds: the pattern, its items as a list (for a sub-sequence a list of lists), its "
-         "statistics and their duration statistics.",
-         {"patterns"}},
-        [](py::handle patterns) {
-            const List &all =
-                bound_arg<JavaList>(patterns, "mined_parts: expected a JavaList of mined patterns")
-                    .items();
-            return building(
-                [&] {
-                    // Room for every wrapper made, so that pybind11's table of them grows once
-                    // rather than rehashing, at a cache miss a wrapper, as it doubles.
-                    auto &wrappers = py::detail::get_internals().registered_instances;
-                    wrappers.reserve(wrappers.size() + kWrappersEach * all.size());
-                    std::size_t i = 0;
-                    return list_of(all, [&](const Value &value) {
-                        return parts_of_any<FrequentItemSet, DiscriminatoryItemSet,
-                                            FrequentSubSequence, DiscriminatorySubSequence>(value,
-                                                                                            i++);
-                    });
-                },
-                "the parts of ", all.size(), " mined patterns for Python");
-        });
+    define_parts<Held>(m, {"mined_parts",
+                           "For each mined pattern of the JavaList `patterns`, a tuple of what its "
+                           "Python view holds from the start: the pattern and its items as a list "
+                           "(for a sub-sequence a list of lists).",
+                           {"patterns"}});
+    define_parts<Statistics>(m,
+                             {"mined_statistics",
+                              "For each mined pattern of the JavaList `patterns`, a tuple of its "
+                              "statistics and their duration statistics.",
+                              {"patterns"}});
 }
 
 }  // namespace tse::gateway

@@ -19,8 +19,11 @@ def java_map(items: dict) -> JavaMap:
     """A JavaMap holding the entries of `items`, in order, converted to engine values.
     Bound at engine/gateway/values.cc:352."""
 def mined_parts(patterns: Any) -> Any:
-    """For each mined pattern of the JavaList `patterns`, a tuple of the parts its Python view holds: the pattern, its items as a list (for a sub-sequence a list of lists), its statistics and their duration statistics.
-    Bound at engine/gateway/mined_parts.cc:86."""
+    """For each mined pattern of the JavaList `patterns`, a tuple of what its Python view holds from the start: the pattern and its items as a list (for a sub-sequence a list of lists).
+    Bound at engine/gateway/mined_parts.cc:116."""
+def mined_statistics(patterns: Any) -> Any:
+    """For each mined pattern of the JavaList `patterns`, a tuple of its statistics and their duration statistics.
+    Bound at engine/gateway/mined_parts.cc:121."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:

@@ -1,10 +1,9 @@
 """What the four mining models share: their context, engine model, settings and file."""
 
-import gc
 from typing import TYPE_CHECKING
 
 from tessan_ts_libs.deps.chronel import _engine
-from tessan_ts_libs.deps.chronel.exceptions import EngineError
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import UnreadStatistics, read_into_python
 
 if TYPE_CHECKING:
     EngineModel = (
@@ -35,31 +34,19 @@ class MinedModel:
         return self._j_model.toString()
 
     def _read(self, j_patterns, view):
-        """A ``view`` of each engine pattern, in order, their parts all fetched in one engine
-        call. Reading an answer back is part of the miners' bound; should memory still run out,
-        in the engine or in the interpreter, the error names the answer."""
-        # The wrappers make no reference cycles, yet each one made counts towards the cyclic
-        # collector's next pass, and its full passes walk every object alive: over a large
-        # answer they took about as long as the reading itself.
-        collecting = gc.isenabled()
-        gc.disable()
-        try:
+        """A ``view`` of each engine pattern, in order, their engine objects and items fetched in
+        one engine call and their statistics in one more at the first read of any. Reading an
+        answer back is part of the miners' bound; should memory still run out, in the engine or
+        in the interpreter, the error names the answer."""
+        what = f"the {len(j_patterns)} patterns of a {type(self).__name__}"
+
+        def build():
             # held() inlined: a call less a pattern is a tenth of the whole reading.
-            made, new = [], object.__new__
-            for parts in _engine.mined_parts(j_patterns):
+            made, new, unread = [], object.__new__, UnreadStatistics(j_patterns, what)
+            for j, items in _engine.mined_parts(j_patterns):
                 one = new(view)
-                one._hold(*parts)
+                one._hold(j, items, unread)
                 made.append(one)
             return made
-        except MemoryError:
-            pass  # raised below, once the patterns read so far are released
-        except EngineError as e:
-            if e.kind != "OutOfMemory":
-                raise
-        finally:
-            if collecting:
-                gc.enable()
-        message = f"out of memory while reading the {len(j_patterns)} patterns of a {type(self).__name__} into Python"
-        error = EngineError(f"OutOfMemory: {message}")
-        error.kind, error.engine_message = "OutOfMemory", message
-        raise error
+
+        return read_into_python(what, build)

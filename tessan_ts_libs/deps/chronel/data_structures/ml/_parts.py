@@ -1,9 +1,16 @@
-"""What the Python views of mined patterns share. Reading a model's answer back fetches every
-pattern's parts in one engine call (``_engine.mined_parts``) and makes all the views then, while
-the cyclic collector is paused, each given its parts by its ``_hold``, which its constructor also
-ends with."""
+"""What the Python views of mined patterns share.
 
+Reading a model's answer back fetches every pattern's engine object and items in one engine call
+(``_engine.mined_parts``) and makes all the views then. Their statistics views start without
+their engine objects: wrapping those for Python, two a pattern, was most of the cost of reading
+back, and many uses never read statistics. The first read of any pattern's statistics fetches
+them for the whole answer in one more call (``_engine.mined_statistics``)."""
+
+import gc
+
+from tessan_ts_libs.deps.chronel import _engine
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.DurationStatistics import DurationStatistics
+from tessan_ts_libs.deps.chronel.exceptions import EngineError
 
 
 def held(cls, *parts):
@@ -13,9 +20,74 @@ def held(cls, *parts):
     return made
 
 
-def statistics_of(cls, j_statistics, j_duration_statistics):
-    """Statistics of class ``cls`` holding their duration statistics."""
-    return held(cls, j_statistics, DurationStatistics(j_duration_statistics))
+def read_into_python(what, build):
+    """``build()`` with the cyclic collector paused. Should memory run out, in the engine or in
+    the interpreter, an ``EngineError`` (OutOfMemory) naming ``what`` is raised once what was
+    built so far is released."""
+    # The views make no reference cycles, yet each one made counts towards the collector's
+    # next pass, and its full passes walk every object alive: over a large answer they took
+    # about as long as the reading itself.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return build()
+    except MemoryError:
+        pass
+    except EngineError as e:
+        if e.kind != "OutOfMemory":
+            raise
+    finally:
+        if collecting:
+            gc.enable()
+    message = f"out of memory while reading {what} into Python"
+    error = EngineError(f"OutOfMemory: {message}")
+    error.kind, error.engine_message = "OutOfMemory", message
+    raise error
+
+
+class UnreadStatistics:
+    """The statistics views of one answer read back, made without their engine objects, and
+    the engine patterns that have them. The views hold no reference back, so an answer makes
+    no reference cycle; what is held here is let go once the statistics are read."""
+
+    __slots__ = ("_j_patterns", "_views", "_what")
+
+    def __init__(self, j_patterns, what):
+        self._j_patterns = j_patterns
+        self._views = []
+        self._what = f"the statistics of {what}"
+
+    def view(self, cls):
+        """A new ``cls`` view of the next pattern's statistics, holding a duration view."""
+        made = object.__new__(cls)
+        made._duration_statistics = object.__new__(DurationStatistics)
+        self._views.append(made)
+        return made
+
+    def read(self):
+        """Gives every view its engine objects, unless that is done."""
+        views = self._views
+        if views is None:
+            return
+
+        def fill():
+            for view, (j_statistics, j_duration_statistics) in zip(views, _engine.mined_statistics(self._j_patterns)):
+                view._j_statistics = j_statistics
+                view._duration_statistics._j_duration_statistics = j_duration_statistics
+
+        read_into_python(self._what, fill)
+        # Only once every view is whole: a thread that reads meanwhile fills them again itself.
+        self._views = self._j_patterns = None
+
+
+def read_statistics(view):
+    """The statistics of a pattern view (the same object at every read). Of a view read back,
+    the first read gives the answer's statistics their engine objects."""
+    unread = view._unread
+    if unread is not None:
+        unread.read()
+        view._unread = None
+    return view._statistics
 
 
 class asked:

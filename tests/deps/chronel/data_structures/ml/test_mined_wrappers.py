@@ -3,6 +3,7 @@ once and what they ask the engine at every read."""
 
 import pytest
 
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import UnreadStatistics, held
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Bexmora import Bexmora
 from tessan_ts_libs.deps.chronel.data_structures.ml.sequence_mining.Catenwold import Catenwold
@@ -42,24 +43,33 @@ def test_an_item_set_sequence_is_copied_once_with_empty_and_repeated_items(ctx, 
 
 
 @pytest.mark.parametrize("cls", [Bexmora, Crebbolin])
-def test_a_mined_sub_sequence_reads_its_items_and_statistics_once_and_its_engine_sequence_when_matched(cls):
+def test_a_mined_sub_sequence_reads_its_items_and_statistics_once_and_asks_its_id_at_every_read(cls):
     ids = iter([7, 8])
     statistics = Recorder(durationStatistics=Recorder(), originalSize=3, binaryMatchNormFrequency=1, coverage=1 / 3)
     j_sequence = Recorder(itemsets=[["a"], ["b"]])
     j = Recorder(sequence=j_sequence, statistics=statistics, sequenceID=lambda: next(ids), toString="text")
     mined = cls(j)
-    assert j.calls == ["statistics", "sequence"] and j_sequence.calls == ["itemsets"]
+    assert j.calls == ["sequence", "statistics"] and j_sequence.calls == ["itemsets"]
     assert mined.sequence is mined.sequence and mined.sequence.sequence == [["a"], ["b"]]
+    assert mined.sequence._j_itemset_sequence is j_sequence
     assert mined.statistics is mined.statistics and mined.statistics._j_statistics is statistics
-    # Matching asks the pattern for its engine sequence the first time, then finds it kept.
-    assert mined.sequence._j_itemset_sequence is j_sequence and mined.sequence._j_itemset_sequence is j_sequence
     assert (mined.sequence_id, mined.sequence_id) == (7, 8)
     assert str(mined) == "text"
-    assert j.calls == ["statistics", "sequence", "sequence", "sequenceID", "sequenceID", "toString"]
+    assert j.calls == ["sequence", "statistics", "sequenceID", "sequenceID", "toString"]
     assert j_sequence.calls == ["itemsets"]
     for name in ("statistics", "sequence"):
         with pytest.raises(AttributeError, match="has no setter"):
             setattr(mined, name, None)
+
+
+@pytest.mark.parametrize("cls", [Bexmora, Crebbolin])
+def test_a_sub_sequence_read_back_asks_its_pattern_for_the_engine_sequence_once_when_matching_needs_it(cls):
+    j_sequence = Recorder()
+    j = Recorder(sequence=j_sequence)
+    mined = held(cls, j, [["a"], ["b"]], UnreadStatistics(None, "a stand-in answer"))
+    assert j.calls == [] and mined.sequence.sequence == [["a"], ["b"]]
+    assert mined.sequence._j_itemset_sequence is j_sequence and mined.sequence._j_itemset_sequence is j_sequence
+    assert j.calls == ["sequence"] and j_sequence.calls == []
 
 
 def test_item_set_statistics_fetch_durations_once_and_the_rest_at_every_read():

@@ -173,6 +173,45 @@ def test_reading_an_answer_back_under_any_cap_gives_the_answer_or_an_engine_erro
     assert reading in lines and "answer 20100" in lines, lines
 
 
+def test_the_statistics_of_an_answer_read_back_come_whole_or_an_engine_error_naming_them_does_under_any_cap():
+    # The first read of a pattern's statistics fetches the whole answer's; one that runs out of
+    # memory leaves nothing half given, so the same read once memory is back gives them all.
+    lines = run_capped(
+        """
+        import os
+
+        ml.sequence_mining.SequenceMining.setThreads(1)
+        read = sequences.frequent(sequences.multi_series([[list(range(700))]] * 2), 1.0, 2).sequences
+
+        def counts():
+            return sum(p.statistics.duration_statistics.count for p in read)
+
+        for headroom in range(0, 120, 3):  # in MB, up to what fetching them all takes
+            child = os.fork()
+            if child == 0:
+                cap(headroom)
+                try:
+                    print(f"answer {counts()}", flush=True)
+                except EngineError as e:
+                    print(f"{e.kind}: {e.engine_message}", flush=True)
+                except MemoryError:
+                    print("MemoryError", flush=True)
+                cap(None)
+                print(f"then answer {counts()}", flush=True)
+                os._exit(0)
+            _, status = os.waitpid(child, 0)
+            if status != 0:
+                print(f"ended with status {status}", flush=True)
+        """
+    )
+    failed = (
+        "OutOfMemory: out of memory while reading the statistics of the 245350 patterns of a CrebbolinModel into Python"
+    )
+    assert set(lines[0::2]) <= {failed, "MemoryError", "answer 490700"}, lines
+    assert set(lines[1::2]) == {"then answer 490700"}, lines
+    assert failed in lines and "answer 490700" in lines, lines
+
+
 def test_the_engine_sequences_read_back_sub_sequences_ask_for_later_come_or_memory_errors_do_under_any_cap():
     lines = run_capped(
         """

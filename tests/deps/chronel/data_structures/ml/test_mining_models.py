@@ -7,6 +7,7 @@ import os
 import subprocess
 import sys
 import textwrap
+import weakref
 
 import pytest
 
@@ -410,15 +411,44 @@ def test_reading_an_answer_back_leaves_the_cyclic_collector_off_the_whole_heap(c
     assert full_passes == []
 
 
+@pytest.mark.parametrize("kind", ["fis", "fss"])
+def test_an_answer_read_back_is_freed_without_the_cyclic_collector_and_its_statistics_once_read(
+    ctx, multi_series, kind
+):
+    model, _ = _mined(ctx, multi_series)[kind]
+    gc.collect()
+    gc.disable()
+    try:
+        read = model.item_sets if kind == "fis" else model.sequences
+        kept = read[0]
+        others = [weakref.ref(x) for p in read[1:] for x in (p, p._statistics, p._statistics._duration_statistics)]
+        del read
+        # Until any statistics are read, the views of the answer's statistics wait for them.
+        assert all(r() is None for r in others[0::3]) and all(r() is not None for r in others[1::3])
+        assert kept.statistics.duration_statistics.count >= 1
+        assert all(r() is None for r in others)
+        statistics = weakref.ref(kept.statistics)
+        del kept
+        assert statistics() is None
+    finally:
+        gc.enable()
+
+
+# What a view read back keeps to fetch its engine objects when first needed.
+_FETCHING = {"_unread", "_j_pattern"}
+
+
 def _same_view(a, b):
-    """Whether two Python views hold the same: the same classes all through, equal copies and
-    the very same engine objects (an engine object alive has one wrapper)."""
+    """Whether two Python views hold the same, less what one read back keeps for fetching: the
+    same classes all through, equal copies and the very same engine objects (an engine object
+    alive has one wrapper)."""
     if type(a) is not type(b):
         return False
     if isinstance(a, list):
         return len(a) == len(b) and all(map(_same_view, a, b))
     if type(a).__module__.startswith("tessan_ts_libs.deps.chronel.data_structures"):
-        return vars(a).keys() == vars(b).keys() and all(_same_view(vars(a)[k], vars(b)[k]) for k in vars(a))
+        held, other = vars(a).keys() - _FETCHING, vars(b).keys() - _FETCHING
+        return held == other and all(_same_view(vars(a)[k], vars(b)[k]) for k in held)
     if type(a).__module__ == _engine.__name__:
         return a is b
     return a == b
@@ -443,7 +473,7 @@ PER_PATTERN += [
 
 
 @pytest.mark.parametrize("kind", ["fis", "dis", "fss", "dss"])
-def test_reading_an_answer_back_builds_what_the_constructors_build_in_one_engine_call(
+def test_reading_an_answer_back_builds_what_the_constructors_build_in_two_engine_calls(
     ctx, multi_series, monkeypatch, kind
 ):
     model, _ = _mined(ctx, multi_series)[kind]
@@ -455,14 +485,20 @@ def test_reading_an_answer_back_builds_what_the_constructors_build_in_one_engine
 
     for engine_class, method in PER_PATTERN:
         monkeypatch.setattr(engine_class, method, refused)
+    fetches = []
+    fetch = _engine.mined_statistics
+    monkeypatch.setattr(_engine, "mined_statistics", lambda patterns: fetches.append(1) or fetch(patterns))
     read = model.item_sets if kind in ("fis", "dis") else model.sequences
-    assert len(read) > 1 and not _same_view(read[0], read[1])  # the comparison tells patterns apart
-    assert _same_view(read, built)
-    # A sub-sequence's engine sequence, asked of its pattern when matching needs it, is the same too.
+    assert len(read) > 1 and fetches == [] and "_j_statistics" not in vars(read[0]._statistics)
+    # The first read of any pattern's statistics fetches the whole answer's.
+    assert _same_view(read[-1].statistics, built[-1].statistics) and fetches == [1]
+    assert _same_view([p.statistics for p in read], [p.statistics for p in built]) and fetches == [1]
+    assert not _same_view(read[0], read[1])  # the comparison tells patterns apart
+    # A sub-sequence's engine sequence is asked of its pattern when matching first needs it.
     monkeypatch.undo()
     if kind in ("fss", "dss"):
         assert all(a.sequence._j_itemset_sequence is b.sequence._j_itemset_sequence for a, b in zip(read, built))
-        assert _same_view(read, built)
+    assert _same_view(read, built)
 
 
 @pytest.mark.parametrize(

@@ -2,7 +2,7 @@
 
 from typing import TYPE_CHECKING
 
-from tessan_ts_libs.deps.chronel.data_structures.ml._parts import statistics_of
+from tessan_ts_libs.deps.chronel.data_structures.ml._parts import read_statistics
 from tessan_ts_libs.deps.chronel.data_structures.ml.itemset_mining.Tarnequil import Tarnequil
 
 if TYPE_CHECKING:
@@ -13,14 +13,17 @@ class DiscriminatoryItemSet:
     """A discriminatory item set: its items, its engine id and its statistics."""
 
     def __init__(self, j_dis):
-        j_statistics = j_dis.statistics()
-        items = j_dis.itemSet()[:]  # a new list, in one engine call
-        self._hold(j_dis, items, j_statistics, j_statistics.durationStatistics())
-
-    def _hold(self, j_dis, item_set, j_statistics, j_duration_statistics):
         self._j_dis: _engine.DiscriminatoryItemSet = j_dis
+        self._item_set = j_dis.itemSet()[:]  # a new list, in one engine call
+        self._statistics = Tarnequil(j_dis.statistics())
+
+    def _hold(self, j_dis, item_set, unread):
+        self._j_dis = j_dis
         self._item_set = item_set
-        self._statistics = statistics_of(Tarnequil, j_statistics, j_duration_statistics)
+        self._statistics = unread.view(Tarnequil)
+        self._unread = unread
+
+    _unread = None  # of a view read back, until its statistics are first read
 
     @property
     def item_set(self):
@@ -31,9 +34,7 @@ class DiscriminatoryItemSet:
     def item_set_id(self):
         return self._j_dis.itemSetID()
 
-    @property
-    def statistics(self):
-        return self._statistics
+    statistics = property(read_statistics)
 
     def __str__(self):
         return self._j_dis.toString()

@@ -15,11 +15,8 @@ class Tarnequil:
     lift, and the durations of the matches, as the engine keeps them."""
 
     def __init__(self, j_statistics):
-        self._hold(j_statistics, DurationStatistics(j_statistics.durationStatistics()))
-
-    def _hold(self, j_statistics, duration_statistics):
         self._j_statistics: _engine.DiscriminatoryStatistics = j_statistics
-        self._duration_statistics = duration_statistics
+        self._duration_statistics = DurationStatistics(j_statistics.durationStatistics())
 
     @property
     def original_size_left(self):

@@ -18,8 +18,8 @@ class Catenwold:
     and a list of per-item-set lists copied once, at construction."""
 
     def __init__(self, j_itemset_sequence):
-        self._hold(None, items_of(j_itemset_sequence))
         self._j_itemset_sequence: _engine.ItemSetSequence = j_itemset_sequence
+        self._sequence = items_of(j_itemset_sequence)
 
     def _hold(self, j_pattern, sequence):
         # Of a mined sub-sequence, the engine sequence is asked of the pattern when matching first
