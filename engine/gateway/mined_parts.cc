@@ -52,24 +52,26 @@ py::object items_of(const ItemSetSequence::Ptr &sequence) {
     return list_of(sequence->itemsets(), [](const ItemSet &items) { return items_of(items); });
 }
 
-// What a view holds from the start: the pattern's wrapper and a copy of its items, for a
-// sub-sequence a list of lists (its engine sequence is asked for when matching needs it).
-struct Held {
-    static constexpr std::size_t kWrappers = 1;
-    template <class Pattern>
-    py::object operator()(const std::shared_ptr<Pattern> &p) const {
-        return tuple_of(wrapper_of(p), items_of(p->shape()));
-    }
-};
-
 // What the views ask for when a pattern's statistics are first read: the statistics and their
 // durations.
 struct Statistics {
-    static constexpr std::size_t kWrappers = 2;
+    static constexpr std::size_t kRoom = 2;
     template <class Pattern>
     py::object operator()(const std::shared_ptr<Pattern> &p) const {
         return tuple_of(wrapper_of(p->statistics()),
                         wrapper_of(p->statistics()->duration_statistics()));
+    }
+};
+
+// What a view holds from the start: the pattern's wrapper and a copy of its items, for a
+// sub-sequence a list of lists (its engine sequence is asked for when matching needs it).
+struct Held {
+    // Room for the statistics' wrappers too: pybind11's table of wrappers rehashed between the
+    // two calls leaves every wrapper in it markedly slower to free.
+    static constexpr std::size_t kRoom = 1 + Statistics::kRoom;
+    template <class Pattern>
+    py::object operator()(const std::shared_ptr<Pattern> &p) const {
+        return tuple_of(wrapper_of(p), items_of(p->shape()));
     }
 };
 
@@ -95,10 +97,10 @@ void define_parts(py::module_ &m, const MethodName &name) {
                 .items();
         return building(
             [&] {
-                // Room for every wrapper made, so that pybind11's table of them grows once
-                // rather than rehashing, at a cache miss a wrapper, as it doubles.
+                // Room for the wrappers, so that pybind11's table of them grows once rather
+                // than rehashing, at a cache miss a wrapper, as it doubles.
                 auto &wrappers = py::detail::get_internals().registered_instances;
-                wrappers.reserve(wrappers.size() + Part::kWrappers * all.size());
+                wrappers.reserve(wrappers.size() + Part::kRoom * all.size());
                 std::size_t i = 0;
                 return list_of(all, [&](const Value &value) {
                     return part_of_any<Part, FrequentItemSet, DiscriminatoryItemSet,

@@ -20,10 +20,10 @@ def java_map(items: dict) -> JavaMap:
     Bound at engine/gateway/values.cc:352."""
 def mined_parts(patterns: Any) -> Any:
     """For each mined pattern of the JavaList `patterns`, a tuple of what its Python view holds from the start: the pattern and its items as a list (for a sub-sequence a list of lists).
-    Bound at engine/gateway/mined_parts.cc:116."""
+    Bound at engine/gateway/mined_parts.cc:118."""
 def mined_statistics(patterns: Any) -> Any:
     """For each mined pattern of the JavaList `patterns`, a tuple of its statistics and their duration statistics.
-    Bound at engine/gateway/mined_parts.cc:121."""
+    Bound at engine/gateway/mined_parts.cc:123."""
 def registry() -> dict:
     """A new dict from dotted engine name to bound class."""
 def set_process_context(context: Any) -> None:

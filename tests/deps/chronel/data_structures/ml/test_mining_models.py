@@ -7,6 +7,7 @@ import os
 import subprocess
 import sys
 import textwrap
+import threading
 import weakref
 
 import pytest
@@ -432,6 +433,37 @@ def test_an_answer_read_back_is_freed_without_the_cyclic_collector_and_its_stati
         assert statistics() is None
     finally:
         gc.enable()
+
+
+def test_threads_racing_to_the_first_statistics_read_of_an_answer_whose_model_is_gone_all_read_them_whole(ctx):
+    factory = SSMFactory.Factory(ctx)
+    model = factory.frequent(factory.multi_series([list(range(10))]), 1.0, 10)
+    expected = [(p.statistics.coverage, p.statistics.duration_statistics.count) for p in model.sequences]
+    answers = [model.sequences for _ in range(5)]
+    del model  # the answers keep what their statistics need
+    gc.collect()
+    previous = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)  # threads switch inside the first read
+    try:
+        for read in answers:
+            got, errors = {}, []
+
+            def work(k, read=read, got=got, errors=errors):
+                try:
+                    order = read if k % 2 else read[::-1]
+                    got[k] = [(p.statistics.coverage, p.statistics.duration_statistics.count) for p in order]
+                except Exception as e:  # noqa: BLE001 - any error fails the test below
+                    errors.append(repr(e))
+
+            threads = [threading.Thread(target=work, args=(k,)) for k in range(8)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(timeout=60)
+            assert errors == []
+            assert all(got[k] == (expected if k % 2 else expected[::-1]) for k in range(8))
+    finally:
+        sys.setswitchinterval(previous)
 
 
 # What a view read back keeps to fetch its engine objects when first needed.
